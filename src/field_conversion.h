@@ -1,0 +1,25 @@
+#ifndef FITNESS_UPDATE_FIELD_CONVERSION_H_
+#define FITNESS_UPDATE_FIELD_CONVERSION_H_
+
+#include <cstdint>
+#include <string_view>
+
+// The conversions of a student line's number columns. Neither ever fails: a
+// field that holds no number gives 0, and whatever follows a number in the
+// field is ignored.
+
+// Leading white space, an optional sign, decimal digits with at most one
+// full stop among or around them, an optional exponent (e or E, optional
+// sign, digits). The decimal value is rounded to the nearest double, and that
+// to the nearest float. No digit gives 0, or -0 after a minus sign; INF and
+// NAN are letters and hold no digit. A magnitude beyond the largest float
+// gives the largest float with the number's sign, so the result is always
+// finite.
+float text_to_real(std::string_view field);
+
+// Leading white space, an optional sign, decimal digits. No digit gives 0.
+// `field` is meant to be short (a student line gives at most two
+// characters); a number beyond the 32-bit range gives the nearest bound.
+std::int32_t text_to_integer(std::string_view field);
+
+#endif  // FITNESS_UPDATE_FIELD_CONVERSION_H_

@@ -1,0 +1,114 @@
+#include "text_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Removes the CR of every CR LF pair in data[0, size); returns the new size.
+std::size_t drop_cr_before_lf(char* data, std::size_t size) {
+  char* end = data + size;
+  char* cr = static_cast<char*>(std::memchr(data, '\r', size));
+  if (cr == nullptr) return size;
+  char* to = cr;
+  for (char* from = cr; from < end; ++from) {
+    if (*from == '\r' && from + 1 < end && from[1] == '\n') continue;
+    *to++ = *from;
+  }
+  return static_cast<std::size_t>(to - data);
+}
+
+}  // namespace
+
+Text_inbuf::Text_inbuf() = default;
+
+Text_inbuf::Text_inbuf(int fd) : fd_(fd) {}
+
+Text_inbuf::Text_inbuf(std::string text, std::size_t block_size)
+    : from_text_(true),
+      text_(std::move(text)),
+      block_size_(std::max<std::size_t>(block_size, 1)) {}
+
+Text_inbuf::~Text_inbuf() { close(); }
+
+bool Text_inbuf::open(const char* path) {
+  close();
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
+  fd_ = fd;
+  owns_fd_ = true;
+  at_end_ = false;
+  error_ = 0;
+  return true;
+}
+
+void Text_inbuf::close() {
+  if (owns_fd_) ::close(fd_);
+  fd_ = -1;
+  owns_fd_ = false;
+  from_text_ = false;
+  held_cr_ = false;
+  setg(nullptr, nullptr, nullptr);
+}
+
+std::size_t Text_inbuf::read_block(char* to) {
+  if (from_text_) {
+    std::size_t n = std::min(block_size_, text_.size() - text_pos_);
+    std::memcpy(to, text_.data() + text_pos_, n);
+    text_pos_ += n;
+    return n;
+  }
+  if (fd_ < 0) return 0;
+  for (;;) {
+    ssize_t n = ::read(fd_, to, block_size_);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) {
+      error_ = errno;
+      return 0;
+    }
+  }
+}
+
+Text_inbuf::int_type Text_inbuf::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (!buffer_) buffer_.reset(new char[block_size_ + 1]);
+  char* data = buffer_.get();
+  while (!at_end_) {
+    std::size_t size = 0;
+    if (held_cr_) data[size++] = '\r';
+    std::size_t n = read_block(data + size);
+    if (n == 0) at_end_ = true;
+    size = drop_cr_before_lf(data, size + n);
+    held_cr_ = !at_end_ && size > 0 && data[size - 1] == '\r';
+    if (held_cr_) --size;
+    if (size > 0) {
+      setg(data, data, data + size);
+      return traits_type::to_int_type(*data);
+    }
+  }
+  setg(nullptr, nullptr, nullptr);
+  return traits_type::eof();
+}
+
+Text_input::Text_input() : std::istream(nullptr) { init(&buffer_); }
+
+Text_input::Text_input(int fd) : std::istream(nullptr), buffer_(fd) {
+  init(&buffer_);
+}
+
+Text_input::Text_input(std::string text, std::size_t block_size)
+    : std::istream(nullptr), buffer_(std::move(text), block_size) {
+  init(&buffer_);
+}
+
+void Text_input::open(const char* path) {
+  if (!buffer_.open(path)) setstate(failbit);
+}

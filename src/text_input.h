@@ -1,0 +1,78 @@
+#ifndef FITNESS_UPDATE_TEXT_INPUT_H_
+#define FITNESS_UPDATE_TEXT_INPUT_H_
+
+#include <cstddef>
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+// A text input stream over a file descriptor or over bytes in memory.
+//
+// It reads in blocks (one read(2) of up to a block's size at a time, taking
+// whatever a pipe or a terminal has ready, so it never waits for more than
+// has been typed) and drops the carriage return of every CR LF pair, so a
+// line ending in CR LF reads the same as one ending in LF alone. A carriage
+// return that ends a block is held back until the next block (or the end of
+// the input) shows whether a line feed follows it.
+class Text_inbuf : public std::streambuf {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // Not attached: reads nothing until open() succeeds.
+  Text_inbuf();
+  // Reads `fd`, which stays open when this buffer is destroyed.
+  explicit Text_inbuf(int fd);
+  // Reads `text`, handed out `block_size` bytes at a time.
+  explicit Text_inbuf(std::string text, std::size_t block_size = kBlockSize);
+  ~Text_inbuf() override;
+
+  Text_inbuf(const Text_inbuf&) = delete;
+  Text_inbuf& operator=(const Text_inbuf&) = delete;
+
+  // Opens `path` for reading. On failure returns false, keeps errno in
+  // error() and stays unattached.
+  bool open(const char* path);
+  // Closes a file that open() opened; reads end of input afterwards.
+  void close();
+
+  // The errno of the open or read that failed, or 0. A failed read looks
+  // like the end of the input to the stream.
+  int error() const { return error_; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  std::size_t read_block(char* to);
+
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  bool from_text_ = false;
+  std::string text_;
+  std::size_t text_pos_ = 0;
+  std::size_t block_size_ = kBlockSize;
+  std::unique_ptr<char[]> buffer_;
+  bool held_cr_ = false;
+  bool at_end_ = false;
+  int error_ = 0;
+};
+
+// An std::istream that owns its Text_inbuf, in the manner of std::ifstream.
+class Text_input : public std::istream {
+ public:
+  Text_input();
+  explicit Text_input(int fd);
+  explicit Text_input(std::string text,
+                      std::size_t block_size = Text_inbuf::kBlockSize);
+
+  // On failure sets failbit; error() tells why.
+  void open(const char* path);
+  void close() { buffer_.close(); }
+  int error() const { return buffer_.error(); }
+
+ private:
+  Text_inbuf buffer_;
+};
+
+#endif  // FITNESS_UPDATE_TEXT_INPUT_H_

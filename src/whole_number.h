@@ -1,0 +1,30 @@
+#ifndef FITNESS_UPDATE_WHOLE_NUMBER_H_
+#define FITNESS_UPDATE_WHOLE_NUMBER_H_
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+// Reads a whole number from `in`, the way the roster's count and the
+// operator's counts are read: white space (line ends included) is skipped,
+// then one optional + or -, then white space again, then decimal digits up to
+// the first character that is not a digit, which stays unread. While `in` is
+// good its tied stream is flushed first.
+//
+// On success stores the number in `value` and returns true; eofbit is set
+// when the input ends right after the digits. With no digit, or a number
+// outside the signed 32-bit range, or `in` not good to begin with, sets
+// failbit (and eofbit at the end of the input), leaves `value` unchanged and
+// returns false. What the read consumed stays consumed; `taken`, when given,
+// receives it less the leading white space (the sign, the blanks after it and
+// the digits), for quoting in a message.
+bool read_whole_number(std::istream& in, std::int32_t& value,
+                       std::string* taken = nullptr);
+
+// Whether `c` is one of the characters every read of this program skips as
+// white space: blank, tab, line feed, vertical tab, form feed, carriage return.
+inline bool is_white_space(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+#endif  // FITNESS_UPDATE_WHOLE_NUMBER_H_
