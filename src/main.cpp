@@ -55,10 +55,9 @@ int no_count(Text_input& roster, const std::string& taken) {
               "student count " + why_not_whole_number(taken + rest));
 }
 
-// "student N of COUNT: " for messages about one student.
+// "student N of COUNT", for messages about one student.
 std::string student_of(std::int32_t student, std::int32_t count) {
-  return "student " + std::to_string(student) + " of " + std::to_string(count) +
-         ": ";
+  return "student " + std::to_string(student) + " of " + std::to_string(count);
 }
 
 int no_answers(const Text_input& input, std::int32_t saved,
@@ -67,7 +66,7 @@ int no_answers(const Text_input& input, std::int32_t saved,
                                        : std::string("input ended");
   return stop(kExitInputEnded, kStandardInputName,
               why + " before " + student_of(saved + 1, count) +
-                  "was complete; " + std::to_string(saved) +
+                  " was complete; " + std::to_string(saved) +
                   (saved == 1 ? " student" : " students") + " saved in " +
                   kResultsFile);
 }
@@ -127,11 +126,11 @@ int main() {
     if (line_missing) {
       return stop(kExitBadRoster, kRosterFile,
                   student_of(student, count) +
-                      "line missing, the roster ends early");
+                      ": line missing, the roster ends early");
     }
     if (!roster) {
       return stop(kExitBadRoster, kRosterFile,
-                  student_of(student, count) + "line shorter than " +
+                  student_of(student, count) + ": line shorter than " +
                       std::to_string(Studrec::kMinLineLength) + " characters");
     }
 

@@ -1,0 +1,119 @@
+#include "answers.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "text_input.h"
+
+namespace {
+
+std::string rest_of(std::istream& in) {
+  std::string rest;
+  for (int c; (c = in.get()) != EOF;) rest.push_back(static_cast<char>(c));
+  return rest;
+}
+
+TEST(AskWholeNumber, Table) {
+  struct Case {
+    std::string input;
+    bool answered;
+    std::int32_t value;  // 99 when left unchanged
+    std::string rest;    // what stays for the next question
+    int prompts;         // how often the question was asked
+    std::string err;
+  };
+  const std::string kNotNumber = "fitness_update: standard input: ";
+  const Case cases[] = {
+      // The line end after the number is the character dropped.
+      {"25\nnext", true, 25, "next", 1, ""},
+      {"25\r\nnext", true, 25, "next", 1, ""},
+      {"\n\n  25\nnext", true, 25, "next", 1, ""},
+      {"-  12\n", true, -12, "", 1, ""},
+      {"007\n", true, 7, "", 1, ""},
+      // After a blank or tab: the blanks, tabs and line end after it too.
+      {"25 \nnext", true, 25, "next", 1, ""},
+      {"25 \t  \r\nnext", true, 25, "next", 1, ""},
+      {"25\t\n\nnext", true, 25, "\nnext", 1, ""},
+      // Type-ahead stays for the next question.
+      {"12 30\n", true, 12, "30\n", 1, ""},
+      {"12 x\n", true, 12, "x\n", 1, ""},
+      {"12x\n", true, 12, "\n", 1, ""},
+      {"12:30\n", true, 12, "30\n", 1, ""},
+      // Not a number, or out of range: said, the line dropped, asked again.
+      {"abc def\n5\n", true, 5, "", 2,
+       kNotNumber + "\"abc def\" is not a whole number\n"},
+      {"- x\n\n5\n", true, 5, "", 2,
+       kNotNumber + "\"- x\" is not a whole number\n"},
+      {"2147483648\n-2147483648\n", true, -2147483647 - 1, "", 2,
+       kNotNumber + "\"2147483648\" is out of range (-2147483648 to "
+                    "2147483647)\n"},
+      {"x\ny\n3\n", true, 3, "", 3,
+       kNotNumber + "\"x\" is not a whole number\n" + kNotNumber +
+           "\"y\" is not a whole number\n"},
+      // The end of the input.
+      {"", false, 99, "", 1, ""},
+      {"\n \n", false, 99, "", 1, ""},
+      {"-", false, 99, "", 1, ""},
+      {"x", false, 99, "", 2, kNotNumber + "\"x\" is not a whole number\n"},
+      {"8", true, 8, "", 1, ""},
+  };
+  for (const Case& c : cases) {
+    Text_input in(c.input, 2);
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{in, out, err};
+    std::int32_t value = 99;
+    EXPECT_EQ(ask_whole_number(console, "Q:", value), c.answered)
+        << "input \"" << c.input << "\"";
+    EXPECT_EQ(value, c.value) << "input \"" << c.input << "\"";
+    in.clear();
+    EXPECT_EQ(rest_of(in), c.rest) << "input \"" << c.input << "\"";
+    std::string prompts;
+    for (int i = 0; i < c.prompts; ++i) prompts += "Q:";
+    EXPECT_EQ(out.str(), prompts) << "input \"" << c.input << "\"";
+    EXPECT_EQ(err.str(), c.err) << "input \"" << c.input << "\"";
+  }
+}
+
+TEST(AskWholeNumber, LongBadAnswerIsQuotedShort) {
+  Text_input in(std::string(1000, 'z') + "\n4\n");
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{in, out, err};
+  std::int32_t value = 0;
+  EXPECT_TRUE(ask_whole_number(console, "Q:", value));
+  EXPECT_EQ(err.str(), "fitness_update: standard input: \"" +
+                           std::string(60, 'z') +
+                           "...\" is not a whole number\n");
+}
+
+TEST(AskLine, Table) {
+  struct Case {
+    std::string input;
+    bool answered;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"12:30\n", true, "12:30"},
+      {"12:30\r\n", true, "12:30"},
+      {"\n", true, ""},
+      {" 9:45 \n", true, " 9:45 "},
+      {"9:45", true, "9:45"},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    Text_input in(c.input);
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{in, out, err};
+    std::string answer = "old";
+    EXPECT_EQ(ask_line(console, "Run:", answer), c.answered)
+        << "input \"" << c.input << "\"";
+    EXPECT_EQ(answer, c.answer) << "input \"" << c.input << "\"";
+    EXPECT_EQ(out.str(), "Run:");
+  }
+}
+
+}  // namespace

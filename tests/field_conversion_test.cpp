@@ -1,0 +1,103 @@
+#include "field_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Same bits, so that -0 and 0 differ.
+bool same_float(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(TextToReal, Table) {
+  struct Case {
+    std::string field;
+    float expected;
+  };
+  const float kMax = std::numeric_limits<float>::max();
+  const Case cases[] = {
+      // The number where it stands in the five columns.
+      {"  1.6", 1.6f},
+      {"1.6  ", 1.6f},
+      {"1.6ab", 1.6f},
+      {"-2.5 ", -2.5f},
+      {"+3   ", 3.0f},
+      {".5   ", 0.5f},
+      {"12.  ", 12.0f},
+      {"12.34", 12.34f},
+      {"12345", 12345.0f},
+      {"00007", 7.0f},
+      {"\t 1.5", 1.5f},
+      // No digit: 0, and -0 after a minus sign.
+      {"     ", 0.0f},
+      {"", 0.0f},
+      {"abcde", 0.0f},
+      {".    ", 0.0f},
+      {"+    ", 0.0f},
+      {"-    ", -0.0f},
+      {"- 1.5", -0.0f},
+      {"-.   ", -0.0f},
+      // Exponents; an e with no digit after it is not part of the number.
+      {"1e2  ", 100.0f},
+      {"1E+2 ", 100.0f},
+      {"15e-1", 1.5f},
+      {"2e   ", 2.0f},
+      {"2e+  ", 2.0f},
+      {"1e-99", 0.0f},
+      // Only a decimal number counts.
+      {"1,5  ", 1.0f},
+      {"0x1A ", 0.0f},
+      {"1.2.3", 1.2f},
+      {"1 2  ", 1.0f},
+      // INF and NAN are letters; beyond the float range, the largest float.
+      {"INF  ", 0.0f},
+      {"-inf ", -0.0f},
+      {"NAN  ", 0.0f},
+      {"4e38 ", kMax},
+      {"-9e99", -kMax},
+      {"9e999", kMax},
+  };
+  for (const Case& c : cases) {
+    float got = text_to_real(c.field);
+    EXPECT_TRUE(same_float(got, c.expected))
+        << "field \"" << c.field << "\" gave " << got << ", expected "
+        << c.expected;
+  }
+}
+
+// Decimal text goes to the nearest double first, and that to a float.
+TEST(TextToReal, RoundsThroughDouble) {
+  EXPECT_EQ(static_cast<double>(text_to_real("1.6")), 1.60000002384185791015625);
+  EXPECT_EQ(static_cast<double>(text_to_real("12.34")), 12.340000152587890625);
+  EXPECT_EQ(static_cast<double>(text_to_real("2.675")),
+            static_cast<double>(2.675f));
+}
+
+TEST(TextToInteger, Table) {
+  struct Case {
+    std::string field;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {" 7", 7},  {"7 ", 7},  {"+4", 4},  {"-3", -3}, {"07", 7}, {"99", 99},
+      {"-9", -9},
+      // No digit.
+      {"  ", 0},  {"", 0},    {"-", 0},   {"+ ", 0},  {"x1", 0},
+      // Junk after the digits.
+      {"1x", 1},  {"5", 5},
+      // Longer fields saturate at the 32-bit bounds.
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"-99999999999", -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text_to_integer(c.field), c.expected)
+        << "field \"" << c.field << "\"";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "studrec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "text_input.h"
+
+namespace {
+
+TEST(Studrec, StartsEmpty) {
+  Studrec record;
+  EXPECT_EQ(record.name, "");
+  EXPECT_EQ(record.sex, ' ');
+  EXPECT_EQ(record.decimal_field, 0.0f);
+  EXPECT_EQ(record.integer_field, 0);
+}
+
+TEST(Studrec, ReadRecordTakesTheColumns) {
+  struct Case {
+    std::string line;  // without its line end
+    std::string name;
+    char sex;
+    float decimal_field;
+    std::int32_t integer_field;
+  };
+  const Case cases[] = {
+      // 33 characters: every field filled.
+      {"Tan Ah Kow               M12.5007", "Tan Ah Kow               ", 'M',
+       12.5f, 7},
+      {"Siti Nurhaliza           F  1.615", "Siti Nurhaliza           ", 'F',
+       1.6f, 15},
+      // Sex is kept as it stands.
+      {"Lee                      m1.6  15", "Lee                      ", 'm',
+       1.6f, 15},
+      {"Lee                       1.6  15", "Lee                      ", ' ',
+       1.6f, 15},
+      // 31 characters: no whole-number field; 32: one character of it.
+      {"Ong                      M1.6  ", "Ong                      ", 'M',
+       1.6f, 0},
+      {"Ong                      M1.6  5", "Ong                      ", 'M',
+       1.6f, 5},
+      // Past column 33 nothing counts.
+      {"Ong                      M1.6  15 and 99 more", "Ong                      ",
+       'M', 1.6f, 15},
+      // A name of more than 25 characters runs into the next columns.
+      {"Abdul Rahman bin Ismail Jr. 1.5 2", "Abdul Rahman bin Ismail J", 'r',
+       0.0f, 2},
+      // Fields without numbers give 0; a lone minus a negative zero.
+      {"Kaur                     Fabcdex1", "Kaur                     ", 'F',
+       0.0f, 0},
+      {"Kaur                     F-     ", "Kaur                     ", 'F',
+       -0.0f, 0},
+      // NUL and bytes above 127 are characters like any other.
+      {std::string("N\0\xe9", 3) + std::string(22, ' ') + "M1.6  15",
+       std::string("N\0\xe9", 3) + std::string(22, ' '), 'M', 1.6f, 15},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.line + "\n");
+    Studrec record;
+    record.read_record(in);
+    EXPECT_TRUE(in.good()) << "line \"" << c.line << "\"";
+    EXPECT_EQ(record.name, c.name) << "line \"" << c.line << "\"";
+    EXPECT_EQ(record.sex, c.sex) << "line \"" << c.line << "\"";
+    EXPECT_EQ(record.decimal_field, c.decimal_field)
+        << "line \"" << c.line << "\"";
+    EXPECT_EQ(std::signbit(record.decimal_field), std::signbit(c.decimal_field))
+        << "line \"" << c.line << "\"";
+    EXPECT_EQ(record.integer_field, c.integer_field)
+        << "line \"" << c.line << "\"";
+  }
+}
+
+TEST(Studrec, ReadRecordReadsLineAfterLine) {
+  Text_input in(
+      "First                    M1.6  15\r\n"
+      "Second                   F2.5  3\r\n"
+      "Last, no line end        F3.5  4");
+  Studrec record;
+  record.read_record(in);
+  EXPECT_EQ(record.name, "First                    ");
+  EXPECT_EQ(record.integer_field, 15);
+  record.read_record(in);
+  EXPECT_EQ(record.name, "Second                   ");
+  EXPECT_EQ(record.integer_field, 3);  // the CR is not part of the line
+  record.read_record(in);
+  EXPECT_EQ(record.name, "Last, no line end        ");
+  EXPECT_EQ(record.decimal_field, 3.5f);
+  EXPECT_FALSE(in.fail());
+}
+
+TEST(Studrec, ReadRecordRefusesAShortOrMissingLine) {
+  struct Case {
+    std::string input;
+  };
+  const Case cases[] = {
+      {"Short                    M1.6\n"},  // 30 characters
+      {"\n"},
+      {""},
+      {"x"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    Studrec record;
+    record.name = "kept";
+    record.sex = 'F';
+    record.decimal_field = 2.5f;
+    record.integer_field = 9;
+    record.read_record(in);
+    EXPECT_TRUE(in.fail()) << "input \"" << c.input << "\"";
+    EXPECT_EQ(record.name, "kept") << "input \"" << c.input << "\"";
+    EXPECT_EQ(record.sex, 'F');
+    EXPECT_EQ(record.decimal_field, 2.5f);
+    EXPECT_EQ(record.integer_field, 9);
+  }
+}
+
+TEST(Studrec, ShortLineStillMovesToTheNextLine) {
+  std::istringstream in("short\nNext                     M1.6  15\n");
+  Studrec record;
+  record.read_record(in);
+  ASSERT_TRUE(in.fail());
+  in.clear();
+  record.read_record(in);
+  EXPECT_EQ(record.name, "Next                     ");
+}
+
+TEST(Studrec, SetRecordCopiesAllFourFields) {
+  Studrec source;
+  source.name = "Copied                   ";
+  source.sex = 'm';
+  source.decimal_field = -0.0f;
+  source.integer_field = -3;
+  Studrec target;
+  target.set_record(source);
+  EXPECT_EQ(target.name, source.name);
+  EXPECT_EQ(target.sex, 'm');
+  EXPECT_TRUE(std::signbit(target.decimal_field));
+  EXPECT_EQ(target.integer_field, -3);
+  EXPECT_EQ(source.name, "Copied                   ");  // the source keeps its own
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "text_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Everything the stream yields, by single-character reads.
+std::string drain(std::istream& in) {
+  std::string bytes;
+  for (int c; (c = in.get()) != EOF;) bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
+TEST(TextInput, DropsTheCarriageReturnOfEveryCrLf) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"a\nb\n", "a\nb\n"},
+      {"\r\n\r\n", "\n\n"},
+      // A carriage return not before a line feed stays.
+      {"a\rb\r", "a\rb\r"},
+      {"\r\r\n", "\r\n"},
+      {"\r", "\r"},
+      {"x\r\r", "x\r\r"},
+      {"", ""},
+      // Other bytes pass unchanged.
+      {std::string("n\0l\xff\n", 5), std::string("n\0l\xff\n", 5)},
+  };
+  // Every block size, so that a CR LF pair is split at each place.
+  for (const Case& c : cases) {
+    for (std::size_t block = 1; block <= c.bytes.size() + 1; ++block) {
+      Text_input in(c.bytes, block);
+      EXPECT_EQ(drain(in), c.expected)
+          << "bytes \"" << c.bytes << "\" in blocks of " << block;
+    }
+  }
+}
+
+TEST(TextInput, LineReadsFollowTheLineRules) {
+  Text_input in("first\r\n\r\nno end", 3);
+  std::string line = "old";
+  EXPECT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "first");
+  EXPECT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "no end");
+  EXPECT_TRUE(in.eof());
+  EXPECT_FALSE(in.fail());
+  EXPECT_FALSE(std::getline(in, line));
+  EXPECT_EQ(line, "no end");  // a non-good stream leaves it alone
+}
+
+TEST(TextInput, LineReadAtTheEndEmptiesTheString) {
+  Text_input in("");
+  std::string line = "old";
+  EXPECT_FALSE(std::getline(in, line));
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(in.eof());
+}
+
+TEST(TextInput, OpenFailureKeepsTheReason) {
+  Text_input in;
+  in.open("/nonexistent/store.dat");
+  EXPECT_TRUE(in.fail());
+  EXPECT_EQ(in.error(), ENOENT);
+}
+
+TEST(TextInput, ReadFailureKeepsTheReasonAndEndsTheInput) {
+  Text_input in;
+  in.open("/");  // a directory opens but cannot be read
+  ASSERT_TRUE(in.good());
+  EXPECT_EQ(in.get(), EOF);
+  EXPECT_EQ(in.error(), EISDIR);
+}
+
+// A pipe that has one line and stays open: the read must hand out that line
+// without waiting for more.
+TEST(TextInput, DoesNotWaitForMoreThanIsThere) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "12:30\r\n", 7), 7);
+  std::string line;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    Text_input in(fds[0]);
+    std::getline(in, line);
+    done = true;
+  });
+  // The reader must finish while the write end is still open.
+  for (int i = 0; i < 500 && !done; ++i) usleep(10 * 1000);
+  EXPECT_TRUE(done);
+  close(fds[1]);
+  reader.join();
+  EXPECT_EQ(line, "12:30");
+  close(fds[0]);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "whole_number.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string rest_of(std::istream& in) {
+  in.clear();
+  std::string rest;
+  for (int c; (c = in.get()) != EOF;) rest.push_back(static_cast<char>(c));
+  return rest;
+}
+
+TEST(ReadWholeNumber, Table) {
+  struct Case {
+    std::string input;
+    bool ok;
+    std::int32_t value;  // 99 when the read must leave it unchanged
+    bool eof;
+    std::string taken;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"25\n", true, 25, false, "25", "\n"},
+      {"007\n", true, 7, false, "007", "\n"},
+      {"-12\n", true, -12, false, "-12", "\n"},
+      {"+3\n", true, 3, false, "+3", "\n"},
+      // White space before the number and after the sign, line ends too.
+      {"\n\n \t 8\n", true, 8, false, "8", "\n"},
+      {"-  12\n", true, -12, false, "-  12", "\n"},
+      {"- \n 4\n", true, -4, false, "- \n 4", "\n"},
+      {"\r\v\f5 ", true, 5, false, "5", " "},
+      // The first non-digit stays unread.
+      {"12 x\n", true, 12, false, "12", " x\n"},
+      {"12x", true, 12, false, "12", "x"},
+      {"3.5\n", true, 3, false, "3", ".5\n"},
+      // The end of the input right after the digits: taken, with eofbit.
+      {"42", true, 42, true, "42", ""},
+      // Range: max, max + 1, min, min - 1, far beyond.
+      {"2147483647\n", true, 2147483647, false, "2147483647", "\n"},
+      {"2147483648\n", false, 99, false, "2147483648", "\n"},
+      {"-2147483648\n", true, -2147483647 - 1, false, "-2147483648", "\n"},
+      {"-2147483649\n", false, 99, false, "-2147483649", "\n"},
+      {"99999999999999999999\n", false, 99, false, "99999999999999999999",
+       "\n"},
+      // No digit: empty, sign only, junk, base prefixes and grouping.
+      {"", false, 99, true, "", ""},
+      {" \n\n", false, 99, true, "", ""},
+      {"-", false, 99, true, "-", ""},
+      {"+ x\n", false, 99, false, "+ ", "x\n"},
+      {"abc\n", false, 99, false, "", "abc\n"},
+      {"--1\n", false, 99, false, "-", "-1\n"},
+      {"0x1A\n", true, 0, false, "0", "x1A\n"},
+      {"1,000\n", true, 1, false, "1", ",000\n"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    std::int32_t value = 99;
+    std::string taken;
+    bool ok = read_whole_number(in, value, &taken);
+    EXPECT_EQ(ok, c.ok) << "input \"" << c.input << "\"";
+    EXPECT_EQ(in.fail(), !c.ok) << "input \"" << c.input << "\"";
+    EXPECT_EQ(value, c.value) << "input \"" << c.input << "\"";
+    EXPECT_EQ(in.eof(), c.eof) << "input \"" << c.input << "\"";
+    EXPECT_EQ(taken, c.taken) << "input \"" << c.input << "\"";
+    EXPECT_EQ(rest_of(in), c.rest) << "input \"" << c.input << "\"";
+  }
+}
+
+TEST(ReadWholeNumber, DoesNothingOnANonGoodStream) {
+  std::istringstream in("5\n");
+  in.setstate(std::ios_base::eofbit);
+  std::int32_t value = 99;
+  EXPECT_FALSE(read_whole_number(in, value));
+  EXPECT_EQ(value, 99);
+  EXPECT_TRUE(in.fail());
+  in.clear();
+  EXPECT_EQ(in.get(), '5');
+}
+
+TEST(ReadWholeNumber, FlushesTheTiedStreamFirst) {
+  std::istringstream in("5\n");
+  struct Counting : std::stringbuf {
+    int syncs = 0;
+    int sync() override { return ++syncs, 0; }
+  } counting;
+  std::ostream prompt(&counting);
+  in.tie(&prompt);
+  std::int32_t value = 0;
+  read_whole_number(in, value);
+  EXPECT_EQ(counting.syncs, 1);
+}
+
+// Every 32-bit value printed reads back as itself.
+TEST(ReadWholeNumber, ReadsBackPrintedValues) {
+  const std::int32_t values[] = {0, 1, -1, 9, 10, 99, -100, 65535,
+                                 2147483647, -2147483647 - 1};
+  for (std::int32_t expected : values) {
+    std::istringstream in(std::to_string(expected) + "\n");
+    std::int32_t value = 42;
+    EXPECT_TRUE(read_whole_number(in, value)) << expected;
+    EXPECT_EQ(value, expected);
+  }
+}
+
+}  // namespace
