@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "program_runner.h"
@@ -329,6 +331,25 @@ TEST(Program, StandardInputAtDevNullOrClosed) {
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
     EXPECT_EQ(scratch.read("work/store.dat"), "1\n" + kAlice);
   }
+}
+
+// The shipped example gives the shipped results.
+TEST(Program, ShippedExample) {
+  Scratch scratch;
+  const std::string examples = FITNESS_UPDATE_EXAMPLES;
+  std::ifstream roster(examples + "/store.dat", std::ios::binary);
+  std::ifstream answers(examples + "/answers.txt", std::ios::binary);
+  std::ifstream expected(examples + "/expected_stud_rec.dat", std::ios::binary);
+  std::ostringstream roster_bytes, answer_bytes, expected_bytes;
+  roster_bytes << roster.rdbuf();
+  answer_bytes << answers.rdbuf();
+  expected_bytes << expected.rdbuf();
+  ASSERT_FALSE(expected_bytes.str().empty());
+  scratch.write("work/store.dat", roster_bytes.str());
+  Run_result run = run_program(scratch, answer_bytes.str());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), expected_bytes.str());
 }
 
 }  // namespace
