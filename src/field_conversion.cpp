@@ -21,7 +21,9 @@ std::size_t skip_digits(std::string_view field, std::size_t i) {
 // Index of the first character of `field` that is no white space.
 std::size_t skip_white_space(std::string_view field) {
   std::size_t i = 0;
-  while (i < field.size() && is_white_space(static_cast<unsigned char>(field[i]))) ++i;
+  while (i < field.size() &&
+         is_white_space(static_cast<unsigned char>(field[i])))
+    ++i;
   return i;
 }
 
@@ -54,7 +56,8 @@ float text_to_real(std::string_view field) {
   std::string number(field.substr(start, i - start));
   double wide = std::strtod(number.c_str(), nullptr);
   constexpr double kMax = std::numeric_limits<float>::max();
-  if (std::fabs(wide) > kMax) return static_cast<float>(std::copysign(kMax, wide));
+  if (std::fabs(wide) > kMax)
+    return static_cast<float>(std::copysign(kMax, wide));
   return static_cast<float>(wide);
 }
 

@@ -22,36 +22,40 @@
 namespace {
 
 // Exit statuses; those above 1 follow sysexits.h.
-constexpr int kExitOk = 0;             // every counted student saved
-constexpr int kExitInputEnded = 1;     // answers ended before the last student
-constexpr int kExitBadRoster = 65;     // no count, or a student line missing or short
-constexpr int kExitNoRoster = 66;      // "store.dat" cannot be opened or read
-constexpr int kExitCannotCreate = 73;  // "stud_rec.dat" cannot be opened for writing
-constexpr int kExitWriteFailed = 74;   // a write to "stud_rec.dat" failed
+constexpr int kExitOk = 0;          // every counted student saved
+constexpr int kExitInputEnded = 1;  // answers ended before the last student
+constexpr int kExitBadRoster =
+    65;  // no count, or a student line missing or short
+constexpr int kExitNoRoster = 66;  // "store.dat" cannot be opened or read
+constexpr int kExitCannotCreate =
+    73;  // "stud_rec.dat" cannot be opened for writing
+constexpr int kExitWriteFailed = 74;  // a write to "stud_rec.dat" failed
 
 constexpr char kRosterFile[] = "store.dat";
 constexpr char kResultsFile[] = "stud_rec.dat";
 
-// Ends the run: flushes the dialogue, says why on standard error.
-int stop(int status, std::string_view file, std::string_view reason) {
-  Console& console = standard_console();
+// Ends the run: flushes the dialogue, says why on the console's error stream.
+int stop(Console& console, int status, std::string_view file,
+         std::string_view reason) {
   console.out.flush();
   report(console.err, file, reason);
   return status;
 }
 
 // Why the count line gave no count.
-int no_count(Text_input& roster, const std::string& taken) {
+int no_count(Console& console, Text_input& roster, const std::string& taken) {
   if (roster.error() != 0) {
-    return stop(kExitNoRoster, kRosterFile, std::strerror(roster.error()));
+    return stop(console, kExitNoRoster, kRosterFile,
+                std::strerror(roster.error()));
   }
   if (roster.eof() && taken.empty()) {
-    return stop(kExitBadRoster, kRosterFile, "no student count in the file");
+    return stop(console, kExitBadRoster, kRosterFile,
+                "no student count in the file");
   }
   roster.clear();
   std::string rest;
   std::getline(roster, rest);
-  return stop(kExitBadRoster, kRosterFile,
+  return stop(console, kExitBadRoster, kRosterFile,
               "student count " + why_not_whole_number(taken + rest));
 }
 
@@ -60,11 +64,10 @@ std::string student_of(std::int32_t student, std::int32_t count) {
   return "student " + std::to_string(student) + " of " + std::to_string(count);
 }
 
-int no_answers(const Text_input& input, std::int32_t saved,
-               std::int32_t count) {
-  std::string why = input.error() != 0 ? std::strerror(input.error())
-                                       : std::string("input ended");
-  return stop(kExitInputEnded, kStandardInputName,
+int no_answers(Console& console, std::int32_t saved, std::int32_t count) {
+  std::string why = console.in.error() != 0 ? std::strerror(console.in.error())
+                                            : std::string("input ended");
+  return stop(console, kExitInputEnded, kStandardInputName,
               why + " before " + student_of(saved + 1, count) +
                   " was complete; " + std::to_string(saved) +
                   (saved == 1 ? " student" : " students") + " saved in " +
@@ -83,53 +86,56 @@ void open_standard_descriptors() {
 
 }  // namespace
 
-int main() {
-  open_standard_descriptors();
+// One run of the program in the current directory, with `console` for the
+// dialogue. Returns the exit status.
+int update_run(Console& console) {
   Text_input roster;
   Text_output results;
   Studrec roster_record;
   Male_physical male;
   Female_physical female;
-  Console& console = standard_console();
 
   console.out << "after decclaration\\ " << std::endl;
 
   roster.open(kRosterFile);
   if (!roster) {
-    return stop(kExitNoRoster, kRosterFile, std::strerror(roster.error()));
+    return stop(console, kExitNoRoster, kRosterFile,
+                std::strerror(roster.error()));
   }
   // The count is read before the results file is touched, so that a roster
   // without one leaves an earlier results file as it was.
   std::int32_t count = 0;
   std::string taken;
-  if (!read_whole_number(roster, count, &taken)) return no_count(roster, taken);
+  if (!read_whole_number(roster, count, &taken))
+    return no_count(console, roster, taken);
   roster.get();  // the count line's line end
 
   results.open(kResultsFile);
   if (!results) {
-    return stop(kExitCannotCreate, kResultsFile,
+    return stop(console, kExitCannotCreate, kResultsFile,
                 std::strerror(results.error()));
   }
   results << count << std::endl;
   if (!results) {
-    return stop(kExitWriteFailed, kResultsFile, std::strerror(results.error()));
+    return stop(console, kExitWriteFailed, kResultsFile,
+                std::strerror(results.error()));
   }
 
   for (std::int32_t saved = 0; saved < count; ++saved) {
     std::int32_t student = saved + 1;
-    bool line_missing =
-        roster.peek() == std::char_traits<char>::eof();
+    bool line_missing = roster.peek() == std::char_traits<char>::eof();
     if (!line_missing) roster_record.read_record(roster);
     if (roster.error() != 0) {
-      return stop(kExitNoRoster, kRosterFile, std::strerror(roster.error()));
+      return stop(console, kExitNoRoster, kRosterFile,
+                  std::strerror(roster.error()));
     }
     if (line_missing) {
-      return stop(kExitBadRoster, kRosterFile,
-                  student_of(student, count) +
-                      ": line missing, the roster ends early");
+      return stop(
+          console, kExitBadRoster, kRosterFile,
+          student_of(student, count) + ": line missing, the roster ends early");
     }
     if (!roster) {
-      return stop(kExitBadRoster, kRosterFile,
+      return stop(console, kExitBadRoster, kRosterFile,
                   student_of(student, count) + ": line shorter than " +
                       std::to_string(Studrec::kMinLineLength) + " characters");
     }
@@ -139,15 +145,15 @@ int main() {
 
     bool answered = false;
     if (roster_record.sex == 'M') {
-      answered = male.get_results(roster_record);
+      answered = male.get_results(roster_record, console);
       if (answered) male.write_record(results);
     } else {
-      answered = female.get_results(roster_record);
+      answered = female.get_results(roster_record, console);
       if (answered) female.write_record(results);
     }
-    if (!answered) return no_answers(console.in, saved, count);
+    if (!answered) return no_answers(console, saved, count);
     if (!results) {
-      return stop(kExitWriteFailed, kResultsFile,
+      return stop(console, kExitWriteFailed, kResultsFile,
                   std::strerror(results.error()));
     }
   }
@@ -155,8 +161,16 @@ int main() {
   roster.close();
   results.close();
   if (!results) {
-    return stop(kExitWriteFailed, kResultsFile, std::strerror(results.error()));
+    return stop(console, kExitWriteFailed, kResultsFile,
+                std::strerror(results.error()));
   }
   console.out.flush();
   return kExitOk;
 }
+
+#ifndef FITNESS_UPDATE_NO_MAIN
+int main() {
+  open_standard_descriptors();
+  return update_run(standard_console());
+}
+#endif

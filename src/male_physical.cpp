@@ -9,8 +9,8 @@ bool Male_physical::get_results(Studrec record, Console& console) {
   set_record(std::move(record));
   return ask_line(console, "Enter 2.4Km Run time in MM:SS (min sec format) ",
                   run_time) &&
-         ask_whole_number(console, "Enter no of chinups in  1 minute : ",
-                          chinups) &&
+         ask_whole_number(console,
+                          "Enter no of chinups in  1 minute : ", chinups) &&
          ask_whole_number(console, "Enter no of situps in  1 minute :", situps);
 }
 

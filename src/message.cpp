@@ -21,7 +21,7 @@ std::string quoted(std::string_view text) {
 std::string why_not_whole_number(std::string_view text) {
   bool has_digit = std::any_of(text.begin(), text.end(),
                                [](char c) { return c >= '0' && c <= '9'; });
-  return quoted(text) +
-         (has_digit ? " is out of range (-2147483648 to 2147483647)"
-                    : " is not a whole number");
+  return quoted(text) + (has_digit
+                             ? " is out of range (-2147483648 to 2147483647)"
+                             : " is not a whole number");
 }

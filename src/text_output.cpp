@@ -5,7 +5,9 @@
 
 #include <cerrno>
 
-Text_outbuf::Text_outbuf() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+Text_outbuf::Text_outbuf() {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
 
 Text_outbuf::Text_outbuf(int fd) : Text_outbuf() { fd_ = fd; }
 

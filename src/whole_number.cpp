@@ -50,8 +50,10 @@ bool read_whole_number(std::istream& in, std::int32_t& value,
   if (c == Traits::eof()) state |= std::ios_base::eofbit;
   bool fits = magnitude < kLimit || (negative && magnitude == kLimit);
   if (any_digit && fits) {
-    value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                     : static_cast<std::int32_t>(magnitude);
+    value =
+        negative
+            ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+            : static_cast<std::int32_t>(magnitude);
   } else {
     state |= std::ios_base::failbit;
   }

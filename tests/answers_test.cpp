@@ -96,12 +96,9 @@ TEST(AskLine, Table) {
     std::string answer;
   };
   const Case cases[] = {
-      {"12:30\n", true, "12:30"},
-      {"12:30\r\n", true, "12:30"},
-      {"\n", true, ""},
-      {" 9:45 \n", true, " 9:45 "},
-      {"9:45", true, "9:45"},
-      {"", false, ""},
+      {"12:30\n", true, "12:30"}, {"12:30\r\n", true, "12:30"},
+      {"\n", true, ""},           {" 9:45 \n", true, " 9:45 "},
+      {"9:45", true, "9:45"},     {"", false, ""},
   };
   for (const Case& c : cases) {
     Text_input in(c.input);

@@ -4,12 +4,11 @@
 // of hanging.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -146,12 +145,14 @@ TEST(Conversation, EachResultsLineIsSavedAtOnce) {
                 "Alice Tan                F1.6  15\n"
                 "Chandra Devi             F -2.5 3\n");
   Conversation talk(scratch);
-  talk.expect("after decclaration\\ \n\nStudent: Alice Tan                 (F)\n"
-              "2.4Km road run time in MM:SS (min ses forMAT) ");
+  talk.expect(
+      "after decclaration\\ \n\nStudent: Alice Tan                 (F)\n"
+      "2.4Km road run time in MM:SS (min ses forMAT) ");
   talk.answer("12:30\n25\n");
-  talk.expect("Enter no of situps in  1 minute :"
-              "\nStudent: Chandra Devi              (F)\n"
-              "2.4Km road run time in MM:SS (min ses forMAT) ");
+  talk.expect(
+      "Enter no of situps in  1 minute :"
+      "\nStudent: Chandra Devi              (F)\n"
+      "2.4Km road run time in MM:SS (min ses forMAT) ");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
             "2\nAlice Tan                F1.6  1512:30  25\n");
   EXPECT_EQ(talk.finish(), 1);  // the input ends with Chandra unanswered

@@ -52,14 +52,14 @@ TEST(FemalePhysical, WriteRecordInBothNotations) {
     female.situps = 22;
     std::ostringstream fresh;
     female.write_record(fresh);
-    EXPECT_EQ(fresh.str(), "Siti                     F" + c.general +
-                               "3 13:45  22\n")
+    EXPECT_EQ(fresh.str(),
+              "Siti                     F" + c.general + "3 13:45  22\n")
         << "decimal field " << c.decimal_field << ", general notation";
     std::ostringstream after_male;
     after_male << std::fixed << std::setprecision(2);
     female.write_record(after_male);
-    EXPECT_EQ(after_male.str(), "Siti                     F" + c.fixed +
-                                    "3 13:45  22\n")
+    EXPECT_EQ(after_male.str(),
+              "Siti                     F" + c.fixed + "3 13:45  22\n")
         << "decimal field " << c.decimal_field << ", fixed notation";
   }
 }

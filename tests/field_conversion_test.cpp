@@ -70,7 +70,8 @@ TEST(TextToReal, Table) {
 
 // Decimal text goes to the nearest double first, and that to a float.
 TEST(TextToReal, RoundsThroughDouble) {
-  EXPECT_EQ(static_cast<double>(text_to_real("1.6")), 1.60000002384185791015625);
+  EXPECT_EQ(static_cast<double>(text_to_real("1.6")),
+            1.60000002384185791015625);
   EXPECT_EQ(static_cast<double>(text_to_real("12.34")), 12.340000152587890625);
   EXPECT_EQ(static_cast<double>(text_to_real("2.675")),
             static_cast<double>(2.675f));
@@ -82,12 +83,22 @@ TEST(TextToInteger, Table) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {" 7", 7},  {"7 ", 7},  {"+4", 4},  {"-3", -3}, {"07", 7}, {"99", 99},
+      {" 7", 7},
+      {"7 ", 7},
+      {"+4", 4},
+      {"-3", -3},
+      {"07", 7},
+      {"99", 99},
       {"-9", -9},
       // No digit.
-      {"  ", 0},  {"", 0},    {"-", 0},   {"+ ", 0},  {"x1", 0},
+      {"  ", 0},
+      {"", 0},
+      {"-", 0},
+      {"+ ", 0},
+      {"x1", 0},
       // Junk after the digits.
-      {"1x", 1},  {"5", 5},
+      {"1x", 1},
+      {"5", 5},
       // Longer fields saturate at the 32-bit bounds.
       {"2147483647", 2147483647},
       {"2147483648", 2147483647},

@@ -1,10 +1,9 @@
 // End-to-end: the built program in a scratch directory, exact bytes of its
 // standard output, standard error and "stud_rec.dat".
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -33,16 +32,13 @@ const std::string kChandra = "Chandra Devi             F -2.5 3\n";
 TEST(Program, MixedRun) {
   Scratch scratch;
   scratch.write("work/store.dat", "3\n" + kAlice + kBob + kChandra);
-  Run_result run =
-      run_program(scratch, "12:30\n25\n10:05\n8\n30\n13:45\n22\n");
+  Run_result run = run_program(scratch, "12:30\n25\n10:05\n8\n30\n13:45\n22\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, kStart + echo("Alice Tan                ", 'F') +
-                         kFemaleQuestions +
-                         echo("Bob Lim                  ", 'M') +
-                         kMaleQuestions +
-                         echo("Chandra Devi             ", 'F') +
-                         kFemaleQuestions);
+  EXPECT_EQ(run.out,
+            kStart + echo("Alice Tan                ", 'F') + kFemaleQuestions +
+                echo("Bob Lim                  ", 'M') + kMaleQuestions +
+                echo("Chandra Devi             ", 'F') + kFemaleQuestions);
   // Alice comes before any male line: general notation. Chandra after Bob:
   // fixed notation with two decimals.
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
@@ -60,7 +56,8 @@ TEST(Program, CountLine) {
     std::string results;
     int students;
   };
-  const std::string kAliceResult = "Alice Tan                F1.6  159:00   20\n";
+  const std::string kAliceResult =
+      "Alice Tan                F1.6  159:00   20\n";
   const Case cases[] = {
       {"0\n" + kAlice, "", "0\n", 0},
       {"-2\n" + kAlice, "", "-2\n", 0},
@@ -99,12 +96,10 @@ TEST(Program, SexOtherThanCapitalMIsFemale) {
                 "Blank                     1.6  15\n");
   Run_result run = run_program(scratch, "9:00\n8\n30\n9:10\n31\n9:20\n32\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kStart + echo("Bob Lim                  ", 'M') +
-                         kMaleQuestions +
-                         echo("Lower Case               ", 'm') +
-                         kFemaleQuestions +
-                         echo("Blank                    ", ' ') +
-                         kFemaleQuestions);
+  EXPECT_EQ(run.out,
+            kStart + echo("Bob Lim                  ", 'M') + kMaleQuestions +
+                echo("Lower Case               ", 'm') + kFemaleQuestions +
+                echo("Blank                    ", ' ') + kFemaleQuestions);
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
             "3\n"
             "Bob Lim                  M1.60 159:00 8 30\n"
@@ -141,7 +136,8 @@ TEST(Program, CrLfRosterAndAnswersGiveTheSameRun) {
 TEST(Program, OldResultsAreReplaced) {
   Scratch scratch;
   scratch.write("work/store.dat", "1\n" + kAlice);
-  scratch.write("work/stud_rec.dat", "9\nolder results, much longer than the new ones\n");
+  scratch.write("work/stud_rec.dat",
+                "9\nolder results, much longer than the new ones\n");
   Run_result run = run_program(scratch, "9:00\n20\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
@@ -318,7 +314,8 @@ TEST(Program, FileFillsUpInsideALine) {
 }
 
 TEST(Program, StandardInputAtDevNullOrClosed) {
-  for (auto kind : {Run_options::Stdin::kDevNull, Run_options::Stdin::kClosed}) {
+  for (auto kind :
+       {Run_options::Stdin::kDevNull, Run_options::Stdin::kClosed}) {
     Scratch scratch;
     scratch.write("work/store.dat", "1\n" + kAlice);
     Run_options options;

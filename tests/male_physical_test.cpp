@@ -40,10 +40,12 @@ TEST(MalePhysical, WriteRecordColumns) {
   };
   const std::string kName = "Tan Ah Kow               ";
   const Case cases[] = {
-      {1.6f, 15, "12:30", 8, 30, "Tan Ah Kow               M1.60 1512:308 30\n"},
+      {1.6f, 15, "12:30", 8, 30,
+       "Tan Ah Kow               M1.60 1512:308 30\n"},
       {12.5f, 7, "9:45", 10, 5, "Tan Ah Kow               M12.507 9:45 105 \n"},
       {0.0f, 0, "", 0, 0, "Tan Ah Kow               M0.00 0      0 0 \n"},
-      {-1.5f, -3, "10:00", -1, 7, "Tan Ah Kow               M-1.50-310:00-17 \n"},
+      {-1.5f, -3, "10:00", -1, 7,
+       "Tan Ah Kow               M-1.50-310:00-17 \n"},
       {-0.0f, 0, "8:00", 1, 1, "Tan Ah Kow               M-0.000 8:00 1 1 \n"},
       // Rounding of the widened float, halfway cases to even.
       {2.675f, 1, "x", 1, 1, "Tan Ah Kow               M2.67 1 x    1 1 \n"},
@@ -52,9 +54,11 @@ TEST(MalePhysical, WriteRecordColumns) {
       // Too wide for its field: written whole, the rest moves right.
       {123.4f, 100, "12:30.5", 100, -10,
        "Tan Ah Kow               M123.4010012:30.5100-10\n"},
-      {-10.0f, 1, "1:00", 1, 1, "Tan Ah Kow               M-10.001 1:00 1 1 \n"},
+      {-10.0f, 1, "1:00", 1, 1,
+       "Tan Ah Kow               M-10.001 1:00 1 1 \n"},
       {3.40282347e+38f, 1, "", 1, 1,
-       "Tan Ah Kow               M340282346638528859811704183484516925440.001      1 1 \n"},
+       "Tan Ah Kow               M340282346638528859811704183484516925440.001  "
+       "    1 1 \n"},
   };
   for (const Case& c : cases) {
     Male_physical male;
@@ -108,8 +112,8 @@ const char kSitupPrompt[] = "Enter no of situps in  1 minute :";
 TEST(MalePhysical, GetResultsAsksThreeQuestions) {
   Dialogue dialogue("10:05\r\n8\r\n30\r\n");
   Male_physical male;
-  EXPECT_TRUE(male.get_results(roster("Bob                      ", 'M', 12.5f, 7),
-                               dialogue.console));
+  EXPECT_TRUE(male.get_results(
+      roster("Bob                      ", 'M', 12.5f, 7), dialogue.console));
   EXPECT_EQ(dialogue.out.str(),
             std::string(kRunPrompt) + kChinupPrompt + kSitupPrompt);
   EXPECT_EQ(dialogue.err.str(), "");

@@ -40,8 +40,9 @@ Scratch::~Scratch() {
   // A test may have taken permissions away; give them back before removing.
   for (auto it = fs::recursive_directory_iterator(root_, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all,
-                                           fs::perm_options::add, ignored);
+    if (!it->is_symlink())
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                      ignored);
   }
   fs::remove_all(root_, ignored);
 }
@@ -93,9 +94,8 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
       struct rlimit limit = {options.file_size_limit, options.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (options.unprivileged &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-         setuid(65534) != 0)) {
+    if (options.unprivileged && (setgroups(0, nullptr) != 0 ||
+                                 setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(126);
     }
     if (chdir(scratch.work().c_str()) != 0) _exit(126);
@@ -105,8 +105,8 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   Run_result result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
-                                     : 128 + WTERMSIG(wstatus);
+  result.status =
+      WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = scratch.read("stdout");
   result.err = scratch.read("stderr");
   return result;

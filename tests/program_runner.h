@@ -33,7 +33,7 @@ struct Run_options {
   std::string input;  // standard input, from a file
   enum class Stdin { kFile, kDevNull, kClosed } stdin_kind = Stdin::kFile;
   rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE, SIGXFSZ ignored
-  bool unprivileged = false;  // as uid and gid 65534 (needs root)
+  bool unprivileged = false;               // as uid and gid 65534 (needs root)
 };
 
 struct Run_result {

@@ -43,8 +43,8 @@ TEST(Studrec, ReadRecordTakesTheColumns) {
       {"Ong                      M1.6  5", "Ong                      ", 'M',
        1.6f, 5},
       // Past column 33 nothing counts.
-      {"Ong                      M1.6  15 and 99 more", "Ong                      ",
-       'M', 1.6f, 15},
+      {"Ong                      M1.6  15 and 99 more",
+       "Ong                      ", 'M', 1.6f, 15},
       // A name of more than 25 characters runs into the next columns.
       {"Abdul Rahman bin Ismail Jr. 1.5 2", "Abdul Rahman bin Ismail J", 'r',
        0.0f, 2},
@@ -139,7 +139,8 @@ TEST(Studrec, SetRecordCopiesAllFourFields) {
   EXPECT_EQ(target.sex, 'm');
   EXPECT_TRUE(std::signbit(target.decimal_field));
   EXPECT_EQ(target.integer_field, -3);
-  EXPECT_EQ(source.name, "Copied                   ");  // the source keeps its own
+  EXPECT_EQ(source.name,
+            "Copied                   ");  // the source keeps its own
 }
 
 }  // namespace

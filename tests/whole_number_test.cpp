@@ -96,8 +96,8 @@ TEST(ReadWholeNumber, FlushesTheTiedStreamFirst) {
 
 // Every 32-bit value printed reads back as itself.
 TEST(ReadWholeNumber, ReadsBackPrintedValues) {
-  const std::int32_t values[] = {0, 1, -1, 9, 10, 99, -100, 65535,
-                                 2147483647, -2147483647 - 1};
+  const std::int32_t values[] = {0,  1,    -1,    9,          10,
+                                 99, -100, 65535, 2147483647, -2147483647 - 1};
   for (std::int32_t expected : values) {
     std::istringstream in(std::to_string(expected) + "\n");
     std::int32_t value = 42;
