@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,15 +77,16 @@ Run_result run_program(const Scratch& scratch, const std::string& input) {
 Run_result run_program(const Scratch& scratch, const Run_options& options) {
   scratch.write("stdin", options.input);
   std::string in = scratch.root() + "/stdin";
-  std::string out = scratch.root() + "/stdout";
-  std::string err = scratch.root() + "/stderr";
+  // Pipes, not files, so that a file size limit cannot cut them short.
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]), close(out[1]), close(err[0]), close(err[1]);
     close(0);
     if (options.stdin_kind == Run_options::Stdin::kFile) {
       (void)open(in.c_str(), O_RDONLY);
@@ -102,12 +106,114 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
     execl(program_path(), program_path(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(out[1]);
+  close(err[1]);
+  Run_result result;
+  pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  for (int open_streams = 2; open_streams > 0;) {
+    if (poll(streams, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char chunk[65536];
+      ssize_t n = read(streams[i].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        sinks[i]->append(chunk, static_cast<std::size_t>(n));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        --open_streams;
+      }
+    }
+  }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  Run_result result;
   result.status =
       WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = scratch.read("stdout");
-  result.err = scratch.read("stderr");
   return result;
+}
+
+namespace {
+constexpr auto kPatience = std::chrono::seconds(5);
+}  // namespace
+
+Conversation::Conversation(const Scratch& scratch) {
+  int in[2];
+  int out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    int err = open((scratch.root() + "/stderr").c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(err, 2);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    signal(SIGINT, SIG_DFL);  // as at a terminal, whatever the test runner
+    signal(SIGHUP, SIG_DFL);
+    if (chdir(scratch.work().c_str()) != 0) _exit(126);
+    execl(program_path(), program_path(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  to_program_ = in[1];
+  from_program_ = out[0];
+}
+
+Conversation::~Conversation() {
+  if (to_program_ >= 0) close(to_program_);
+  close(from_program_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void Conversation::expect(const std::string& text) {
+  expected_ += text;
+  if (broken_) return;
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (seen_.size() < expected_.size() &&
+         std::chrono::steady_clock::now() < deadline) {
+    pollfd ready = {from_program_, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char chunk[4096];
+    ssize_t n = read(from_program_, chunk, sizeof chunk);
+    if (n <= 0) break;
+    seen_.append(chunk, static_cast<std::size_t>(n));
+  }
+  broken_ = seen_.substr(0, expected_.size()) != expected_;
+  ASSERT_FALSE(broken_) << "the program's output so far:\n"
+                        << seen_ << "\nexpected:\n"
+                        << expected_;
+}
+
+void Conversation::answer(const std::string& text) {
+  ASSERT_EQ(write(to_program_, text.data(), text.size()),
+            static_cast<ssize_t>(text.size()));
+}
+
+int Conversation::finish() {
+  close(to_program_);
+  to_program_ = -1;
+  char chunk[4096];
+  for (ssize_t n; (n = read(from_program_, chunk, sizeof chunk)) > 0;) {
+    seen_.append(chunk, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(seen_, expected_) << "the program's whole output";
+  return wait_for_exit();
+}
+
+int Conversation::end_by(int signal) {
+  kill(pid_, signal);
+  return wait_for_exit();
+}
+
+int Conversation::wait_for_exit() {
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -46,6 +46,39 @@ struct Run_result {
 Run_result run_program(const Scratch& scratch, const Run_options& options);
 Run_result run_program(const Scratch& scratch, const std::string& input);
 
+// The built fitness_update in scratch.work(), its standard input and output
+// on pipes, its standard error in scratch.root() + "/stderr", driven one
+// answer at a time. Each wait for output is bounded.
+class Conversation {
+ public:
+  explicit Conversation(const Scratch& scratch);
+  ~Conversation();  // kills the program if it still runs
+  Conversation(const Conversation&) = delete;
+  Conversation& operator=(const Conversation&) = delete;
+
+  // Waits until the program has written `text` after what it wrote before;
+  // a test failure when it does not. After one failure the rest of the
+  // conversation is not waited for.
+  void expect(const std::string& text);
+  // Sends `text` to the program's standard input.
+  void answer(const std::string& text);
+  // Ends the input, checks that the whole output was expected and returns
+  // the status as run_program() does.
+  int finish();
+  // Sends `signal` and returns the status as run_program() does.
+  int end_by(int signal);
+
+ private:
+  int wait_for_exit();
+
+  int pid_ = -1;
+  int to_program_ = -1;
+  int from_program_ = -1;
+  std::string expected_;
+  std::string seen_;
+  bool broken_ = false;
+};
+
 // The path of the built program.
 const char* program_path();
 
