@@ -39,6 +39,6 @@ bool ask_whole_number(Console& console, const char* prompt,
     console.in.clear();
     std::string rest;
     std::getline(console.in, rest);
-    report(console.err, kStandardInputName, why_not_whole_number(taken + rest));
+    report(console.err, kStandardInputName, why_not_whole_number(taken, rest));
   }
 }

@@ -56,7 +56,7 @@ int no_count(Console& console, Text_input& roster, const std::string& taken) {
   std::string rest;
   std::getline(roster, rest);
   return stop(console, kExitBadRoster, kRosterFile,
-              "student count " + why_not_whole_number(taken + rest));
+              "student count " + why_not_whole_number(taken, rest));
 }
 
 // "student N of COUNT", for messages about one student.
@@ -72,16 +72,6 @@ int no_answers(Console& console, std::int32_t saved, std::int32_t count) {
                   " was complete; " + std::to_string(saved) +
                   (saved == 1 ? " student" : " students") + " saved in " +
                   kResultsFile);
-}
-
-// A program started with standard input, output or error closed would hand
-// that descriptor to the first file it opens; give it /dev/null instead.
-void open_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      (void)open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    }
-  }
 }
 
 }  // namespace
@@ -169,6 +159,20 @@ int update_run(Console& console) {
 }
 
 #ifndef FITNESS_UPDATE_NO_MAIN
+namespace {
+
+// A program started with standard input, output or error closed would hand
+// that descriptor to the first file it opens; give it /dev/null instead.
+void open_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      (void)open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
+}  // namespace
+
 int main() {
   open_standard_descriptors();
   return update_run(standard_console());

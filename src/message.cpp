@@ -6,22 +6,50 @@ void report(std::ostream& err, std::string_view file, std::string_view reason) {
   err << "fitness_update: " << file << ": " << reason << std::endl;
 }
 
-std::string quoted(std::string_view text) {
+std::string quote(std::string_view text) {
   constexpr std::size_t kLongest = 60;
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string result = "\"";
-  if (text.size() <= kLongest) {
-    result.append(text);
-  } else {
-    result.append(text.substr(0, kLongest)).append("...");
+  for (char c : text.substr(0, kLongest)) {
+    auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        result += "\\\\";
+        break;
+      case '"':
+        result += "\\\"";
+        break;
+      case '\n':
+        result += "\\n";
+        break;
+      case '\r':
+        result += "\\r";
+        break;
+      case '\t':
+        result += "\\t";
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) {
+          result += "\\x";
+          result += kHex[byte >> 4];
+          result += kHex[byte & 0xf];
+        } else {
+          result += c;
+        }
+    }
   }
-  result.push_back('"');
+  if (text.size() > kLongest) result += "...";
+  result += '"';
   return result;
 }
 
-std::string why_not_whole_number(std::string_view text) {
-  bool has_digit = std::any_of(text.begin(), text.end(),
-                               [](char c) { return c >= '0' && c <= '9'; });
-  return quoted(text) + (has_digit
-                             ? " is out of range (-2147483648 to 2147483647)"
-                             : " is not a whole number");
+std::string why_not_whole_number(std::string_view taken,
+                                 std::string_view rest) {
+  bool took_digits = std::any_of(taken.begin(), taken.end(),
+                                 [](char c) { return c >= '0' && c <= '9'; });
+  std::string answer(taken);
+  answer.append(rest);
+  return quote(answer) + (took_digits
+                               ? " is out of range (-2147483648 to 2147483647)"
+                               : " is not a whole number");
 }

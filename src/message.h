@@ -11,11 +11,15 @@ inline constexpr std::string_view kStandardInputName = "standard input";
 // Writes "fitness_update: FILE: REASON" and a line end to `err`, and flushes.
 void report(std::ostream& err, std::string_view file, std::string_view reason);
 
-// `text` between double quotes, cut short with "..." when it is long.
-std::string quoted(std::string_view text);
+// `text` between double quotes, on one line: a backslash, a double quote and
+// control characters are escaped (\\, \", \n, \r, \t, \xHH), and text longer
+// than 60 bytes is cut short with "...".
+std::string quote(std::string_view text);
 
-// Why `text`, which a whole-number read refused, is no answer: out of range
-// when it holds a digit, not a whole number otherwise. `text` comes quoted.
-std::string why_not_whole_number(std::string_view text);
+// Why an answer that a whole-number read refused is no whole number, with the
+// answer quoted: `taken` is what the read consumed, `rest` the rest of its
+// line. Out of range when the read took digits, not a whole number otherwise.
+std::string why_not_whole_number(std::string_view taken,
+                                 std::string_view rest);
 
 #endif  // FITNESS_UPDATE_MESSAGE_H_

@@ -1,0 +1,179 @@
+// A whole run, from arbitrary roster bytes and answer bytes, in a scratch
+// directory. The input is the roster, then "\n%%\n", then the answers.
+// Properties: the run ends with a documented status; every message on
+// standard error is one line of the program's; the dialogue is the start
+// line, then for each student shown the echo line and that sex's questions
+// in order; a run that shows nobody leaves the old results file alone or
+// writes only the count line; otherwise one results line is saved per
+// student answered, in order, each starting with that student's roster
+// columns 1-26 unchanged.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "console.h"
+#include "text_input.h"
+
+int update_run(Console& console);
+
+namespace {
+
+const std::string kStart = "after decclaration\\ \n";
+const std::string kMaleRun = "Enter 2.4Km Run time in MM:SS (min sec format) ";
+const std::string kFemaleRun = "2.4Km road run time in MM:SS (min ses forMAT) ";
+const std::string kChinups = "Enter no of chinups in  1 minute : ";
+const std::string kSitups = "Enter no of situps in  1 minute :";
+const std::string kOld = "OLD\n";
+
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The roster's student lines as the program must see them, read plainly:
+// CR LF made LF, the count skipped with the one character after it.
+std::vector<std::string> student_lines(std::string roster) {
+  std::string lf;
+  for (std::size_t i = 0; i < roster.size(); ++i) {
+    if (roster[i] == '\r' && i + 1 < roster.size() && roster[i + 1] == '\n') {
+      continue;
+    }
+    lf.push_back(roster[i]);
+  }
+  std::size_t i = 0;
+  while (i < lf.size() && is_space(lf[i])) ++i;
+  if (i < lf.size() && (lf[i] == '+' || lf[i] == '-')) {
+    ++i;
+    while (i < lf.size() && is_space(lf[i])) ++i;
+  }
+  while (i < lf.size() && is_digit(lf[i])) ++i;
+  ++i;  // the count line's end
+  std::vector<std::string> lines;
+  while (i < lf.size()) {
+    std::size_t end = lf.find('\n', i);
+    if (end == std::string::npos) end = lf.size();
+    lines.push_back(lf.substr(i, end - i));
+    i = end + 1;
+  }
+  return lines;
+}
+
+// Takes `text` from `out` at `at`; false when it is not there.
+bool take(const std::string& out, std::size_t& at, const std::string& text) {
+  if (out.compare(at, text.size(), text) != 0) return false;
+  at += text.size();
+  return true;
+}
+
+void take_repeated(const std::string& out, std::size_t& at,
+                   const std::string& prompt) {
+  while (take(out, at, prompt)) {
+  }
+}
+
+// The scratch directory of this process, made on first use.
+const std::string& scratch_directory() {
+  static const std::string directory = [] {
+    char name[] = "/tmp/fitness_update_fuzz.XXXXXX";
+    FUZZ_CHECK(mkdtemp(name) != nullptr);
+    return std::string(name);
+  }();
+  return directory;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::string scratch_path(const char* name) {
+  return scratch_directory() + "/" + name;
+}
+
+// Runs `update_run` in the scratch directory, then returns to where the
+// fuzzer reads its corpus.
+int run_in_scratch(Console& console) {
+  int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FUZZ_CHECK(home >= 0 && chdir(scratch_directory().c_str()) == 0);
+  int status = update_run(console);
+  FUZZ_CHECK(fchdir(home) == 0);
+  close(home);
+  return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+
+  std::string input(reinterpret_cast<const char*>(data), size);
+  std::size_t split = input.find("\n%%\n");
+  std::string roster = input.substr(0, split);
+  std::string answers =
+      split == std::string::npos ? std::string() : input.substr(split + 4);
+  std::ofstream(scratch_path("store.dat"), std::ios::binary) << roster;
+  std::ofstream(scratch_path("stud_rec.dat"), std::ios::binary) << kOld;
+
+  Text_input in(answers, 1 + size % 5);
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{in, out, err};
+  int status = run_in_scratch(console);
+  std::string results = read_file(scratch_path("stud_rec.dat"));
+
+  FUZZ_CHECK(status == 0 || status == 1 || status == 65);
+  std::istringstream messages(err.str());
+  for (std::string line; std::getline(messages, line);) {
+    FUZZ_CHECK(line.rfind("fitness_update: ", 0) == 0);
+  }
+  FUZZ_CHECK(status == 0 || !err.str().empty());
+
+  // Walk the dialogue student by student.
+  const std::string& said = out.str();
+  std::size_t at = 0;
+  FUZZ_CHECK(take(said, at, kStart));
+  std::vector<std::string> lines = student_lines(roster);
+  std::size_t shown = 0;
+  while (at < said.size()) {
+    FUZZ_CHECK(shown < lines.size());
+    const std::string& line = lines[shown];
+    FUZZ_CHECK(take(said, at, "\nStudent: " + line.substr(0, 25) + " (" +
+                                  line[25] + ")\n"));
+    ++shown;
+    bool male = line[25] == 'M';
+    if (!take(said, at, male ? kMaleRun : kFemaleRun)) break;
+    if (male) take_repeated(said, at, kChinups);
+    take_repeated(said, at, kSitups);
+  }
+  FUZZ_CHECK(at == said.size());
+
+  if (shown == 0 && results == kOld) {
+    FUZZ_CHECK(status == 65);
+    return 0;
+  }
+  // The count line, then one line per student answered.
+  std::size_t end = results.find('\n');
+  FUZZ_CHECK(end != std::string::npos);
+  std::size_t saved_expected = status == 1 ? shown - 1 : shown;
+  std::size_t pos = end + 1;
+  std::size_t saved = 0;
+  while (pos < results.size()) {
+    FUZZ_CHECK(saved < lines.size());
+    FUZZ_CHECK(results.compare(pos, 26, lines[saved], 0, 26) == 0);
+    end = results.find('\n', pos + 26);
+    FUZZ_CHECK(end != std::string::npos);
+    pos = end + 1;
+    ++saved;
+  }
+  FUZZ_CHECK(saved == saved_expected);
+  return 0;
+}
