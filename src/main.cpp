@@ -166,6 +166,8 @@ namespace {
 void open_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      // open() takes the lowest free number, which is fd; it stays open.
+      // cppcheck-suppress leakReturnValNotUsed
       (void)open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     }
   }

@@ -17,7 +17,7 @@
 // the input) shows whether a line feed follows it.
 class Text_inbuf : public std::streambuf {
  public:
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
   // Not attached: reads nothing until open() succeeds.
   Text_inbuf();

@@ -30,7 +30,7 @@ bool Text_outbuf::open(const char* path) {
 }
 
 bool Text_outbuf::close() {
-  bool ok = sync() == 0;
+  bool ok = flush();
   if (owns_fd_ && ::close(fd_) != 0 && ok) {
     error_ = errno;
     ok = false;
@@ -73,11 +73,13 @@ Text_outbuf::int_type Text_outbuf::overflow(int_type c) {
   return traits_type::not_eof(c);
 }
 
-int Text_outbuf::sync() {
-  if (!write_out()) return -1;
+bool Text_outbuf::flush() {
+  if (!write_out()) return false;
   flushed_ = written_;
-  return 0;
+  return true;
 }
+
+int Text_outbuf::sync() { return flush() ? 0 : -1; }
 
 Text_output::Text_output() : std::ostream(nullptr) { init(&buffer_); }
 

@@ -42,6 +42,7 @@ class Text_outbuf : public std::streambuf {
 
  private:
   bool write_out();
+  bool flush();  // write_out() that marks the end of a complete flush
 
   int fd_ = -1;
   bool owns_fd_ = false;
@@ -49,7 +50,7 @@ class Text_outbuf : public std::streambuf {
   int error_ = 0;
   off_t written_ = 0;  // bytes handed to the file so far
   off_t flushed_ = 0;  // bytes up to the end of the last complete flush
-  std::array<char, 16 * 1024> buffer_;
+  std::array<char, std::size_t{16} * 1024> buffer_{};
 };
 
 // An std::ostream that owns its Text_outbuf, in the manner of std::ofstream.

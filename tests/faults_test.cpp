@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const std::string kStart = "after decclaration\\ \n";
 const std::string kBob = "Bob Lim                  M12.5007\n";
 const std::string kAlice = "Alice Tan                F1.6  15\n";
@@ -216,15 +218,15 @@ TEST(Faults, LargeAndOddInput) {
   const std::string huge_tail(20 << 20, 'x');
   const std::string huge_run_time(5 << 20, '9');
   const std::string odd_name =
-      std::string("N\0ur \xc3\xa9\xff\x80", 10) + std::string(15, ' ');
+      "N\0ur \xc3\xa9\xff\x80\0"s + std::string(15, ' ');
   const Case cases[] = {
       {"20 MiB student line", "1\n" + kBob.substr(0, 33) + huge_tail + "\n",
        "10:05\n8\n30\n", "1\n" + kResultLines[1]},
       {"5 MiB run time", "1\n" + kAlice, huge_run_time + "\n25\n",
        "1\nAlice Tan                F1.6  15" + huge_run_time + "  25\n"},
       {"NUL and bytes above 127", "1\n" + odd_name + "m1.6  15\n",
-       std::string("\x01\0\xfe:\xe9\n25\n", 8),
-       "1\n" + odd_name + "m1.6  15" + std::string("\x01\0\xfe:\xe9", 5) +
+       "\x01\0\xfe:\xe9\n25\n"s,
+       "1\n" + odd_name + "m1.6  15" + "\x01\0\xfe:\xe9"s +
            "  25\n"},
       {"CR LF everywhere",
        "\r\n3\r\n" + kBob.substr(0, 33) + "\r\n" + kAlice.substr(0, 33) +

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 
 namespace {
 
-// Same bits, so that -0 and 0 differ.
-bool same_float(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Same value and sign, so that -0 and 0 differ.
+bool same_float(float a, float b) {
+  return a == b && std::signbit(a) == std::signbit(b);
+}
 
 TEST(TextToReal, Table) {
   struct Case {

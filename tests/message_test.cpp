@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(Message, Report) {
   std::ostringstream err;
   report(err, "store.dat", "No such file or directory");
@@ -24,7 +26,7 @@ TEST(Message, QuotedStaysOnOneLine) {
       {"-\nx", "\"-\\nx\""},
       {"a\r\tb", "\"a\\r\\tb\""},
       {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
-      {std::string("\0\x1f\x7f", 3), "\"\\x00\\x1f\\x7f\""},
+      {"\0\x1f\x7f"s, "\"\\x00\\x1f\\x7f\""},
       {"caf\xc3\xa9", "\"caf\xc3\xa9\""},  // bytes above 127 pass
       // 60 bytes pass whole; 61 are cut.
       {std::string(60, 'z'), "\"" + std::string(60, 'z') + "\""},

@@ -64,7 +64,7 @@ std::string Scratch::read(const std::string& name) const {
 }
 
 bool Scratch::exists(const std::string& name) const {
-  struct stat st;
+  struct stat st {};
   return lstat((root_ + "/" + name).c_str(), &st) == 0;
 }
 
@@ -88,10 +88,12 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
     dup2(err[1], 2);
     close(out[0]), close(out[1]), close(err[0]), close(err[1]);
     close(0);
-    if (options.stdin_kind == Run_options::Stdin::kFile) {
-      (void)open(in.c_str(), O_RDONLY);
-    } else if (options.stdin_kind == Run_options::Stdin::kDevNull) {
-      (void)open("/dev/null", O_RDONLY);
+    if (options.stdin_kind != Run_options::Stdin::kClosed) {
+      const char* path = options.stdin_kind == Run_options::Stdin::kFile
+                             ? in.c_str()
+                             : "/dev/null";
+      int fd = open(path, O_RDONLY);
+      if (fd > 0) dup2(fd, 0), close(fd);
     }
     if (options.file_size_limit != RLIM_INFINITY) {
       signal(SIGXFSZ, SIG_IGN);

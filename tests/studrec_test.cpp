@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(Studrec, StartsEmpty) {
   Studrec record;
   EXPECT_EQ(record.name, "");
@@ -54,8 +56,8 @@ TEST(Studrec, ReadRecordTakesTheColumns) {
       {"Kaur                     F-     ", "Kaur                     ", 'F',
        -0.0f, 0},
       // NUL and bytes above 127 are characters like any other.
-      {std::string("N\0\xe9", 3) + std::string(22, ' ') + "M1.6  15",
-       std::string("N\0\xe9", 3) + std::string(22, ' '), 'M', 1.6f, 15},
+      {"N\0\xe9"s + std::string(22, ' ') + "M1.6  15",
+       "N\0\xe9"s + std::string(22, ' '), 'M', 1.6f, 15},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.line + "\n");

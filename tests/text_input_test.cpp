@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // Everything the stream yields, by single-character reads.
 std::string drain(std::istream& in) {
   std::string bytes;
@@ -34,7 +36,7 @@ TEST(TextInput, DropsTheCarriageReturnOfEveryCrLf) {
       {"x\r\r", "x\r\r"},
       {"", ""},
       // Other bytes pass unchanged.
-      {std::string("n\0l\xff\n", 5), std::string("n\0l\xff\n", 5)},
+      {"n\0l\xff\n"s, "n\0l\xff\n"s},
   };
   // Every block size, so that a CR LF pair is split at each place.
   for (const Case& c : cases) {

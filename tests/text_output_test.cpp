@@ -83,7 +83,7 @@ TEST(TextOutput, FailedWriteLeavesNoPartOfALine) {
 
 TEST(TextOutput, LongLinesPassWhole) {
   Scratch scratch;
-  std::string line(100 * 1000, 'x');
+  std::string line(std::size_t{100} * 1000, 'x');
   {
     Text_output out;
     out.open(scratch.in_work("out").c_str());
