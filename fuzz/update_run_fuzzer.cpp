@@ -114,7 +114,6 @@ int run_in_scratch(Console& console) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-
   std::string input(reinterpret_cast<const char*>(data), size);
   std::size_t split = input.find("\n%%\n");
   std::string roster = input.substr(0, split);
@@ -146,8 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   while (at < said.size()) {
     FUZZ_CHECK(shown < lines.size());
     const std::string& line = lines[shown];
-    FUZZ_CHECK(take(said, at, "\nStudent: " + line.substr(0, 25) + " (" +
-                                  line[25] + ")\n"));
+    FUZZ_CHECK(
+        take(said, at,
+             "\nStudent: " + line.substr(0, 25) + " (" + line[25] + ")\n"));
     ++shown;
     bool male = line[25] == 'M';
     if (!take(said, at, male ? kMaleRun : kFemaleRun)) break;

@@ -1,9 +1,9 @@
 #include "female_physical.h"
 
-#include <iomanip>
 #include <utility>
 
 #include "answers.h"
+#include "results_line.h"
 
 bool Female_physical::get_results(Studrec record, Console& console) {
   set_record(std::move(record));
@@ -13,7 +13,14 @@ bool Female_physical::get_results(Studrec record, Console& console) {
 }
 
 void Female_physical::write_record(std::ostream& out) const {
-  out << std::left << std::setw(25) << name << sex << std::setw(5)
-      << decimal_field << std::setw(2) << integer_field << std::setw(5)
-      << run_time << "  " << std::setw(2) << situps << std::endl;
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  Results_line line;
+  line.text(name, 25);
+  line.character(sex);
+  line.decimal(decimal_field, out, 5);  // in the notation `out` holds
+  line.number(integer_field, 2);
+  line.text(run_time, 5);
+  line.text("  ", 0);  // where a male line has the chin-ups
+  line.number(situps, 2);
+  line.write_to(out);
 }

@@ -12,11 +12,11 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Index of the first character of `field` at or after `i` that is no digit.
-std::size_t skip_digits(std::string_view field, std::size_t i) {
-  while (i < field.size() && is_digit(field[i])) ++i;
-  return i;
-}
+// Whole numbers below this are exact in a double, and so are these powers.
+constexpr std::uint64_t kExactDigitsLimit = std::uint64_t{1} << 49;
+constexpr double kPowersOfTen[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Index of the first character of `field` that is no white space.
 std::size_t skip_white_space(std::string_view field) {
@@ -37,27 +37,64 @@ float text_to_real(std::string_view field) {
     negative = field[i] == '-';
     ++i;
   }
-  std::size_t digits_start = i;
-  i = skip_digits(field, i);
-  std::size_t digit_count = i - digits_start;
+  // The digits, read as one whole number, and where the point stood.
+  std::uint64_t digits = 0;
+  int digit_count = 0;
+  int scale = 0;  // the number is digits * 10^scale
+  bool exact = true;
+  auto take_digits = [&](bool after_point) {
+    for (; i < field.size() && is_digit(field[i]); ++i) {
+      ++digit_count;
+      if (digits < kExactDigitsLimit) {
+        digits = digits * 10 + static_cast<std::uint64_t>(field[i] - '0');
+        if (after_point) --scale;
+      } else {
+        exact = false;
+      }
+    }
+  };
+  take_digits(false);
   if (i < field.size() && field[i] == '.') {
-    std::size_t after_point = i + 1;
-    i = skip_digits(field, after_point);
-    digit_count += i - after_point;
+    ++i;
+    take_digits(true);
   }
   if (digit_count == 0) return negative ? -0.0f : 0.0f;
+  std::size_t end = i;
   if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
     std::size_t j = i + 1;
-    if (j < field.size() && (field[j] == '+' || field[j] == '-')) ++j;
-    std::size_t exponent_end = skip_digits(field, j);
-    if (exponent_end > j) i = exponent_end;
+    bool negative_exponent = false;
+    if (j < field.size() && (field[j] == '+' || field[j] == '-')) {
+      negative_exponent = field[j] == '-';
+      ++j;
+    }
+    int exponent = 0;
+    std::size_t exponent_start = j;
+    for (; j < field.size() && is_digit(field[j]); ++j) {
+      if (exponent < 100000) exponent = exponent * 10 + (field[j] - '0');
+    }
+    if (j > exponent_start) {
+      end = j;
+      scale += negative_exponent ? -exponent : exponent;
+    }
   }
-  // What strtod sees is only the decimal number checked above.
-  std::string number(field.substr(start, i - start));
-  double wide = std::strtod(number.c_str(), nullptr);
+
+  double wide;
+  if (exact && scale >= -22 && scale <= 22) {
+    // Both operands are exact doubles, so the one rounding of the product or
+    // quotient gives the double nearest to the decimal number.
+    auto mantissa = static_cast<double>(digits);
+    wide = scale >= 0 ? mantissa * kPowersOfTen[scale]
+                      : mantissa / kPowersOfTen[-scale];
+    if (negative) wide = -wide;
+  } else {
+    // What strtod sees is only the decimal number checked above.
+    std::string number(field.substr(start, end - start));
+    wide = std::strtod(number.c_str(), nullptr);
+  }
   constexpr double kMax = std::numeric_limits<float>::max();
-  if (std::fabs(wide) > kMax)
+  if (std::fabs(wide) > kMax) {
     return static_cast<float>(std::copysign(kMax, wide));
+  }
   return static_cast<float>(wide);
 }
 

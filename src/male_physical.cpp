@@ -1,9 +1,9 @@
 #include "male_physical.h"
 
-#include <iomanip>
 #include <utility>
 
 #include "answers.h"
+#include "results_line.h"
 
 bool Male_physical::get_results(Studrec record, Console& console) {
   set_record(std::move(record));
@@ -15,8 +15,16 @@ bool Male_physical::get_results(Studrec record, Console& console) {
 }
 
 void Male_physical::write_record(std::ostream& out) const {
-  out << std::left << std::setw(25) << name << sex << std::fixed
-      << std::setprecision(2) << std::setw(5) << decimal_field << std::setw(2)
-      << integer_field << std::setw(5) << run_time << std::setw(2) << chinups
-      << std::setw(2) << situps << std::endl;
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  out.setf(std::ios_base::fixed, std::ios_base::floatfield);
+  out.precision(2);
+  Results_line line;
+  line.text(name, 25);
+  line.character(sex);
+  line.decimal(decimal_field, out, 5);
+  line.number(integer_field, 2);
+  line.text(run_time, 5);
+  line.number(chinups, 2);
+  line.number(situps, 2);
+  line.write_to(out);
 }

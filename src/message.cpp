@@ -50,6 +50,6 @@ std::string why_not_whole_number(std::string_view taken,
   std::string answer(taken);
   answer.append(rest);
   return quote(answer) + (took_digits
-                               ? " is out of range (-2147483648 to 2147483647)"
-                               : " is not a whole number");
+                              ? " is out of range (-2147483648 to 2147483647)"
+                              : " is not a whole number");
 }

@@ -19,7 +19,6 @@ std::string quote(std::string_view text);
 // Why an answer that a whole-number read refused is no whole number, with the
 // answer quoted: `taken` is what the read consumed, `rest` the rest of its
 // line. Out of range when the read took digits, not a whole number otherwise.
-std::string why_not_whole_number(std::string_view taken,
-                                 std::string_view rest);
+std::string why_not_whole_number(std::string_view taken, std::string_view rest);
 
 #endif  // FITNESS_UPDATE_MESSAGE_H_

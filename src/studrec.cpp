@@ -7,6 +7,7 @@
 
 void Studrec::read_record(std::istream& in) {
   std::string line;
+  line.reserve(64);  // a student line is 33 characters or so
   if (!std::getline(in, line)) return;
   if (line.size() < kMinLineLength) {
     in.setstate(std::ios_base::failbit);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 Text_outbuf::Text_outbuf() {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
@@ -74,9 +75,19 @@ Text_outbuf::int_type Text_outbuf::overflow(int_type c) {
 }
 
 bool Text_outbuf::flush() {
+  if (pptr() == pbase()) return !failed_;  // each read of a tied input asks
   if (!write_out()) return false;
   flushed_ = written_;
   return true;
+}
+
+std::streamsize Text_outbuf::xsputn(const char* data, std::streamsize size) {
+  if (size <= epptr() - pptr()) {  // the usual case: it fits
+    std::memcpy(pptr(), data, static_cast<std::size_t>(size));
+    pbump(static_cast<int>(size));
+    return size;
+  }
+  return std::streambuf::xsputn(data, size);
 }
 
 int Text_outbuf::sync() { return flush() ? 0 : -1; }

@@ -226,8 +226,7 @@ TEST(Faults, LargeAndOddInput) {
        "1\nAlice Tan                F1.6  15" + huge_run_time + "  25\n"},
       {"NUL and bytes above 127", "1\n" + odd_name + "m1.6  15\n",
        "\x01\0\xfe:\xe9\n25\n"s,
-       "1\n" + odd_name + "m1.6  15" + "\x01\0\xfe:\xe9"s +
-           "  25\n"},
+       "1\n" + odd_name + "m1.6  15" + "\x01\0\xfe:\xe9"s + "  25\n"},
       {"CR LF everywhere",
        "\r\n3\r\n" + kBob.substr(0, 33) + "\r\n" + kAlice.substr(0, 33) +
            "\r\n" + kDaniel.substr(0, 32) + "\r\n",

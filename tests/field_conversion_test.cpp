@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -76,6 +77,33 @@ TEST(TextToReal, RoundsThroughDouble) {
   EXPECT_EQ(static_cast<double>(text_to_real("12.34")), 12.340000152587890625);
   EXPECT_EQ(static_cast<double>(text_to_real("2.675")),
             static_cast<double>(2.675f));
+}
+
+// Against strtod on fields of the characters a number is made of; strtod
+// also reads hexadecimal, INF and NAN, which these fields cannot spell.
+TEST(TextToReal, SameAsStrtodThenFloat) {
+  const char kAlphabet[] = "0123456789.eE+- \t";
+  std::mt19937 random(1222);
+  for (int i = 0; i < 300000; ++i) {
+    std::string field(1 + random() % 8, ' ');
+    for (char& c : field) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+    const char* start = field.c_str();
+    while (*start == ' ' || *start == '\t') ++start;
+    char* end = nullptr;
+    double wide = std::strtod(start, &end);
+    float expected;
+    if (end == start) {
+      expected = *start == '-' ? -0.0f : 0.0f;
+    } else if (std::fabs(wide) > std::numeric_limits<float>::max()) {
+      expected = std::copysign(std::numeric_limits<float>::max(),
+                               static_cast<float>(wide < 0 ? -1 : 1));
+    } else {
+      expected = static_cast<float>(wide);
+    }
+    ASSERT_TRUE(same_float(text_to_real(field), expected))
+        << "field \"" << field << "\" gave " << text_to_real(field)
+        << ", expected " << expected;
+  }
 }
 
 TEST(TextToInteger, Table) {

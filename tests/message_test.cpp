@@ -12,7 +12,8 @@ using namespace std::string_literals;
 TEST(Message, Report) {
   std::ostringstream err;
   report(err, "store.dat", "No such file or directory");
-  EXPECT_EQ(err.str(), "fitness_update: store.dat: No such file or directory\n");
+  EXPECT_EQ(err.str(),
+            "fitness_update: store.dat: No such file or directory\n");
 }
 
 TEST(Message, QuotedStaysOnOneLine) {
@@ -48,10 +49,12 @@ TEST(Message, WhyNotWholeNumber) {
       {"- ", "x", "\"- x\" is not a whole number"},
       // Digits after the point where the read stopped do not make it a number.
       {"-\n", "Ali+1", "\"-\\nAli+1\" is not a whole number"},
-      {"2147483648", "", "\"2147483648\" is out of range (-2147483648 to "
-                         "2147483647)"},
-      {"-99999999999", " x", "\"-99999999999 x\" is out of range "
-                             "(-2147483648 to 2147483647)"},
+      {"2147483648", "",
+       "\"2147483648\" is out of range (-2147483648 to "
+       "2147483647)"},
+      {"-99999999999", " x",
+       "\"-99999999999 x\" is out of range "
+       "(-2147483648 to 2147483647)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(why_not_whole_number(c.taken, c.rest), c.expected)
