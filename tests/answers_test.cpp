@@ -5,15 +5,10 @@
 #include <sstream>
 #include <string>
 
+#include "test_streams.h"
 #include "text_input.h"
 
 namespace {
-
-std::string rest_of(std::istream& in) {
-  std::string rest;
-  for (int c; (c = in.get()) != EOF;) rest.push_back(static_cast<char>(c));
-  return rest;
-}
 
 TEST(AskWholeNumber, Table) {
   struct Case {
@@ -68,7 +63,6 @@ TEST(AskWholeNumber, Table) {
     EXPECT_EQ(ask_whole_number(console, "Q:", value), c.answered)
         << "input \"" << c.input << "\"";
     EXPECT_EQ(value, c.value) << "input \"" << c.input << "\"";
-    in.clear();
     EXPECT_EQ(rest_of(in), c.rest) << "input \"" << c.input << "\"";
     std::string prompts;
     for (int i = 0; i < c.prompts; ++i) prompts += "Q:";

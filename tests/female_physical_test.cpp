@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "text_input.h"
+#include "test_streams.h"
 
 namespace {
 
@@ -77,16 +77,8 @@ TEST(FemalePhysical, WriteRecordWideValuesMoveTheRestRight) {
   EXPECT_EQ(out.str(), "A name longer than twenty-fivem1.5  10012:30.5  100\n");
 }
 
-struct Dialogue {
-  explicit Dialogue(std::string answers) : in(std::move(answers), 3) {}
-  Text_input in;
-  std::ostringstream out;
-  std::ostringstream err;
-  Console console{in, out, err};
-};
-
 TEST(FemalePhysical, GetResultsAsksTwoQuestions) {
-  Dialogue dialogue("  13:45 \n\n  22\n");
+  Memory_console dialogue("  13:45 \n\n  22\n");
   Studrec record;
   record.name = "Siti                     ";
   record.sex = 'F';
@@ -119,7 +111,7 @@ TEST(FemalePhysical, GetResultsReportsTheEndOfInput) {
       {"9:00\n25", true, "9:00", 25},
   };
   for (const Case& c : cases) {
-    Dialogue dialogue(c.answers);
+    Memory_console dialogue(c.answers);
     Female_physical female;
     female.run_time = "old";
     female.situps = 7;

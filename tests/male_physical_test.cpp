@@ -6,7 +6,7 @@
 #include <string>
 
 #include "female_physical.h"
-#include "text_input.h"
+#include "test_streams.h"
 
 namespace {
 
@@ -87,30 +87,19 @@ TEST(MalePhysical, WriteRecordLeavesFixedNotationForLaterLines) {
 }
 
 TEST(MalePhysical, WriteRecordFlushes) {
-  struct Counting : std::stringbuf {
-    int syncs = 0;
-    int sync() override { return ++syncs, 0; }
-  } counting;
+  Counting_buf counting;
   std::ostream out(&counting);
   Male_physical().write_record(out);
   EXPECT_EQ(counting.syncs, 1);
   EXPECT_EQ(counting.str(), "                          0.00 0      0 0 \n");
 }
 
-struct Dialogue {
-  explicit Dialogue(std::string answers) : in(std::move(answers), 4) {}
-  Text_input in;
-  std::ostringstream out;
-  std::ostringstream err;
-  Console console{in, out, err};
-};
-
 const char kRunPrompt[] = "Enter 2.4Km Run time in MM:SS (min sec format) ";
 const char kChinupPrompt[] = "Enter no of chinups in  1 minute : ";
 const char kSitupPrompt[] = "Enter no of situps in  1 minute :";
 
 TEST(MalePhysical, GetResultsAsksThreeQuestions) {
-  Dialogue dialogue("10:05\r\n8\r\n30\r\n");
+  Memory_console dialogue("10:05\r\n8\r\n30\r\n");
   Male_physical male;
   EXPECT_TRUE(male.get_results(
       roster("Bob                      ", 'M', 12.5f, 7), dialogue.console));
@@ -128,7 +117,7 @@ TEST(MalePhysical, GetResultsAsksThreeQuestions) {
 }
 
 TEST(MalePhysical, GetResultsAsksAgainAfterABadAnswer) {
-  Dialogue dialogue("10:05\nten\n8\n99999999999 x\n30\n");
+  Memory_console dialogue("10:05\nten\n8\n99999999999 x\n30\n");
   Male_physical male;
   EXPECT_TRUE(male.get_results(Studrec(), dialogue.console));
   EXPECT_EQ(dialogue.out.str(), std::string(kRunPrompt) + kChinupPrompt +
@@ -163,7 +152,7 @@ TEST(MalePhysical, GetResultsReportsTheEndOfInput) {
       {"9:00\n5\n6 ", true, "9:00", 5, 6},
   };
   for (const Case& c : cases) {
-    Dialogue dialogue(c.answers);
+    Memory_console dialogue(c.answers);
     Male_physical male;
     male.run_time = "1:11";
     male.chinups = 11;

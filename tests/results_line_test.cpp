@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_streams.h"
+
 namespace {
 
 TEST(ResultsLine, FieldsAreLeftJustifiedAndNeverCut) {
@@ -53,10 +55,7 @@ TEST(ResultsLine, Numbers) {
 }
 
 TEST(ResultsLine, WriteToEndsAndFlushesTheLine) {
-  struct Counting : std::stringbuf {
-    int syncs = 0;
-    int sync() override { return ++syncs, 0; }
-  } counting;
+  Counting_buf counting;
   std::ostream out(&counting);
   Results_line line;
   line.text("ab", 3);

@@ -9,16 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "test_streams.h"
+
 namespace {
 
 using namespace std::string_literals;
-
-// Everything the stream yields, by single-character reads.
-std::string drain(std::istream& in) {
-  std::string bytes;
-  for (int c; (c = in.get()) != EOF;) bytes.push_back(static_cast<char>(c));
-  return bytes;
-}
 
 TEST(TextInput, DropsTheCarriageReturnOfEveryCrLf) {
   struct Case {
@@ -42,7 +37,7 @@ TEST(TextInput, DropsTheCarriageReturnOfEveryCrLf) {
   for (const Case& c : cases) {
     for (std::size_t block = 1; block <= c.bytes.size() + 1; ++block) {
       Text_input in(c.bytes, block);
-      EXPECT_EQ(drain(in), c.expected)
+      EXPECT_EQ(rest_of(in), c.expected)
           << "bytes \"" << c.bytes << "\" in blocks of " << block;
     }
   }

@@ -5,14 +5,9 @@
 #include <sstream>
 #include <string>
 
-namespace {
+#include "test_streams.h"
 
-std::string rest_of(std::istream& in) {
-  in.clear();
-  std::string rest;
-  for (int c; (c = in.get()) != EOF;) rest.push_back(static_cast<char>(c));
-  return rest;
-}
+namespace {
 
 TEST(ReadWholeNumber, Table) {
   struct Case {
@@ -83,10 +78,7 @@ TEST(ReadWholeNumber, DoesNothingOnANonGoodStream) {
 
 TEST(ReadWholeNumber, FlushesTheTiedStreamFirst) {
   std::istringstream in("5\n");
-  struct Counting : std::stringbuf {
-    int syncs = 0;
-    int sync() override { return ++syncs, 0; }
-  } counting;
+  Counting_buf counting;
   std::ostream prompt(&counting);
   in.tie(&prompt);
   std::int32_t value = 0;
