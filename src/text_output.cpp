@@ -75,10 +75,10 @@ Text_outbuf::int_type Text_outbuf::overflow(int_type c) {
 }
 
 bool Text_outbuf::flush() {
-  if (pptr() == pbase()) return !failed_;  // each read of a tied input asks
-  if (!write_out()) return false;
+  // Each read of a tied input asks for a flush, mostly of nothing.
+  if (pptr() != pbase() && !write_out()) return false;
   flushed_ = written_;
-  return true;
+  return !failed_;
 }
 
 std::streamsize Text_outbuf::xsputn(const char* data, std::streamsize size) {
