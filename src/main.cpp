@@ -22,14 +22,18 @@
 namespace {
 
 // Exit statuses; those above 1 follow sysexits.h.
-constexpr int kExitOk = 0;          // every counted student saved
-constexpr int kExitInputEnded = 1;  // answers ended before the last student
-constexpr int kExitBadRoster =
-    65;  // no count, or a student line missing or short
-constexpr int kExitNoRoster = 66;  // "store.dat" cannot be opened or read
-constexpr int kExitCannotCreate =
-    73;  // "stud_rec.dat" cannot be opened for writing
-constexpr int kExitWriteFailed = 74;  // a write to "stud_rec.dat" failed
+// Every counted student was saved.
+constexpr int kExitOk = 0;
+// The answers ended, or standard input failed, before the last student.
+constexpr int kExitInputEnded = 1;
+// The roster has no count, or a student line is missing or too short.
+constexpr int kExitBadRoster = 65;
+// The roster cannot be opened or read.
+constexpr int kExitNoRoster = 66;
+// The results file cannot be opened for writing.
+constexpr int kExitCannotCreate = 73;
+// A write to the results file failed.
+constexpr int kExitWriteFailed = 74;
 
 constexpr char kRosterFile[] = "store.dat";
 constexpr char kResultsFile[] = "stud_rec.dat";
@@ -64,6 +68,7 @@ std::string student_of(std::int32_t student, std::int32_t count) {
   return "student " + std::to_string(student) + " of " + std::to_string(count);
 }
 
+// Why the student in progress has no results line.
 int no_answers(Console& console, std::int32_t saved, std::int32_t count) {
   std::string why = console.in.error() != 0 ? std::strerror(console.in.error())
                                             : std::string("input ended");
@@ -96,8 +101,9 @@ int update_run(Console& console) {
   // without one leaves an earlier results file as it was.
   std::int32_t count = 0;
   std::string taken;
-  if (!read_whole_number(roster, count, &taken))
+  if (!read_whole_number(roster, count, &taken)) {
     return no_count(console, roster, taken);
+  }
   roster.get();  // the count line's line end
 
   results.open(kResultsFile);
