@@ -43,7 +43,7 @@ class Lines {
 
  private:
   int fd_;
-  char buffer_[64 * 1024];
+  char buffer_[64 * 1024] = {};
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
 };
