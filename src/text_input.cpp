@@ -1,6 +1,7 @@
 #include "text_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,7 +71,11 @@ std::size_t Text_inbuf::read_block(char* to) {
   for (;;) {
     ssize_t n = ::read(fd_, to, block_size_);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Another program left the descriptor non-blocking: wait as usual.
+      pollfd ready = {fd_, POLLIN, 0};
+      (void)::poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
       error_ = errno;
       return 0;
     }

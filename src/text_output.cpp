@@ -1,6 +1,7 @@
 #include "text_output.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,12 @@ bool Text_outbuf::write_out() {
   while (from < end) {
     ssize_t n = ::write(fd_, from, static_cast<std::size_t>(end - from));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Another program left the descriptor non-blocking: wait as usual.
+      pollfd ready = {fd_, POLLOUT, 0};
+      (void)::poll(&ready, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       error_ = n < 0 ? errno : EIO;
       failed_ = true;

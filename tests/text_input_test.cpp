@@ -103,4 +103,24 @@ TEST(TextInput, DoesNotWaitForMoreThanIsThere) {
   close(fds[0]);
 }
 
+// A descriptor left non-blocking by another program: the read waits for the
+// answer instead of failing.
+TEST(TextInput, WaitsOnANonBlockingDescriptor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+  std::thread writer([&] {
+    usleep(50 * 1000);
+    (void)!write(fds[1], "9:45\n", 5);
+  });
+  Text_input in(fds[0]);
+  std::string line;
+  EXPECT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "9:45");
+  EXPECT_EQ(in.error(), 0);
+  writer.join();
+  close(fds[0]);
+  close(fds[1]);
+}
+
 }  // namespace
