@@ -313,6 +313,27 @@ TEST(Program, FileFillsUpInsideALine) {
             "2\nBob Lim                  M12.507 10:058 30\n");
 }
 
+// Started with standard input and output closed, the program must not take
+// those descriptors for its files: the roster would be read as the answers
+// and the dialogue written into the results.
+TEST(Program, StandardInputAndOutputClosed) {
+  Scratch scratch;
+  std::string roster = "1\n" + kAlice;
+  while (roster.size() < 200 * 1000) roster += kBob;  // more than one block
+  scratch.write("work/store.dat", roster);
+  Run_options options;
+  options.stdin_kind = Run_options::Stdin::kClosed;
+  options.stdout_closed = true;
+  Run_result run = run_program(scratch, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "fitness_update: standard input: input ended before student 1 of "
+            "1 was complete; 0 students saved in stud_rec.dat\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
+  EXPECT_EQ(scratch.read("work/store.dat"), roster);
+}
+
 TEST(Program, StandardInputAtDevNullOrClosed) {
   for (auto kind :
        {Run_options::Stdin::kDevNull, Run_options::Stdin::kClosed}) {

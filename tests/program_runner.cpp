@@ -87,6 +87,7 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(out[0]), close(out[1]), close(err[0]), close(err[1]);
+    if (options.stdout_closed) close(1);
     close(0);
     if (options.stdin_kind != Run_options::Stdin::kClosed) {
       const char* path = options.stdin_kind == Run_options::Stdin::kFile

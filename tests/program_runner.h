@@ -34,6 +34,7 @@ struct Run_options {
   enum class Stdin { kFile, kDevNull, kClosed } stdin_kind = Stdin::kFile;
   rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE, SIGXFSZ ignored
   bool unprivileged = false;               // as uid and gid 65534 (needs root)
+  bool stdout_closed = false;
 };
 
 struct Run_result {
