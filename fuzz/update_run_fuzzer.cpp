@@ -21,17 +21,13 @@
 
 #include "check.h"
 #include "console.h"
+#include "dialogue_texts.h"
 #include "text_input.h"
 
 int update_run(Console& console);
 
 namespace {
 
-const std::string kStart = "after decclaration\\ \n";
-const std::string kMaleRun = "Enter 2.4Km Run time in MM:SS (min sec format) ";
-const std::string kFemaleRun = "2.4Km road run time in MM:SS (min ses forMAT) ";
-const std::string kChinups = "Enter no of chinups in  1 minute : ";
-const std::string kSitups = "Enter no of situps in  1 minute :";
 const std::string kOld = "OLD\n";
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

@@ -11,13 +11,13 @@
 #include <functional>
 #include <string>
 
+#include "dialogue_texts.h"
 #include "program_runner.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-const std::string kStart = "after decclaration\\ \n";
 const std::string kBob = "Bob Lim                  M12.5007\n";
 const std::string kAlice = "Alice Tan                F1.6  15\n";
 const std::string kDaniel = "Daniel Ong               M.5   9\n";

@@ -9,21 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "dialogue_texts.h"
 #include "program_runner.h"
 
 namespace {
 
-const std::string kStart = "after decclaration\\ \n";
-const std::string kMaleRun = "Enter 2.4Km Run time in MM:SS (min sec format) ";
-const std::string kFemaleRun = "2.4Km road run time in MM:SS (min ses forMAT) ";
-const std::string kChinups = "Enter no of chinups in  1 minute : ";
-const std::string kSitups = "Enter no of situps in  1 minute :";
 const std::string kMaleQuestions = kMaleRun + kChinups + kSitups;
 const std::string kFemaleQuestions = kFemaleRun + kSitups;
-
-std::string echo(const std::string& name, char sex) {
-  return "\nStudent: " + name + " (" + sex + ")\n";
-}
 
 const std::string kAlice = "Alice Tan                F1.6  15\n";
 const std::string kBob = "Bob Lim                  M12.5007\n";
