@@ -311,7 +311,8 @@ TEST(Program, FileFillsUpInsideALine) {
 TEST(Program, StandardInputAndOutputClosed) {
   Scratch scratch;
   std::string roster = "1\n" + kAlice;
-  while (roster.size() < 200 * 1000) roster += kBob;  // more than one block
+  while (roster.size() < std::size_t{200} * 1000)
+    roster += kBob;  // more than one block
   scratch.write("work/store.dat", roster);
   Run_options options;
   options.stdin_kind = Run_options::Stdin::kClosed;
