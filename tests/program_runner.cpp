@@ -19,6 +19,25 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The helpers below place pipes and files on the program's descriptors 0-2.
+// Were one of those closed in the test process itself (a CI job with no
+// standard input), a pipe could land on it and be closed again in the child;
+// keep all three taken.
+const bool kStandardDescriptorsTaken = [] {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) {
+      // open() takes the lowest free number, fd; it stays open.
+      // cppcheck-suppress leakReturnValNotUsed
+      (void)open("/dev/null", O_RDWR);
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+
 const char* program_path() { return FITNESS_UPDATE_BINARY; }
 
 bool running_as_root() { return geteuid() == 0; }
