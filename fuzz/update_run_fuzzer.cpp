@@ -74,14 +74,24 @@ void take_repeated(const std::string& out, std::size_t& at,
   }
 }
 
-// The scratch directory of this process, made on first use.
-const std::string& scratch_directory() {
-  static const std::string directory = [] {
-    char name[] = "/tmp/fitness_update_fuzz.XXXXXX";
-    FUZZ_CHECK(mkdtemp(name) != nullptr);
-    return std::string(name);
+// The scratch directory of this process: made on first use, removed at exit.
+char scratch_name[] = "/tmp/fitness_update_fuzz.XXXXXX";
+
+void remove_scratch_directory() {
+  std::string directory = scratch_name;
+  (void)unlink((directory + "/store.dat").c_str());
+  (void)unlink((directory + "/stud_rec.dat").c_str());
+  (void)rmdir(scratch_name);
+}
+
+const char* scratch_directory() {
+  static const bool made = [] {
+    FUZZ_CHECK(mkdtemp(scratch_name) != nullptr);
+    std::atexit(remove_scratch_directory);
+    return true;
   }();
-  return directory;
+  (void)made;
+  return scratch_name;
 }
 
 std::string read_file(const std::string& path) {
@@ -92,14 +102,14 @@ std::string read_file(const std::string& path) {
 }
 
 std::string scratch_path(const char* name) {
-  return scratch_directory() + "/" + name;
+  return std::string(scratch_directory()) + "/" + name;
 }
 
 // Runs `update_run` in the scratch directory, then returns to where the
 // fuzzer reads its corpus.
 int run_in_scratch(Console& console) {
   int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  FUZZ_CHECK(home >= 0 && chdir(scratch_directory().c_str()) == 0);
+  FUZZ_CHECK(home >= 0 && chdir(scratch_directory()) == 0);
   int status = update_run(console);
   FUZZ_CHECK(fchdir(home) == 0);
   close(home);
