@@ -91,6 +91,14 @@ for n in "${sizes[@]}"; do
   read -r b_wall _ _ b_rss < <(median_row "$work/baseline.times")
   read -r p_writes p_reads < <(syscalls program "$program")
   read -r b_writes b_reads < <(syscalls baseline "$baseline")
+  # The writes the dialogue forces: the start line and the count line, then
+  # per student the echo line, each question and the results line.
+  males=$(((n + 1) / 2))
+  forced=$((2 + males * 5 + (n - males) * 4))
+  if [ "$p_writes" -ne "$forced" ]; then
+    echo "bench: $p_writes writes for $n students; the dialogue forces $forced" >&2
+    exit 1
+  fi
   awk -v n="$n" -v pw="$p_wall" -v pu="$p_user" -v ps="$p_sys" -v bw="$b_wall" \
       -v pr="$p_rss" -v br="$b_rss" -v pwr="$p_writes" -v bwr="$b_writes" \
       -v prd="$p_reads" -v brd="$b_reads" 'BEGIN {
