@@ -18,13 +18,13 @@ void Male_physical::write_record(std::ostream& out) const {
   out.setf(std::ios_base::left, std::ios_base::adjustfield);
   out.setf(std::ios_base::fixed, std::ios_base::floatfield);
   out.precision(2);
-  Results_line line;
+  Results_line line(out);
   line.text(name, 25);
   line.character(sex);
-  line.decimal(decimal_field, out, 5);
+  line.decimal(decimal_field, 5);
   line.number(integer_field, 2);
   line.text(run_time, 5);
   line.number(chinups, 2);
   line.number(situps, 2);
-  line.write_to(out);
+  line.end();
 }

@@ -1,18 +1,24 @@
 #include "results_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-void Results_line::pad_to(std::size_t start, std::size_t width) {
-  std::size_t written = line_.size() - start;
-  if (written < width) line_.append(width - written, ' ');
-}
-
 void Results_line::text(std::string_view value, std::size_t width) {
-  std::size_t start = line_.size();
-  line_.append(value);
-  pad_to(start, width);
+  if (!ready_ || out_.bad()) return;
+  static constexpr char kBlanks[] = "                                ";
+  std::streambuf& buffer = *out_.rdbuf();
+  auto size = static_cast<std::streamsize>(value.size());
+  bool ok = buffer.sputn(value.data(), size) == size;
+  for (std::size_t pad = width > value.size() ? width - value.size() : 0;
+       ok && pad > 0;) {
+    std::size_t chunk = std::min(pad, sizeof kBlanks - 1);
+    auto chunk_size = static_cast<std::streamsize>(chunk);
+    ok = buffer.sputn(kBlanks, chunk_size) == chunk_size;
+    pad -= chunk;
+  }
+  if (!ok) out_.setstate(std::ios_base::badbit);
 }
 
 void Results_line::number(std::int32_t value, std::size_t width) {
@@ -21,17 +27,15 @@ void Results_line::number(std::int32_t value, std::size_t width) {
   text(std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 
-void Results_line::decimal(float value, const std::ios_base& format,
-                           std::size_t width) {
-  text(decimal_text(value, format.flags() & std::ios_base::floatfield,
-                    format.precision()),
+void Results_line::decimal(float value, std::size_t width) {
+  text(decimal_text(value, out_.flags() & std::ios_base::floatfield,
+                    out_.precision()),
        width);
 }
 
-void Results_line::write_to(std::ostream& out) {
-  line_.push_back('\n');
-  out.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-  out.flush();
+void Results_line::end() {
+  character('\n');
+  out_.flush();
 }
 
 namespace {

@@ -8,28 +8,27 @@
 #include <string>
 #include <string_view>
 
-// One results line, built field by field the way a left-justified stream
+// One results line, written field by field the way a left-justified stream
 // writes fields: each value, then blanks up to its field width; a value
-// wider than its field is kept whole. Building it in one piece costs one
-// write to the stream instead of one per field.
+// wider than its field is kept whole. The fields go straight into the
+// stream's buffer under one check of the stream's state, so a stream that
+// is not good gets nothing, and a write that fails sets badbit.
 class Results_line {
  public:
-  Results_line() { line_.reserve(64); }  // a line whose values fit needs 43
+  explicit Results_line(std::ostream& out) : out_(out), ready_(out) {}
 
   void text(std::string_view value, std::size_t width);
-  void character(char value) { line_.push_back(value); }
+  void character(char value) { text(std::string_view(&value, 1), 0); }
   void number(std::int32_t value, std::size_t width);
-  // `value` in the notation and precision that `format` holds.
-  void decimal(float value, const std::ios_base& format, std::size_t width);
+  // `value` in the notation and precision that the stream holds.
+  void decimal(float value, std::size_t width);
 
-  // Writes the line and a line end to `out`, then flushes it.
-  void write_to(std::ostream& out);
-
-  const std::string& str() const { return line_; }
+  // Ends the line and flushes the stream.
+  void end();
 
  private:
-  void pad_to(std::size_t start, std::size_t width);
-  std::string line_;
+  std::ostream& out_;
+  std::ostream::sentry ready_;
 };
 
 // `value`, widened to double, as a stream with this notation (fixed,

@@ -6,8 +6,9 @@
 #include "field_conversion.h"
 
 void Studrec::read_record(std::istream& in) {
-  std::string line;
-  line.reserve(64);  // a student line is 33 characters or so
+  // The working line: kept between calls only to spare an allocation per
+  // student; every line read replaces it whole.
+  static thread_local std::string line;
   if (!std::getline(in, line)) return;
   if (line.size() < kMinLineLength) {
     in.setstate(std::ios_base::failbit);

@@ -26,9 +26,9 @@ TEST(ResultsLine, FieldsAreLeftJustifiedAndNeverCut) {
       {"12:30.5", 5, "12:30.5"}, {"  ", 0, "  "},  {"x", 1, "x"},
   };
   for (const Case& c : cases) {
-    Results_line line;
-    line.text(c.value, c.width);
-    EXPECT_EQ(line.str(), c.expected) << "value \"" << c.value << "\"";
+    std::ostringstream out;
+    Results_line(out).text(c.value, c.width);
+    EXPECT_EQ(out.str(), c.expected) << "value \"" << c.value << "\"";
   }
 }
 
@@ -48,21 +48,40 @@ TEST(ResultsLine, Numbers) {
       {-2147483647 - 1, "-2147483648"},
   };
   for (const Case& c : cases) {
-    Results_line line;
-    line.number(c.value, 2);
-    EXPECT_EQ(line.str(), c.expected) << "value " << c.value;
+    std::ostringstream out;
+    Results_line(out).number(c.value, 2);
+    EXPECT_EQ(out.str(), c.expected) << "value " << c.value;
   }
 }
 
-TEST(ResultsLine, WriteToEndsAndFlushesTheLine) {
+TEST(ResultsLine, EndEndsAndFlushesTheLine) {
   Counting_buf counting;
   std::ostream out(&counting);
-  Results_line line;
+  Results_line line(out);
   line.text("ab", 3);
   line.character('M');
-  line.write_to(out);
-  EXPECT_EQ(counting.str(), "ab M\n");
+  line.text("", 40);  // padding longer than one run of blanks
+  line.end();
+  EXPECT_EQ(counting.str(), "ab M" + std::string(40, ' ') + "\n");
   EXPECT_EQ(counting.syncs, 1);
+}
+
+TEST(ResultsLine, WritesNothingToAStreamThatIsNotGood) {
+  std::ostringstream out;
+  out.setstate(std::ios_base::failbit);
+  Results_line line(out);
+  line.text("Tan", 25);
+  line.end();
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(ResultsLine, AFailedWriteSetsBadbit) {
+  struct Full : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+  } full;
+  std::ostream out(&full);
+  Results_line(out).text("Tan", 25);
+  EXPECT_TRUE(out.bad());
 }
 
 TEST(DecimalText, Literals) {
