@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string without_cr_before_lf(const std::string& bytes) {
-  std::string result;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      continue;
-    }
-    result.push_back(bytes[i]);
-  }
-  return result;
-}
-
 void check_same_reads(const std::string& bytes, std::size_t block,
                       std::uint32_t script) {
   Text_input in(bytes, block);

@@ -35,14 +35,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The roster's student lines as the program must see them, read plainly:
 // CR LF made LF, the count skipped with the one character after it.
-std::vector<std::string> student_lines(std::string roster) {
-  std::string lf;
-  for (std::size_t i = 0; i < roster.size(); ++i) {
-    if (roster[i] == '\r' && i + 1 < roster.size() && roster[i + 1] == '\n') {
-      continue;
-    }
-    lf.push_back(roster[i]);
-  }
+std::vector<std::string> student_lines(const std::string& roster) {
+  std::string lf = without_cr_before_lf(roster);
   std::size_t i = 0;
   while (i < lf.size() && is_space(lf[i])) ++i;
   if (i < lf.size() && (lf[i] == '+' || lf[i] == '-')) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Whole numbers below this are exact in a double, and so are these powers.
 constexpr std::uint64_t kExactDigitsLimit = std::uint64_t{1} << 49;
 constexpr double kPowersOfTen[] = {

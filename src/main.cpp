@@ -46,12 +46,21 @@ int stop(Console& console, int status, std::string_view file,
   return status;
 }
 
+// The roster could not be opened or read.
+int roster_unreadable(Console& console, const Text_input& roster) {
+  return stop(console, kExitNoRoster, kRosterFile,
+              std::strerror(roster.error()));
+}
+
+// The results file could not be written.
+int write_failed(Console& console, const Text_output& results) {
+  return stop(console, kExitWriteFailed, kResultsFile,
+              std::strerror(results.error()));
+}
+
 // Why the count line gave no count.
 int no_count(Console& console, Text_input& roster, const std::string& taken) {
-  if (roster.error() != 0) {
-    return stop(console, kExitNoRoster, kRosterFile,
-                std::strerror(roster.error()));
-  }
+  if (roster.error() != 0) return roster_unreadable(console, roster);
   if (roster.eof() && taken.empty()) {
     return stop(console, kExitBadRoster, kRosterFile,
                 "no student count in the file");
@@ -93,10 +102,7 @@ int update_run(Console& console) {
   console.out << "after decclaration\\ " << std::endl;
 
   roster.open(kRosterFile);
-  if (!roster) {
-    return stop(console, kExitNoRoster, kRosterFile,
-                std::strerror(roster.error()));
-  }
+  if (!roster) return roster_unreadable(console, roster);
   // The count is read before the results file is touched, so that a roster
   // without one leaves an earlier results file as it was.
   std::int32_t count = 0;
@@ -112,19 +118,13 @@ int update_run(Console& console) {
                 std::strerror(results.error()));
   }
   results << count << std::endl;
-  if (!results) {
-    return stop(console, kExitWriteFailed, kResultsFile,
-                std::strerror(results.error()));
-  }
+  if (!results) return write_failed(console, results);
 
   for (std::int32_t saved = 0; saved < count; ++saved) {
     std::int32_t student = saved + 1;
     bool line_missing = roster.peek() == std::char_traits<char>::eof();
     if (!line_missing) roster_record.read_record(roster);
-    if (roster.error() != 0) {
-      return stop(console, kExitNoRoster, kRosterFile,
-                  std::strerror(roster.error()));
-    }
+    if (roster.error() != 0) return roster_unreadable(console, roster);
     if (line_missing) {
       return stop(
           console, kExitBadRoster, kRosterFile,
@@ -148,18 +148,12 @@ int update_run(Console& console) {
       if (answered) female.write_record(results);
     }
     if (!answered) return no_answers(console, saved, count);
-    if (!results) {
-      return stop(console, kExitWriteFailed, kResultsFile,
-                  std::strerror(results.error()));
-    }
+    if (!results) return write_failed(console, results);
   }
 
   roster.close();
   results.close();
-  if (!results) {
-    return stop(console, kExitWriteFailed, kResultsFile,
-                std::strerror(results.error()));
-  }
+  if (!results) return write_failed(console, results);
   console.out.flush();
   return kExitOk;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "whole_number.h"
+
 void report(std::ostream& err, std::string_view file, std::string_view reason) {
   err << "fitness_update: " << file << ": " << reason << std::endl;
 }
@@ -46,7 +48,7 @@ std::string quote(std::string_view text) {
 std::string why_not_whole_number(std::string_view taken,
                                  std::string_view rest) {
   bool took_digits = std::any_of(taken.begin(), taken.end(),
-                                 [](char c) { return c >= '0' && c <= '9'; });
+                                 [](char c) { return is_digit(c); });
   std::string answer(taken);
   answer.append(rest);
   return quote(answer) + (took_digits

@@ -82,10 +82,9 @@ Text_outbuf::int_type Text_outbuf::overflow(int_type c) {
 }
 
 bool Text_outbuf::flush() {
-  // Each read of a tied input asks for a flush, mostly of nothing.
-  if (pptr() != pbase() && !write_out()) return false;
+  if (!write_out()) return false;
   flushed_ = written_;
-  return !failed_;
+  return true;
 }
 
 std::streamsize Text_outbuf::xsputn(const char* data, std::streamsize size) {

@@ -13,8 +13,6 @@ int skip_white_space(std::streambuf& in) {
   return c;
 }
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 bool read_whole_number(std::istream& in, std::int32_t& value,

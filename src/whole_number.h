@@ -27,4 +27,7 @@ inline bool is_white_space(int c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Whether `c` is a decimal digit.
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
 #endif  // FITNESS_UPDATE_WHOLE_NUMBER_H_

@@ -36,6 +36,17 @@ const bool kStandardDescriptorsTaken = [] {
   return true;
 }();
 
+// In a forked child: becomes the program in scratch.work(), with the
+// default handling of SIGINT and SIGHUP, as at a terminal, whatever the test
+// runner set.
+[[noreturn]] void exec_program(const Scratch& scratch) {
+  signal(SIGINT, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
+  if (chdir(scratch.work().c_str()) != 0) _exit(126);
+  execl(program_path(), program_path(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
 }  // namespace
 
 const char* program_path() { return FITNESS_UPDATE_BINARY; }
@@ -124,9 +135,7 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
                                  setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(126);
     }
-    if (chdir(scratch.work().c_str()) != 0) _exit(126);
-    execl(program_path(), program_path(), static_cast<char*>(nullptr));
-    _exit(127);
+    exec_program(scratch);
   }
   close(out[1]);
   close(err[1]);
@@ -172,11 +181,7 @@ Conversation::Conversation(const Scratch& scratch) {
                    O_WRONLY | O_CREAT | O_TRUNC, 0666);
     dup2(err, 2);
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    signal(SIGINT, SIG_DFL);  // as at a terminal, whatever the test runner
-    signal(SIGHUP, SIG_DFL);
-    if (chdir(scratch.work().c_str()) != 0) _exit(126);
-    execl(program_path(), program_path(), static_cast<char*>(nullptr));
-    _exit(127);
+    exec_program(scratch);
   }
   close(in[0]);
   close(out[1]);
