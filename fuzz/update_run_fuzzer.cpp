@@ -23,8 +23,7 @@
 #include "console.h"
 #include "dialogue_texts.h"
 #include "text_input.h"
-
-int update_run(Console& console);
+#include "update_run.h"
 
 namespace {
 
@@ -75,6 +74,7 @@ void remove_scratch_directory() {
   std::string directory = scratch_name;
   (void)unlink((directory + "/store.dat").c_str());
   (void)unlink((directory + "/stud_rec.dat").c_str());
+  (void)unlink((directory + "/stud_rec.dat~").c_str());
   (void)rmdir(scratch_name);
 }
 

@@ -1,11 +1,10 @@
 #include "answers.h"
 
+#include "characters.h"
 #include "message.h"
 #include "whole_number.h"
 
 namespace {
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 // Drops the character after a number; after a blank or a tab, also the
 // blanks and tabs that follow and the line end after them.
@@ -19,26 +18,49 @@ void drop_after_number(std::istream& in) {
   if (c == '\n') in.get();
 }
 
+// The rest of the current line, which is dropped.
+std::string rest_of_line(std::istream& in) {
+  in.clear(in.rdstate() & ~std::ios_base::failbit);
+  std::string rest;
+  std::getline(in, rest);
+  return rest;
+}
+
 }  // namespace
 
 bool ask_line(Console& console, const char* prompt, std::string& answer) {
-  console.out << prompt;
+  console.out << prompt << std::flush;
   return !std::getline(console.in, answer).fail();
 }
 
 bool ask_whole_number(Console& console, const char* prompt,
                       std::int32_t& answer) {
   for (;;) {
-    console.out << prompt;
+    console.out << prompt << std::flush;
     std::string taken;
-    if (read_whole_number(console.in, answer, &taken)) {
-      drop_after_number(console.in);
-      return true;
+    std::int32_t value = 0;
+    if (read_whole_number(console.in, value, &taken)) {
+      int next = console.in.peek();
+      if (next == std::char_traits<char>::eof() || is_white_space(next)) {
+        answer = value;
+        drop_after_number(console.in);
+        return true;
+      }
+      // Something stuck to the digits ("1O", "10:05"): no whole number.
+      report(console.err, kStandardInputName,
+             not_a_whole_number(taken + rest_of_line(console.in)));
+      continue;
     }
-    if (console.in.eof() || console.in.bad()) return false;
-    console.in.clear();
-    std::string rest;
-    std::getline(console.in, rest);
+    if (console.in.bad()) return false;
+    if (console.in.eof()) {
+      // An answer cut short by the end is said only when it is out of range.
+      if (took_digits(taken)) {
+        report(console.err, kStandardInputName,
+               why_not_whole_number(taken, ""));
+      }
+      return false;
+    }
+    std::string rest = rest_of_line(console.in);
     report(console.err, kStandardInputName, why_not_whole_number(taken, rest));
   }
 }

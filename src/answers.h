@@ -7,20 +7,24 @@
 #include "console.h"
 
 // The operator's answers. Each function writes `prompt` to console.out (no
-// line end; it is flushed before the read), reads the answer from console.in
-// and returns whether an answer was obtained. False means the input ended
-// (or failed) before one; `answer` may then have been emptied (a line) or
-// left unchanged (a number).
+// line end) and flushes it, reads the answer from console.in and returns
+// whether an answer was obtained. False means the input ended (or failed)
+// before one; `answer` may then have been emptied (a line) or left unchanged
+// (a number).
 
 // The rest of the input line, without its line end, blanks included.
 bool ask_line(Console& console, const char* prompt, std::string& answer);
 
-// A whole number (see read_whole_number). After the number one character is
-// taken and dropped, normally the line end; when it is a blank or a tab, the
-// blanks and tabs after it and then a line end are taken too. Anything else
-// stays for the next question. An answer that is no whole number, or out of
-// range, is reported on console.err with the rest of its line, which is
-// dropped, and the question is asked again.
+// A whole number (see read_whole_number), which must be followed by white
+// space or the end of the input. After the number one character is taken and
+// dropped, normally the line end; when it is a blank or a tab, the blanks and
+// tabs after it and then a line end are taken too. What else stands on the
+// line stays for the next question ("8 30" answers two). An answer that is no
+// whole number ("abc", or digits with something stuck to them: "1O",
+// "10:05"), or out of range, is reported on console.err with the rest of its
+// line, which is dropped, and the question is asked again; an out-of-range
+// answer that the end of the input cuts short is reported before false is
+// returned.
 bool ask_whole_number(Console& console, const char* prompt,
                       std::int32_t& answer);
 

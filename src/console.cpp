@@ -1,17 +1,15 @@
 #include "console.h"
 
-#include <unistd.h>
-
-#include <iostream>
-
+#include "platform.h"
 #include "text_output.h"
 
 Console& standard_console() {
-  static Text_input in(STDIN_FILENO);
-  static Text_output out(STDOUT_FILENO);
+  static Text_input in(platform::kStandardInput);
+  static Text_output out(platform::kStandardOutput);
+  static Text_output err(platform::kStandardError);
   static Console console = [] {
     in.tie(&out);
-    return Console{in, out, std::cerr};
+    return Console{in, out, err};
   }();
   return console;
 }

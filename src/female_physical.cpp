@@ -15,12 +15,9 @@ bool Female_physical::get_results(Studrec record, Console& console) {
 void Female_physical::write_record(std::ostream& out) const {
   out.setf(std::ios_base::left, std::ios_base::adjustfield);
   Results_line line(out);
-  line.text(name, 25);
-  line.character(sex);
-  line.decimal(decimal_field, 5);  // in the notation `out` holds
-  line.number(integer_field, 2);
-  line.text(run_time, 5);
-  line.text("  ", 0);  // where a male line has the chin-ups
-  line.number(situps, 2);
+  write_roster_fields(line);  // the decimal field in the notation `out` holds
+  line.text(run_time, kRunTimeWidth);
+  line.text("", kCountWidth);  // where a male line has the chin-ups
+  line.number(situps, kCountWidth);
   line.end();
 }

@@ -15,7 +15,7 @@ class Female_physical : public Studrec {
   // time and the sit-ups. Returns true when both were answered; false when
   // the input ended first, in which case the results not yet answered keep
   // their earlier values.
-  bool get_results(Studrec record, Console& console = standard_console());
+  bool get_results(Studrec record, Console& console);
 
   // Writes one results line and flushes `out`; leaves `out` left-justified.
   // Columns when every value fits:

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "whole_number.h"
+#include "characters.h"
 
 namespace {
 
@@ -25,7 +25,28 @@ std::size_t skip_white_space(std::string_view field) {
   return i;
 }
 
+// Index of the first character after the white space and an optional sign.
+std::size_t skip_to_digits(std::string_view field) {
+  std::size_t i = skip_white_space(field);
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+  return i;
+}
+
+bool is_digit_at(std::string_view field, std::size_t i) {
+  return i < field.size() && is_digit(field[i]);
+}
+
 }  // namespace
+
+bool holds_real_number(std::string_view field) {
+  std::size_t i = skip_to_digits(field);
+  return is_digit_at(field, i) ||
+         (i < field.size() && field[i] == '.' && is_digit_at(field, i + 1));
+}
+
+bool holds_integer_number(std::string_view field) {
+  return is_digit_at(field, skip_to_digits(field));
+}
 
 float text_to_real(std::string_view field) {
   std::size_t start = skip_white_space(field);

@@ -22,4 +22,11 @@ float text_to_real(std::string_view field);
 // characters); a number beyond the 32-bit range gives the nearest bound.
 std::int32_t text_to_integer(std::string_view field);
 
+// Whether `field` holds a number for text_to_real: after the white space and
+// the sign, a digit, or a full stop and a digit. (INF and NAN hold none.)
+bool holds_real_number(std::string_view field);
+
+// Whether `field` holds a number for text_to_integer.
+bool holds_integer_number(std::string_view field);
+
 #endif  // FITNESS_UPDATE_FIELD_CONVERSION_H_

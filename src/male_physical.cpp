@@ -19,12 +19,9 @@ void Male_physical::write_record(std::ostream& out) const {
   out.setf(std::ios_base::fixed, std::ios_base::floatfield);
   out.precision(2);
   Results_line line(out);
-  line.text(name, 25);
-  line.character(sex);
-  line.decimal(decimal_field, 5);
-  line.number(integer_field, 2);
-  line.text(run_time, 5);
-  line.number(chinups, 2);
-  line.number(situps, 2);
+  write_roster_fields(line);
+  line.text(run_time, kRunTimeWidth);
+  line.number(chinups, kCountWidth);
+  line.number(situps, kCountWidth);
   line.end();
 }

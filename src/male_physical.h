@@ -15,7 +15,7 @@ class Male_physical : public Studrec {
   // time, the chin-ups and the sit-ups, in that order. Returns true when all
   // three were answered; false when the input ended first, in which case the
   // results not yet answered keep their earlier values.
-  bool get_results(Studrec record, Console& console = standard_console());
+  bool get_results(Studrec record, Console& console);
 
   // Writes one results line and flushes `out`. Leaves `out` left-justified
   // and in fixed notation with two decimals. Columns when every value fits:

@@ -1,8 +1,10 @@
 #include "message.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
-#include "whole_number.h"
+#include "characters.h"
 
 void report(std::ostream& err, std::string_view file, std::string_view reason) {
   err << "fitness_update: " << file << ": " << reason << std::endl;
@@ -45,13 +47,21 @@ std::string quote(std::string_view text) {
   return result;
 }
 
+bool took_digits(std::string_view taken) {
+  return std::any_of(taken.begin(), taken.end(),
+                     [](char c) { return is_digit(c); });
+}
+
+std::string not_a_whole_number(std::string_view answer) {
+  return quote(answer) + " is not a whole number";
+}
+
 std::string why_not_whole_number(std::string_view taken,
                                  std::string_view rest) {
-  bool took_digits = std::any_of(taken.begin(), taken.end(),
-                                 [](char c) { return is_digit(c); });
   std::string answer(taken);
   answer.append(rest);
-  return quote(answer) + (took_digits
-                              ? " is out of range (-2147483648 to 2147483647)"
-                              : " is not a whole number");
+  if (!took_digits(taken)) return not_a_whole_number(answer);
+  using Limits = std::numeric_limits<std::int32_t>;
+  return quote(answer) + " is out of range (" + std::to_string(Limits::min()) +
+         " to " + std::to_string(Limits::max()) + ")";
 }

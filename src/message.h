@@ -16,6 +16,12 @@ void report(std::ostream& err, std::string_view file, std::string_view reason);
 // than 60 bytes is cut short with "...".
 std::string quote(std::string_view text);
 
+// Whether a whole-number read that consumed `taken` took any digit.
+bool took_digits(std::string_view taken);
+
+// `answer` quoted, followed by " is not a whole number".
+std::string not_a_whole_number(std::string_view answer);
+
 // Why an answer that a whole-number read refused is no whole number, with the
 // answer quoted: `taken` is what the read consumed, `rest` the rest of its
 // line. Out of range when the read took digits, not a whole number otherwise.

@@ -4,21 +4,20 @@
 #include <utility>
 
 #include "field_conversion.h"
+#include "results_line.h"
 
 void Studrec::read_record(std::istream& in) {
-  // The working line: kept between calls only to spare an allocation per
-  // student; every line read replaces it whole.
-  static thread_local std::string line;
+  std::string line;
   if (!std::getline(in, line)) return;
   if (line.size() < kMinLineLength) {
     in.setstate(std::ios_base::failbit);
     return;
   }
   std::string_view columns(line);
-  name.assign(columns.substr(0, 25));
-  sex = columns[25];
-  decimal_field = text_to_real(columns.substr(26, 5));
-  integer_field = text_to_integer(columns.substr(31, 2));
+  name.assign(columns.substr(0, kNameWidth));
+  sex = columns[kSexOffset];
+  decimal_field = text_to_real(columns.substr(kDecimalOffset, kDecimalWidth));
+  integer_field = text_to_integer(columns.substr(kIntegerOffset, kIntegerWidth));
 }
 
 void Studrec::set_record(Studrec record) {
@@ -26,4 +25,11 @@ void Studrec::set_record(Studrec record) {
   sex = record.sex;
   decimal_field = record.decimal_field;
   integer_field = record.integer_field;
+}
+
+void Studrec::write_roster_fields(Results_line& line) const {
+  line.text(name, kNameWidth);
+  line.text(std::string_view(&sex, 1), kSexWidth);
+  line.decimal(decimal_field, kDecimalWidth);
+  line.number(integer_field, kIntegerWidth);
 }

@@ -1,13 +1,12 @@
 #include "text_input.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "platform.h"
 
 namespace {
 
@@ -39,11 +38,8 @@ Text_inbuf::~Text_inbuf() { close(); }
 
 bool Text_inbuf::open(const char* path) {
   close();
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error_ = errno;
-    return false;
-  }
+  int fd = platform::open_for_reading(path, &error_);
+  if (fd < 0) return false;
   fd_ = fd;
   owns_fd_ = true;
   at_end_ = false;
@@ -52,7 +48,7 @@ bool Text_inbuf::open(const char* path) {
 }
 
 void Text_inbuf::close() {
-  if (owns_fd_) ::close(fd_);
+  if (owns_fd_) platform::close(fd_);
   fd_ = -1;
   owns_fd_ = false;
   from_text_ = false;
@@ -68,18 +64,8 @@ std::size_t Text_inbuf::read_block(char* to) {
     return n;
   }
   if (fd_ < 0) return 0;
-  for (;;) {
-    ssize_t n = ::read(fd_, to, block_size_);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      // Another program left the descriptor non-blocking: wait as usual.
-      pollfd ready = {fd_, POLLIN, 0};
-      (void)::poll(&ready, 1, -1);
-    } else if (errno != EINTR) {
-      error_ = errno;
-      return 0;
-    }
-  }
+  std::int64_t n = platform::read_some(fd_, to, block_size_, &error_);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 Text_inbuf::int_type Text_inbuf::underflow() {
@@ -92,6 +78,14 @@ Text_inbuf::int_type Text_inbuf::underflow() {
     std::size_t n = read_block(data + size);
     if (n == 0) at_end_ = true;
     size = drop_cr_before_lf(data, size + n);
+    if (skip_bom_ && !started_ && size > 0) {
+      constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+      if (std::string_view(data, size).substr(0, 3) == kByteOrderMark) {
+        std::memmove(data, data + 3, size - 3);
+        size -= 3;
+      }
+    }
+    started_ = started_ || size > 0;
     held_cr_ = !at_end_ && size > 0 && data[size - 1] == '\r';
     if (held_cr_) --size;
     if (size > 0) {
@@ -116,4 +110,19 @@ Text_input::Text_input(std::string text, std::size_t block_size)
 
 void Text_input::open(const char* path) {
   if (!buffer_.open(path)) setstate(failbit);
+}
+
+void Text_input::skip_byte_order_mark() { buffer_.skip_byte_order_mark(); }
+
+bool read_whole_file(const char* path, std::string& bytes, int& error) {
+  bytes.clear();
+  int fd = platform::open_for_reading(path, &error);
+  if (fd < 0) return false;
+  char block[16 * 1024];
+  std::int64_t n = 0;
+  while ((n = platform::read_some(fd, block, sizeof block, &error)) > 0) {
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  platform::close(fd);
+  return n == 0;
 }

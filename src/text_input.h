@@ -9,7 +9,7 @@
 
 // A text input stream over a file descriptor or over bytes in memory.
 //
-// It reads in blocks (one read(2) of up to a block's size at a time, taking
+// It reads in blocks (one system read of up to a block's size at a time, taking
 // whatever a pipe or a terminal has ready, so it never waits for more than
 // has been typed) and drops the carriage return of every CR LF pair, so a
 // line ending in CR LF reads the same as one ending in LF alone. A carriage
@@ -36,9 +36,16 @@ class Text_inbuf : public std::streambuf {
   // Closes a file that open() opened; reads end of input afterwards.
   void close();
 
-  // The errno of the open or read that failed, or 0. A failed read looks
-  // like the end of the input to the stream.
+  // The platform's error number of the open or read that failed, or 0 (see
+  // platform::error_text). A failed read looks like the end of the input to
+  // the stream.
   int error() const { return error_; }
+  // The descriptor read, or -1.
+  int descriptor() const { return fd_; }
+
+  // Drops a UTF-8 byte order mark (EF BB BF) at the very start of the
+  // input, as editors on Windows write one. Call before the first read.
+  void skip_byte_order_mark() { skip_bom_ = true; }
 
  protected:
   int_type underflow() override;
@@ -55,6 +62,8 @@ class Text_inbuf : public std::streambuf {
   std::unique_ptr<char[]> buffer_;
   bool held_cr_ = false;
   bool at_end_ = false;
+  bool skip_bom_ = false;
+  bool started_ = false;  // whether any byte was handed out
   int error_ = 0;
 };
 
@@ -70,9 +79,15 @@ class Text_input : public std::istream {
   void open(const char* path);
   void close() { buffer_.close(); }
   int error() const { return buffer_.error(); }
+  void skip_byte_order_mark();
+  int descriptor() const { return buffer_.descriptor(); }
 
  private:
   Text_inbuf buffer_;
 };
+
+// Reads the bytes of `path` as they stand (no line end is changed). On
+// failure returns false with the platform's error number in `error`.
+bool read_whole_file(const char* path, std::string& bytes, int& error);
 
 #endif  // FITNESS_UPDATE_TEXT_INPUT_H_

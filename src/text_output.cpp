@@ -1,13 +1,10 @@
 #include "text_output.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
-Text_outbuf::Text_outbuf() {
+#include "platform.h"
+
+Text_outbuf::Text_outbuf() : crlf_(platform::native_line_end() == "\r\n") {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -15,11 +12,10 @@ Text_outbuf::Text_outbuf(int fd) : Text_outbuf() { fd_ = fd; }
 
 Text_outbuf::~Text_outbuf() { close(); }
 
-bool Text_outbuf::open(const char* path) {
+bool Text_outbuf::open_keeping(const char* path) {
   close();
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = platform::open_for_writing(path, &error_);
   if (fd < 0) {
-    error_ = errno;
     failed_ = true;
     return false;
   }
@@ -31,15 +27,46 @@ bool Text_outbuf::open(const char* path) {
   return true;
 }
 
+bool Text_outbuf::open(const char* path) {
+  return open_keeping(path) && cut_to(0);
+}
+
+bool Text_outbuf::cut_to(std::int64_t length) {
+  if (!flush()) return false;
+  if (fd_ < 0 || !platform::cut_to(fd_, length, &error_)) {
+    failed_ = true;
+    return false;
+  }
+  written_ = flushed_ = length;
+  return true;
+}
+
 bool Text_outbuf::close() {
   bool ok = flush();
-  if (owns_fd_ && ::close(fd_) != 0 && ok) {
-    error_ = errno;
-    ok = false;
+  if (owns_fd_) {
+    platform::close(fd_);
+    fd_ = -1;
   }
-  if (owns_fd_) fd_ = -1;
   owns_fd_ = false;
   return ok;
+}
+
+bool Text_outbuf::write_bytes(const char* from, const char* end) {
+  while (from < end) {
+    std::int64_t n = platform::write_some(
+        fd_, from, static_cast<std::size_t>(end - from), &error_);
+    if (n < 0) {
+      failed_ = true;
+      int ignored = 0;
+      if (owns_fd_ && written_ != flushed_) {
+        (void)platform::cut_to(fd_, flushed_, &ignored);
+      }
+      return false;
+    }
+    from += n;
+    written_ += n;
+  }
+  return true;
 }
 
 bool Text_outbuf::write_out() {
@@ -51,25 +78,18 @@ bool Text_outbuf::write_out() {
     failed_ = from != end;
     return !failed_;
   }
-  while (from < end) {
-    ssize_t n = ::write(fd_, from, static_cast<std::size_t>(end - from));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Another program left the descriptor non-blocking: wait as usual.
-      pollfd ready = {fd_, POLLOUT, 0};
-      (void)::poll(&ready, 1, -1);
-      continue;
-    }
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-      failed_ = true;
-      if (owns_fd_ && written_ != flushed_) (void)::ftruncate(fd_, flushed_);
-      return false;
-    }
-    from += n;
-    written_ += n;
+  if (!crlf_) return write_bytes(from, end);
+  expanded_.clear();
+  for (const char* p = from; p < end;) {
+    const auto* lf = static_cast<const char*>(
+        std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* stop = lf != nullptr ? lf : end;
+    expanded_.append(p, stop);
+    if (lf == nullptr) break;
+    expanded_ += "\r\n";
+    p = lf + 1;
   }
-  return true;
+  return write_bytes(expanded_.data(), expanded_.data() + expanded_.size());
 }
 
 Text_outbuf::int_type Text_outbuf::overflow(int_type c) {
@@ -106,6 +126,14 @@ Text_output::Text_output(int fd) : std::ostream(nullptr), buffer_(fd) {
 
 void Text_output::open(const char* path) {
   if (!buffer_.open(path)) setstate(failbit);
+}
+
+void Text_output::open_keeping(const char* path) {
+  if (!buffer_.open_keeping(path)) setstate(failbit);
+}
+
+void Text_output::cut_to(std::int64_t length) {
+  if (!buffer_.cut_to(length)) setstate(badbit);
 }
 
 void Text_output::close() {

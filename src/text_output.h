@@ -1,19 +1,22 @@
 #ifndef FITNESS_UPDATE_TEXT_OUTPUT_H_
 #define FITNESS_UPDATE_TEXT_OUTPUT_H_
 
-#include <sys/types.h>
-
 #include <array>
+#include <cstdint>
 #include <ostream>
 #include <streambuf>
+#include <string>
+#include <string_view>
 
 // A text output stream buffer over a file descriptor.
 //
 // Bytes are kept until the buffer fills or the stream is flushed, and then
-// handed to write(2), so every flush of a short line costs one system call.
-// A write that fails leaves the buffer empty and makes every later write fail
-// too; a file that open() created is then cut back to the end of its last
-// complete flush, so it never ends in part of a line.
+// handed to the system in one write, so every flush of a short line costs
+// one system call. Each line end ('\n') goes out as the buffer's line end,
+// the platform's by default (CR LF on Windows). A write that fails leaves the
+// buffer empty and makes every later write fail too; a file that this buffer
+// opened is then cut back to the end of its last complete flush, so it never
+// ends in part of a line.
 class Text_outbuf : public std::streambuf {
  public:
   // Not attached: every write fails until open() succeeds.
@@ -26,14 +29,28 @@ class Text_outbuf : public std::streambuf {
   Text_outbuf(const Text_outbuf&) = delete;
   Text_outbuf& operator=(const Text_outbuf&) = delete;
 
-  // Creates `path` (readable and writable, as the umask allows) or empties it.
-  // On failure returns false and keeps errno in error().
+  // Opens `path` for writing, creating it (readable and writable, as the
+  // umask allows) when missing, and keeps its bytes; writing starts at its
+  // beginning. On failure returns false and keeps the reason in error().
+  bool open_keeping(const char* path);
+  // open_keeping() and cut_to(0): creates or empties `path`.
   bool open(const char* path);
+  // Flushes, then makes the open file `length` bytes long (a device or a
+  // pipe is left as it is) and goes on writing at its end. On failure returns
+  // false, keeps the reason and fails every later write.
+  bool cut_to(std::int64_t length);
   // Flushes and closes a file that open() opened. Returns false when the
   // flush or the close failed; error() tells why.
   bool close();
 
-  // The errno of the open, write or close that failed, or 0.
+  // The line end that each '\n' becomes: "\n" or "\r\n".
+  void set_line_end(std::string_view line_end) {
+    crlf_ = line_end == "\r\n";
+  }
+  // The descriptor written to, or -1.
+  int descriptor() const { return fd_; }
+  // The platform's error number of the open, write or close that failed,
+  // or 0 (see platform::error_text).
   int error() const { return error_; }
 
  protected:
@@ -43,15 +60,18 @@ class Text_outbuf : public std::streambuf {
 
  private:
   bool write_out();
+  bool write_bytes(const char* from, const char* end);
   bool flush();  // write_out() that marks the end of a complete flush
 
   int fd_ = -1;
   bool owns_fd_ = false;
+  bool crlf_ = false;
   bool failed_ = false;
   int error_ = 0;
-  off_t written_ = 0;  // bytes handed to the file so far
-  off_t flushed_ = 0;  // bytes up to the end of the last complete flush
+  std::int64_t written_ = 0;  // the file's length after what was handed out
+  std::int64_t flushed_ = 0;  // its length after the last complete flush
   std::array<char, std::size_t{16} * 1024> buffer_{};
+  std::string expanded_;  // the buffer with CR LF line ends
 };
 
 // An std::ostream that owns its Text_outbuf, in the manner of std::ofstream.
@@ -60,10 +80,17 @@ class Text_output : public std::ostream {
   Text_output();
   explicit Text_output(int fd);
 
-  // On failure sets failbit; error() tells why.
+  // On failure these set failbit; error() tells why.
   void open(const char* path);
+  void open_keeping(const char* path);
   // On failure sets badbit; error() tells why.
+  void cut_to(std::int64_t length);
   void close();
+
+  void set_line_end(std::string_view line_end) {
+    buffer_.set_line_end(line_end);
+  }
+  int descriptor() const { return buffer_.descriptor(); }
   int error() const { return buffer_.error(); }
 
  private:

@@ -1,3 +1,4 @@
+#include "characters.h"
 #include "whole_number.h"
 
 #include <limits>

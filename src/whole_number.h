@@ -21,13 +21,4 @@
 bool read_whole_number(std::istream& in, std::int32_t& value,
                        std::string* taken = nullptr);
 
-// Whether `c` is one of the characters every read of this program skips as
-// white space: blank, tab, line feed, vertical tab, form feed, carriage return.
-inline bool is_white_space(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Whether `c` is a decimal digit.
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
 #endif  // FITNESS_UPDATE_WHOLE_NUMBER_H_

@@ -34,8 +34,16 @@ TEST(AskWholeNumber, Table) {
       // Type-ahead stays for the next question.
       {"12 30\n", true, 12, "30\n", 1, ""},
       {"12 x\n", true, 12, "x\n", 1, ""},
-      {"12x\n", true, 12, "\n", 1, ""},
-      {"12:30\n", true, 12, "30\n", 1, ""},
+      // Something stuck to the digits: no whole number, asked again.
+      {"12x\n5\n", true, 5, "", 2,
+       kNotNumber + "\"12x\" is not a whole number\n"},
+      {"1O\n", false, 99, "", 2, kNotNumber + "\"1O\" is not a whole number\n"},
+      {"10:05\n8\n", true, 8, "", 2,
+       kNotNumber + "\"10:05\" is not a whole number\n"},
+      {"8,30\n8 30\n", true, 8, "30\n", 2,
+       kNotNumber + "\"8,30\" is not a whole number\n"},
+      {"7\x1a\n7\n", true, 7, "", 2,
+       kNotNumber + "\"7\\x1a\" is not a whole number\n"},
       // Not a number, or out of range: said, the line dropped, asked again.
       {"abc def\n5\n", true, 5, "", 2,
        kNotNumber + "\"abc def\" is not a whole number\n"},
@@ -53,21 +61,24 @@ TEST(AskWholeNumber, Table) {
       {"-", false, 99, "", 1, ""},
       {"x", false, 99, "", 2, kNotNumber + "\"x\" is not a whole number\n"},
       {"8", true, 8, "", 1, ""},
+      {"99999999999", false, 99, "", 1,
+       kNotNumber + "\"99999999999\" is out of range (-2147483648 to "
+                    "2147483647)\n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("input \"" + c.input + "\"");
     Text_input in(c.input, 2);
     std::ostringstream out;
     std::ostringstream err;
     Console console{in, out, err};
     std::int32_t value = 99;
-    EXPECT_EQ(ask_whole_number(console, "Q:", value), c.answered)
-        << "input \"" << c.input << "\"";
-    EXPECT_EQ(value, c.value) << "input \"" << c.input << "\"";
-    EXPECT_EQ(rest_of(in), c.rest) << "input \"" << c.input << "\"";
+    EXPECT_EQ(ask_whole_number(console, "Q:", value), c.answered);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(rest_of(in), c.rest);
     std::string prompts;
     for (int i = 0; i < c.prompts; ++i) prompts += "Q:";
-    EXPECT_EQ(out.str(), prompts) << "input \"" << c.input << "\"";
-    EXPECT_EQ(err.str(), c.err) << "input \"" << c.input << "\"";
+    EXPECT_EQ(out.str(), prompts);
+    EXPECT_EQ(err.str(), c.err);
   }
 }
 
@@ -95,16 +106,33 @@ TEST(AskLine, Table) {
       {"9:45", true, "9:45"},     {"", false, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("input \"" + c.input + "\"");
     Text_input in(c.input);
     std::ostringstream out;
     std::ostringstream err;
     Console console{in, out, err};
     std::string answer = "old";
-    EXPECT_EQ(ask_line(console, "Run:", answer), c.answered)
-        << "input \"" << c.input << "\"";
-    EXPECT_EQ(answer, c.answer) << "input \"" << c.input << "\"";
+    EXPECT_EQ(ask_line(console, "Run:", answer), c.answered);
+    EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(out.str(), "Run:");
   }
+}
+
+// The prompt is flushed before the read, also on a console whose input is
+// not tied to its output.
+TEST(Ask, FlushesThePromptWithoutATie) {
+  Text_input in("9:00\n25\n");
+  Counting_buf buffer;
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  Console console{in, out, err};
+  std::string run_time;
+  std::int32_t situps = 0;
+  ASSERT_TRUE(ask_line(console, "Run:", run_time));
+  EXPECT_EQ(buffer.syncs, 1);
+  ASSERT_TRUE(ask_whole_number(console, "Sit-ups:", situps));
+  EXPECT_EQ(buffer.syncs, 2);
+  EXPECT_EQ(buffer.str(), "Run:Sit-ups:");
 }
 
 }  // namespace

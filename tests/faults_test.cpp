@@ -4,11 +4,11 @@
 // no complete results line.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dialogue_texts.h"
@@ -16,6 +16,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const std::string kBob = "Bob Lim                  M12.5007\n";
@@ -40,175 +41,231 @@ std::string first_lines(int lines) {
   return text;
 }
 
-int count_lines(const std::string& text) {
+int count_message_lines(const std::string& text) {
   int lines = 0;
-  for (char c : text) lines += c == '\n';
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines += end > start;
+  }
   return lines;
 }
 
-TEST(Faults, Table) {
-  struct Fault {
-    std::string what;
-    std::function<void(const Scratch&)> arrange;
-    std::string answers;
-    Run_options::Stdin stdin_kind;
-    rlim_t file_size_limit;
-    bool unprivileged;  // a permission fault, which root would not see
-    int status;
-    std::string file;  // the file the message names
-    bool starts;       // whether any question is asked
-    int lines_kept;    // of kResultLines, or kUnchangedOld, or kNotRead
-  };
-  auto roster = [](const std::string& text) {
-    return [text](const Scratch& s) { s.write("work/store.dat", text); };
-  };
-  auto nothing = [](const Scratch&) {};
-  const auto kFile = Run_options::Stdin::kFile;
-  const rlim_t kNoLimit = RLIM_INFINITY;
-  const int kUnchangedOld = -1;
-  const int kNotRead = -2;
-  const Fault faults[] = {
-      // The roster.
-      {"store.dat missing",
-       [](const Scratch& s) { unlink(s.in_work("store.dat").c_str()); },
-       kAnswers, kFile, kNoLimit, false, 66, "store.dat", false, kUnchangedOld},
-      {"store.dat a directory",
-       [](const Scratch& s) {
-         unlink(s.in_work("store.dat").c_str());
-         mkdir(s.in_work("store.dat").c_str(), 0755);
-       },
-       kAnswers, kFile, kNoLimit, false, 66, "store.dat", false, kUnchangedOld},
-      {"store.dat unreadable",
-       [](const Scratch& s) { chmod(s.in_work("store.dat").c_str(), 0); },
-       kAnswers, kFile, kNoLimit, true, 66, "store.dat", false, kUnchangedOld},
-      {"store.dat empty", roster(""), kAnswers, kFile, kNoLimit, false, 65,
-       "store.dat", false, kUnchangedOld},
-      {"count no number", roster("x3\n" + kBob), kAnswers, kFile, kNoLimit,
-       false, 65, "store.dat", false, kUnchangedOld},
-      {"count out of range", roster("-2147483649\n" + kBob), kAnswers, kFile,
-       kNoLimit, false, 65, "store.dat", false, kUnchangedOld},
-      // The results file.
-      {"stud_rec.dat a directory",
-       [](const Scratch& s) {
-         unlink(s.in_work("stud_rec.dat").c_str());
-         mkdir(s.in_work("stud_rec.dat").c_str(), 0755);
-       },
-       kAnswers, kFile, kNoLimit, false, 73, "stud_rec.dat", false, kNotRead},
-      {"stud_rec.dat read-only",
-       [](const Scratch& s) { chmod(s.in_work("stud_rec.dat").c_str(), 0444); },
-       kAnswers, kFile, kNoLimit, true, 73, "stud_rec.dat", false,
-       kUnchangedOld},
-      {"directory not writable",
-       [](const Scratch& s) {
-         unlink(s.in_work("stud_rec.dat").c_str());
-         chmod(s.work().c_str(), 0555);
-       },
-       kAnswers, kFile, kNoLimit, true, 73, "stud_rec.dat", false, kNotRead},
-      {"stud_rec.dat a link to /dev/full",
-       [](const Scratch& s) {
-         unlink(s.in_work("stud_rec.dat").c_str());
-         symlink("/dev/full", s.in_work("stud_rec.dat").c_str());
-       },
-       kAnswers, kFile, kNoLimit, false, 74, "stud_rec.dat", false, kNotRead},
-      {"file fills up inside the third line", nothing, kAnswers, kFile,
-       static_cast<rlim_t>(first_lines(3).size() + 10), false, 74,
-       "stud_rec.dat", true, 3},
-      {"file fills up inside the count line", nothing, kAnswers, kFile, 1,
-       false, 74, "stud_rec.dat", false, 0},
-      // Roster lines.
-      {"fewer lines than the count", roster("3\n" + kBob + kAlice), kAnswers,
-       kFile, kNoLimit, false, 65, "store.dat", true, 3},
-      {"line shorter than 31 characters",
-       roster("3\n" + kBob + kAlice.substr(0, 30) + "\n" + kDaniel), kAnswers,
-       kFile, kNoLimit, false, 65, "store.dat", true, 2},
-      {"count of 2147483647 over one line",
-       [](const Scratch& s) {
-         s.write("work/store.dat", "2147483647\n" + kBob);
-       },
-       kAnswers, kFile, kNoLimit, false, 65, "store.dat", true, kNotRead},
-      // The answers end at each kind of question.
-      {"input ends at a male run time", nothing, "", kFile, kNoLimit, false, 1,
-       "standard input", true, 1},
-      {"input ends at chin-ups", nothing, "10:05\n", kFile, kNoLimit, false, 1,
-       "standard input", true, 1},
-      {"input ends at male sit-ups", nothing, "10:05\n8\n", kFile, kNoLimit,
-       false, 1, "standard input", true, 1},
-      {"input ends at a female run time", nothing, "10:05\n8\n30\n", kFile,
-       kNoLimit, false, 1, "standard input", true, 2},
-      {"input ends at female sit-ups", nothing, "10:05\n8\n30\n12:30\n", kFile,
-       kNoLimit, false, 1, "standard input", true, 2},
-      {"input ends after a sign", nothing, "10:05\n8\n30\n12:30\n-", kFile,
-       kNoLimit, false, 1, "standard input", true, 2},
-      {"standard input at /dev/null", nothing, "", Run_options::Stdin::kDevNull,
-       kNoLimit, false, 1, "standard input", true, 1},
-      {"standard input closed", nothing, "", Run_options::Stdin::kClosed,
-       kNoLimit, false, 1, "standard input", true, 1},
-  };
-  for (const Fault& f : faults) {
-    SCOPED_TRACE(f.what);
-    Scratch scratch;
-    scratch.write("work/store.dat", kRoster);
-    scratch.write("work/stud_rec.dat", kOld);
-    f.arrange(scratch);
-    Run_options options;
-    options.input = f.answers;
-    options.stdin_kind = f.stdin_kind;
-    options.file_size_limit = f.file_size_limit;
-    options.unprivileged = f.unprivileged && running_as_root();
-    Run_result run = run_program(scratch, options);
-    if (run.status == 126 && options.unprivileged) {
-      std::cout << "[  SKIPPED ] " << f.what
-                << ": cannot run as an unprivileged user here\n";
-      continue;
-    }
-    EXPECT_EQ(run.status, f.status);
-    EXPECT_EQ(count_lines(run.err), 1) << run.err;
-    EXPECT_EQ(run.err.rfind("fitness_update: " + f.file + ": ", 0), 0u)
-        << run.err;
-    if (f.starts) {
-      EXPECT_NE(run.out, kStart) << "a question must have been asked";
-    } else {
-      EXPECT_EQ(run.out, kStart) << "nothing may be asked";
-    }
-    if (f.lines_kept == kUnchangedOld) {
-      EXPECT_EQ(scratch.read("work/stud_rec.dat"), kOld);
-    } else if (f.lines_kept >= 0) {
-      EXPECT_EQ(scratch.read("work/stud_rec.dat"), first_lines(f.lines_kept));
-    }
+// Where a row can run.
+enum class Needs {
+  kAnything,
+  kPosix,         // POSIX files, limits or devices
+  kUnprivileged,  // a permission that root would not see
+};
+
+struct Fault {
+  std::string name;
+  std::function<void(const Scratch&)> arrange;
+  std::string answers;
+  Run_options::Stdin stdin_kind;
+  std::uint64_t file_size_limit;  // 0 for none
+  Needs needs;
+  int status;
+  std::string file;  // the file the message names
+  bool starts;       // whether any question is asked
+  std::optional<std::string> results;  // "stud_rec.dat" afterwards
+};
+
+std::function<void(const Scratch&)> roster(const std::string& text) {
+  return [text](const Scratch& s) { s.write("work/store.dat", text); };
+}
+void nothing(const Scratch&) {}
+void remove_in_work(const Scratch& s, const std::string& name) {
+  fs::remove(s.in_work(name));
+}
+
+const auto kFile = Run_options::Stdin::kFile;
+
+const Fault kFaults[] = {
+    // The roster.
+    {"StoreDatMissing",
+     [](const Scratch& s) { remove_in_work(s, "store.dat"); }, kAnswers,
+     kFile, 0, Needs::kAnything, 66, "store.dat", false, kOld},
+    {"StoreDatADirectory",
+     [](const Scratch& s) {
+       remove_in_work(s, "store.dat");
+       fs::create_directory(s.in_work("store.dat"));
+     },
+     kAnswers, kFile, 0, Needs::kAnything, 66, "store.dat", false, kOld},
+    {"StoreDatUnreadable",
+     [](const Scratch& s) {
+       fs::permissions(s.in_work("store.dat"), fs::perms::none);
+     },
+     kAnswers, kFile, 0, Needs::kUnprivileged, 66, "store.dat", false, kOld},
+    {"StoreDatEmpty", roster(""), kAnswers, kFile, 0, Needs::kAnything, 65,
+     "store.dat", false, kOld},
+    {"CountNoNumber", roster("x3\n" + kBob), kAnswers, kFile, 0,
+     Needs::kAnything, 65, "store.dat", false, kOld},
+    {"CountOutOfRange", roster("-2147483649\n" + kBob), kAnswers, kFile, 0,
+     Needs::kAnything, 65, "store.dat", false, kOld},
+    // The results file.
+    {"StudRecDatADirectory",
+     [](const Scratch& s) {
+       remove_in_work(s, "stud_rec.dat");
+       fs::create_directory(s.in_work("stud_rec.dat"));
+     },
+     kAnswers, kFile, 0, Needs::kAnything, 73, "stud_rec.dat", false,
+     std::nullopt},
+    {"StudRecDatReadOnly",
+     [](const Scratch& s) {
+       fs::permissions(s.in_work("stud_rec.dat"),
+                       fs::perms::owner_read | fs::perms::group_read |
+                           fs::perms::others_read);
+     },
+     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat", false,
+     kOld},
+    {"DirectoryNotWritable",
+     [](const Scratch& s) {
+       remove_in_work(s, "stud_rec.dat");
+       fs::permissions(s.work(), fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read |
+                                     fs::perms::group_exec |
+                                     fs::perms::others_read |
+                                     fs::perms::others_exec);
+     },
+     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat", false,
+     std::nullopt},
+    {"PreviousResultsCannotBeKept",
+     [](const Scratch& s) {
+       fs::permissions(s.in_work("stud_rec.dat"), fs::perms::all);
+       fs::permissions(s.work(), fs::perms::owner_write | fs::perms::group_write |
+                                     fs::perms::others_write,
+                       fs::perm_options::remove);
+     },
+     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat~", false,
+     kOld},
+    {"StudRecDatALinkToDevFull",
+     [](const Scratch& s) {
+       remove_in_work(s, "stud_rec.dat");
+       fs::create_symlink("/dev/full", s.in_work("stud_rec.dat"));
+     },
+     kAnswers, kFile, 0, Needs::kPosix, 74, "stud_rec.dat", false,
+     std::nullopt},
+    {"StudRecDatALinkToTheRoster",
+     [](const Scratch& s) {
+       remove_in_work(s, "stud_rec.dat");
+       fs::create_symlink("store.dat", s.in_work("stud_rec.dat"));
+     },
+     kAnswers, kFile, 0, Needs::kPosix, 73, "stud_rec.dat", false, kRoster},
+    {"FileFillsUpInsideTheThirdLine",
+     [](const Scratch& s) { remove_in_work(s, "stud_rec.dat"); }, kAnswers,
+     kFile,
+     first_lines(3).size() + 10, Needs::kPosix, 74, "stud_rec.dat", true,
+     first_lines(3)},
+    {"FileFillsUpInsideTheCountLine",
+     [](const Scratch& s) { remove_in_work(s, "stud_rec.dat"); }, kAnswers,
+     kFile, 1,
+     Needs::kPosix, 74, "stud_rec.dat", false, ""},
+    // Roster lines.
+    {"FewerLinesThanTheCount", roster("3\n" + kBob + kAlice), kAnswers, kFile,
+     0, Needs::kAnything, 65, "store.dat", true, first_lines(3)},
+    {"LineShorterThan31Characters",
+     roster("3\n" + kBob + kAlice.substr(0, 30) + "\n" + kDaniel), kAnswers,
+     kFile, 0, Needs::kAnything, 65, "store.dat", true, first_lines(2)},
+    {"CountOf2147483647OverOneLine", roster("2147483647\n" + kBob), kAnswers,
+     kFile, 0, Needs::kAnything, 65, "store.dat", true,
+     "2147483647\n" + kResultLines[1]},
+    // The answers end at each kind of question.
+    {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1,
+     "standard input", true, first_lines(1)},
+    {"InputEndsAtChinups", nothing, "10:05\n", kFile, 0, Needs::kAnything, 1,
+     "standard input", true, first_lines(1)},
+    {"InputEndsAtMaleSitups", nothing, "10:05\n8\n", kFile, 0,
+     Needs::kAnything, 1, "standard input", true, first_lines(1)},
+    {"InputEndsAtAFemaleRunTime", nothing, "10:05\n8\n30\n", kFile, 0,
+     Needs::kAnything, 1, "standard input", true, first_lines(2)},
+    {"InputEndsAtFemaleSitups", nothing, "10:05\n8\n30\n12:30\n", kFile, 0,
+     Needs::kAnything, 1, "standard input", true, first_lines(2)},
+    {"InputEndsAfterASign", nothing, "10:05\n8\n30\n12:30\n-", kFile, 0,
+     Needs::kAnything, 1, "standard input", true, first_lines(2)},
+    {"StandardInputAtTheNullDevice", nothing, "", Run_options::Stdin::kDevNull,
+     0, Needs::kAnything, 1, "standard input", true, first_lines(1)},
+    {"StandardInputClosed", nothing, "", Run_options::Stdin::kClosed, 0,
+     Needs::kAnything, 1, "standard input", true, first_lines(1)},
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+class Faults : public testing::TestWithParam<Fault> {};
+
+TEST_P(Faults, StopsWithItsStatusAndOneMessage) {
+  const Fault& f = GetParam();
+#ifdef _WIN32
+  if (f.needs != Needs::kAnything) GTEST_SKIP() << "POSIX only";
+#endif
+  Scratch scratch;
+  scratch.write("work/store.dat", kRoster);
+  scratch.write("work/stud_rec.dat", kOld);
+  f.arrange(scratch);
+  Run_options options;
+  options.input = f.answers;
+  options.stdin_kind = f.stdin_kind;
+  options.file_size_limit = f.file_size_limit;
+  options.unprivileged = f.needs == Needs::kUnprivileged && running_as_root();
+  Run_result run = run_program(scratch, options);
+  if (options.unprivileged && run.status == kCouldNotStart) {
+    GTEST_SKIP() << "cannot run as an unprivileged user here";
+  }
+  EXPECT_EQ(run.status, f.status);
+  EXPECT_EQ(count_message_lines(run.err), 1) << run.err;
+  EXPECT_NE(run.err.find("fitness_update: " + f.file + ": "), std::string::npos)
+      << run.err;
+  if (f.starts) {
+    EXPECT_NE(run.out, kStart) << "a question must have been asked";
+  } else {
+    EXPECT_EQ(run.out, kStart) << "nothing may be asked";
+  }
+  if (f.results) {
+    EXPECT_EQ(scratch.read("work/stud_rec.dat"), *f.results);
   }
 }
 
-TEST(Faults, CountOverOneLineKeepsThatLine) {
-  Scratch scratch;
-  scratch.write("work/store.dat", "2147483647\n" + kBob);
-  Run_result run = run_program(scratch, kAnswers);
-  EXPECT_EQ(run.status, 65);
-  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
-            "2147483647\n" + kResultLines[1]);
-}
+INSTANTIATE_TEST_SUITE_P(Table, Faults, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                           return info.param.name;
+                         });
 
-// Ended while it waits for an answer: every line written before stays whole.
-TEST(Faults, EndedBySignalWhileWaiting) {
-  for (int signal : {SIGKILL, SIGINT, SIGHUP, SIGTERM}) {
-    SCOPED_TRACE(signal);
+#ifndef _WIN32
+// Ended while it waits for an answer: every line written before stays whole,
+// and one line says what was saved and how to go on.
+TEST(FaultsBySignal, EndedWhileWaiting) {
+  struct Case {
+    int signal;
+    std::string err;  // "" when the signal cannot be caught
+  };
+  const std::string kTail =
+      " before student 2 of 3 was complete; 1 student saved in stud_rec.dat; "
+      "run 'fitness_update --resume' to go on from student 2\n";
+  const Case cases[] = {
+      {SIGKILL, ""},
+      {SIGINT, "\nfitness_update: interrupted" + kTail},
+      {SIGHUP, "\nfitness_update: hung up" + kTail},
+      {SIGTERM, "\nfitness_update: terminated" + kTail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
     Scratch scratch;
     scratch.write("work/store.dat", kRoster);
     Conversation talk(scratch);
-    talk.expect(kStart + "\nStudent: Bob Lim                   (M)\n" +
-                "Enter 2.4Km Run time in MM:SS (min sec format) ");
+    talk.expect(kStart + echo("Bob Lim                  ", 'M') + kMaleRun);
     talk.answer("10:05\n8\n30\n");
-    talk.expect(
-        "Enter no of chinups in  1 minute : Enter no of situps in  1 minute :"
-        "\nStudent: Alice Tan                 (F)\n"
-        "2.4Km road run time in MM:SS (min ses forMAT) ");
+    talk.expect(kChinups + kSitups + echo("Alice Tan                ", 'F') +
+                kFemaleRun);
     talk.answer("12:");  // half an answer
-    EXPECT_EQ(talk.end_by(signal), 128 + signal);
+    EXPECT_EQ(talk.end_by(c.signal), 128 + c.signal);
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), first_lines(2));
+    EXPECT_EQ(scratch.read("stderr"), c.err);
   }
 }
+#endif
 
 // Large and odd input runs to the end with exact results.
-TEST(Faults, LargeAndOddInput) {
+TEST(FaultsOfInput, LargeAndOdd) {
   struct Case {
     std::string what;
     std::string roster;
@@ -227,6 +284,8 @@ TEST(Faults, LargeAndOddInput) {
       {"NUL and bytes above 127", "1\n" + odd_name + "m1.6  15\n",
        "\x01\0\xfe:\xe9\n25\n"s,
        "1\n" + odd_name + "m1.6  15" + "\x01\0\xfe:\xe9"s + "  25\n"},
+      {"Ctrl-Z in the files is data", "1\n\x1a" "lice Tan                F1.6  15\n",
+       "\x1a\n25\n", "1\n\x1a" "lice Tan                F1.6  15\x1a      25\n"},
       {"CR LF everywhere",
        "\r\n3\r\n" + kBob.substr(0, 33) + "\r\n" + kAlice.substr(0, 33) +
            "\r\n" + kDaniel.substr(0, 32) + "\r\n",

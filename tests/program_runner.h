@@ -1,13 +1,13 @@
 #ifndef FITNESS_UPDATE_TESTS_PROGRAM_RUNNER_H_
 #define FITNESS_UPDATE_TESTS_PROGRAM_RUNNER_H_
 
-#include <sys/resource.h>
-
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// A fresh directory under $TMPDIR (or /tmp), removed with all it holds.
-// The program runs in its subdirectory "work"; its own input and output are
-// kept beside that, out of the program's sight.
+// A fresh directory under the system's temporary folder, removed with all it
+// holds. The program runs in its subdirectory "work"; its own input and
+// output are kept beside that, out of the program's sight.
 class Scratch {
  public:
   Scratch();
@@ -22,7 +22,11 @@ class Scratch {
   }
 
   void write(const std::string& name, const std::string& bytes) const;
+  // The file's bytes with each of the platform's line ends made "\n"; a
+  // test failure when the file holds a "\n" that is not part of one.
   std::string read(const std::string& name) const;
+  // The file's bytes as they stand.
+  std::string read_bytes(const std::string& name) const;
   bool exists(const std::string& name) const;
 
  private:
@@ -30,20 +34,28 @@ class Scratch {
 };
 
 struct Run_options {
-  std::string input;  // standard input, from a file
+  std::vector<std::string> arguments;
+  std::string input;       // standard input, from a file
+  std::string stdin_path;  // standard input from this path instead
   enum class Stdin { kFile, kDevNull, kClosed } stdin_kind = Stdin::kFile;
-  rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE, SIGXFSZ ignored
-  bool unprivileged = false;               // as uid and gid 65534 (needs root)
+  // POSIX only: RLIMIT_FSIZE with SIGXFSZ ignored; 0 for none.
+  std::uint64_t file_size_limit = 0;
+  bool unprivileged = false;  // POSIX only: as uid and gid 65534 (root only)
   bool stdout_closed = false;
+  std::string stdout_path;  // standard output to this file instead
 };
 
 struct Run_result {
   int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out;
+  std::string out;  // line ends made "\n", as Scratch::read
   std::string err;
 };
 
-// Runs the built fitness_update in scratch.work() with no arguments.
+// The status of a run that could not start as asked (no unprivileged user).
+inline constexpr int kCouldNotStart = 125;
+
+// Runs the built fitness_update in scratch.work(). A run that has not ended
+// after a deadline is killed and fails the test.
 Run_result run_program(const Scratch& scratch, const Run_options& options);
 Run_result run_program(const Scratch& scratch, const std::string& input);
 
@@ -57,33 +69,39 @@ class Conversation {
   Conversation(const Conversation&) = delete;
   Conversation& operator=(const Conversation&) = delete;
 
-  // Waits until the program has written `text` after what it wrote before;
-  // a test failure when it does not. After one failure the rest of the
-  // conversation is not waited for.
+  // Waits until the program has written `text` after what it wrote before
+  // (line ends as "\n"); a test failure when it does not. After one failure
+  // the rest of the conversation is not waited for.
   void expect(const std::string& text);
   // Sends `text` to the program's standard input.
   void answer(const std::string& text);
   // Ends the input, checks that the whole output was expected and returns
   // the status as run_program() does.
   int finish();
-  // Sends `signal` and returns the status as run_program() does.
+  // POSIX only: sends `signal` and returns the status as run_program() does.
   int end_by(int signal);
 
  private:
+  bool read_some(int wait_ms);  // appends to seen_; false at the end
   int wait_for_exit();
 
-  int pid_ = -1;
-  int to_program_ = -1;
-  int from_program_ = -1;
+  struct Process;
+  Process* process_;
   std::string expected_;
-  std::string seen_;
+  std::string seen_;  // line ends as "\n"
   bool broken_ = false;
 };
 
 // The path of the built program.
 const char* program_path();
 
-// Whether this process runs as root.
+// `text` with each "\n" made the platform's line end.
+std::string native_lines(const std::string& text);
+// The reverse; a test failure when `bytes` holds a "\n" that is not part of
+// a native line end.
+std::string plain_lines(const std::string& bytes);
+
+// Whether this process runs as root (never on Windows).
 bool running_as_root();
 
 #endif  // FITNESS_UPDATE_TESTS_PROGRAM_RUNNER_H_

@@ -1,0 +1,47 @@
+# Packages: a Debian package (cpack -G DEB) and, for Windows, a ZIP
+# (cpack -G ZIP) holding the .exe, a README and the manual as text with
+# CR LF line ends, and the example roster and answers.
+set(CPACK_PACKAGE_NAME "fitness-update")
+set(CPACK_PACKAGE_VENDOR "fitness_update project")
+set(CPACK_PACKAGE_CONTACT "fitness_update project <fitness-update@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "record physical-fitness test results for a class roster")
+set(CPACK_PACKAGE_DESCRIPTION
+    "fitness_update is a console program with which a PE teacher brings a
+class roster (store.dat) up to date with the results of a physical-fitness
+test: it shows each student, asks for the 2.4 km run time, the chin-ups
+(male students) and the sit-ups, and writes the results file stud_rec.dat in
+fixed columns.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "fitness_update project <fitness-update@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION "education")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "fitness_update-${PROJECT_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(windows_files ${CMAKE_CURRENT_BINARY_DIR}/windows)
+  add_custom_command(
+    OUTPUT ${windows_files}/README.txt ${windows_files}/fitness_update.txt
+           ${windows_files}/store.dat ${windows_files}/answers.txt
+    COMMAND ${CMAKE_COMMAND}
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT_DIR=${windows_files}
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows_texts.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/windows_texts.cmake
+            ${PROJECT_SOURCE_DIR}/doc/README-windows.txt
+            ${PROJECT_SOURCE_DIR}/doc/fitness_update.1
+            ${PROJECT_SOURCE_DIR}/examples/store.dat
+            ${PROJECT_SOURCE_DIR}/examples/answers.txt
+    VERBATIM
+  )
+  add_custom_target(windows_texts ALL DEPENDS ${windows_files}/README.txt)
+  install(FILES ${windows_files}/README.txt ${windows_files}/fitness_update.txt
+          DESTINATION .)
+  install(FILES ${windows_files}/store.dat ${windows_files}/answers.txt
+          DESTINATION example)
+endif()
+include(CPack)

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs a Windows program under wine64 for CTest, quietly, in the prefix that
+# WINEPREFIX names (the windows presets give one under build/windows).
+# The first use sets the prefix up (wineboot), which takes a few seconds and
+# prints on standard error, so that it is done before, not inside, a test;
+# a persistent wineserver keeps each later start quick. Stop it with
+# WINEPREFIX=... wineserver -k.
+set -eu
+export WINEDEBUG=-all
+: "${WINEPREFIX:=${TMPDIR:-/tmp}/fitness_update-wine}"
+export WINEPREFIX
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver64
+[ -x "$server" ] || server=/usr/lib/wine/wineserver
+mkdir -p "$WINEPREFIX"
+(
+  flock 9
+  "$server" -p 2>/dev/null || true
+  if [ ! -f "$WINEPREFIX/.fitness_update_ready" ]; then
+    "$wine" wineboot -i >/dev/null 2>&1 || true
+    "$server" -p 2>/dev/null || true
+    touch "$WINEPREFIX/.fitness_update_ready"
+  fi
+) 9>"$WINEPREFIX.lock"
+exec "$wine" "$@"

@@ -1,0 +1,103 @@
+#ifndef FITNESS_UPDATE_PLATFORM_H_
+#define FITNESS_UPDATE_PLATFORM_H_
+
+// The program's only door to the operating system: raw bytes through
+// descriptors, a few questions about files, and the interrupt handlers.
+// platform_posix.cpp and platform_windows.cpp each implement all of it; the
+// build picks one. Everything above this layer is portable C++.
+//
+// Descriptors are small integers (POSIX descriptors, or the C runtime's on
+// Windows), always in binary mode. Functions that can fail return false or
+// a negative count and leave the system's error number in *error.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// The text line end of this platform: CR LF on Windows, LF elsewhere.
+std::string_view native_line_end();
+
+// Gives each of the standard descriptors 0-2 that is closed the null device,
+// so that no file the program opens can take its number, and puts all three
+// into binary mode.
+void prepare_standard_descriptors();
+
+// Opens `path` for reading. Returns the descriptor, or -1.
+int open_for_reading(const char* path, int* error);
+
+// Opens `path` for writing, creating it (readable and writable, as the umask
+// allows) when missing; an existing file keeps its bytes. Returns the
+// descriptor, or -1.
+int open_for_writing(const char* path, int* error);
+
+// Creates `path` for writing; fails when anything, a link included, already
+// has that name. Its permission bits are `mode` (never wider, whatever the
+// umask). Returns the descriptor, or -1.
+int create_exclusive(const char* path, unsigned mode, int* error);
+
+void close(int fd);
+
+// Reads up to `size` bytes, waiting only until some are there. Returns the
+// count (0 at the end of the input) or -1. Waits, rather than fails, on a
+// descriptor that another program left non-blocking. At an interactive
+// Windows console a line holding only Ctrl-Z reads as the end of the input.
+std::int64_t read_some(int fd, char* data, std::size_t size, int* error);
+
+// Writes up to `size` bytes. Returns the count written (at least 1 when
+// `size` is not 0) or -1. Waits on a non-blocking descriptor, as read_some.
+std::int64_t write_some(int fd, const char* data, std::size_t size,
+                        int* error);
+
+// Makes the file `length` bytes long and moves the write position there.
+// A descriptor that is no regular file (a device, a pipe) is left alone.
+bool cut_to(int fd, std::int64_t length, int* error);
+
+// Hands what was written to the disk (fsync).
+bool sync(int fd, int* error);
+
+struct File_info {
+  bool regular = false;  // an ordinary file, not a directory or a device
+  std::int64_t size = 0;
+  unsigned mode = 0;     // permission bits (POSIX), 0 where there are none
+};
+bool file_info(int fd, File_info* info, int* error);
+
+// Whether two open descriptors lead to the same file (through a link, say).
+bool same_file(int a, int b);
+
+// Renames `from` onto `to`, replacing a file of that name.
+bool rename_replacing(const char* from, const char* to, int* error);
+
+// Removes `path`; quietly does nothing when it cannot.
+void remove_file(const char* path);
+
+// The system's text for an error number.
+const char* error_text(int error);
+
+// Whether the last byte written to standard output was not a line end, so
+// that a prompt stands waiting on its line.
+bool standard_output_line_open();
+
+// Interrupts (SIGINT, SIGTERM and SIGHUP; on Windows Ctrl-C, Ctrl-Break and
+// the console closing). Once installed, an interrupt writes to standard
+// error a line end when standard_output_line_open(), then
+// "fitness_update: WHAT " and the text last given to
+// set_interrupt_message(), and ends the program as the interrupt would have
+// without a handler (so a shell sees status 130 for Ctrl-C). WHAT names the
+// interrupt ("interrupted", "terminated", "hung up"). The text is copied;
+// longer than kInterruptMessageMax bytes it is cut.
+inline constexpr std::size_t kInterruptMessageMax = 480;
+void install_interrupt_handlers();
+void set_interrupt_message(std::string_view text);
+// Back to the default handling (for a run that is over).
+void remove_interrupt_handlers();
+
+}  // namespace platform
+
+#endif  // FITNESS_UPDATE_PLATFORM_H_

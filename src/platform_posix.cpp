@@ -1,0 +1,250 @@
+// The platform layer on POSIX systems.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform.h"
+
+namespace platform {
+
+namespace {
+
+// Waits until `fd` is ready for `events`, for a descriptor that another
+// program left non-blocking.
+void wait_until_ready(int fd, short events) {
+  pollfd ready = {fd, events, 0};
+  (void)::poll(&ready, 1, -1);
+}
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Set by write_some() for standard output; read by the interrupt handler.
+volatile std::sig_atomic_t output_line_open = 0;
+
+}  // namespace
+
+std::string_view native_line_end() { return "\n"; }
+
+void prepare_standard_descriptors() {
+  for (int fd = kStandardInput; fd <= kStandardError; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      // open() takes the lowest free number, which is fd; it stays open.
+      // cppcheck-suppress leakReturnValNotUsed
+      (void)::open("/dev/null", fd == kStandardInput ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
+int open_for_reading(const char* path, int* error) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) *error = errno;
+  return fd;
+}
+
+int open_for_writing(const char* path, int* error) {
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) *error = errno;
+  return fd;
+}
+
+int create_exclusive(const char* path, unsigned mode, int* error) {
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode & 0777));
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
+  // The umask may have narrowed the bits; never widen them past `mode`.
+  if (::fchmod(fd, static_cast<mode_t>(mode & 0777)) != 0) {
+    *error = errno;
+    ::close(fd);
+    ::unlink(path);
+    return -1;
+  }
+  return fd;
+}
+
+void close(int fd) { (void)::close(fd); }
+
+std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
+  for (;;) {
+    ssize_t n = ::read(fd, data, size);
+    if (n >= 0) return n;
+    if (would_block(errno)) {
+      wait_until_ready(fd, POLLIN);
+    } else if (errno != EINTR) {
+      *error = errno;
+      return -1;
+    }
+  }
+}
+
+std::int64_t write_some(int fd, const char* data, std::size_t size,
+                        int* error) {
+  if (size == 0) return 0;
+  for (;;) {
+    ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      if (fd == kStandardOutput) output_line_open = data[n - 1] != '\n';
+      return n;
+    }
+    if (n < 0 && would_block(errno)) {
+      wait_until_ready(fd, POLLOUT);
+    } else if (n == 0 || errno != EINTR) {
+      *error = n == 0 ? EIO : errno;
+      return -1;
+    }
+  }
+}
+
+bool cut_to(int fd, std::int64_t length, int* error) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return true;
+  if (::ftruncate(fd, static_cast<off_t>(length)) != 0 ||
+      ::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
+bool sync(int fd, int* error) {
+  if (::fsync(fd) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
+bool file_info(int fd, File_info* info, int* error) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    *error = errno;
+    return false;
+  }
+  info->regular = S_ISREG(st.st_mode);
+  info->size = st.st_size;
+  info->mode = static_cast<unsigned>(st.st_mode & 0777);
+  return true;
+}
+
+bool same_file(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool rename_replacing(const char* from, const char* to, int* error) {
+  if (std::rename(from, to) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
+void remove_file(const char* path) { (void)::unlink(path); }
+
+const char* error_text(int error) { return std::strerror(error); }
+
+bool standard_output_line_open() { return output_line_open != 0; }
+
+namespace {
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The message, in two buffers: the handler reads the one `current` names
+// while the run prepares the other.
+struct Message {
+  char text[kInterruptMessageMax];
+  std::size_t size;
+};
+Message messages[2];
+volatile std::sig_atomic_t current = 0;
+
+// Appends `text` to buffer[size, capacity) byte by byte: async-signal-safe.
+std::size_t append(char* buffer, std::size_t size, std::size_t capacity,
+                   const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length && size < capacity; ++i) {
+    buffer[size++] = text[i];
+  }
+  return size;
+}
+
+std::size_t length_of(const char* text) {
+  std::size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+
+extern "C" void on_interrupt(int signal_number) {
+  static char line[kInterruptMessageMax + 64];
+  const char* what = signal_number == SIGINT    ? "interrupted"
+                     : signal_number == SIGTERM ? "terminated"
+                                                : "hung up";
+  std::size_t size = 0;
+  constexpr std::size_t kCapacity = sizeof line;
+  if (output_line_open) size = append(line, size, kCapacity, "\n", 1);
+  size = append(line, size, kCapacity, "fitness_update: ", 16);
+  size = append(line, size, kCapacity, what, length_of(what));
+  size = append(line, size, kCapacity, " ", 1);
+  const Message& message = messages[current];
+  size = append(line, size, kCapacity, message.text, message.size);
+  size = append(line, size, kCapacity, "\n", 1);
+  for (std::size_t done = 0; done < size;) {
+    ssize_t n = ::write(kStandardError, line + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+}  // namespace
+
+void install_interrupt_handlers() {
+  for (int signal_number : kInterrupts) {
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    for (int other : kInterrupts) sigaddset(&action.sa_mask, other);
+    struct sigaction old {};
+    // A signal ignored by whoever started the program stays ignored.
+    if (::sigaction(signal_number, nullptr, &old) == 0 &&
+        old.sa_handler == SIG_IGN) {
+      continue;
+    }
+    (void)::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void set_interrupt_message(std::string_view text) {
+  int next = 1 - current;
+  Message& message = messages[next];
+  message.size = std::min(text.size(), sizeof message.text);
+  std::memcpy(message.text, text.data(), message.size);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  current = next;
+}
+
+void remove_interrupt_handlers() {
+  for (int signal_number : kInterrupts) {
+    struct sigaction old {};
+    if (::sigaction(signal_number, nullptr, &old) == 0 &&
+        old.sa_handler == on_interrupt) {
+      ::signal(signal_number, SIG_DFL);
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,243 @@
+// The test runner on POSIX systems: fork and exec, pipes, poll.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "program_runner.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(30);
+constexpr auto kPatience = std::chrono::seconds(5);
+constexpr int kNoChdir = 124;
+constexpr int kNoExec = 127;
+
+// The helpers below place pipes and files on the program's descriptors 0-2.
+// Were one of those closed in the test process itself (a CI job with no
+// standard input), a pipe could land on it and be closed again in the child;
+// keep all three taken.
+const bool kStandardDescriptorsTaken = [] {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) {
+      // open() takes the lowest free number, fd; it stays open.
+      // cppcheck-suppress leakReturnValNotUsed
+      (void)open("/dev/null", O_RDWR);
+    }
+  }
+  return true;
+}();
+
+// In a forked child: becomes the program in scratch.work(), with the
+// default handling of SIGINT and SIGHUP, as at a terminal, whatever the test
+// runner set.
+[[noreturn]] void exec_program(const Scratch& scratch,
+                               const std::vector<std::string>& arguments) {
+  signal(SIGINT, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+  if (chdir(scratch.work().c_str()) != 0) _exit(kNoChdir);
+  std::vector<char*> argv = {const_cast<char*>(program_path())};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(program_path(), argv.data());
+  _exit(kNoExec);
+}
+
+int status_of(int wstatus) {
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+// Fails the test for a child that could not become the program.
+void check_started(int status) {
+  EXPECT_NE(status, kNoChdir) << "the runner could not chdir to the scratch "
+                                 "directory";
+  EXPECT_NE(status, kNoExec) << "the runner could not exec " << program_path();
+}
+
+}  // namespace
+
+bool running_as_root() { return geteuid() == 0; }
+
+Run_result run_program(const Scratch& scratch, const Run_options& options) {
+  scratch.write("stdin", options.input);
+  std::string in = scratch.root() + "/stdin";
+  // Pipes, not files, so that a file size limit cannot cut them short.
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]), close(out[1]), close(err[0]), close(err[1]);
+    if (!options.stdout_path.empty()) {
+      int fd = open(options.stdout_path.c_str(), O_WRONLY);
+      if (fd > 1) dup2(fd, 1), close(fd);
+    }
+    if (options.stdout_closed) close(1);
+    close(0);
+    if (options.stdin_kind != Run_options::Stdin::kClosed) {
+      const char* path = options.stdin_kind == Run_options::Stdin::kDevNull
+                             ? "/dev/null"
+                         : options.stdin_path.empty() ? in.c_str()
+                                                      : options.stdin_path.c_str();
+      int fd = open(path, O_RDONLY);
+      if (fd > 0) dup2(fd, 0), close(fd);
+    }
+    if (options.file_size_limit != 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {options.file_size_limit, options.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.unprivileged && (setgroups(0, nullptr) != 0 ||
+                                 setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(kCouldNotStart);
+    }
+    exec_program(scratch, options.arguments);
+  }
+  close(out[1]);
+  close(err[1]);
+  Run_result result;
+  std::string raw[2];
+  pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  auto deadline = Clock::now() + kDeadline;
+  bool killed = false;
+  for (int open_streams = 2; open_streams > 0;) {
+    if (!killed && Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    if (poll(streams, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char chunk[65536];
+      ssize_t n = read(streams[i].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        raw[i].append(chunk, static_cast<std::size_t>(n));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        --open_streams;
+      }
+    }
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  EXPECT_FALSE(killed) << "the program did not end within the deadline";
+  result.status = status_of(wstatus);
+  check_started(result.status);
+  result.out = plain_lines(raw[0]);
+  result.err = plain_lines(raw[1]);
+  return result;
+}
+
+struct Conversation::Process {
+  pid_t pid = -1;
+  int to_program = -1;
+  int from_program = -1;
+};
+
+Conversation::Conversation(const Scratch& scratch) : process_(new Process) {
+  int in[2];
+  int out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+  process_->pid = fork();
+  if (process_->pid < 0) throw std::runtime_error("fork");
+  if (process_->pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    int err = open((scratch.root() + "/stderr").c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(err, 2);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    exec_program(scratch, {});
+  }
+  close(in[0]);
+  close(out[1]);
+  process_->to_program = in[1];
+  process_->from_program = out[0];
+}
+
+Conversation::~Conversation() {
+  if (process_->to_program >= 0) close(process_->to_program);
+  close(process_->from_program);
+  if (process_->pid > 0) {
+    kill(process_->pid, SIGKILL);
+    waitpid(process_->pid, nullptr, 0);
+  }
+  delete process_;
+}
+
+bool Conversation::read_some(int wait_ms) {
+  pollfd ready = {process_->from_program, POLLIN, 0};
+  if (poll(&ready, 1, wait_ms) <= 0) return true;
+  char chunk[4096];
+  ssize_t n = read(process_->from_program, chunk, sizeof chunk);
+  if (n <= 0) return false;
+  seen_.append(chunk, static_cast<std::size_t>(n));
+  return true;
+}
+
+void Conversation::expect(const std::string& text) {
+  expected_ += text;
+  if (broken_) return;
+  auto deadline = Clock::now() + kPatience;
+  while (seen_.size() < expected_.size() && Clock::now() < deadline &&
+         read_some(100)) {
+  }
+  broken_ = seen_.compare(0, expected_.size(), expected_) != 0;
+  ASSERT_FALSE(broken_) << "the program's output so far:\n"
+                        << seen_ << "\nexpected:\n"
+                        << expected_;
+}
+
+void Conversation::answer(const std::string& text) {
+  ASSERT_EQ(write(process_->to_program, text.data(), text.size()),
+            static_cast<ssize_t>(text.size()));
+}
+
+int Conversation::finish() {
+  close(process_->to_program);
+  process_->to_program = -1;
+  auto deadline = Clock::now() + kDeadline;
+  while (Clock::now() < deadline && read_some(100)) {
+  }
+  EXPECT_EQ(seen_, expected_) << "the program's whole output";
+  return wait_for_exit();
+}
+
+int Conversation::end_by(int signal) {
+  kill(process_->pid, signal);
+  return wait_for_exit();
+}
+
+int Conversation::wait_for_exit() {
+  int status = 0;
+  auto deadline = Clock::now() + kDeadline;
+  while (waitpid(process_->pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      ADD_FAILURE() << "the program did not end within the deadline";
+      kill(process_->pid, SIGKILL);
+      waitpid(process_->pid, &status, 0);
+      break;
+    }
+    usleep(1000);
+  }
+  process_->pid = -1;
+  int result = status_of(status);
+  check_started(result);
+  return result;
+}

@@ -1,0 +1,224 @@
+// The test runner on Windows: CreateProcess, files and pipes.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "program_runner.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr DWORD kDeadlineMs = 30000;
+constexpr auto kPatience = std::chrono::seconds(5);
+
+// A path as Windows spells it: a Unix path (under wine) through drive Z:.
+std::string windows_path(std::string path) {
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string command_line(const std::vector<std::string>& arguments) {
+  std::string line = "\"" + windows_path(program_path()) + "\"";
+  for (const std::string& argument : arguments) line += " \"" + argument + "\"";
+  return line;
+}
+
+HANDLE inheritable_file(const std::string& path, bool write) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return CreateFileA(windows_path(path).c_str(),
+                     write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+PROCESS_INFORMATION start(const Scratch& scratch,
+                          const std::vector<std::string>& arguments,
+                          HANDLE in, HANDLE out, HANDLE err) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  std::string line = command_line(arguments);
+  std::string directory = windows_path(scratch.work());
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      directory.c_str(), &startup, &process)) {
+    throw std::runtime_error("CreateProcess " + line);
+  }
+  CloseHandle(process.hThread);
+  return process;
+}
+
+int exit_status(HANDLE process) {
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  return static_cast<int>(code);
+}
+
+}  // namespace
+
+bool running_as_root() { return false; }
+
+Run_result run_program(const Scratch& scratch, const Run_options& options) {
+  scratch.write("stdin", options.input);
+  HANDLE in = nullptr;
+  if (options.stdin_kind == Run_options::Stdin::kFile) {
+    in = inheritable_file(options.stdin_path.empty()
+                              ? scratch.root() + "/stdin"
+                              : options.stdin_path,
+                          false);
+  } else if (options.stdin_kind == Run_options::Stdin::kDevNull) {
+    in = inheritable_file("NUL", false);
+  }
+  HANDLE out = nullptr;
+  if (!options.stdout_closed) {
+    out = inheritable_file(options.stdout_path.empty()
+                               ? scratch.root() + "/stdout"
+                               : options.stdout_path,
+                           true);
+  }
+  HANDLE err = inheritable_file(scratch.root() + "/stderr", true);
+  PROCESS_INFORMATION process = start(scratch, options.arguments, in, out, err);
+  for (HANDLE handle : {in, out, err}) {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+  bool ended = WaitForSingleObject(process.hProcess, kDeadlineMs) ==
+               WAIT_OBJECT_0;
+  if (!ended) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  EXPECT_TRUE(ended) << "the program did not end within the deadline";
+  Run_result result;
+  result.status = exit_status(process.hProcess);
+  CloseHandle(process.hProcess);
+  if (!options.stdout_closed && options.stdout_path.empty()) {
+    result.out = scratch.read("stdout");
+  }
+  result.err = scratch.read("stderr");
+  return result;
+}
+
+struct Conversation::Process {
+  HANDLE process = nullptr;
+  HANDLE to_program = nullptr;
+  HANDLE from_program = nullptr;
+};
+
+Conversation::Conversation(const Scratch& scratch) : process_(new Process) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE in_read = nullptr;
+  HANDLE out_write = nullptr;
+  if (!CreatePipe(&in_read, &process_->to_program, &inherit, 0) ||
+      !CreatePipe(&process_->from_program, &out_write, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe");
+  }
+  SetHandleInformation(process_->to_program, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(process_->from_program, HANDLE_FLAG_INHERIT, 0);
+  HANDLE err = inheritable_file(scratch.root() + "/stderr", true);
+  PROCESS_INFORMATION process = start(scratch, {}, in_read, out_write, err);
+  CloseHandle(in_read);
+  CloseHandle(out_write);
+  CloseHandle(err);
+  process_->process = process.hProcess;
+}
+
+Conversation::~Conversation() {
+  if (process_->to_program != nullptr) CloseHandle(process_->to_program);
+  CloseHandle(process_->from_program);
+  if (process_->process != nullptr) {
+    TerminateProcess(process_->process, 1);
+    WaitForSingleObject(process_->process, INFINITE);
+    CloseHandle(process_->process);
+  }
+  delete process_;
+}
+
+bool Conversation::read_some(int wait_ms) {
+  DWORD available = 0;
+  if (!PeekNamedPipe(process_->from_program, nullptr, 0, nullptr, &available,
+                     nullptr)) {
+    return false;  // the program closed its end
+  }
+  if (available == 0) {
+    Sleep(static_cast<DWORD>(wait_ms < 10 ? wait_ms : 10));
+    return true;
+  }
+  char chunk[4096];
+  DWORD n = 0;
+  if (!ReadFile(process_->from_program, chunk,
+                available < sizeof chunk ? available : sizeof chunk, &n,
+                nullptr) ||
+      n == 0) {
+    return false;
+  }
+  // A CR LF may arrive in two reads; keep a CR until its LF is seen.
+  seen_.append(chunk, n);
+  std::string plain;
+  for (std::size_t i = 0; i < seen_.size(); ++i) {
+    if (seen_[i] == '\r' && i + 1 < seen_.size() && seen_[i + 1] == '\n') {
+      continue;
+    }
+    plain.push_back(seen_[i]);
+  }
+  seen_ = plain;
+  return true;
+}
+
+void Conversation::expect(const std::string& text) {
+  expected_ += text;
+  if (broken_) return;
+  auto deadline = Clock::now() + kPatience;
+  while (seen_.size() < expected_.size() && Clock::now() < deadline &&
+         read_some(100)) {
+  }
+  broken_ = seen_.compare(0, expected_.size(), expected_) != 0;
+  ASSERT_FALSE(broken_) << "the program's output so far:\n"
+                        << seen_ << "\nexpected:\n"
+                        << expected_;
+}
+
+void Conversation::answer(const std::string& text) {
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(process_->to_program, text.data(),
+                        static_cast<DWORD>(text.size()), &written, nullptr));
+  ASSERT_EQ(written, text.size());
+}
+
+int Conversation::finish() {
+  CloseHandle(process_->to_program);
+  process_->to_program = nullptr;
+  auto deadline = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (Clock::now() < deadline && read_some(100)) {
+  }
+  EXPECT_EQ(seen_, expected_) << "the program's whole output";
+  return wait_for_exit();
+}
+
+int Conversation::end_by(int) {
+  ADD_FAILURE() << "signals are POSIX only";
+  return -1;
+}
+
+int Conversation::wait_for_exit() {
+  bool ended =
+      WaitForSingleObject(process_->process, kDeadlineMs) == WAIT_OBJECT_0;
+  if (!ended) {
+    ADD_FAILURE() << "the program did not end within the deadline";
+    TerminateProcess(process_->process, 1);
+    WaitForSingleObject(process_->process, INFINITE);
+  }
+  int status = exit_status(process_->process);
+  CloseHandle(process_->process);
+  process_->process = nullptr;
+  return status;
+}

@@ -1,0 +1,535 @@
+// End-to-end: the built program in a scratch directory, exact bytes of its
+// standard output, standard error and "stud_rec.dat" (line ends as "\n"; on
+// Windows the runner checks that each was the platform's).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dialogue_texts.h"
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMaleQuestions = kMaleRun + kChinups + kSitups;
+const std::string kFemaleQuestions = kFemaleRun + kSitups;
+
+const std::string kAlice = "Alice Tan                F1.6  15\n";
+const std::string kBob = "Bob Lim                  M12.5007\n";
+const std::string kChandra = "Chandra Devi             F -2.5 3\n";
+const std::string kAliceEcho = echo("Alice Tan                ", 'F');
+const std::string kBobEcho = echo("Bob Lim                  ", 'M');
+const std::string kChandraEcho = echo("Chandra Devi             ", 'F');
+const std::string kBobResult = "Bob Lim                  M12.507 10:058 30\n";
+const std::string kNotNumber = "fitness_update: standard input: ";
+
+TEST(Program, MixedRun) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "3\n" + kAlice + kBob + kChandra);
+  Run_result run = run_program(scratch, "12:30\n25\n10:05\n8\n30\n13:45\n22\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, kStart + kAliceEcho + kFemaleQuestions + kBobEcho +
+                         kMaleQuestions + kChandraEcho + kFemaleQuestions);
+  // Alice comes before any male line: general notation. Chandra after Bob:
+  // fixed notation with two decimals.
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "3\n"
+            "Alice Tan                F1.6  1512:30  25\n"
+            "Bob Lim                  M12.507 10:058 30\n"
+            "Chandra Devi             F-2.503 13:45  22\n");
+  EXPECT_EQ(scratch.read_bytes("work/store.dat"),
+            "3\n" + kAlice + kBob + kChandra);
+  EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));  // nothing to keep
+}
+
+TEST(Program, CountLine) {
+  struct Case {
+    std::string roster;
+    std::string answers;
+    std::string results;
+    int students;
+  };
+  const std::string kAliceResult =
+      "Alice Tan                F1.6  159:00   20\n";
+  const Case cases[] = {
+      {"0\n" + kAlice, "", "0\n", 0},
+      {"-2\n" + kAlice, "", "-2\n", 0},
+      {"+1\n" + kAlice, "9:00\n20\n", "1\n" + kAliceResult, 1},
+      {"001\n" + kAlice, "9:00\n20\n", "1\n" + kAliceResult, 1},
+      {"\n  \n\t1\n" + kAlice, "9:00\n20\n", "1\n" + kAliceResult, 1},
+      {"1\r\n" + kAlice.substr(0, 33) + "\r\n", "9:00\r\n20\r\n",
+       "1\n" + kAliceResult, 1},
+      // A UTF-8 byte order mark before the count is skipped.
+      {"\xEF\xBB\xBF" "1\r\n" + kAlice, "9:00\n20\n", "1\n" + kAliceResult, 1},
+      // The one character after the count is dropped, whatever it is.
+      {"1 " + kAlice, "9:00\n20\n", "1\n" + kAliceResult, 1},
+      // Lines after the counted ones are never read.
+      {"1\n" + kAlice + kBob + "junk\n", "9:00\n20\n", "1\n" + kAliceResult, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("roster \"" + c.roster + "\"");
+    Scratch scratch;
+    scratch.write("work/store.dat", c.roster);
+    Run_result run = run_program(scratch, c.answers);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(scratch.read("work/stud_rec.dat"), c.results);
+    EXPECT_EQ(run.out,
+              kStart + (c.students == 1 ? kAliceEcho + kFemaleQuestions : ""));
+  }
+}
+
+TEST(Program, SexOtherThanCapitalMIsFemale) {
+  Scratch scratch;
+  scratch.write("work/store.dat",
+                "3\n"
+                "Bob Lim                  M1.6  15\n"
+                "Lower Case               m1.6  15\n"
+                "Blank                     1.6  15\n");
+  Run_result run = run_program(scratch, "9:00\n8\n30\n9:10\n31\n9:20\n32\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kStart + kBobEcho + kMaleQuestions +
+                         echo("Lower Case               ", 'm') +
+                         kFemaleQuestions + echo("Blank                    ", ' ') +
+                         kFemaleQuestions);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "3\n"
+            "Bob Lim                  M1.60 159:00 8 30\n"
+            "Lower Case               m1.60 159:10   31\n"
+            "Blank                     1.60 159:20   32\n");
+}
+
+TEST(Program, CrLfRosterAndAnswersGiveTheSameRun) {
+  std::string roster = "2\n" + kBob + kAlice;
+  std::string answers = "10:05\n8\n30\n\n25 \n";
+  Scratch lf;
+  lf.write("work/store.dat", roster);
+  Run_result lf_run = run_program(lf, answers);
+  auto crlf = [](std::string text) {
+    for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos;
+         i += 2) {
+      text.insert(i, 1, '\r');
+    }
+    return text;
+  };
+  Scratch cr;
+  cr.write("work/store.dat", crlf(roster));
+  Run_result cr_run = run_program(cr, crlf(answers));
+  EXPECT_EQ(lf_run.status, 0);
+  EXPECT_EQ(cr_run.status, 0);
+  EXPECT_EQ(cr_run.out, lf_run.out);
+  EXPECT_EQ(cr.read_bytes("work/stud_rec.dat"),
+            lf.read_bytes("work/stud_rec.dat"));
+  EXPECT_EQ(lf.read("work/stud_rec.dat"),
+            "2\n"
+            "Bob Lim                  M12.507 10:058 30\n"
+            "Alice Tan                F1.60 15       25\n");
+}
+
+// The answers, as typed, for a male student (Bob) and then a female one
+// (Alice): what is saved, what is said and how often each question is asked.
+TEST(Program, Answers) {
+  struct Case {
+    std::string what;
+    std::string answers;
+    std::string bob;    // Bob's results line from column 34 on
+    std::string alice;  // Alice's, from column 34 on
+    std::string err;
+    int chinup_prompts;
+    int bob_situp_prompts;
+    int alice_situp_prompts;
+  };
+  const Case cases[] = {
+      {"plain", "10:05\n8\n30\n9:00\n20\n", "10:058 30", "9:00   20", "", 1,
+       1, 1},
+      {"type-ahead through a blank", "10:05\n8 30\n9:00\n20\n", "10:058 30",
+       "9:00   20", "", 1, 1, 1},
+      // A blank after a student's last answer does not hand an empty run time
+      // to the next student.
+      {"blank after the last answer", "10:05\n8\n30 \n9:00\n20\n", "10:058 30",
+       "9:00   20", "", 1, 1, 1},
+      {"empty lines before a count", "10:05\n\n\n8\n\n30\n9:00\n20\n",
+       "10:058 30", "9:00   20", "", 1, 1, 1},
+      {"sign, blanks and leading zeros", "10:05\n-  12\n007\n9:00\n20\n",
+       "10:05-127 ", "9:00   20", "", 1, 1, 1},
+      {"empty run time", "\n8\n30\n12:30.5\n20\n", "     8 30",
+       "12:30.5  20", "", 1, 1, 1},
+      // Not a whole number, or something stuck to one: asked again.
+      {"a word", "10:05\nten\n8\n30\n9:00\nlots\n20\n", "10:058 30",
+       "9:00   20",
+       kNotNumber + "\"ten\" is not a whole number\n" + kNotNumber +
+           "\"lots\" is not a whole number\n",
+       2, 1, 2},
+      {"letter O for zero", "10:05\n8\n1O\n10\n9:00\n20\n", "10:058 10",
+       "9:00   20", kNotNumber + "\"1O\" is not a whole number\n", 1, 2, 1},
+      {"run time at the chin-ups", "10:05\n10:05\n8\n30\n9:00\n20\n",
+       "10:058 30", "9:00   20",
+       kNotNumber + "\"10:05\" is not a whole number\n", 2, 1, 1},
+      {"12x", "10:05\n12x\n8\n30\n9:00\n20\n", "10:058 30", "9:00   20",
+       kNotNumber + "\"12x\" is not a whole number\n", 2, 1, 1},
+      {"a blank, then a word", "10:05\n12 x\n30\n9:00\n20\n", "10:051230",
+       "9:00   20", kNotNumber + "\"x\" is not a whole number\n", 1, 2, 1},
+      {"out of range", "10:05\n99999999999\n8\n30\n9:00\n20\n", "10:058 30",
+       "9:00   20",
+       kNotNumber +
+           "\"99999999999\" is out of range (-2147483648 to 2147483647)\n",
+       2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("work/store.dat", "2\n" + kBob + kAlice);
+    Run_result run = run_program(scratch, c.answers);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.err);
+    std::string out = kStart + kBobEcho + kMaleRun;
+    for (int i = 0; i < c.chinup_prompts; ++i) out += kChinups;
+    for (int i = 0; i < c.bob_situp_prompts; ++i) out += kSitups;
+    out += kAliceEcho + kFemaleRun;
+    for (int i = 0; i < c.alice_situp_prompts; ++i) out += kSitups;
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+              "2\n"
+              "Bob Lim                  M12.507 " + c.bob + "\n" +
+                  "Alice Tan                F1.60 15" + c.alice + "\n");
+  }
+}
+
+// Runs that stop: one line on standard error, a documented status, and every
+// complete results line kept.
+TEST(Program, Stops) {
+  struct Case {
+    std::string what;
+    std::string roster;  // empty: no store.dat at all
+    std::string answers;
+    int status;
+    std::string err;
+    std::string out;
+    std::string results;
+  };
+  const std::string kOld = "old\n";
+  const std::string kKept = "; the previous results are in stud_rec.dat~";
+  const Case cases[] = {
+      {"no roster", "", "", 66,
+       "fitness_update: store.dat: No such file or directory\n", kStart, kOld},
+      {"empty roster", "\n", "", 65,
+       "fitness_update: store.dat: no student count in the file\n", kStart,
+       kOld},
+      {"count no number", "three\n" + kBob, "", 65,
+       "fitness_update: store.dat: student count \"three\" is not a whole "
+       "number\n",
+       kStart, kOld},
+      {"count out of range", "2147483648\n" + kBob, "", 65,
+       "fitness_update: store.dat: student count \"2147483648\" is out of "
+       "range (-2147483648 to 2147483647)\n",
+       kStart, kOld},
+      {"roster ends early", "3\n" + kBob, "10:05\n8\n30\n", 65,
+       "\nfitness_update: store.dat: student 2 of 3: line missing, the roster "
+       "ends early" + kKept + "\n",
+       kStart + kBobEcho + kMaleQuestions, "3\n" + kBobResult},
+      {"count over one line", "2147483647\n" + kBob, "10:05\n8\n30\n", 65,
+       "\nfitness_update: store.dat: student 2 of 2147483647: line missing, "
+       "the roster ends early" + kKept + "\n",
+       kStart + kBobEcho + kMaleQuestions, "2147483647\n" + kBobResult},
+      {"count without line end", "1", "", 65,
+       "fitness_update: store.dat: student 1 of 1: line missing, the roster "
+       "ends early" + kKept + "\n",
+       kStart, "1\n"},
+      {"short line", "2\n" + kBob + "Short                    F1.6\n",
+       "10:05\n8\n30\n", 65,
+       "\nfitness_update: store.dat: student 2 of 2: line shorter than 31 "
+       "characters" + kKept + "\n",
+       kStart + kBobEcho + kMaleQuestions, "2\n" + kBobResult},
+      {"empty line", "1\n\n" + kBob, "", 65,
+       "fitness_update: store.dat: student 1 of 1: line shorter than 31 "
+       "characters" + kKept + "\n",
+       kStart, "1\n"},
+      // Something after the count on its line: the message names the count
+      // line, not the student.
+      {"blank after the count", "3 \n" + kBob, "", 65,
+       "fitness_update: store.dat: count line \"3 \": nothing may follow the "
+       "count on its line" + kKept + "\n",
+       kStart, "3\n"},
+      {"letter after the count", "1x\n" + kBob, "", 65,
+       "fitness_update: store.dat: count line \"1x\": nothing may follow the "
+       "count on its line" + kKept + "\n",
+       kStart, "1\n"},
+      {"answers end at a run time", "2\n" + kBob + kAlice, "10:05\n8\n30\n", 1,
+       "\nfitness_update: standard input: input ended before student 2 of 2 "
+       "was complete; 1 student saved in stud_rec.dat" + kKept +
+           "; run 'fitness_update --resume' to go on from student 2\n",
+       kStart + kBobEcho + kMaleQuestions + kAliceEcho + kFemaleRun,
+       "2\n" + kBobResult},
+      {"answers end at chin-ups", "1\n" + kBob, "10:05\n", 1,
+       "\nfitness_update: standard input: input ended before student 1 of 1 "
+       "was complete; 0 students saved in stud_rec.dat" + kKept + "\n",
+       kStart + kBobEcho + kMaleRun + kChinups, "1\n"},
+      {"answers end at sit-ups", "1\n" + kBob, "10:05\n8\n \n", 1,
+       "\nfitness_update: standard input: input ended before student 1 of 1 "
+       "was complete; 0 students saved in stud_rec.dat" + kKept + "\n",
+       kStart + kBobEcho + kMaleQuestions, "1\n"},
+      // Out of range at the very end: said before the stop.
+      {"answers end in a number out of range", "1\n" + kBob,
+       "10:05\n8\n99999999999", 1,
+       kNotNumber +
+           "\"99999999999\" is out of range (-2147483648 to 2147483647)\n"
+           "\nfitness_update: standard input: input ended before student 1 of "
+           "1 was complete; 0 students saved in stud_rec.dat" + kKept + "\n",
+       kStart + kBobEcho + kMaleQuestions, "1\n"},
+      {"last answer without line end", "1\n" + kBob, "10:05\n8\n30", 0, "",
+       kStart + kBobEcho + kMaleQuestions, "1\n" + kBobResult},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    if (!c.roster.empty()) scratch.write("work/store.dat", c.roster);
+    scratch.write("work/stud_rec.dat", kOld);
+    Run_result run = run_program(scratch, c.answers);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(scratch.read("work/stud_rec.dat"), c.results);
+  }
+}
+
+// The results of the run before are kept in "stud_rec.dat~", replacing an
+// older copy, before "stud_rec.dat" is emptied.
+TEST(Program, PreviousResultsAreKept) {
+  struct Case {
+    std::string what;
+    std::string results;  // "stud_rec.dat" before the run; "-" for none
+    std::string copy;     // "stud_rec.dat~" before the run; "-" for none
+    std::string copy_after;
+  };
+  const std::string kLastWeek = "9\nlast week's results, longer than these\n";
+  const Case cases[] = {
+      {"no results file", "-", "-", "-"},
+      {"an empty results file", "", "-", "-"},
+      {"a results file", kLastWeek, "-", kLastWeek},
+      {"an older copy is replaced", kLastWeek, "older copy\n", kLastWeek},
+      {"an empty file keeps an older copy", "", "older copy\n", "older copy\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("work/store.dat", "1\n" + kAlice);
+    if (c.results != "-") scratch.write("work/stud_rec.dat", c.results);
+    if (c.copy != "-") scratch.write("work/stud_rec.dat~", c.copy);
+    Run_result run = run_program(scratch, "9:00\n20\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+              "1\nAlice Tan                F1.6  159:00   20\n");
+    if (c.copy_after == "-") {
+      EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+    } else {
+      EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), c.copy_after);
+    }
+    // No temporary file is left beside them.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(scratch.work())) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, c.copy_after == "-" ? 2 : 3);
+  }
+}
+
+#ifndef _WIN32
+// The copy never gets wider permissions than the results file, and the
+// results file keeps its own.
+TEST(Program, PreviousResultsKeepTheirPermissions) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kAlice);
+  scratch.write("work/stud_rec.dat", "old\n");
+  fs::permissions(scratch.in_work("stud_rec.dat"),
+                  fs::perms::owner_read | fs::perms::owner_write);
+  Run_result run = run_program(scratch, "9:00\n20\n");
+  EXPECT_EQ(run.status, 0);
+  auto mode = [&](const char* name) {
+    return fs::status(scratch.in_work(name)).permissions() & fs::perms::all;
+  };
+  EXPECT_EQ(mode("stud_rec.dat~"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode("stud_rec.dat"), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A results file that is a link is written through it, where it leads.
+TEST(Program, ResultsThroughALink) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kAlice);
+  scratch.write("elsewhere", "old\n");
+  fs::create_symlink(scratch.root() + "/elsewhere",
+                     scratch.in_work("stud_rec.dat"));
+  Run_result run = run_program(scratch, "9:00\n20\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_symlink(scratch.in_work("stud_rec.dat")));
+  EXPECT_EQ(scratch.read("elsewhere"),
+            "1\nAlice Tan                F1.6  159:00   20\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat~"), "old\n");
+}
+#endif
+
+TEST(Program, RosterIsADirectory) {
+  Scratch scratch;
+  ASSERT_TRUE(fs::create_directory(scratch.in_work("store.dat")));
+  scratch.write("work/stud_rec.dat", "old");
+  Run_result run = run_program(scratch, "");
+  EXPECT_EQ(run.status, 66);
+#ifndef _WIN32
+  EXPECT_EQ(run.err, "fitness_update: store.dat: Is a directory\n");
+#endif
+  EXPECT_EQ(run.out, kStart);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "old");
+}
+
+TEST(Program, ResultsFileCannotBeCreated) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kBob);
+  ASSERT_TRUE(fs::create_directory(scratch.in_work("stud_rec.dat")));
+  Run_result run = run_program(scratch, "10:05\n8\n30\n");
+  EXPECT_EQ(run.status, 73);
+#ifndef _WIN32
+  EXPECT_EQ(run.err, "fitness_update: stud_rec.dat: Is a directory\n");
+#endif
+  EXPECT_EQ(run.out, kStart);  // nothing asked
+}
+
+#ifdef _WIN32
+// A results file with the read-only attribute is not emptied.
+TEST(Program, ResultsFileReadOnly) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kBob);
+  scratch.write("work/stud_rec.dat", "old\n");
+  fs::permissions(scratch.in_work("stud_rec.dat"), fs::perms::owner_write,
+                  fs::perm_options::remove);
+  Run_result run = run_program(scratch, "10:05\n8\n30\n");
+  EXPECT_EQ(run.status, 73);
+  EXPECT_EQ(run.err, "fitness_update: stud_rec.dat: Permission denied\n");
+  EXPECT_EQ(run.out, kStart);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "old\n");
+}
+#endif
+
+#ifndef _WIN32
+TEST(Program, DiskFull) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kBob);
+  fs::create_symlink("/dev/full", scratch.in_work("stud_rec.dat"));
+  Run_result run = run_program(scratch, "10:05\n8\n30\n");
+  EXPECT_EQ(run.status, 74);
+  EXPECT_EQ(run.err, "fitness_update: stud_rec.dat: No space left on device\n");
+  EXPECT_EQ(run.out, kStart);
+}
+
+// The file fills up part way through the second results line: that line is
+// taken back, the first stays.
+TEST(Program, FileFillsUpInsideALine) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "2\n" + kBob + kBob);
+  Run_options options;
+  options.input = "10:05\n8\n30\n10:05\n8\n30\n";
+  options.file_size_limit = 2 + 43 + 20;
+  Run_result run = run_program(scratch, options);
+  EXPECT_EQ(run.status, 74);
+  EXPECT_EQ(run.err, "\nfitness_update: stud_rec.dat: File too large\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "2\n" + kBobResult);
+}
+
+// The dialogue sent to a full disk: the run goes on, its results count, and
+// the failure is said once at the end.
+TEST(Program, DialogueToAFullDisk) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kBob);
+  Run_options options;
+  options.input = "10:05\n8\n30\n";
+  options.stdout_path = "/dev/full";
+  Run_result run = run_program(scratch, options);
+  EXPECT_EQ(run.status, 74);
+  EXPECT_EQ(run.err,
+            "fitness_update: standard output: No space left on device\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n" + kBobResult);
+}
+
+// Started with standard input and output closed, the program must not take
+// those descriptors for its files: the roster would be read as the answers
+// and the dialogue written into the results.
+TEST(Program, StandardInputAndOutputClosed) {
+  Scratch scratch;
+  std::string roster = "1\n" + kAlice;
+  while (roster.size() < std::size_t{200} * 1000)
+    roster += kBob;  // more than one block
+  scratch.write("work/store.dat", roster);
+  Run_options options;
+  options.stdin_kind = Run_options::Stdin::kClosed;
+  options.stdout_closed = true;
+  Run_result run = run_program(scratch, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "\nfitness_update: standard input: input ended before student 1 of "
+            "1 was complete; 0 students saved in stud_rec.dat\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
+  EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
+}
+
+// Standard input that cannot be read is said as such.
+TEST(Program, StandardInputUnreadable) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kAlice);
+  fs::create_directory(scratch.root() + "/answers");
+  Run_options options;
+  options.stdin_path = scratch.root() + "/answers";
+  Run_result run = run_program(scratch, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "\nfitness_update: standard input: cannot be read (Is a "
+            "directory) before student 1 of 1 was complete; 0 students saved "
+            "in stud_rec.dat\n");
+}
+#endif
+
+TEST(Program, StandardInputAtTheNullDeviceOrClosed) {
+  for (auto kind :
+       {Run_options::Stdin::kDevNull, Run_options::Stdin::kClosed}) {
+    SCOPED_TRACE(kind == Run_options::Stdin::kClosed ? "closed" : "null");
+    Scratch scratch;
+    scratch.write("work/store.dat", "1\n" + kAlice);
+    Run_options options;
+    options.stdin_kind = kind;
+    Run_result run = run_program(scratch, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "\nfitness_update: standard input: input ended before student 1 "
+              "of 1 was complete; 0 students saved in stud_rec.dat\n");
+    EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
+    EXPECT_EQ(scratch.read_bytes("work/store.dat"), "1\n" + kAlice);
+  }
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// The shipped example gives the shipped results.
+TEST(Program, ShippedExample) {
+  Scratch scratch;
+  const std::string examples = FITNESS_UPDATE_EXAMPLES;
+  std::string expected = file_bytes(examples + "/expected_stud_rec.dat");
+  ASSERT_FALSE(expected.empty());
+  scratch.write("work/store.dat", file_bytes(examples + "/store.dat"));
+  Run_result run = run_program(scratch, file_bytes(examples + "/answers.txt"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), native_lines(expected));
+}
+
+}  // namespace
