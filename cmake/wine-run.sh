@@ -15,10 +15,10 @@ server=/usr/lib/wine/wineserver64
 mkdir -p "$WINEPREFIX"
 (
   flock 9
-  "$server" -p 2>/dev/null || true
+  "$server" -p 2>/dev/null 9>&- || true
   if [ ! -f "$WINEPREFIX/.fitness_update_ready" ]; then
-    "$wine" wineboot -i >/dev/null 2>&1 || true
-    "$server" -p 2>/dev/null || true
+    "$wine" wineboot -i >/dev/null 2>&1 9>&- || true
+    "$server" -p 2>/dev/null 9>&- || true
     touch "$WINEPREFIX/.fitness_update_ready"
   fi
 ) 9>"$WINEPREFIX.lock"

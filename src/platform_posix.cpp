@@ -92,6 +92,9 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
 std::int64_t write_some(int fd, const char* data, std::size_t size,
                         int* error) {
   if (size == 0) return 0;
+  // Set before the bytes can be seen, so that an interrupt that follows
+  // them finds it right.
+  if (fd == kStandardOutput) output_line_open = data[size - 1] != '\n';
   for (;;) {
     ssize_t n = ::write(fd, data, size);
     if (n > 0) {

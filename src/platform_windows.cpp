@@ -103,6 +103,9 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
                         int* error) {
   if (size == 0) return 0;
   auto count = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
+  // Set before the bytes can be seen, so that an interrupt that follows
+  // them finds it right.
+  if (fd == kStandardOutput) output_line_open = data[count - 1] != '\n';
   int n = ::_write(fd, data, count);
   if (n <= 0) {
     *error = n < 0 ? errno : ENOSPC;

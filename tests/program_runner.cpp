@@ -88,7 +88,15 @@ std::string Scratch::read_bytes(const std::string& name) const {
 }
 
 std::string Scratch::read(const std::string& name) const {
-  return plain_lines(read_bytes(name));
+  std::string bytes = read_bytes(name);
+  const std::string_view end = platform::native_line_end();
+  if (end == "\n") return bytes;
+  std::string result;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes.compare(i, end.size(), end) == 0) i += end.size() - 1;
+    result.push_back(bytes[i]);
+  }
+  return result;
 }
 
 bool Scratch::exists(const std::string& name) const {

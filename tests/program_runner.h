@@ -22,8 +22,7 @@ class Scratch {
   }
 
   void write(const std::string& name, const std::string& bytes) const;
-  // The file's bytes with each of the platform's line ends made "\n"; a
-  // test failure when the file holds a "\n" that is not part of one.
+  // The file's bytes with each of the platform's line ends made "\n".
   std::string read(const std::string& name) const;
   // The file's bytes as they stand.
   std::string read_bytes(const std::string& name) const;

@@ -1,1 +1,208 @@
+// End-to-end: --resume goes on after the students that "stud_rec.dat"
+// already holds, and a run stopped and resumed any number of times leaves
+// the same file as one run without a stop.
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogue_texts.h"
+#include "program_runner.h"
+
+namespace {
+
+// Female students first, so that the notation of the decimal field changes
+// part way (general until the first male line, fixed after it).
+const std::vector<std::string> kStudents = {
+    "Alice Tan                F1.6  15\n", "Chandra Devi             F12.5 3\n",
+    "Bob Lim                  M12.5007\n", "Evelyn Koh               m1e2  12\n",
+    "Daniel Ong               M.5   9\n",  "Farah Ali                F-0   1\n",
+};
+const std::vector<std::string> kAnswers = {
+    "12:30\n25\n", "13:00\n21\n",    "10:05\n8\n30\n",
+    "11:11\n19\n", "9:58\n12\n31\n", "\n20\n",
+};
+
+std::string roster() {
+  std::string text = std::to_string(kStudents.size()) + "\n";
+  for (const std::string& line : kStudents) text += line;
+  return text;
+}
+
+std::string answers(std::size_t from, std::size_t to) {
+  std::string text;
+  for (std::size_t i = from; i < to; ++i) text += kAnswers[i];
+  return text;
+}
+
+Run_result run(const Scratch& scratch, const std::string& input,
+               bool resume) {
+  Run_options options;
+  options.input = input;
+  if (resume) options.arguments = {"--resume"};
+  return run_program(scratch, options);
+}
+
+std::string one_run_results() {
+  Scratch scratch;
+  scratch.write("work/store.dat", roster());
+  EXPECT_EQ(run(scratch, answers(0, kStudents.size()), false).status, 0);
+  return scratch.read_bytes("work/stud_rec.dat");
+}
+
+TEST(Resume, OneRunGivesTheExpectedFile) {
+  EXPECT_EQ(one_run_results(),
+            native_lines("6\n"
+                         "Alice Tan                F1.6  1512:30  25\n"
+                         "Chandra Devi             F12.5 3 13:00  21\n"
+                         "Bob Lim                  M12.507 10:058 30\n"
+                         "Evelyn Koh               m100.001211:11  19\n"
+                         "Daniel Ong               M0.50 9 9:58 1231\n"
+                         "Farah Ali                F-0.001        20\n"));
+}
+
+// Every pair of stop points: stopped after a students, resumed and stopped
+// after b, resumed to the end.
+TEST(Resume, StoppedAndResumedGivesTheSameFileAsOneRun) {
+  const std::string expected = one_run_results();
+  const std::size_t n = kStudents.size();
+  for (std::size_t a = 0; a <= n; ++a) {
+    for (std::size_t b = a; b <= n; ++b) {
+      SCOPED_TRACE("stopped after " + std::to_string(a) + " and " +
+                   std::to_string(b));
+      Scratch scratch;
+      scratch.write("work/store.dat", roster());
+      EXPECT_EQ(run(scratch, answers(0, a), false).status, a == n ? 0 : 1);
+      Run_result second = run(scratch, answers(a, b), true);
+      EXPECT_EQ(second.status, a == n ? 0 : b == n ? 0 : 1);
+      Run_result third = run(scratch, answers(b, n), true);
+      EXPECT_EQ(third.status, 0);
+      EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), expected);
+    }
+  }
+}
+
+TEST(Resume, GoesOnWithTheNextStudentAndSaysHow) {
+  Scratch scratch;
+  scratch.write("work/store.dat", roster());
+  Run_result first = run(scratch, answers(0, 2) + "10:05\n8\n", false);
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(first.err,
+            "\nfitness_update: standard input: input ended before student 3 "
+            "of 6 was complete; 2 students saved in stud_rec.dat; run "
+            "'fitness_update --resume' to go on from student 3\n");
+  Run_result second = run(scratch, answers(2, 6), true);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(second.out.substr(0, kStart.size() + 40),
+            (kStart + echo("Bob Lim                  ", 'M') + kMaleRun)
+                .substr(0, kStart.size() + 40));
+  // What the file held before the resumed run is kept too.
+  EXPECT_EQ(scratch.read("work/stud_rec.dat~"),
+            "6\n"
+            "Alice Tan                F1.6  1512:30  25\n"
+            "Chandra Devi             F12.5 3 13:00  21\n");
+}
+
+TEST(Resume, CasesWithNothingToCheck) {
+  struct Case {
+    std::string what;
+    std::string results;  // "-" for no file
+    std::string input;
+    int status;
+    std::string out_ends;  // how standard output ends
+  };
+  const std::string all = one_run_results();
+  const Case cases[] = {
+      {"no results file", "-", answers(0, 6), 0, kFemaleRun + kSitups},
+      {"an empty results file", "", answers(0, 6), 0, kFemaleRun + kSitups},
+      {"the count line only", native_lines("6\n"), answers(0, 6), 0,
+       kFemaleRun + kSitups},
+      {"every student saved", plain_lines(all), "", 0,
+       "All 6 students are already saved in stud_rec.dat; nothing to do.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("work/store.dat", roster());
+    if (c.results != "-") scratch.write("work/stud_rec.dat", c.results);
+    Run_result resumed = run(scratch, c.input, true);
+    EXPECT_EQ(resumed.status, c.status);
+    EXPECT_EQ(resumed.err, "");
+    ASSERT_GE(resumed.out.size(), c.out_ends.size());
+    EXPECT_EQ(resumed.out.substr(resumed.out.size() - c.out_ends.size()),
+              c.out_ends);
+    if (c.what == "every student saved") {
+      EXPECT_EQ(scratch.read("work/stud_rec.dat"), c.results);  // unchanged
+      EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+    } else {
+      EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), all);
+    }
+  }
+}
+
+// A last line without its line end (a crash part way through a write) is
+// cut off, and that student is asked again.
+TEST(Resume, CutsOffAPartialLastLine) {
+  Scratch scratch;
+  scratch.write("work/store.dat", roster());
+  scratch.write("work/stud_rec.dat",
+                "6\r\nAlice Tan                F1.6  1512:30  25\r\n"
+                "Chandra Devi             F12.5 3 13:");
+  Run_result resumed = run(scratch, answers(1, 6), true);
+  EXPECT_EQ(resumed.status, 0);
+  EXPECT_EQ(resumed.out.substr(kStart.size(), 40),
+            echo("Chandra Devi             ", 'F').substr(0, 40));
+  std::string expected = plain_lines(one_run_results());
+  // The saved lines keep their CR LF; the new ones have the platform's.
+  std::string bytes = scratch.read_bytes("work/stud_rec.dat");
+  EXPECT_EQ(bytes.substr(0, 47),
+            "6\r\nAlice Tan                F1.6  1512:30  25\r\n");
+  EXPECT_EQ(plain_lines(bytes.substr(47)), expected.substr(45));
+}
+
+// A results file that is not this roster's is refused: nothing asked,
+// nothing changed.
+TEST(Resume, RefusesResultsOfAnotherRoster) {
+  struct Case {
+    std::string what;
+    std::string results;
+    std::string err;
+  };
+  const std::string kAliceLine = "Alice Tan                F1.6  1512:30  25\n";
+  const std::string kNothing = "; nothing was changed\n";
+  const Case cases[] = {
+      {"another count", "5\n" + kAliceLine,
+       "fitness_update: stud_rec.dat: line 1: \"5\" is not the roster's count "
+       "line \"6\"" + kNothing},
+      {"count line not complete", "6",
+       "fitness_update: stud_rec.dat: line 1: the count line is not complete" +
+           kNothing},
+      {"another student", "6\nAlicia Tan               F1.6  1512:30  25\n",
+       "fitness_update: stud_rec.dat: line 2: not the results of student 1 of "
+       "6 \"Alice Tan                \" of store.dat" + kNothing},
+      {"an edited decimal field",
+       "6\n" + kAliceLine + "Chandra Devi             F12.503 13:00  21\n",
+       "fitness_update: stud_rec.dat: line 3: not the results of student 2 of "
+       "6 \"Chandra Devi             \" of store.dat" + kNothing},
+      {"an edited sex column", "6\nAlice Tan                M1.60 1512:30  25\n",
+       "fitness_update: stud_rec.dat: line 2: not the results of student 1 of "
+       "6 \"Alice Tan                \" of store.dat" + kNothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("work/store.dat", roster());
+    scratch.write("work/stud_rec.dat", c.results);
+    Run_result resumed = run(scratch, answers(0, 6), true);
+    EXPECT_EQ(resumed.status, 65);
+    EXPECT_EQ(resumed.err, c.err);
+    EXPECT_EQ(resumed.out, kStart);
+    EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), c.results);
+    EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster());
+    EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+  }
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 #include "text_input.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -73,6 +75,7 @@ TEST(TextInput, OpenFailureKeepsTheReason) {
   EXPECT_EQ(in.error(), ENOENT);
 }
 
+#ifndef _WIN32
 TEST(TextInput, ReadFailureKeepsTheReasonAndEndsTheInput) {
   Text_input in;
   in.open("/");  // a directory opens but cannot be read
@@ -121,6 +124,29 @@ TEST(TextInput, WaitsOnANonBlockingDescriptor) {
   writer.join();
   close(fds[0]);
   close(fds[1]);
+}
+#endif
+
+TEST(TextInput, SkipsAByteOrderMarkAtTheStartOnly) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" "3\n", "3\n"},
+      {"\xEF\xBB\xBF", ""},
+      {"3\n\xEF\xBB\xBF", "3\n\xEF\xBB\xBF"},
+      {"\xEF\xBB" "3\n", "\xEF\xBB" "3\n"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bytes \"" + c.bytes + "\"");
+    Text_input in(c.bytes);
+    in.skip_byte_order_mark();
+    EXPECT_EQ(rest_of(in), c.expected);
+  }
+  Text_input kept("\xEF\xBB\xBF" "3\n");  // only when asked for
+  EXPECT_EQ(rest_of(kept), "\xEF\xBB\xBF" "3\n");
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "text_output.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform.h"
 #include "program_runner.h"
 
 namespace {
@@ -30,11 +33,11 @@ TEST(TextOutput, CreatesOrEmptiesTheFile) {
   ASSERT_TRUE(out.good());
   EXPECT_EQ(contents(scratch.in_work("out")), "");
   out << "3" << std::endl;
-  EXPECT_EQ(contents(scratch.in_work("out")), "3\n");  // flushed at once
+  EXPECT_EQ(contents(scratch.in_work("out")), native_lines("3\n"));  // at once
   out << "unflushed";
   out.close();
   EXPECT_TRUE(out.good());
-  EXPECT_EQ(contents(scratch.in_work("out")), "3\nunflushed");
+  EXPECT_EQ(contents(scratch.in_work("out")), native_lines("3\nunflushed"));
 }
 
 TEST(TextOutput, OpenFailureKeepsTheReason) {
@@ -42,12 +45,15 @@ TEST(TextOutput, OpenFailureKeepsTheReason) {
   Text_output out;
   out.open(scratch.work().c_str());  // a directory
   EXPECT_TRUE(out.fail());
+#ifndef _WIN32
   EXPECT_EQ(out.error(), EISDIR);
+#endif
   out.clear();
   out << "x" << std::flush;
   EXPECT_TRUE(out.bad());
 }
 
+#ifndef _WIN32
 TEST(TextOutput, WriteFailureKeepsTheReason) {
   Text_output out;
   out.open("/dev/full");
@@ -81,6 +87,8 @@ TEST(TextOutput, FailedWriteLeavesNoPartOfALine) {
   EXPECT_EQ(contents(path), "1234\n");
 }
 
+#endif
+
 TEST(TextOutput, LongLinesPassWhole) {
   Scratch scratch;
   std::string line(std::size_t{100} * 1000, 'x');
@@ -90,7 +98,55 @@ TEST(TextOutput, LongLinesPassWhole) {
     out << line << std::endl;
     EXPECT_TRUE(out.good());
   }
-  EXPECT_EQ(contents(scratch.in_work("out")), line + "\n");
+  EXPECT_EQ(contents(scratch.in_work("out")), native_lines(line + "\n"));
+}
+
+// Each line end goes out as the line end set, the platform's by default.
+TEST(TextOutput, LineEnds) {
+  struct Case {
+    std::string line_end;
+    std::string expected;
+  };
+  const std::string kLong(40000, 'x');  // more than the buffer holds
+  const Case cases[] = {
+      {"\n", "3\n\nab\n" + kLong + "\n"},
+      {"\r\n", "3\r\n\r\nab\r\n" + kLong + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line_end == "\n" ? "LF" : "CR LF");
+    Scratch scratch;
+    Text_output out;
+    out.set_line_end(c.line_end);
+    out.open(scratch.in_work("out").c_str());
+    out << 3 << std::endl << '\n' << "ab\n" << kLong << '\n';
+    out.close();
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(contents(scratch.in_work("out")), c.expected);
+  }
+  Scratch scratch;
+  Text_output native;
+  native.open(scratch.in_work("native").c_str());
+  native << "a\nb" << std::endl;
+  native.close();
+  EXPECT_EQ(contents(scratch.in_work("native")),
+            "a" + std::string(platform::native_line_end()) + "b" +
+                std::string(platform::native_line_end()));
+}
+
+// A cut after a failed write stays exact with CR LF line ends: the file
+// ends after the last complete flush.
+TEST(TextOutput, CutToKeepsWhatItIsToldAndWritesOn) {
+  Scratch scratch;
+  scratch.write("work/out", "3\r\nfirst\r\nhalf a li");
+  Text_output out;
+  out.set_line_end("\r\n");
+  out.open_keeping(scratch.in_work("out").c_str());
+  ASSERT_TRUE(out.good());
+  EXPECT_EQ(contents(scratch.in_work("out")), "3\r\nfirst\r\nhalf a li");
+  out.cut_to(10);
+  out << "second" << std::endl;
+  EXPECT_TRUE(out.good());
+  EXPECT_EQ(contents(scratch.in_work("out")), "3\r\nfirst\r\nsecond\r\n");
 }
 
 }  // namespace

@@ -408,6 +408,9 @@ TEST(Program, ResultsFileReadOnly) {
   scratch.write("work/stud_rec.dat", "old\n");
   fs::permissions(scratch.in_work("stud_rec.dat"), fs::perms::owner_write,
                   fs::perm_options::remove);
+  if (std::ofstream(scratch.in_work("stud_rec.dat"), std::ios::app)) {
+    GTEST_SKIP() << "this system writes read-only files (wine run as root)";
+  }
   Run_result run = run_program(scratch, "10:05\n8\n30\n");
   EXPECT_EQ(run.status, 73);
   EXPECT_EQ(run.err, "fitness_update: stud_rec.dat: Permission denied\n");
