@@ -247,15 +247,18 @@ TEST(FaultsBySignal, EndedWhileWaiting) {
       {SIGHUP, "\nfitness_update: hung up" + kTail},
       {SIGTERM, "\nfitness_update: terminated" + kTail},
   };
+  const std::string kBobAsked =
+      kStart + echo("Bob Lim                  ", 'M') + kMaleRun;
+  const std::string kAliceAsked =
+      kChinups + kSitups + echo("Alice Tan                ", 'F') + kFemaleRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);
     Scratch scratch;
     scratch.write("work/store.dat", kRoster);
     Conversation talk(scratch);
-    talk.expect(kStart + echo("Bob Lim                  ", 'M') + kMaleRun);
+    talk.expect(kBobAsked);
     talk.answer("10:05\n8\n30\n");
-    talk.expect(kChinups + kSitups + echo("Alice Tan                ", 'F') +
-                kFemaleRun);
+    talk.expect(kAliceAsked);
     talk.answer("12:");  // half an answer
     EXPECT_EQ(talk.end_by(c.signal), 128 + c.signal);
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), first_lines(2));

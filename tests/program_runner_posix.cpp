@@ -99,7 +99,8 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
     }
     if (options.file_size_limit != 0) {
       signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {options.file_size_limit, options.file_size_limit};
+      auto bytes = static_cast<rlim_t>(options.file_size_limit);
+      struct rlimit limit = {bytes, bytes};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (options.unprivileged && (setgroups(0, nullptr) != 0 ||

@@ -80,8 +80,12 @@ TEST(Program, CountLine) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), c.results);
-    EXPECT_EQ(run.out,
-              kStart + (c.students == 1 ? kAliceEcho + kFemaleQuestions : ""));
+    std::string out = kStart;
+    if (c.students == 1) {
+      out += kAliceEcho;
+      out += kFemaleQuestions;
+    }
+    EXPECT_EQ(run.out, out);
   }
 }
 
@@ -181,14 +185,17 @@ TEST(Program, Answers) {
            "\"99999999999\" is out of range (-2147483648 to 2147483647)\n",
        2, 1, 1},
   };
+  const std::string roster = "2\n" + kBob + kAlice;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
-    scratch.write("work/store.dat", "2\n" + kBob + kAlice);
+    scratch.write("work/store.dat", roster);
     Run_result run = run_program(scratch, c.answers);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, c.err);
-    std::string out = kStart + kBobEcho + kMaleRun;
+    std::string out = kStart;
+    out += kBobEcho;
+    out += kMaleRun;
     for (int i = 0; i < c.chinup_prompts; ++i) out += kChinups;
     for (int i = 0; i < c.bob_situp_prompts; ++i) out += kSitups;
     out += kAliceEcho + kFemaleRun;
