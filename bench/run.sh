@@ -39,7 +39,7 @@ trap 'rm -rf "$work"' EXIT
 # run NAME BINARY: one timed run in $work/NAME; appends "wall user sys rss".
 run() {
   local dir=$work/$1
-  rm -f "$dir/stud_rec.dat"
+  rm -f "$dir/stud_rec.dat" "$dir/stud_rec.dat~"  # nothing to copy aside
   (cd "$dir" && /usr/bin/time -f "%e %U %S %M" -o "$work/$1.time" \
      "$2" < "$work/answers" > "$work/$1.transcript")
   cat "$work/$1.time" >> "$work/$1.times"
@@ -57,6 +57,7 @@ median_row() {
 # syscalls NAME BINARY: "writes reads" counted by strace.
 syscalls() {
   local dir=$work/$1
+  rm -f "$dir/stud_rec.dat" "$dir/stud_rec.dat~"  # nothing to copy aside
   (cd "$dir" && strace -f -c -e trace=read,write -o "$work/$1.strace" \
      "$2" < "$work/answers" > /dev/null)
   awk '$NF == "write" { w = $4 } $NF == "read" { r = $4 }

@@ -36,7 +36,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // CR LF made LF, the count skipped with the one character after it.
 std::vector<std::string> student_lines(const std::string& roster) {
   std::string lf = without_cr_before_lf(roster);
-  std::size_t i = 0;
+  std::size_t i = lf.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // a BOM
   while (i < lf.size() && is_space(lf[i])) ++i;
   if (i < lf.size() && (lf[i] == '+' || lf[i] == '-')) {
     ++i;
