@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// Why this exists: a results line written with the stream's own field
+// formatting costs a sentry and a locale lookup per field; this writes the
+// same bytes into the buffer directly and keeps the program at the I/O
+// floor. It must agree byte for byte with what a left-justified std::ostream
+// writes (results_line_test checks decimal_text against the stream).
+//
 // One results line, written field by field the way a left-justified stream
 // writes fields: each value, then blanks up to its field width; a value
 // wider than its field is kept whole. The fields go straight into the
