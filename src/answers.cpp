@@ -26,21 +26,29 @@ std::string rest_of_line(std::istream& in) {
   return rest;
 }
 
+// Writes the prompt and makes sure it is shown before the read: flushed
+// here unless console.in is tied to console.out, whose read then flushes it.
+void show_prompt(Console& console, const char* text) {
+  console.out << text;
+  if (console.in.tie() != &console.out) console.out.flush();
+}
+
 }  // namespace
 
 bool ask_line(Console& console, const char* prompt, std::string& answer) {
-  console.out << prompt << std::flush;
+  show_prompt(console, prompt);
   return !std::getline(console.in, answer).fail();
 }
 
 bool ask_whole_number(Console& console, const char* prompt,
                       std::int32_t& answer) {
   for (;;) {
-    console.out << prompt << std::flush;
+    show_prompt(console, prompt);
     std::string taken;
     std::int32_t value = 0;
     if (read_whole_number(console.in, value, &taken)) {
-      int next = console.in.peek();
+      // The character the number stopped at (no sentry, no second flush).
+      int next = console.in.rdbuf()->sgetc();
       if (next == std::char_traits<char>::eof() || is_white_space(next)) {
         answer = value;
         drop_after_number(console.in);

@@ -54,28 +54,26 @@ const char* output_failure(Console& console) {
 }
 
 int run(const std::vector<std::string>& arguments, Console& console) {
-  if (arguments.size() > 1 ||
-      (arguments.size() == 1 && arguments[0] != "--resume" &&
-       arguments[0] != "--check" && arguments[0] != "--help" &&
-       arguments[0] != "-h" && arguments[0] != "--version")) {
-    const std::string& wrong = arguments[arguments.size() > 1 ? 1 : 0];
-    std::string quoted = quote(wrong);
-    console.err << "fitness_update: unexpected argument '"
-                << quoted.substr(1, quoted.size() - 2)
-                << "'; it takes none (try 'fitness_update --help')"
-                << std::endl;
-    return kExitUsage;
-  }
   if (arguments.empty()) return update_run(console);
-  const std::string& option = arguments[0];
-  if (option == "--resume") return update_run(console, Run_start::kResume);
-  if (option == "--check") return check_roster(console);
-  if (option == "--version") {
-    console.out << "fitness_update " << FITNESS_UPDATE_VERSION << std::endl;
-  } else {
-    console.out << kUsage << std::flush;
+  if (arguments.size() == 1) {
+    const std::string& option = arguments[0];
+    if (option == "--resume") return update_run(console, Run_start::kResume);
+    if (option == "--check") return check_roster(console);
+    if (option == "--version") {
+      console.out << "fitness_update " << FITNESS_UPDATE_VERSION << std::endl;
+      return kExitOk;
+    }
+    if (option == "--help" || option == "-h") {
+      console.out << kUsage << std::flush;
+      return kExitOk;
+    }
   }
-  return kExitOk;
+  // The first argument it does not take: the only one, or the second.
+  std::string quoted = quote(arguments[arguments.size() > 1 ? 1 : 0]);
+  console.err << "fitness_update: unexpected argument '"
+              << quoted.substr(1, quoted.size() - 2)
+              << "'; it takes none (try 'fitness_update --help')" << std::endl;
+  return kExitUsage;
 }
 
 }  // namespace

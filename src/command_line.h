@@ -13,7 +13,6 @@
 // done. A failed write to console.out is reported once at the end and makes
 // the status kExitWriteFailed where it would have been kExitOk. Returns the
 // exit status.
-int fitness_update(const std::vector<std::string>& arguments,
-                   Console& console);
+int fitness_update(const std::vector<std::string>& arguments, Console& console);
 
 #endif  // FITNESS_UPDATE_COMMAND_LINE_H_

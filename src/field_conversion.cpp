@@ -44,6 +44,12 @@ bool holds_real_number(std::string_view field) {
          (i < field.size() && field[i] == '.' && is_digit_at(field, i + 1));
 }
 
+bool spells_inf_or_nan(std::string_view field) {
+  std::string letters(field.substr(skip_to_digits(field), 3));
+  for (char& c : letters) c = static_cast<char>(c | 0x20);  // lower case
+  return letters == "inf" || letters == "nan";
+}
+
 bool holds_integer_number(std::string_view field) {
   return is_digit_at(field, skip_to_digits(field));
 }

@@ -7,8 +7,8 @@
 // The conversions of a student line's number columns. text_to_real reads
 // short decimals exactly without strtod (the common case, and the speed of
 // the roster read); it must agree with strtod followed by a conversion to
-// float, which field_conversion_test and the fuzzers check. Neither ever fails: a
-// field that holds no number gives 0, and whatever follows a number in the
+// float, which field_conversion_test and the fuzzers check. Neither ever fails:
+// a field that holds no number gives 0, and whatever follows a number in the
 // field is ignored.
 
 // Leading white space, an optional sign, decimal digits with at most one
@@ -28,6 +28,10 @@ std::int32_t text_to_integer(std::string_view field);
 // Whether `field` holds a number for text_to_real: after the white space and
 // the sign, a digit, or a full stop and a digit. (INF and NAN hold none.)
 bool holds_real_number(std::string_view field);
+
+// Whether `field`, after its white space and sign, spells INF or NAN (in
+// any case), which text_to_real takes as letters.
+bool spells_inf_or_nan(std::string_view field);
 
 // Whether `field` holds a number for text_to_integer.
 bool holds_integer_number(std::string_view field);

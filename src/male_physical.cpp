@@ -14,10 +14,14 @@ bool Male_physical::get_results(Studrec record, Console& console) {
          ask_whole_number(console, "Enter no of situps in  1 minute :", situps);
 }
 
-void Male_physical::write_record(std::ostream& out) const {
-  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+void Male_physical::set_notation(std::ostream& out) {
   out.setf(std::ios_base::fixed, std::ios_base::floatfield);
   out.precision(2);
+}
+
+void Male_physical::write_record(std::ostream& out) const {
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  set_notation(out);
   Results_line line(out);
   write_roster_fields(line);
   line.text(run_time, kRunTimeWidth);

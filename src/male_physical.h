@@ -24,6 +24,10 @@ class Male_physical : public Studrec {
   // A value wider than its field is written whole and moves the rest right.
   void write_record(std::ostream& out) const;
 
+  // Puts `out` into the notation that a male line sets and leaves behind:
+  // fixed, with two decimals.
+  static void set_notation(std::ostream& out);
+
   std::string run_time;  // as typed, never parsed
   std::int32_t chinups = 0;
   std::int32_t situps = 0;

@@ -47,6 +47,13 @@ std::string quote(std::string_view text) {
   return result;
 }
 
+std::string counted(long long number, std::string_view noun) {
+  std::string text = std::to_string(number) + " ";
+  text.append(noun);
+  if (number != 1) text += 's';
+  return text;
+}
+
 bool took_digits(std::string_view taken) {
   return std::any_of(taken.begin(), taken.end(),
                      [](char c) { return is_digit(c); });

@@ -16,6 +16,10 @@ void report(std::ostream& err, std::string_view file, std::string_view reason);
 // than 60 bytes is cut short with "...".
 std::string quote(std::string_view text);
 
+// `number` and `noun`, made plural unless the number is 1: "1 student",
+// "3 students".
+std::string counted(long long number, std::string_view noun);
+
 // Whether a whole-number read that consumed `taken` took any digit.
 bool took_digits(std::string_view taken);
 

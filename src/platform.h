@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+class Progress;
+
 namespace platform {
 
 inline constexpr int kStandardInput = 0;
@@ -41,7 +43,9 @@ int open_for_writing(const char* path, int* error);
 // umask). Returns the descriptor, or -1.
 int create_exclusive(const char* path, unsigned mode, int* error);
 
-void close(int fd);
+// Closes `fd`; false when the close reported an error (a write that the
+// system had delayed failed, say).
+bool close(int fd, int* error);
 
 // Reads up to `size` bytes, waiting only until some are there. Returns the
 // count (0 at the end of the input) or -1. Waits, rather than fails, on a
@@ -51,8 +55,7 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error);
 
 // Writes up to `size` bytes. Returns the count written (at least 1 when
 // `size` is not 0) or -1. Waits on a non-blocking descriptor, as read_some.
-std::int64_t write_some(int fd, const char* data, std::size_t size,
-                        int* error);
+std::int64_t write_some(int fd, const char* data, std::size_t size, int* error);
 
 // Makes the file `length` bytes long and moves the write position there.
 // A descriptor that is no regular file (a device, a pipe) is left alone.
@@ -64,7 +67,7 @@ bool sync(int fd, int* error);
 struct File_info {
   bool regular = false;  // an ordinary file, not a directory or a device
   std::int64_t size = 0;
-  unsigned mode = 0;     // permission bits (POSIX), 0 where there are none
+  unsigned mode = 0;  // permission bits (POSIX), 0 where there are none
 };
 bool file_info(int fd, File_info* info, int* error);
 
@@ -85,16 +88,12 @@ const char* error_text(int error);
 bool standard_output_line_open();
 
 // Interrupts (SIGINT, SIGTERM and SIGHUP; on Windows Ctrl-C, Ctrl-Break and
-// the console closing). Once installed, an interrupt writes to standard
-// error a line end when standard_output_line_open(), then
-// "fitness_update: WHAT " and the text last given to
-// set_interrupt_message(), and ends the program as the interrupt would have
-// without a handler (so a shell sees status 130 for Ctrl-C). WHAT names the
-// interrupt ("interrupted", "terminated", "hung up"). The text is copied;
-// longer than kInterruptMessageMax bytes it is cut.
-inline constexpr std::size_t kInterruptMessageMax = 480;
-void install_interrupt_handlers();
-void set_interrupt_message(std::string_view text);
+// the console closing). Once installed, an interrupt writes
+// progress.write_interrupt_line() to standard error, named "interrupted",
+// "terminated" or "hung up", and ends the program as the interrupt would
+// have without a handler (so a shell sees status 130 for Ctrl-C).
+// `progress` must stay until the handlers are removed.
+void install_interrupt_handlers(const Progress& progress);
 // Back to the default handling (for a run that is over).
 void remove_interrupt_handlers();
 

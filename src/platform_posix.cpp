@@ -6,14 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "platform.h"
+#include "progress.h"
 
 namespace platform {
 
@@ -67,14 +66,20 @@ int create_exclusive(const char* path, unsigned mode, int* error) {
   // The umask may have narrowed the bits; never widen them past `mode`.
   if (::fchmod(fd, static_cast<mode_t>(mode & 0777)) != 0) {
     *error = errno;
-    ::close(fd);
+    (void)::close(fd);
     ::unlink(path);
     return -1;
   }
   return fd;
 }
 
-void close(int fd) { (void)::close(fd); }
+bool close(int fd, int* error) {
+  if (::close(fd) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
 
 std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
   for (;;) {
@@ -165,45 +170,15 @@ bool standard_output_line_open() { return output_line_open != 0; }
 namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-
-// The message, in two buffers: the handler reads the one `current` names
-// while the run prepares the other.
-struct Message {
-  char text[kInterruptMessageMax];
-  std::size_t size;
-};
-Message messages[2];
-volatile std::sig_atomic_t current = 0;
-
-// Appends `text` to buffer[size, capacity) byte by byte: async-signal-safe.
-std::size_t append(char* buffer, std::size_t size, std::size_t capacity,
-                   const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length && size < capacity; ++i) {
-    buffer[size++] = text[i];
-  }
-  return size;
-}
-
-std::size_t length_of(const char* text) {
-  std::size_t n = 0;
-  while (text[n] != '\0') ++n;
-  return n;
-}
+const Progress* interrupted_run = nullptr;
 
 extern "C" void on_interrupt(int signal_number) {
-  static char line[kInterruptMessageMax + 64];
+  static char line[1024];
   const char* what = signal_number == SIGINT    ? "interrupted"
                      : signal_number == SIGTERM ? "terminated"
                                                 : "hung up";
-  std::size_t size = 0;
-  constexpr std::size_t kCapacity = sizeof line;
-  if (output_line_open) size = append(line, size, kCapacity, "\n", 1);
-  size = append(line, size, kCapacity, "fitness_update: ", 16);
-  size = append(line, size, kCapacity, what, length_of(what));
-  size = append(line, size, kCapacity, " ", 1);
-  const Message& message = messages[current];
-  size = append(line, size, kCapacity, message.text, message.size);
-  size = append(line, size, kCapacity, "\n", 1);
+  std::size_t size = interrupted_run->write_interrupt_line(
+      line, sizeof line, what, output_line_open != 0);
   for (std::size_t done = 0; done < size;) {
     ssize_t n = ::write(kStandardError, line + done, size - done);
     if (n <= 0) break;
@@ -215,7 +190,8 @@ extern "C" void on_interrupt(int signal_number) {
 
 }  // namespace
 
-void install_interrupt_handlers() {
+void install_interrupt_handlers(const Progress& progress) {
+  interrupted_run = &progress;
   for (int signal_number : kInterrupts) {
     struct sigaction action {};
     action.sa_handler = on_interrupt;
@@ -229,15 +205,6 @@ void install_interrupt_handlers() {
     }
     (void)::sigaction(signal_number, &action, nullptr);
   }
-}
-
-void set_interrupt_message(std::string_view text) {
-  int next = 1 - current;
-  Message& message = messages[next];
-  message.size = std::min(text.size(), sizeof message.text);
-  std::memcpy(message.text, text.data(), message.size);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  current = next;
 }
 
 void remove_interrupt_handlers() {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "progress.h"
 
 namespace platform {
 
@@ -64,9 +65,9 @@ int open_for_reading(const char* path, int* error) {
 
 int open_for_writing(const char* path, int* error) {
   int fd = -1;
-  *error = ::_sopen_s(&fd, path,
-                      _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                      _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  *error =
+      ::_sopen_s(&fd, path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                 _SH_DENYNO, _S_IREAD | _S_IWRITE);
   return *error == 0 ? fd : -1;
 }
 
@@ -80,7 +81,13 @@ int create_exclusive(const char* path, unsigned /*mode*/, int* error) {
   return *error == 0 ? fd : -1;
 }
 
-void close(int fd) { (void)::_close(fd); }
+bool close(int fd, int* error) {
+  if (::_close(fd) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
 
 std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
   auto count = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
@@ -189,21 +196,7 @@ bool standard_output_line_open() { return output_line_open != 0; }
 
 namespace {
 
-struct Message {
-  char text[kInterruptMessageMax];
-  std::size_t size;
-};
-Message messages[2];
-volatile LONG current = 0;
-
-std::size_t append(char* buffer, std::size_t size, std::size_t capacity,
-                   std::string_view text) {
-  for (char c : text) {
-    if (size == capacity) break;
-    buffer[size++] = c;
-  }
-  return size;
-}
+const Progress* interrupted_run = nullptr;
 
 BOOL WINAPI on_interrupt(DWORD event) {
   const char* what = nullptr;
@@ -221,38 +214,23 @@ BOOL WINAPI on_interrupt(DWORD event) {
       return FALSE;
   }
   InterlockedExchange(&interrupted, 1);
-  static char line[kInterruptMessageMax + 64];
-  constexpr std::size_t kCapacity = sizeof line;
-  std::size_t size = 0;
-  if (output_line_open) size = append(line, size, kCapacity, "\r\n");
-  size = append(line, size, kCapacity, "fitness_update: ");
-  size = append(line, size, kCapacity, what);
-  size = append(line, size, kCapacity, " ");
-  const Message& message = messages[current];
-  size = append(line, size, kCapacity,
-                std::string_view(message.text, message.size));
-  size = append(line, size, kCapacity, "\r\n");
+  static char line[1024];
+  std::size_t size = interrupted_run->write_interrupt_line(
+      line, sizeof line, what, output_line_open != 0);
   DWORD written = 0;
-  WriteFile(handle_of(kStandardError), line, static_cast<DWORD>(size),
-            &written, nullptr);
+  WriteFile(handle_of(kStandardError), line, static_cast<DWORD>(size), &written,
+            nullptr);
   // What the system does without a handler.
   ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 }  // namespace
 
-void install_interrupt_handlers() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
-
-void set_interrupt_message(std::string_view text) {
-  LONG next = 1 - current;
-  Message& message = messages[next];
-  message.size = std::min(text.size(), sizeof message.text);
-  std::memcpy(message.text, text.data(), message.size);
-  InterlockedExchange(&current, next);
+void install_interrupt_handlers(const Progress& progress) {
+  interrupted_run = &progress;
+  SetConsoleCtrlHandler(on_interrupt, TRUE);
 }
 
-void remove_interrupt_handlers() {
-  SetConsoleCtrlHandler(on_interrupt, FALSE);
-}
+void remove_interrupt_handlers() { SetConsoleCtrlHandler(on_interrupt, FALSE); }
 
 }  // namespace platform

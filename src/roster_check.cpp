@@ -1,13 +1,14 @@
 #include "roster_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "characters.h"
 #include "field_conversion.h"
 #include "message.h"
 #include "platform.h"
@@ -49,19 +50,6 @@ bool holds_byte_above_127(std::string_view text) {
   return false;
 }
 
-// Whether the field, after its white space and sign, spells INF or NAN.
-bool spells_inf_or_nan(std::string_view field) {
-  std::size_t i = 0;
-  while (i < field.size() && is_white_space(static_cast<unsigned char>(field[i])))
-    ++i;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
-  std::string letters;
-  for (; i < field.size() && letters.size() < 3; ++i) {
-    letters += static_cast<char>(field[i] | 0x20);  // lower case
-  }
-  return letters == "inf" || letters == "nan";
-}
-
 // The likely mistakes of one student line that is long enough.
 void check_student_line(Findings& findings, std::size_t line_number,
                         std::string_view line, const std::string& student) {
@@ -81,22 +69,18 @@ void check_student_line(Findings& findings, std::size_t line_number,
   std::string_view decimal =
       line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
   if (spells_inf_or_nan(decimal)) {
-    findings.likely(line_number, student + ": decimal field " +
-                                     quote(decimal) +
+    findings.likely(line_number, student + ": decimal field " + quote(decimal) +
                                      " spells no number; it gives 0");
   } else if (!holds_real_number(decimal)) {
-    findings.likely(line_number, student + ": decimal field " +
-                                     quote(decimal) +
+    findings.likely(line_number, student + ": decimal field " + quote(decimal) +
                                      " holds no number; it gives 0");
   } else if (std::fabs(text_to_real(decimal)) ==
              std::numeric_limits<float>::max()) {
-    findings.likely(line_number, student + ": decimal field " +
-                                     quote(decimal) +
+    findings.likely(line_number, student + ": decimal field " + quote(decimal) +
                                      " is beyond the range of a float");
   }
-  std::string_view whole =
-      line.substr(std::min(line.size(), Studrec::kIntegerOffset),
-                  Studrec::kIntegerWidth);
+  std::string_view whole = line.substr(
+      std::min(line.size(), Studrec::kIntegerOffset), Studrec::kIntegerWidth);
   if (!holds_integer_number(whole)) {
     findings.likely(line_number, student + ": whole-number field " +
                                      quote(whole) +
@@ -104,12 +88,67 @@ void check_student_line(Findings& findings, std::size_t line_number,
   }
 }
 
-std::size_t lines_before(const std::string& text, std::size_t end) {
-  std::size_t lines = 0;
-  for (std::size_t i = 0; i < end && i < text.size(); ++i) {
-    lines += text[i] == '\n';
+// The lines of text[from, end): split at each "\n", a last one without it
+// included.
+std::vector<std::string_view> lines_of(std::string_view text,
+                                       std::size_t from) {
+  std::vector<std::string_view> lines;
+  while (from < text.size()) {
+    std::size_t end = std::min(text.find('\n', from), text.size());
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
   }
   return lines;
+}
+
+// The findings from the count line on, when there is a count.
+void check_students(Findings& findings, std::string_view text,
+                    std::size_t after_count, std::size_t count_line,
+                    std::int32_t count, const std::string& taken,
+                    std::int32_t& students_read) {
+  bool line_ends = after_count < text.size() && text[after_count] == '\n';
+  if (!line_ends && after_count < text.size()) {
+    std::size_t end = std::min(text.find('\n', after_count), text.size());
+    findings.stopping(count_line,
+                      "characters after the count " +
+                          quote(taken + std::string(text.substr(
+                                            after_count, end - after_count))) +
+                          "; the count must end its line");
+  }
+  // The one character after the count is dropped, whatever it is.
+  std::vector<std::string_view> lines = lines_of(text, after_count + 1);
+  std::size_t first_line = count_line + (line_ends ? 1 : 0);
+  std::size_t counted_lines = count > 0 ? static_cast<std::size_t>(count) : 0;
+  std::size_t i = 0;
+  for (; i < lines.size() && i < counted_lines; ++i) {
+    std::string student = "student " + std::to_string(i + 1);
+    if (lines[i].size() < Studrec::kMinLineLength) {
+      findings.stopping(first_line + i,
+                        student + ": line shorter than " +
+                            std::to_string(Studrec::kMinLineLength) +
+                            " characters");
+    } else {
+      check_student_line(findings, first_line + i, lines[i], student);
+    }
+  }
+  students_read = static_cast<std::int32_t>(i);
+  if (i < counted_lines) {
+    findings.stopping(first_line + i,
+                      "the roster ends after " + std::to_string(i) + " of " +
+                          std::to_string(count) + " student lines");
+    return;
+  }
+  std::size_t extra = 0;
+  std::size_t first_extra = 0;
+  for (; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    if (extra++ == 0) first_extra = first_line + i;
+  }
+  if (extra > 0) {
+    findings.likely(first_extra,
+                    counted(static_cast<long long>(extra), "line") +
+                        " after the counted students, never read");
+  }
 }
 
 }  // namespace
@@ -136,68 +175,23 @@ int check_roster(Console& console) {
   bool has_count = read_whole_number(in, count, &taken);
   in.clear();
   auto after_number = static_cast<std::size_t>(in.tellg());
-  std::size_t count_line = lines_before(text, after_number) + 1;
-  if (!has_count) {
-    std::size_t end = text.find('\n', after_number);
-    std::string rest = text.substr(after_number, end - after_number);
-    findings.stopping(count_line,
-                      taken.empty() && rest.empty()
-                          ? std::string("no student count")
-                          : "student count " + why_not_whole_number(taken, rest));
+  auto count_line = static_cast<std::size_t>(
+      std::count(text.begin(),
+                 text.begin() + static_cast<std::ptrdiff_t>(after_number),
+                 '\n') +
+      1);
+  if (has_count) {
+    check_students(findings, text, after_number, count_line, count, taken,
+                   students_read);
   } else {
-    std::size_t pos = after_number;
-    if (pos < text.size() && text[pos] != '\n') {
-      std::size_t end = text.find('\n', pos);
-      findings.stopping(
-          count_line, "characters after the count " +
-                          quote(taken + text.substr(pos, end - pos)) +
-                          "; the count must end its line");
-    }
-    std::size_t line_number = count_line + (pos < text.size() && text[pos] == '\n');
-    ++pos;  // the one character after the count
-    for (; students_read < count && pos <= text.size(); ++line_number) {
-      if (pos == text.size()) break;
-      std::size_t end = std::min(text.find('\n', pos), text.size());
-      std::string_view line(text.data() + pos, end - pos);
-      pos = end + 1;
-      ++students_read;
-      std::string student = "student " + std::to_string(students_read);
-      if (line.size() < Studrec::kMinLineLength) {
-        findings.stopping(line_number,
-                          student + ": line shorter than " +
-                              std::to_string(Studrec::kMinLineLength) +
-                              " characters");
-      } else {
-        check_student_line(findings, line_number, line, student);
-      }
-    }
-    if (students_read < count) {
-      findings.stopping(line_number,
-                        "the roster ends after " +
-                            std::to_string(students_read) + " of " +
-                            std::to_string(count) + " student lines");
-    } else {
-      std::size_t extra = 0;
-      std::size_t first_extra = 0;
-      for (; pos < text.size(); ++line_number) {
-        std::size_t end = std::min(text.find('\n', pos), text.size());
-        if (end > pos) {
-          if (extra++ == 0) first_extra = line_number;
-        }
-        pos = end + 1;
-      }
-      if (extra > 0) {
-        findings.likely(first_extra,
-                        std::to_string(extra) +
-                            (extra == 1 ? " line after" : " lines after") +
-                            " the counted students, never read");
-      }
-    }
+    std::size_t end = std::min(text.find('\n', after_number), text.size());
+    std::string rest = text.substr(after_number, end - after_number);
+    findings.stopping(
+        count_line, taken.empty() && rest.empty()
+                        ? std::string("no student count")
+                        : "student count " + why_not_whole_number(taken, rest));
   }
-  console.out << kRosterFile << ": " << students_read
-              << (students_read == 1 ? " student" : " students") << ", "
-              << findings.count()
-              << (findings.count() == 1 ? " finding" : " findings")
-              << std::endl;
+  console.out << kRosterFile << ": " << counted(students_read, "student")
+              << ", " << counted(findings.count(), "finding") << std::endl;
   return findings.status();
 }

@@ -33,8 +33,13 @@ bool save_whole_file(const std::string& path, std::string_view bytes,
   }
   if (fd < 0) return false;
   bool ok = write_all(fd, bytes, error) && platform::sync(fd, &error);
-  platform::close(fd);
-  ok = ok && platform::rename_replacing(temporary.c_str(), path.c_str(), &error);
+  int close_error = 0;
+  if (!platform::close(fd, &close_error) && ok) {
+    error = close_error;
+    ok = false;
+  }
+  ok =
+      ok && platform::rename_replacing(temporary.c_str(), path.c_str(), &error);
   if (!ok) platform::remove_file(temporary.c_str());
   return ok;
 }

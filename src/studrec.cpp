@@ -17,7 +17,8 @@ void Studrec::read_record(std::istream& in) {
   name.assign(columns.substr(0, kNameWidth));
   sex = columns[kSexOffset];
   decimal_field = text_to_real(columns.substr(kDecimalOffset, kDecimalWidth));
-  integer_field = text_to_integer(columns.substr(kIntegerOffset, kIntegerWidth));
+  integer_field =
+      text_to_integer(columns.substr(kIntegerOffset, kIntegerWidth));
 }
 
 void Studrec::set_record(Studrec record) {

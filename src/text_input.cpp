@@ -48,7 +48,8 @@ bool Text_inbuf::open(const char* path) {
 }
 
 void Text_inbuf::close() {
-  if (owns_fd_) platform::close(fd_);
+  int ignored = 0;  // nothing written, nothing to lose
+  if (owns_fd_) (void)platform::close(fd_, &ignored);
   fd_ = -1;
   owns_fd_ = false;
   from_text_ = false;
@@ -78,14 +79,14 @@ Text_inbuf::int_type Text_inbuf::underflow() {
     std::size_t n = read_block(data + size);
     if (n == 0) at_end_ = true;
     size = drop_cr_before_lf(data, size + n);
-    if (skip_bom_ && !started_ && size > 0) {
+    if (skip_bom_ && size > 0) {  // the first bytes of the input
+      skip_bom_ = false;
       constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
       if (std::string_view(data, size).substr(0, 3) == kByteOrderMark) {
         std::memmove(data, data + 3, size - 3);
         size -= 3;
       }
     }
-    started_ = started_ || size > 0;
     held_cr_ = !at_end_ && size > 0 && data[size - 1] == '\r';
     if (held_cr_) --size;
     if (size > 0) {
@@ -112,8 +113,6 @@ void Text_input::open(const char* path) {
   if (!buffer_.open(path)) setstate(failbit);
 }
 
-void Text_input::skip_byte_order_mark() { buffer_.skip_byte_order_mark(); }
-
 bool read_whole_file(const char* path, std::string& bytes, int& error) {
   bytes.clear();
   int fd = platform::open_for_reading(path, &error);
@@ -123,6 +122,7 @@ bool read_whole_file(const char* path, std::string& bytes, int& error) {
   while ((n = platform::read_some(fd, block, sizeof block, &error)) > 0) {
     bytes.append(block, static_cast<std::size_t>(n));
   }
-  platform::close(fd);
+  int ignored = 0;
+  (void)platform::close(fd, &ignored);
   return n == 0;
 }

@@ -62,8 +62,7 @@ class Text_inbuf : public std::streambuf {
   std::unique_ptr<char[]> buffer_;
   bool held_cr_ = false;
   bool at_end_ = false;
-  bool skip_bom_ = false;
-  bool started_ = false;  // whether any byte was handed out
+  bool skip_bom_ = false;  // until the first bytes are handed out
   int error_ = 0;
 };
 
@@ -79,7 +78,7 @@ class Text_input : public std::istream {
   void open(const char* path);
   void close() { buffer_.close(); }
   int error() const { return buffer_.error(); }
-  void skip_byte_order_mark();
+  void skip_byte_order_mark() { buffer_.skip_byte_order_mark(); }
   int descriptor() const { return buffer_.descriptor(); }
 
  private:

@@ -44,7 +44,11 @@ bool Text_outbuf::cut_to(std::int64_t length) {
 bool Text_outbuf::close() {
   bool ok = flush();
   if (owns_fd_) {
-    platform::close(fd_);
+    int error = 0;
+    if (!platform::close(fd_, &error) && ok) {
+      error_ = error;
+      ok = false;
+    }
     fd_ = -1;
   }
   owns_fd_ = false;

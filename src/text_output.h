@@ -44,9 +44,7 @@ class Text_outbuf : public std::streambuf {
   bool close();
 
   // The line end that each '\n' becomes: "\n" or "\r\n".
-  void set_line_end(std::string_view line_end) {
-    crlf_ = line_end == "\r\n";
-  }
+  void set_line_end(std::string_view line_end) { crlf_ = line_end == "\r\n"; }
   // The descriptor written to, or -1.
   int descriptor() const { return fd_; }
   // The platform's error number of the open, write or close that failed,

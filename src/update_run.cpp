@@ -5,11 +5,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "female_physical.h"
 #include "male_physical.h"
 #include "message.h"
 #include "platform.h"
+#include "progress.h"
 #include "results_line.h"
 #include "save_file.h"
 #include "studrec.h"
@@ -26,40 +28,32 @@ std::string student_of(std::int32_t student, std::int32_t count) {
   return "student " + std::to_string(student) + " of " + std::to_string(count);
 }
 
-std::string students(std::int32_t number) {
-  return std::to_string(number) + (number == 1 ? " student" : " students");
-}
-
-// What the stops of a run say, and the message an interrupt would write.
+// What the stops of a run say; its progress is also what an interrupt says.
 class Run_messages {
  public:
   explicit Run_messages(Console& console) : console_(console) {}
 
-  void set_count(std::int32_t count) { count_ = count; }
-  void set_saved(std::int32_t saved) {
-    saved_ = saved;
-    platform::set_interrupt_message(progress() + notes(/*resumable=*/true));
-  }
-  void set_previous_kept() {
-    previous_kept_ = true;
-    set_saved(saved_);
-  }
+  Progress& progress() { return progress_; }
 
   // Ends the run: flushes the dialogue and says why in one line, on a line of
   // its own, with where the previous results are and, for a stop that can be
   // resumed, how to go on.
-  int stop(int status, std::string_view file, const std::string& reason,
+  int stop(int status, std::string_view file, std::string reason,
            bool resumable = false) {
     console_.out.flush();
     if (platform::standard_output_line_open()) console_.err << '\n';
-    report(console_.err, file, reason + notes(resumable));
+    char notes[256];
+    reason.append(notes, progress_.write_notes(notes, sizeof notes, resumable));
+    report(console_.err, file, reason);
     return status;
   }
 
-  // "before student N of COUNT was complete; S students saved in ...".
-  std::string progress() const {
-    return "before " + student_of(saved_ + 1, count_) + " was complete; " +
-           students(saved_) + " saved in " + kResultsFile;
+  // A stop of the run before the student in progress was complete:
+  // "WHY before student N of COUNT was complete; ...".
+  int stop_in_progress(int status, std::string_view file, std::string why) {
+    char text[256];
+    why.append(text, progress_.write_progress(text, sizeof text));
+    return stop(status, file, std::move(why), /*resumable=*/true);
   }
 
   int roster_unreadable(const Text_input& roster) {
@@ -71,30 +65,16 @@ class Run_messages {
   }
 
  private:
-  std::string notes(bool resumable) const {
-    std::string text;
-    if (previous_kept_) {
-      text += std::string("; the previous results are in ") +
-              kPreviousResultsFile;
-    }
-    if (resumable && saved_ > 0) {
-      text += "; run 'fitness_update --resume' to go on from student " +
-              std::to_string(saved_ + 1);
-    }
-    return text;
-  }
-
   Console& console_;
-  std::int32_t count_ = 0;
-  std::int32_t saved_ = 0;
-  bool previous_kept_ = false;
+  Progress progress_;
 };
 
 // Why the count line gave no count.
 int no_count(Run_messages& run, Text_input& roster, const std::string& taken) {
   if (roster.error() != 0) return run.roster_unreadable(roster);
   if (roster.eof() && taken.empty()) {
-    return run.stop(kExitBadRoster, kRosterFile, "no student count in the file");
+    return run.stop(kExitBadRoster, kRosterFile,
+                    "no student count in the file");
   }
   roster.clear();
   std::string rest;
@@ -138,10 +118,7 @@ std::string roster_columns(const Studrec& record, bool fixed) {
   columns.set_record(record);
   std::ostringstream out;
   out.setf(std::ios_base::left, std::ios_base::adjustfield);
-  if (fixed) {
-    out.setf(std::ios_base::fixed, std::ios_base::floatfield);
-    out.precision(2);
-  }
+  if (fixed) Male_physical::set_notation(out);
   {
     Results_line line(out);
     columns.write_roster_fields(line);
@@ -161,14 +138,14 @@ struct Saved_results {
 // write for the roster's student at that position. Reads one roster line per
 // saved student. Returns 0, or the exit status after saying what does not
 // match.
-int check_saved_results(Run_messages& run, Text_input& roster,
-                        Studrec& record, const std::string& previous,
-                        std::int32_t count, const std::string& count_line_rest,
+int check_saved_results(Run_messages& run, Text_input& roster, Studrec& record,
+                        const std::string& previous, std::int32_t count,
+                        const std::string& count_line_rest,
                         Saved_results& saved) {
   auto refuse = [&](std::size_t line, const std::string& why) {
-    return run.stop(kExitBadRoster, kResultsFile,
-                    "line " + std::to_string(line) + ": " + why +
-                        "; nothing was changed");
+    return run.stop(
+        kExitBadRoster, kResultsFile,
+        "line " + std::to_string(line) + ": " + why + "; nothing was changed");
   };
   std::size_t line_number = 0;
   for (std::size_t start = 0, end;
@@ -187,7 +164,7 @@ int check_saved_results(Run_messages& run, Text_input& roster,
       std::int32_t student = saved.students + 1;
       if (saved.students == count) {
         return refuse(line_number, "more results lines than the roster's " +
-                                       students(count));
+                                       counted(count, "student"));
       }
       int status =
           read_student(run, roster, record, student, count, count_line_rest);
@@ -195,10 +172,9 @@ int check_saved_results(Run_messages& run, Text_input& roster,
       bool male = record.sex == 'M';
       std::string columns = roster_columns(record, saved.fixed || male);
       if (line.substr(0, columns.size()) != columns) {
-        return refuse(line_number, "not the results of " +
-                                       student_of(student, count) + " " +
-                                       quote(record.name) + " of " +
-                                       kRosterFile);
+        return refuse(line_number,
+                      "not the results of " + student_of(student, count) + " " +
+                          quote(record.name) + " of " + kRosterFile);
       }
       saved.fixed = saved.fixed || male;
       saved.students = student;
@@ -208,6 +184,30 @@ int check_saved_results(Run_messages& run, Text_input& roster,
   if (line_number == 0) {
     return refuse(1, "the count line is not complete");
   }
+  return 0;
+}
+
+// Opens the results file for writing, creating it when missing but not yet
+// emptying it: first it must prove not to be the roster, and what it holds
+// goes into `previous` (with its permission bits in `mode`) to be kept.
+// Returns 0, or the exit status after saying why not.
+int open_results(Run_messages& run, const Text_input& roster,
+                 Text_output& results, std::string& previous, unsigned& mode) {
+  results.open_keeping(kResultsFile);
+  if (!results) return run.results_failed(kExitCannotCreate, results.error());
+  if (platform::same_file(roster.descriptor(), results.descriptor())) {
+    return run.stop(kExitCannotCreate, kResultsFile,
+                    std::string("is the roster ") + kRosterFile +
+                        " itself; nothing was changed");
+  }
+  int error = 0;
+  platform::File_info info;
+  if (!platform::file_info(results.descriptor(), &info, &error) ||
+      (info.regular && info.size > 0 &&
+       !read_whole_file(kResultsFile, previous, error))) {
+    return run.results_failed(kExitCannotCreate, error);
+  }
+  mode = info.mode;
   return 0;
 }
 
@@ -231,29 +231,17 @@ int run_students(Console& console, Run_start start) {
   if (!read_whole_number(roster, count, &taken)) {
     return no_count(run, roster, taken);
   }
-  run.set_count(count);
+  run.progress().set_count(count);
   int after_count = roster.get();  // the count line's line end
   std::string count_line_rest;     // the count, if something follows it
   if (after_count != '\n' && after_count != Traits::eof()) {
     count_line_rest = taken + Traits::to_char_type(after_count);
   }
 
-  // Opened, but not yet emptied: first it must prove to be no roster, and
-  // what it holds is kept.
-  results.open_keeping(kResultsFile);
-  if (!results) return run.results_failed(kExitCannotCreate, results.error());
-  if (platform::same_file(roster.descriptor(), results.descriptor())) {
-    return run.stop(kExitCannotCreate, kResultsFile,
-                    std::string("is the roster ") + kRosterFile +
-                        " itself; nothing was changed");
-  }
-  int error = 0;
-  platform::File_info info;
   std::string previous;
-  if (!platform::file_info(results.descriptor(), &info, &error) ||
-      (info.regular && info.size > 0 &&
-       !read_whole_file(kResultsFile, previous, error))) {
-    return run.results_failed(kExitCannotCreate, error);
+  unsigned mode = 0;
+  if (int status = open_results(run, roster, results, previous, mode)) {
+    return status;
   }
 
   Saved_results saved;
@@ -262,34 +250,32 @@ int run_students(Console& console, Run_start start) {
                                      count, count_line_rest, saved);
     if (status != 0) return status;
     if (saved.students == count) {
-      console.out << "All " << students(count) << " are already saved in "
-                  << kResultsFile << "; nothing to do." << std::endl;
+      console.out << "All " << counted(count, "student")
+                  << " are already saved in " << kResultsFile
+                  << "; nothing to do." << std::endl;
       return kExitOk;
     }
   }
   if (!previous.empty()) {
-    if (!save_whole_file(kPreviousResultsFile, previous, info.mode, error)) {
+    int error = 0;
+    if (!save_whole_file(kPreviousResultsFile, previous, mode, error)) {
       return run.stop(kExitCannotCreate, kPreviousResultsFile,
                       std::string("cannot keep the previous results (") +
                           platform::error_text(error) + "); " + kResultsFile +
                           " was not changed");
     }
-    run.set_previous_kept();
+    run.progress().set_previous_kept();
   }
 
   results.cut_to(saved.length);
   if (saved.length == 0) results << count << std::endl;
   if (!results) return run.results_failed(kExitWriteFailed, results.error());
-  if (saved.fixed) {  // as the saved male lines left the stream
-    results.setf(std::ios_base::fixed, std::ios_base::floatfield);
-    results.precision(2);
-  }
+  if (saved.fixed) Male_physical::set_notation(results);  // as they left it
 
-  run.set_saved(saved.students);
-  platform::install_interrupt_handlers();
+  platform::install_interrupt_handlers(run.progress());
   for (std::int32_t done = saved.students; done < count; ++done) {
     std::int32_t student = done + 1;
-    run.set_saved(done);
+    run.progress().set_saved(done);
     int status = read_student(run, roster, roster_record, student, count,
                               count_line_rest);
     if (status != 0) return status;
@@ -306,13 +292,12 @@ int run_students(Console& console, Run_start start) {
       if (answered) female.write_record(results);
     }
     if (!answered) {
-      std::string why =
-          console.in.error() != 0
-              ? std::string("cannot be read (") +
-                    platform::error_text(console.in.error()) + ") "
-              : std::string("input ended ");
-      return run.stop(kExitInputEnded, kStandardInputName,
-                      why + run.progress(), /*resumable=*/true);
+      std::string why = console.in.error() != 0
+                            ? std::string("cannot be read (") +
+                                  platform::error_text(console.in.error()) +
+                                  ") "
+                            : std::string("input ended ");
+      return run.stop_in_progress(kExitInputEnded, kStandardInputName, why);
     }
     if (!results) return run.results_failed(kExitWriteFailed, results.error());
   }

@@ -1,7 +1,8 @@
-#include "characters.h"
 #include "whole_number.h"
 
 #include <limits>
+
+#include "characters.h"
 
 namespace {
 

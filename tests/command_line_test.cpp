@@ -54,8 +54,8 @@ TEST(CommandLine, HelpNamesTheFilesTheStatusesAndTheManual) {
   options.arguments = {"--help"};
   Run_result run = run_program(scratch, options);
   for (const char* text : {"store.dat", "stud_rec.dat", "stud_rec.dat~",
-                           "--resume", "--check", "Exit status", " 64 ",
-                           " 65 ", " 66 ", " 73 ", " 74 ", "man fitness_update"}) {
+                           "--resume", "--check", "Exit status", " 64 ", " 65 ",
+                           " 66 ", " 73 ", " 74 ", "man fitness_update"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "dialogue_texts.h"
 #include "program_runner.h"
 
 namespace {
@@ -18,22 +19,22 @@ TEST(Conversation, EachPromptIsShownBeforeItsAnswerIsRead) {
                 "Bob Lim                  M12.5007\r\n"
                 "Alice Tan                F1.6  15\r\n");
   Conversation talk(scratch);
-  talk.expect("after decclaration\\ \n");
-  talk.expect("\nStudent: Bob Lim                   (M)\n");
-  talk.expect("Enter 2.4Km Run time in MM:SS (min sec format) ");
+  talk.expect(kStart);
+  talk.expect(echo("Bob Lim                  ", 'M'));
+  talk.expect(kMaleRun);
   talk.answer("10:05\r\n");
-  talk.expect("Enter no of chinups in  1 minute : ");
+  talk.expect(kChinups);
   talk.answer("\n");  // an empty line: still waiting for the number
   talk.answer("ten\n");
-  talk.expect("Enter no of chinups in  1 minute : ");  // asked again
+  talk.expect(kChinups);  // asked again
   talk.answer("8 ");
   talk.answer("\n");
-  talk.expect("Enter no of situps in  1 minute :");
+  talk.expect(kSitups);
   talk.answer("30\n");
-  talk.expect("\nStudent: Alice Tan                 (F)\n");
-  talk.expect("2.4Km road run time in MM:SS (min ses forMAT) ");
+  talk.expect(echo("Alice Tan                ", 'F'));
+  talk.expect(kFemaleRun);
   talk.answer("12:30\n");
-  talk.expect("Enter no of situps in  1 minute :");
+  talk.expect(kSitups);
   talk.answer("25\n");
   EXPECT_EQ(talk.finish(), 0);
   EXPECT_EQ(scratch.read("stderr"),
@@ -53,14 +54,9 @@ TEST(Conversation, EachResultsLineIsSavedAtOnce) {
                 "Alice Tan                F1.6  15\n"
                 "Chandra Devi             F -2.5 3\n");
   Conversation talk(scratch);
-  talk.expect(
-      "after decclaration\\ \n\nStudent: Alice Tan                 (F)\n"
-      "2.4Km road run time in MM:SS (min ses forMAT) ");
+  talk.expect(kStart + echo("Alice Tan                ", 'F') + kFemaleRun);
   talk.answer("12:30\n25\n");
-  talk.expect(
-      "Enter no of situps in  1 minute :"
-      "\nStudent: Chandra Devi              (F)\n"
-      "2.4Km road run time in MM:SS (min ses forMAT) ");
+  talk.expect(kSitups + echo("Chandra Devi             ", 'F') + kFemaleRun);
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
             "2\nAlice Tan                F1.6  1512:30  25\n");
   EXPECT_EQ(talk.finish(), 1);  // the input ends with Chandra unanswered

@@ -66,8 +66,8 @@ struct Fault {
   std::uint64_t file_size_limit;  // 0 for none
   Needs needs;
   int status;
-  std::string file;  // the file the message names
-  bool starts;       // whether any question is asked
+  std::string file;                    // the file the message names
+  bool starts;                         // whether any question is asked
   std::optional<std::string> results;  // "stud_rec.dat" afterwards
 };
 
@@ -84,8 +84,8 @@ const auto kFile = Run_options::Stdin::kFile;
 const Fault kFaults[] = {
     // The roster.
     {"StoreDatMissing",
-     [](const Scratch& s) { remove_in_work(s, "store.dat"); }, kAnswers,
-     kFile, 0, Needs::kAnything, 66, "store.dat", false, kOld},
+     [](const Scratch& s) { remove_in_work(s, "store.dat"); }, kAnswers, kFile,
+     0, Needs::kAnything, 66, "store.dat", false, kOld},
     {"StoreDatADirectory",
      [](const Scratch& s) {
        remove_in_work(s, "store.dat");
@@ -113,28 +113,27 @@ const Fault kFaults[] = {
      std::nullopt},
     {"StudRecDatReadOnly",
      [](const Scratch& s) {
-       fs::permissions(s.in_work("stud_rec.dat"),
-                       fs::perms::owner_read | fs::perms::group_read |
-                           fs::perms::others_read);
+       fs::permissions(s.in_work("stud_rec.dat"), fs::perms::owner_read |
+                                                      fs::perms::group_read |
+                                                      fs::perms::others_read);
      },
-     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat", false,
-     kOld},
+     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat", false, kOld},
     {"DirectoryNotWritable",
      [](const Scratch& s) {
        remove_in_work(s, "stud_rec.dat");
-       fs::permissions(s.work(), fs::perms::owner_read | fs::perms::owner_exec |
-                                     fs::perms::group_read |
-                                     fs::perms::group_exec |
-                                     fs::perms::others_read |
-                                     fs::perms::others_exec);
+       fs::permissions(s.work(),
+                       fs::perms::owner_read | fs::perms::owner_exec |
+                           fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
      },
      kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat", false,
      std::nullopt},
     {"PreviousResultsCannotBeKept",
      [](const Scratch& s) {
        fs::permissions(s.in_work("stud_rec.dat"), fs::perms::all);
-       fs::permissions(s.work(), fs::perms::owner_write | fs::perms::group_write |
-                                     fs::perms::others_write,
+       fs::permissions(s.work(),
+                       fs::perms::owner_write | fs::perms::group_write |
+                           fs::perms::others_write,
                        fs::perm_options::remove);
      },
      kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat~", false,
@@ -154,13 +153,11 @@ const Fault kFaults[] = {
      kAnswers, kFile, 0, Needs::kPosix, 73, "stud_rec.dat", false, kRoster},
     {"FileFillsUpInsideTheThirdLine",
      [](const Scratch& s) { remove_in_work(s, "stud_rec.dat"); }, kAnswers,
-     kFile,
-     first_lines(3).size() + 10, Needs::kPosix, 74, "stud_rec.dat", true,
+     kFile, first_lines(3).size() + 10, Needs::kPosix, 74, "stud_rec.dat", true,
      first_lines(3)},
     {"FileFillsUpInsideTheCountLine",
      [](const Scratch& s) { remove_in_work(s, "stud_rec.dat"); }, kAnswers,
-     kFile, 1,
-     Needs::kPosix, 74, "stud_rec.dat", false, ""},
+     kFile, 1, Needs::kPosix, 74, "stud_rec.dat", false, ""},
     // Roster lines.
     {"FewerLinesThanTheCount", roster("3\n" + kBob + kAlice), kAnswers, kFile,
      0, Needs::kAnything, 65, "store.dat", true, first_lines(3)},
@@ -175,8 +172,8 @@ const Fault kFaults[] = {
      "standard input", true, first_lines(1)},
     {"InputEndsAtChinups", nothing, "10:05\n", kFile, 0, Needs::kAnything, 1,
      "standard input", true, first_lines(1)},
-    {"InputEndsAtMaleSitups", nothing, "10:05\n8\n", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(1)},
+    {"InputEndsAtMaleSitups", nothing, "10:05\n8\n", kFile, 0, Needs::kAnything,
+     1, "standard input", true, first_lines(1)},
     {"InputEndsAtAFemaleRunTime", nothing, "10:05\n8\n30\n", kFile, 0,
      Needs::kAnything, 1, "standard input", true, first_lines(2)},
     {"InputEndsAtFemaleSitups", nothing, "10:05\n8\n30\n12:30\n", kFile, 0,
@@ -287,8 +284,12 @@ TEST(FaultsOfInput, LargeAndOdd) {
       {"NUL and bytes above 127", "1\n" + odd_name + "m1.6  15\n",
        "\x01\0\xfe:\xe9\n25\n"s,
        "1\n" + odd_name + "m1.6  15" + "\x01\0\xfe:\xe9"s + "  25\n"},
-      {"Ctrl-Z in the files is data", "1\n\x1a" "lice Tan                F1.6  15\n",
-       "\x1a\n25\n", "1\n\x1a" "lice Tan                F1.6  15\x1a      25\n"},
+      {"Ctrl-Z in the files is data",
+       "1\n\x1a"
+       "lice Tan                F1.6  15\n",
+       "\x1a\n25\n",
+       "1\n\x1a"
+       "lice Tan                F1.6  15\x1a      25\n"},
       {"CR LF everywhere",
        "\r\n3\r\n" + kBob.substr(0, 33) + "\r\n" + kAlice.substr(0, 33) +
            "\r\n" + kDaniel.substr(0, 32) + "\r\n",

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "dialogue_texts.h"
 #include "test_streams.h"
 
 namespace {
@@ -86,9 +87,7 @@ TEST(FemalePhysical, GetResultsAsksTwoQuestions) {
   record.integer_field = 15;
   Female_physical female;
   EXPECT_TRUE(female.get_results(record, dialogue.console));
-  EXPECT_EQ(dialogue.out.str(),
-            "2.4Km road run time in MM:SS (min ses forMAT) "
-            "Enter no of situps in  1 minute :");
+  EXPECT_EQ(dialogue.out.str(), kFemaleRun + kSitups);
   EXPECT_EQ(female.name, "Siti                     ");
   EXPECT_EQ(female.sex, 'F');
   EXPECT_EQ(female.decimal_field, 1.6f);
@@ -111,14 +110,14 @@ TEST(FemalePhysical, GetResultsReportsTheEndOfInput) {
       {"9:00\n25", true, "9:00", 25},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("answers \"" + c.answers + "\"");
     Memory_console dialogue(c.answers);
     Female_physical female;
     female.run_time = "old";
     female.situps = 7;
-    EXPECT_EQ(female.get_results(Studrec(), dialogue.console), c.complete)
-        << "answers \"" << c.answers << "\"";
-    EXPECT_EQ(female.run_time, c.run_time) << "answers \"" << c.answers << "\"";
-    EXPECT_EQ(female.situps, c.situps) << "answers \"" << c.answers << "\"";
+    EXPECT_EQ(female.get_results(Studrec(), dialogue.console), c.complete);
+    EXPECT_EQ(female.run_time, c.run_time);
+    EXPECT_EQ(female.situps, c.situps);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "dialogue_texts.h"
 #include "female_physical.h"
 #include "test_streams.h"
 
@@ -94,17 +95,12 @@ TEST(MalePhysical, WriteRecordFlushes) {
   EXPECT_EQ(counting.str(), "                          0.00 0      0 0 \n");
 }
 
-const char kRunPrompt[] = "Enter 2.4Km Run time in MM:SS (min sec format) ";
-const char kChinupPrompt[] = "Enter no of chinups in  1 minute : ";
-const char kSitupPrompt[] = "Enter no of situps in  1 minute :";
-
 TEST(MalePhysical, GetResultsAsksThreeQuestions) {
   Memory_console dialogue("10:05\r\n8\r\n30\r\n");
   Male_physical male;
   EXPECT_TRUE(male.get_results(
       roster("Bob                      ", 'M', 12.5f, 7), dialogue.console));
-  EXPECT_EQ(dialogue.out.str(),
-            std::string(kRunPrompt) + kChinupPrompt + kSitupPrompt);
+  EXPECT_EQ(dialogue.out.str(), kMaleRun + kChinups + kSitups);
   EXPECT_EQ(dialogue.err.str(), "");
   EXPECT_EQ(male.name, "Bob                      ");
   EXPECT_EQ(male.sex, 'M');
@@ -120,9 +116,8 @@ TEST(MalePhysical, GetResultsAsksAgainAfterABadAnswer) {
   Memory_console dialogue("10:05\nten\n8\n99999999999 x\n30\n");
   Male_physical male;
   EXPECT_TRUE(male.get_results(Studrec(), dialogue.console));
-  EXPECT_EQ(dialogue.out.str(), std::string(kRunPrompt) + kChinupPrompt +
-                                    kChinupPrompt + kSitupPrompt +
-                                    kSitupPrompt);
+  EXPECT_EQ(dialogue.out.str(),
+            kMaleRun + kChinups + kChinups + kSitups + kSitups);
   EXPECT_EQ(dialogue.err.str(),
             "fitness_update: standard input: \"ten\" is not a whole number\n"
             "fitness_update: standard input: \"99999999999 x\" is out of "
@@ -152,16 +147,16 @@ TEST(MalePhysical, GetResultsReportsTheEndOfInput) {
       {"9:00\n5\n6 ", true, "9:00", 5, 6},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("answers \"" + c.answers + "\"");
     Memory_console dialogue(c.answers);
     Male_physical male;
     male.run_time = "1:11";
     male.chinups = 11;
     male.situps = 111;
-    EXPECT_EQ(male.get_results(Studrec(), dialogue.console), c.complete)
-        << "answers \"" << c.answers << "\"";
-    EXPECT_EQ(male.run_time, c.run_time) << "answers \"" << c.answers << "\"";
-    EXPECT_EQ(male.chinups, c.chinups) << "answers \"" << c.answers << "\"";
-    EXPECT_EQ(male.situps, c.situps) << "answers \"" << c.answers << "\"";
+    EXPECT_EQ(male.get_results(Studrec(), dialogue.console), c.complete);
+    EXPECT_EQ(male.run_time, c.run_time);
+    EXPECT_EQ(male.chinups, c.chinups);
+    EXPECT_EQ(male.situps, c.situps);
   }
 }
 

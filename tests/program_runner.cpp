@@ -28,20 +28,28 @@ std::string native_lines(const std::string& text) {
   return result;
 }
 
-std::string plain_lines(const std::string& bytes) {
+namespace {
+
+// `bytes` with each of the platform's line ends made "\n", and nothing else
+// changed.
+std::string with_plain_line_ends(const std::string& bytes) {
   const std::string_view end = platform::native_line_end();
   if (end == "\n") return bytes;
   std::string result;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes.compare(i, end.size(), end) == 0) {
-      result.push_back('\n');
-      i += end.size() - 1;
-    } else {
-      EXPECT_NE(bytes[i], '\n') << "a bare line feed at byte " << i;
-      result.push_back(bytes[i]);
-    }
+    if (bytes.compare(i, end.size(), end) == 0) i += end.size() - 1;
+    result.push_back(bytes[i]);
   }
   return result;
+}
+
+}  // namespace
+
+std::string plain_lines(const std::string& bytes) {
+  std::string plain = with_plain_line_ends(bytes);
+  EXPECT_EQ(native_lines(plain), bytes)
+      << "a line end that is not the platform's";
+  return plain;
 }
 
 Scratch::Scratch() {
@@ -52,7 +60,8 @@ Scratch::Scratch() {
     fs::path candidate =
         base / ("fitness_update_test." + std::to_string(random() % 1000000000));
     std::error_code error;
-    if (fs::create_directory(candidate, error)) root_ = candidate.generic_string();
+    if (fs::create_directory(candidate, error))
+      root_ = candidate.generic_string();
   }
   if (root_.empty()) throw std::runtime_error("no scratch directory");
   fs::create_directory(work());
@@ -80,23 +89,19 @@ void Scratch::write(const std::string& name, const std::string& bytes) const {
   if (!file.flush()) throw std::runtime_error("cannot write " + name);
 }
 
-std::string Scratch::read_bytes(const std::string& name) const {
-  std::ifstream file(root_ + "/" + name, std::ios::binary);
+std::string file_bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
 }
 
+std::string Scratch::read_bytes(const std::string& name) const {
+  return file_bytes(root_ + "/" + name);
+}
+
 std::string Scratch::read(const std::string& name) const {
-  std::string bytes = read_bytes(name);
-  const std::string_view end = platform::native_line_end();
-  if (end == "\n") return bytes;
-  std::string result;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes.compare(i, end.size(), end) == 0) i += end.size() - 1;
-    result.push_back(bytes[i]);
-  }
-  return result;
+  return with_plain_line_ends(read_bytes(name));
 }
 
 bool Scratch::exists(const std::string& name) const {
@@ -111,3 +116,32 @@ Run_result run_program(const Scratch& scratch, const std::string& input) {
 }
 
 const char* program_path() { return FITNESS_UPDATE_BINARY; }
+
+namespace {
+// How long the program may take to write what a conversation expects.
+constexpr auto kPatience = std::chrono::seconds(5);
+}  // namespace
+
+void Conversation::expect(const std::string& text) {
+  expected_ += text;
+  if (broken_) return;
+  auto deadline = std::chrono::steady_clock::now() + kPatience;
+  std::string plain = with_plain_line_ends(seen_);
+  while (plain.size() < expected_.size() &&
+         std::chrono::steady_clock::now() < deadline && read_some(100)) {
+    plain = with_plain_line_ends(seen_);
+  }
+  broken_ = plain.compare(0, expected_.size(), expected_) != 0;
+  ASSERT_FALSE(broken_) << "the program's output so far:\n"
+                        << plain << "\nexpected:\n"
+                        << expected_;
+}
+
+int Conversation::finish() {
+  close_input();
+  auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (std::chrono::steady_clock::now() < deadline && read_some(100)) {
+  }
+  EXPECT_EQ(plain_lines(seen_), expected_) << "the program's whole output";
+  return wait_for_exit();
+}

@@ -1,6 +1,7 @@
 #ifndef FITNESS_UPDATE_TESTS_PROGRAM_RUNNER_H_
 #define FITNESS_UPDATE_TESTS_PROGRAM_RUNNER_H_
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct Run_result {
 // The status of a run that could not start as asked (no unprivileged user).
 inline constexpr int kCouldNotStart = 125;
 
+// How long a run may take before it is killed and its test fails.
+inline constexpr std::chrono::seconds kDeadline{30};
+
 // Runs the built fitness_update in scratch.work(). A run that has not ended
 // after a deadline is killed and fails the test.
 Run_result run_program(const Scratch& scratch, const Run_options& options);
@@ -81,15 +85,21 @@ class Conversation {
   int end_by(int signal);
 
  private:
-  bool read_some(int wait_ms);  // appends to seen_; false at the end
+  // The platform's part: waits up to `wait_ms` for output and appends it to
+  // seen_; false once the program closed its output.
+  bool read_some(int wait_ms);
+  void close_input();
   int wait_for_exit();
 
   struct Process;
   Process* process_;
-  std::string expected_;
-  std::string seen_;  // line ends as "\n"
+  std::string expected_;  // line ends as "\n"
+  std::string seen_;      // as the program wrote it
   bool broken_ = false;
 };
+
+// The bytes of the file at `path`, as they stand ("" when it cannot be read).
+std::string file_bytes(const std::string& path);
 
 // The path of the built program.
 const char* program_path();

@@ -12,30 +12,21 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "platform.h"
 #include "program_runner.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kDeadline = std::chrono::seconds(30);
-constexpr auto kPatience = std::chrono::seconds(5);
 constexpr int kNoChdir = 124;
 constexpr int kNoExec = 127;
 
 // The helpers below place pipes and files on the program's descriptors 0-2.
 // Were one of those closed in the test process itself (a CI job with no
 // standard input), a pipe could land on it and be closed again in the child;
-// keep all three taken.
-const bool kStandardDescriptorsTaken = [] {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0) {
-      // open() takes the lowest free number, fd; it stays open.
-      // cppcheck-suppress leakReturnValNotUsed
-      (void)open("/dev/null", O_RDWR);
-    }
-  }
-  return true;
-}();
+// keep all three taken, as the program does.
+const bool kStandardDescriptorsTaken =
+    (platform::prepare_standard_descriptors(), true);
 
 // In a forked child: becomes the program in scratch.work(), with the
 // default handling of SIGINT and SIGHUP, as at a terminal, whatever the test
@@ -90,10 +81,10 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
     if (options.stdout_closed) close(1);
     close(0);
     if (options.stdin_kind != Run_options::Stdin::kClosed) {
-      const char* path = options.stdin_kind == Run_options::Stdin::kDevNull
-                             ? "/dev/null"
-                         : options.stdin_path.empty() ? in.c_str()
-                                                      : options.stdin_path.c_str();
+      const char* path =
+          options.stdin_kind == Run_options::Stdin::kDevNull ? "/dev/null"
+          : options.stdin_path.empty()                       ? in.c_str()
+                                       : options.stdin_path.c_str();
       int fd = open(path, O_RDONLY);
       if (fd > 0) dup2(fd, 0), close(fd);
     }
@@ -192,32 +183,14 @@ bool Conversation::read_some(int wait_ms) {
   return true;
 }
 
-void Conversation::expect(const std::string& text) {
-  expected_ += text;
-  if (broken_) return;
-  auto deadline = Clock::now() + kPatience;
-  while (seen_.size() < expected_.size() && Clock::now() < deadline &&
-         read_some(100)) {
-  }
-  broken_ = seen_.compare(0, expected_.size(), expected_) != 0;
-  ASSERT_FALSE(broken_) << "the program's output so far:\n"
-                        << seen_ << "\nexpected:\n"
-                        << expected_;
-}
-
 void Conversation::answer(const std::string& text) {
   ASSERT_EQ(write(process_->to_program, text.data(), text.size()),
             static_cast<ssize_t>(text.size()));
 }
 
-int Conversation::finish() {
+void Conversation::close_input() {
   close(process_->to_program);
   process_->to_program = -1;
-  auto deadline = Clock::now() + kDeadline;
-  while (Clock::now() < deadline && read_some(100)) {
-  }
-  EXPECT_EQ(seen_, expected_) << "the program's whole output";
-  return wait_for_exit();
 }
 
 int Conversation::end_by(int signal) {

@@ -10,9 +10,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr DWORD kDeadlineMs = 30000;
-constexpr auto kPatience = std::chrono::seconds(5);
+constexpr auto kDeadlineMs = static_cast<DWORD>(
+    std::chrono::duration_cast<std::chrono::milliseconds>(kDeadline).count());
 
 // A path as Windows spells it: a Unix path (under wine) through drive Z:.
 std::string windows_path(std::string path) {
@@ -31,16 +30,15 @@ std::string command_line(const std::vector<std::string>& arguments) {
 
 HANDLE inheritable_file(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  return CreateFileA(windows_path(path).c_str(),
-                     write ? GENERIC_WRITE : GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     write ? CREATE_ALWAYS : OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileA(
+      windows_path(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 PROCESS_INFORMATION start(const Scratch& scratch,
-                          const std::vector<std::string>& arguments,
-                          HANDLE in, HANDLE out, HANDLE err) {
+                          const std::vector<std::string>& arguments, HANDLE in,
+                          HANDLE out, HANDLE err) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -72,9 +70,8 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
   scratch.write("stdin", options.input);
   HANDLE in = nullptr;
   if (options.stdin_kind == Run_options::Stdin::kFile) {
-    in = inheritable_file(options.stdin_path.empty()
-                              ? scratch.root() + "/stdin"
-                              : options.stdin_path,
+    in = inheritable_file(options.stdin_path.empty() ? scratch.root() + "/stdin"
+                                                     : options.stdin_path,
                           false);
   } else if (options.stdin_kind == Run_options::Stdin::kDevNull) {
     in = inheritable_file("NUL", false);
@@ -91,8 +88,8 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
   for (HANDLE handle : {in, out, err}) {
     if (handle != nullptr) CloseHandle(handle);
   }
-  bool ended = WaitForSingleObject(process.hProcess, kDeadlineMs) ==
-               WAIT_OBJECT_0;
+  bool ended =
+      WaitForSingleObject(process.hProcess, kDeadlineMs) == WAIT_OBJECT_0;
   if (!ended) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -161,30 +158,8 @@ bool Conversation::read_some(int wait_ms) {
       n == 0) {
     return false;
   }
-  // A CR LF may arrive in two reads; keep a CR until its LF is seen.
   seen_.append(chunk, n);
-  std::string plain;
-  for (std::size_t i = 0; i < seen_.size(); ++i) {
-    if (seen_[i] == '\r' && i + 1 < seen_.size() && seen_[i + 1] == '\n') {
-      continue;
-    }
-    plain.push_back(seen_[i]);
-  }
-  seen_ = plain;
   return true;
-}
-
-void Conversation::expect(const std::string& text) {
-  expected_ += text;
-  if (broken_) return;
-  auto deadline = Clock::now() + kPatience;
-  while (seen_.size() < expected_.size() && Clock::now() < deadline &&
-         read_some(100)) {
-  }
-  broken_ = seen_.compare(0, expected_.size(), expected_) != 0;
-  ASSERT_FALSE(broken_) << "the program's output so far:\n"
-                        << seen_ << "\nexpected:\n"
-                        << expected_;
 }
 
 void Conversation::answer(const std::string& text) {
@@ -194,14 +169,9 @@ void Conversation::answer(const std::string& text) {
   ASSERT_EQ(written, text.size());
 }
 
-int Conversation::finish() {
+void Conversation::close_input() {
   CloseHandle(process_->to_program);
   process_->to_program = nullptr;
-  auto deadline = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
-  while (Clock::now() < deadline && read_some(100)) {
-  }
-  EXPECT_EQ(seen_, expected_) << "the program's whole output";
-  return wait_for_exit();
 }
 
 int Conversation::end_by(int) {

@@ -15,9 +15,12 @@ namespace {
 // Female students first, so that the notation of the decimal field changes
 // part way (general until the first male line, fixed after it).
 const std::vector<std::string> kStudents = {
-    "Alice Tan                F1.6  15\n", "Chandra Devi             F12.5 3\n",
-    "Bob Lim                  M12.5007\n", "Evelyn Koh               m1e2  12\n",
-    "Daniel Ong               M.5   9\n",  "Farah Ali                F-0   1\n",
+    "Alice Tan                F1.6  15\n",
+    "Chandra Devi             F12.5 3\n",
+    "Bob Lim                  M12.5007\n",
+    "Evelyn Koh               m1e2  12\n",
+    "Daniel Ong               M.5   9\n",
+    "Farah Ali                F-0   1\n",
 };
 const std::vector<std::string> kAnswers = {
     "12:30\n25\n", "13:00\n21\n",    "10:05\n8\n30\n",
@@ -36,8 +39,7 @@ std::string answers(std::size_t from, std::size_t to) {
   return text;
 }
 
-Run_result run(const Scratch& scratch, const std::string& input,
-               bool resume) {
+Run_result run(const Scratch& scratch, const std::string& input, bool resume) {
   Run_options options;
   options.input = input;
   if (resume) options.arguments = {"--resume"};
@@ -175,20 +177,25 @@ TEST(Resume, RefusesResultsOfAnotherRoster) {
   const Case cases[] = {
       {"another count", "5\n" + kAliceLine,
        "fitness_update: stud_rec.dat: line 1: \"5\" is not the roster's count "
-       "line \"6\"" + kNothing},
+       "line \"6\"" +
+           kNothing},
       {"count line not complete", "6",
        "fitness_update: stud_rec.dat: line 1: the count line is not complete" +
            kNothing},
       {"another student", "6\nAlicia Tan               F1.6  1512:30  25\n",
        "fitness_update: stud_rec.dat: line 2: not the results of student 1 of "
-       "6 \"Alice Tan                \" of store.dat" + kNothing},
+       "6 \"Alice Tan                \" of store.dat" +
+           kNothing},
       {"an edited decimal field",
        "6\n" + kAliceLine + "Chandra Devi             F12.503 13:00  21\n",
        "fitness_update: stud_rec.dat: line 3: not the results of student 2 of "
-       "6 \"Chandra Devi             \" of store.dat" + kNothing},
-      {"an edited sex column", "6\nAlice Tan                M1.60 1512:30  25\n",
+       "6 \"Chandra Devi             \" of store.dat" +
+           kNothing},
+      {"an edited sex column",
+       "6\nAlice Tan                M1.60 1512:30  25\n",
        "fitness_update: stud_rec.dat: line 2: not the results of student 1 of "
-       "6 \"Alice Tan                \" of store.dat" + kNothing},
+       "6 \"Alice Tan                \" of store.dat" +
+           kNothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

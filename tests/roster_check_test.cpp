@@ -24,8 +24,10 @@ TEST(Check, Table) {
       {"clean", "2\n" + kAlice + kBob, 0, "",
        "store.dat: 2 students, 0 findings\n"},
       {"clean with CR LF and a byte order mark",
-       "\xEF\xBB\xBF" "1\r\n" + kBob.substr(0, 33) + "\r\n", 0, "",
-       "store.dat: 1 student, 0 findings\n"},
+       "\xEF\xBB\xBF"
+       "1\r\n" +
+           kBob.substr(0, 33) + "\r\n",
+       0, "", "store.dat: 1 student, 0 findings\n"},
       // Findings that would stop a run.
       {"no count", "\n\n", 65, "line 3: no student count\n",
        "store.dat: 0 students, 1 finding\n"},
@@ -62,7 +64,8 @@ TEST(Check, Table) {
        "gives 0\n",
        "store.dat: 1 student, 2 findings\n"},
       {"beyond the float range and INF",
-       "2\nAlice Tan                F4e38 15\nBob Lim                  M-INF 15\n",
+       "2\nAlice Tan                F4e38 15\nBob Lim                  M-INF "
+       "15\n",
        1,
        "line 2: student 1: decimal field \"4e38 \" is beyond the range of a "
        "float\nline 3: student 2: decimal field \"-INF \" spells no number; it "
@@ -89,7 +92,8 @@ TEST(Check, Table) {
     for (std::size_t start = 0, end;
          (end = c.err.find('\n', start)) != std::string::npos;
          start = end + 1) {
-      err += "fitness_update: store.dat: " + c.err.substr(start, end + 1 - start);
+      err +=
+          "fitness_update: store.dat: " + c.err.substr(start, end + 1 - start);
     }
     EXPECT_EQ(run.err, err);
     EXPECT_EQ(run.out, c.out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "program_runner.h"
@@ -11,13 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int files_in(const std::string& directory) {
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    (void)entry;
-    ++files;
-  }
-  return files;
+std::ptrdiff_t files_in(const std::string& directory) {
+  return std::distance(fs::directory_iterator(directory), {});
 }
 
 TEST(SaveWholeFile, WritesNewOrReplacesAndLeavesNothingElse) {
@@ -45,8 +41,8 @@ TEST(SaveWholeFile, PassesOverALeftoverTemporaryFile) {
 TEST(SaveWholeFile, FailureLeavesTheOldFile) {
   Scratch scratch;
   int error = 0;
-  EXPECT_FALSE(save_whole_file(scratch.in_work("missing/copy"), "bytes", 0600,
-                               error));
+  EXPECT_FALSE(
+      save_whole_file(scratch.in_work("missing/copy"), "bytes", 0600, error));
   EXPECT_NE(error, 0);
   EXPECT_EQ(files_in(scratch.work()), 0);
 }
@@ -56,9 +52,9 @@ TEST(SaveWholeFile, NeverWiderPermissionsThanAsked) {
   Scratch scratch;
   int error = 0;
   ASSERT_TRUE(save_whole_file(scratch.in_work("copy"), "x", 0640, error));
-  EXPECT_EQ(fs::status(scratch.in_work("copy")).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write |
-                fs::perms::group_read);
+  EXPECT_EQ(
+      fs::status(scratch.in_work("copy")).permissions() & fs::perms::all,
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 #endif
 

@@ -60,18 +60,17 @@ TEST(Studrec, ReadRecordTakesTheColumns) {
        "N\0\xe9"s + std::string(22, ' '), 'M', 1.6f, 15},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
     std::istringstream in(c.line + "\n");
     Studrec record;
     record.read_record(in);
-    EXPECT_TRUE(in.good()) << "line \"" << c.line << "\"";
-    EXPECT_EQ(record.name, c.name) << "line \"" << c.line << "\"";
-    EXPECT_EQ(record.sex, c.sex) << "line \"" << c.line << "\"";
-    EXPECT_EQ(record.decimal_field, c.decimal_field)
-        << "line \"" << c.line << "\"";
-    EXPECT_EQ(std::signbit(record.decimal_field), std::signbit(c.decimal_field))
-        << "line \"" << c.line << "\"";
-    EXPECT_EQ(record.integer_field, c.integer_field)
-        << "line \"" << c.line << "\"";
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(record.name, c.name);
+    EXPECT_EQ(record.sex, c.sex);
+    EXPECT_EQ(record.decimal_field, c.decimal_field);
+    EXPECT_EQ(std::signbit(record.decimal_field),
+              std::signbit(c.decimal_field));
+    EXPECT_EQ(record.integer_field, c.integer_field);
   }
 }
 
@@ -104,6 +103,7 @@ TEST(Studrec, ReadRecordRefusesAShortOrMissingLine) {
       {"x"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("input \"" + c.input + "\"");
     std::istringstream in(c.input);
     Studrec record;
     record.name = "kept";
@@ -111,8 +111,8 @@ TEST(Studrec, ReadRecordRefusesAShortOrMissingLine) {
     record.decimal_field = 2.5f;
     record.integer_field = 9;
     record.read_record(in);
-    EXPECT_TRUE(in.fail()) << "input \"" << c.input << "\"";
-    EXPECT_EQ(record.name, "kept") << "input \"" << c.input << "\"";
+    EXPECT_TRUE(in.fail());
+    EXPECT_EQ(record.name, "kept");
     EXPECT_EQ(record.sex, 'F');
     EXPECT_EQ(record.decimal_field, 2.5f);
     EXPECT_EQ(record.integer_field, 9);

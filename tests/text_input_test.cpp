@@ -133,10 +133,15 @@ TEST(TextInput, SkipsAByteOrderMarkAtTheStartOnly) {
     std::string expected;
   };
   const Case cases[] = {
-      {"\xEF\xBB\xBF" "3\n", "3\n"},
+      {"\xEF\xBB\xBF"
+       "3\n",
+       "3\n"},
       {"\xEF\xBB\xBF", ""},
       {"3\n\xEF\xBB\xBF", "3\n\xEF\xBB\xBF"},
-      {"\xEF\xBB" "3\n", "\xEF\xBB" "3\n"},
+      {"\xEF\xBB"
+       "3\n",
+       "\xEF\xBB"
+       "3\n"},
       {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},
   };
   for (const Case& c : cases) {
@@ -145,8 +150,12 @@ TEST(TextInput, SkipsAByteOrderMarkAtTheStartOnly) {
     in.skip_byte_order_mark();
     EXPECT_EQ(rest_of(in), c.expected);
   }
-  Text_input kept("\xEF\xBB\xBF" "3\n");  // only when asked for
-  EXPECT_EQ(rest_of(kept), "\xEF\xBB\xBF" "3\n");
+  Text_input kept(
+      "\xEF\xBB\xBF"
+      "3\n");  // only when asked for
+  EXPECT_EQ(rest_of(kept),
+            "\xEF\xBB\xBF"
+            "3\n");
 }
 
 }  // namespace

@@ -18,26 +18,20 @@
 
 namespace {
 
-std::string contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 TEST(TextOutput, CreatesOrEmptiesTheFile) {
   Scratch scratch;
   scratch.write("work/out", "old contents that must go\n");
   Text_output out;
   out.open(scratch.in_work("out").c_str());
   ASSERT_TRUE(out.good());
-  EXPECT_EQ(contents(scratch.in_work("out")), "");
+  EXPECT_EQ(file_bytes(scratch.in_work("out")), "");
   out << "3" << std::endl;
-  EXPECT_EQ(contents(scratch.in_work("out")), native_lines("3\n"));  // at once
+  EXPECT_EQ(file_bytes(scratch.in_work("out")),
+            native_lines("3\n"));  // at once
   out << "unflushed";
   out.close();
   EXPECT_TRUE(out.good());
-  EXPECT_EQ(contents(scratch.in_work("out")), native_lines("3\nunflushed"));
+  EXPECT_EQ(file_bytes(scratch.in_work("out")), native_lines("3\nunflushed"));
 }
 
 TEST(TextOutput, OpenFailureKeepsTheReason) {
@@ -84,7 +78,7 @@ TEST(TextOutput, FailedWriteLeavesNoPartOfALine) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(contents(path), "1234\n");
+  EXPECT_EQ(file_bytes(path), "1234\n");
 }
 
 #endif
@@ -98,7 +92,7 @@ TEST(TextOutput, LongLinesPassWhole) {
     out << line << std::endl;
     EXPECT_TRUE(out.good());
   }
-  EXPECT_EQ(contents(scratch.in_work("out")), native_lines(line + "\n"));
+  EXPECT_EQ(file_bytes(scratch.in_work("out")), native_lines(line + "\n"));
 }
 
 // Each line end goes out as the line end set, the platform's by default.
@@ -121,14 +115,14 @@ TEST(TextOutput, LineEnds) {
     out << 3 << std::endl << '\n' << "ab\n" << kLong << '\n';
     out.close();
     EXPECT_TRUE(out.good());
-    EXPECT_EQ(contents(scratch.in_work("out")), c.expected);
+    EXPECT_EQ(file_bytes(scratch.in_work("out")), c.expected);
   }
   Scratch scratch;
   Text_output native;
   native.open(scratch.in_work("native").c_str());
   native << "a\nb" << std::endl;
   native.close();
-  EXPECT_EQ(contents(scratch.in_work("native")),
+  EXPECT_EQ(file_bytes(scratch.in_work("native")),
             "a" + std::string(platform::native_line_end()) + "b" +
                 std::string(platform::native_line_end()));
 }
@@ -142,11 +136,11 @@ TEST(TextOutput, CutToKeepsWhatItIsToldAndWritesOn) {
   out.set_line_end("\r\n");
   out.open_keeping(scratch.in_work("out").c_str());
   ASSERT_TRUE(out.good());
-  EXPECT_EQ(contents(scratch.in_work("out")), "3\r\nfirst\r\nhalf a li");
+  EXPECT_EQ(file_bytes(scratch.in_work("out")), "3\r\nfirst\r\nhalf a li");
   out.cut_to(10);
   out << "second" << std::endl;
   EXPECT_TRUE(out.good());
-  EXPECT_EQ(contents(scratch.in_work("out")), "3\r\nfirst\r\nsecond\r\n");
+  EXPECT_EQ(file_bytes(scratch.in_work("out")), "3\r\nfirst\r\nsecond\r\n");
 }
 
 }  // namespace

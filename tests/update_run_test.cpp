@@ -6,7 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 
 #include "dialogue_texts.h"
@@ -66,7 +66,10 @@ TEST(Program, CountLine) {
       {"1\r\n" + kAlice.substr(0, 33) + "\r\n", "9:00\r\n20\r\n",
        "1\n" + kAliceResult, 1},
       // A UTF-8 byte order mark before the count is skipped.
-      {"\xEF\xBB\xBF" "1\r\n" + kAlice, "9:00\n20\n", "1\n" + kAliceResult, 1},
+      {"\xEF\xBB\xBF"
+       "1\r\n" +
+           kAlice,
+       "9:00\n20\n", "1\n" + kAliceResult, 1},
       // The one character after the count is dropped, whatever it is.
       {"1 " + kAlice, "9:00\n20\n", "1\n" + kAliceResult, 1},
       // Lines after the counted ones are never read.
@@ -98,10 +101,10 @@ TEST(Program, SexOtherThanCapitalMIsFemale) {
                 "Blank                     1.6  15\n");
   Run_result run = run_program(scratch, "9:00\n8\n30\n9:10\n31\n9:20\n32\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kStart + kBobEcho + kMaleQuestions +
-                         echo("Lower Case               ", 'm') +
-                         kFemaleQuestions + echo("Blank                    ", ' ') +
-                         kFemaleQuestions);
+  EXPECT_EQ(run.out,
+            kStart + kBobEcho + kMaleQuestions +
+                echo("Lower Case               ", 'm') + kFemaleQuestions +
+                echo("Blank                    ", ' ') + kFemaleQuestions);
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
             "3\n"
             "Bob Lim                  M1.60 159:00 8 30\n"
@@ -150,8 +153,8 @@ TEST(Program, Answers) {
     int alice_situp_prompts;
   };
   const Case cases[] = {
-      {"plain", "10:05\n8\n30\n9:00\n20\n", "10:058 30", "9:00   20", "", 1,
-       1, 1},
+      {"plain", "10:05\n8\n30\n9:00\n20\n", "10:058 30", "9:00   20", "", 1, 1,
+       1},
       {"type-ahead through a blank", "10:05\n8 30\n9:00\n20\n", "10:058 30",
        "9:00   20", "", 1, 1, 1},
       // A blank after a student's last answer does not hand an empty run time
@@ -162,8 +165,8 @@ TEST(Program, Answers) {
        "10:058 30", "9:00   20", "", 1, 1, 1},
       {"sign, blanks and leading zeros", "10:05\n-  12\n007\n9:00\n20\n",
        "10:05-127 ", "9:00   20", "", 1, 1, 1},
-      {"empty run time", "\n8\n30\n12:30.5\n20\n", "     8 30",
-       "12:30.5  20", "", 1, 1, 1},
+      {"empty run time", "\n8\n30\n12:30.5\n20\n", "     8 30", "12:30.5  20",
+       "", 1, 1, 1},
       // Not a whole number, or something stuck to one: asked again.
       {"a word", "10:05\nten\n8\n30\n9:00\nlots\n20\n", "10:058 30",
        "9:00   20",
@@ -203,8 +206,9 @@ TEST(Program, Answers) {
     EXPECT_EQ(run.out, out);
     EXPECT_EQ(scratch.read("work/stud_rec.dat"),
               "2\n"
-              "Bob Lim                  M12.507 " + c.bob + "\n" +
-                  "Alice Tan                F1.60 15" + c.alice + "\n");
+              "Bob Lim                  M12.507 " +
+                  c.bob + "\n" + "Alice Tan                F1.60 15" + c.alice +
+                  "\n");
   }
 }
 
@@ -238,48 +242,57 @@ TEST(Program, Stops) {
        kStart, kOld},
       {"roster ends early", "3\n" + kBob, "10:05\n8\n30\n", 65,
        "\nfitness_update: store.dat: student 2 of 3: line missing, the roster "
-       "ends early" + kKept + "\n",
+       "ends early" +
+           kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "3\n" + kBobResult},
       {"count over one line", "2147483647\n" + kBob, "10:05\n8\n30\n", 65,
        "\nfitness_update: store.dat: student 2 of 2147483647: line missing, "
-       "the roster ends early" + kKept + "\n",
+       "the roster ends early" +
+           kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "2147483647\n" + kBobResult},
       {"count without line end", "1", "", 65,
        "fitness_update: store.dat: student 1 of 1: line missing, the roster "
-       "ends early" + kKept + "\n",
+       "ends early" +
+           kKept + "\n",
        kStart, "1\n"},
       {"short line", "2\n" + kBob + "Short                    F1.6\n",
        "10:05\n8\n30\n", 65,
        "\nfitness_update: store.dat: student 2 of 2: line shorter than 31 "
-       "characters" + kKept + "\n",
+       "characters" +
+           kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "2\n" + kBobResult},
       {"empty line", "1\n\n" + kBob, "", 65,
        "fitness_update: store.dat: student 1 of 1: line shorter than 31 "
-       "characters" + kKept + "\n",
+       "characters" +
+           kKept + "\n",
        kStart, "1\n"},
       // Something after the count on its line: the message names the count
       // line, not the student.
       {"blank after the count", "3 \n" + kBob, "", 65,
        "fitness_update: store.dat: count line \"3 \": nothing may follow the "
-       "count on its line" + kKept + "\n",
+       "count on its line" +
+           kKept + "\n",
        kStart, "3\n"},
       {"letter after the count", "1x\n" + kBob, "", 65,
        "fitness_update: store.dat: count line \"1x\": nothing may follow the "
-       "count on its line" + kKept + "\n",
+       "count on its line" +
+           kKept + "\n",
        kStart, "1\n"},
       {"answers end at a run time", "2\n" + kBob + kAlice, "10:05\n8\n30\n", 1,
        "\nfitness_update: standard input: input ended before student 2 of 2 "
-       "was complete; 1 student saved in stud_rec.dat" + kKept +
-           "; run 'fitness_update --resume' to go on from student 2\n",
+       "was complete; 1 student saved in stud_rec.dat" +
+           kKept + "; run 'fitness_update --resume' to go on from student 2\n",
        kStart + kBobEcho + kMaleQuestions + kAliceEcho + kFemaleRun,
        "2\n" + kBobResult},
       {"answers end at chin-ups", "1\n" + kBob, "10:05\n", 1,
        "\nfitness_update: standard input: input ended before student 1 of 1 "
-       "was complete; 0 students saved in stud_rec.dat" + kKept + "\n",
+       "was complete; 0 students saved in stud_rec.dat" +
+           kKept + "\n",
        kStart + kBobEcho + kMaleRun + kChinups, "1\n"},
       {"answers end at sit-ups", "1\n" + kBob, "10:05\n8\n \n", 1,
        "\nfitness_update: standard input: input ended before student 1 of 1 "
-       "was complete; 0 students saved in stud_rec.dat" + kKept + "\n",
+       "was complete; 0 students saved in stud_rec.dat" +
+           kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "1\n"},
       // Out of range at the very end: said before the stop.
       {"answers end in a number out of range", "1\n" + kBob,
@@ -287,7 +300,8 @@ TEST(Program, Stops) {
        kNotNumber +
            "\"99999999999\" is out of range (-2147483648 to 2147483647)\n"
            "\nfitness_update: standard input: input ended before student 1 of "
-           "1 was complete; 0 students saved in stud_rec.dat" + kKept + "\n",
+           "1 was complete; 0 students saved in stud_rec.dat" +
+           kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "1\n"},
       {"last answer without line end", "1\n" + kBob, "10:05\n8\n30", 0, "",
        kStart + kBobEcho + kMaleQuestions, "1\n" + kBobResult},
@@ -339,12 +353,8 @@ TEST(Program, PreviousResultsAreKept) {
       EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), c.copy_after);
     }
     // No temporary file is left beside them.
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(scratch.work())) {
-      (void)entry;
-      ++files;
-    }
-    EXPECT_EQ(files, c.copy_after == "-" ? 2 : 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.work()), {}),
+              c.copy_after == "-" ? 2 : 3);
   }
 }
 
@@ -362,8 +372,10 @@ TEST(Program, PreviousResultsKeepTheirPermissions) {
   auto mode = [&](const char* name) {
     return fs::status(scratch.in_work(name)).permissions() & fs::perms::all;
   };
-  EXPECT_EQ(mode("stud_rec.dat~"), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(mode("stud_rec.dat"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode("stud_rec.dat~"),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode("stud_rec.dat"),
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A results file that is a link is written through it, where it leads.
@@ -520,13 +532,6 @@ TEST(Program, StandardInputAtTheNullDeviceOrClosed) {
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
     EXPECT_EQ(scratch.read_bytes("work/store.dat"), "1\n" + kAlice);
   }
-}
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 // The shipped example gives the shipped results.

@@ -52,16 +52,17 @@ TEST(ReadWholeNumber, Table) {
       {"1,000\n", true, 1, false, "1", ",000\n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE("input \"" + c.input + "\"");
     std::istringstream in(c.input);
     std::int32_t value = 99;
     std::string taken;
     bool ok = read_whole_number(in, value, &taken);
-    EXPECT_EQ(ok, c.ok) << "input \"" << c.input << "\"";
-    EXPECT_EQ(in.fail(), !c.ok) << "input \"" << c.input << "\"";
-    EXPECT_EQ(value, c.value) << "input \"" << c.input << "\"";
-    EXPECT_EQ(in.eof(), c.eof) << "input \"" << c.input << "\"";
-    EXPECT_EQ(taken, c.taken) << "input \"" << c.input << "\"";
-    EXPECT_EQ(rest_of(in), c.rest) << "input \"" << c.input << "\"";
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(in.fail(), !c.ok);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(in.eof(), c.eof);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(rest_of(in), c.rest);
   }
 }
 
