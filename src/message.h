@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The name that standard input goes by in messages.
-inline constexpr std::string_view kStandardInputName = "standard input";
+#include "file_names.h"
 
 // Writes "fitness_update: FILE: REASON" and a line end to `err`, and flushes.
 void report(std::ostream& err, std::string_view file, std::string_view reason);

@@ -12,11 +12,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-class Progress;
-
 namespace platform {
+
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
@@ -37,6 +42,12 @@ int open_for_reading(const char* path, int* error);
 // allows) when missing; an existing file keeps its bytes. Returns the
 // descriptor, or -1.
 int open_for_writing(const char* path, int* error);
+
+// Opens `path` for reading and writing, creating it (readable and writable,
+// as the umask allows) when missing; an existing file keeps its bytes and
+// the position is at its start. *created tells whether this call made the
+// file. Returns the descriptor, or -1.
+int open_for_update(const char* path, bool* created, int* error);
 
 // Creates `path` for writing; fails when anything, a link included, already
 // has that name. Its permission bits are `mode` (never wider, whatever the
@@ -61,8 +72,35 @@ std::int64_t write_some(int fd, const char* data, std::size_t size, int* error);
 // A descriptor that is no regular file (a device, a pipe) is left alone.
 bool cut_to(int fd, std::int64_t length, int* error);
 
-// Hands what was written to the disk (fsync).
+// Moves the read and write position of `fd` to `offset` from the start.
+bool seek(int fd, std::int64_t offset, int* error);
+
+// Hands what was written to the disk (fsync): once it returns true, a crash
+// or a power cut no longer loses it.
 bool sync(int fd, int* error);
+
+// Hands the folder that holds `path` to the disk, so that a file created or
+// renamed there keeps its name after a crash. Windows writes renames through
+// (MOVEFILE_WRITE_THROUGH), so there it does nothing.
+bool sync_folder(const char* path, int* error);
+
+// A lock on the file of `fd`, taken without waiting and held until `fd` is
+// closed: exclusive (no other process may hold any lock on the file) or
+// shared (others may share it). It binds only programs that ask for it; it
+// never keeps anyone from reading or writing the file.
+enum class Lock { kTaken, kBusy, kFailed };
+Lock lock(int fd, bool exclusive, int* error);
+
+// Whether a read of `fd` now would wait for someone to type: nothing is
+// there to read yet on a terminal or a pipe (POSIX: poll with no timeout
+// finds nothing); on Windows a console always, a pipe holding nothing. A
+// file never waits.
+bool read_would_wait(int fd);
+
+// The path of the file that `path` leads to through symbolic links, to make
+// a file beside it; `path` itself when it is no link or when that cannot be
+// told.
+std::string link_target(const char* path);
 
 struct File_info {
   bool regular = false;  // an ordinary file, not a directory or a device
@@ -83,19 +121,44 @@ void remove_file(const char* path);
 // The system's text for an error number.
 const char* error_text(int error);
 
+// Whether the program has a console window of its own that closes when it
+// ends: on Windows, started from Explorer (the only process on its console)
+// with standard input on that console. Never on POSIX.
+bool console_window_of_its_own();
+
 // Whether the last byte written to standard output was not a line end, so
 // that a prompt stands waiting on its line.
 bool standard_output_line_open();
 
+// What an interrupt does before the program ends: writes the line to show
+// into [out, out + capacity) and returns its length. `what` is
+// "interrupted", "terminated" or "hung up"; `line_open` says whether a
+// prompt stands waiting on its line. It runs in a signal handler (on
+// Windows on another thread, while the program goes on), so it may only
+// read lock-free atomics and call the signal-safe functions of this layer
+// (sync, remove_file).
+using Interrupt_callback = std::size_t (*)(void* context, char* out,
+                                           std::size_t capacity,
+                                           const char* what, bool line_open);
+
 // Interrupts (SIGINT, SIGTERM and SIGHUP; on Windows Ctrl-C, Ctrl-Break and
-// the console closing). Once installed, an interrupt writes
-// progress.write_interrupt_line() to standard error, named "interrupted",
-// "terminated" or "hung up", and ends the program as the interrupt would
-// have without a handler (so a shell sees status 130 for Ctrl-C).
-// `progress` must stay until the handlers are removed.
-void install_interrupt_handlers(const Progress& progress);
-// Back to the default handling (for a run that is over).
-void remove_interrupt_handlers();
+// the console closing), for as long as the guard lives. An interrupt calls
+// the callback, writes its line to standard error and ends the program as
+// the interrupt would have without a handler (so a shell sees status 130
+// for Ctrl-C). A signal that was ignored when the guard was made stays
+// ignored. The destructor puts back the handlers that were there before;
+// declare the guard after everything its callback reads.
+class Interrupt_guard {
+ public:
+  Interrupt_guard(Interrupt_callback callback, void* context);
+  ~Interrupt_guard();
+  Interrupt_guard(const Interrupt_guard&) = delete;
+  Interrupt_guard& operator=(const Interrupt_guard&) = delete;
+
+ private:
+  struct Saved;  // the handlers before
+  Saved* saved_;
+};
 
 }  // namespace platform
 

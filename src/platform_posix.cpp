@@ -1,8 +1,11 @@
 // The platform layer on POSIX systems.
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +13,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform.h"
-#include "progress.h"
 
 namespace platform {
 
@@ -54,6 +57,23 @@ int open_for_writing(const char* path, int* error) {
   int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) *error = errno;
   return fd;
+}
+
+int open_for_update(const char* path, bool* created, int* error) {
+  for (;;) {
+    int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) {
+      if (fd < 0) *error = errno;
+      *created = false;
+      return fd;
+    }
+    fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {  // EEXIST: made meanwhile, open it
+      if (fd < 0) *error = errno;
+      *created = fd >= 0;
+      return fd;
+    }
+  }
 }
 
 int create_exclusive(const char* path, unsigned mode, int* error) {
@@ -126,12 +146,68 @@ bool cut_to(int fd, std::int64_t length, int* error) {
   return true;
 }
 
+bool seek(int fd, std::int64_t offset, int* error) {
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
 bool sync(int fd, int* error) {
   if (::fsync(fd) != 0) {
     *error = errno;
     return false;
   }
   return true;
+}
+
+bool sync_folder(const char* path, int* error) {
+  const char* slash = std::strrchr(path, '/');
+  std::string folder = slash == nullptr ? std::string(".")
+                       : slash == path  ? std::string("/")
+                                        : std::string(path, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return false;
+  }
+  // Some file systems cannot sync a folder (EINVAL); they keep names safe
+  // in their own way.
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  if (!ok) *error = errno;
+  (void)::close(fd);
+  return ok;
+}
+
+Lock lock(int fd, bool exclusive, int* error) {
+  // flock(), not fcntl(): its lock belongs to this descriptor, so closing
+  // another descriptor of the same file does not drop it.
+  int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  for (;;) {
+    if (::flock(fd, operation) == 0) return Lock::kTaken;
+    if (errno == EWOULDBLOCK) return Lock::kBusy;
+    if (errno != EINTR) {
+      *error = errno;
+      return Lock::kFailed;
+    }
+  }
+}
+
+bool read_would_wait(int fd) {
+  pollfd ready = {fd, POLLIN, 0};
+  int n = ::poll(&ready, 1, 0);
+  return n == 0;
+}
+
+std::string link_target(const char* path) {
+  char resolved[PATH_MAX];
+  struct stat st {};
+  if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode) ||
+      ::realpath(path, resolved) == nullptr) {
+    return path;
+  }
+  return resolved;
 }
 
 bool file_info(int fd, File_info* info, int* error) {
@@ -165,20 +241,26 @@ void remove_file(const char* path) { (void)::unlink(path); }
 
 const char* error_text(int error) { return std::strerror(error); }
 
+bool console_window_of_its_own() { return false; }
+
 bool standard_output_line_open() { return output_line_open != 0; }
 
 namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-const Progress* interrupted_run = nullptr;
+constexpr int kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
+
+// The guard in force; one at a time.
+Interrupt_callback interrupt_callback = nullptr;
+void* interrupt_context = nullptr;
 
 extern "C" void on_interrupt(int signal_number) {
   static char line[1024];
   const char* what = signal_number == SIGINT    ? "interrupted"
                      : signal_number == SIGTERM ? "terminated"
                                                 : "hung up";
-  std::size_t size = interrupted_run->write_interrupt_line(
-      line, sizeof line, what, output_line_open != 0);
+  std::size_t size = interrupt_callback(interrupt_context, line, sizeof line,
+                                        what, output_line_open != 0);
   for (std::size_t done = 0; done < size;) {
     ssize_t n = ::write(kStandardError, line + done, size - done);
     if (n <= 0) break;
@@ -190,31 +272,42 @@ extern "C" void on_interrupt(int signal_number) {
 
 }  // namespace
 
-void install_interrupt_handlers(const Progress& progress) {
-  interrupted_run = &progress;
-  for (int signal_number : kInterrupts) {
+struct Interrupt_guard::Saved {
+  struct sigaction old[kInterruptCount];
+  bool installed[kInterruptCount];
+  Interrupt_callback callback;
+  void* context;
+};
+
+Interrupt_guard::Interrupt_guard(Interrupt_callback callback, void* context)
+    : saved_(new Saved{}) {
+  saved_->callback = interrupt_callback;
+  saved_->context = interrupt_context;
+  interrupt_callback = callback;
+  interrupt_context = context;
+  for (int i = 0; i < kInterruptCount; ++i) {
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     for (int other : kInterrupts) sigaddset(&action.sa_mask, other);
-    struct sigaction old {};
+    struct sigaction& old = saved_->old[i];
     // A signal ignored by whoever started the program stays ignored.
-    if (::sigaction(signal_number, nullptr, &old) == 0 &&
-        old.sa_handler == SIG_IGN) {
-      continue;
-    }
-    (void)::sigaction(signal_number, &action, nullptr);
+    saved_->installed[i] =
+        ::sigaction(kInterrupts[i], nullptr, &old) == 0 &&
+        old.sa_handler != SIG_IGN &&
+        ::sigaction(kInterrupts[i], &action, nullptr) == 0;
   }
 }
 
-void remove_interrupt_handlers() {
-  for (int signal_number : kInterrupts) {
-    struct sigaction old {};
-    if (::sigaction(signal_number, nullptr, &old) == 0 &&
-        old.sa_handler == on_interrupt) {
-      ::signal(signal_number, SIG_DFL);
+Interrupt_guard::~Interrupt_guard() {
+  for (int i = 0; i < kInterruptCount; ++i) {
+    if (saved_->installed[i]) {
+      (void)::sigaction(kInterrupts[i], &saved_->old[i], nullptr);
     }
   }
+  interrupt_callback = saved_->callback;
+  interrupt_context = saved_->context;
+  delete saved_;
 }
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform.h"
-#include "update_run.h"
+#include "file_names.h"
 
 namespace {
 

@@ -1,45 +1,62 @@
 #include "save_file.h"
 
-#include <cerrno>
-#include <cstdint>
-
 #include "platform.h"
 
-namespace {
+bool New_file::create(const std::string& path, unsigned mode, int* error) {
+  abandon();
+  path_ = path;
+  temporary_ = path + ".new";
+  platform::remove_file(temporary_.c_str());  // a killed run's, under the lock
+  size_ = 0;
+  fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
+  if (fd_ < 0) temporary_.clear();
+  return fd_ >= 0;
+}
 
-// Writes all of `bytes` to `fd`.
-bool write_all(int fd, std::string_view bytes, int& error) {
+bool New_file::write(std::string_view bytes, int* error) {
   while (!bytes.empty()) {
     std::int64_t n =
-        platform::write_some(fd, bytes.data(), bytes.size(), &error);
+        platform::write_some(fd_, bytes.data(), bytes.size(), error);
     if (n < 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    size_ += n;
   }
   return true;
 }
 
-}  // namespace
+bool New_file::copy_from(int fd, int* error) {
+  char block[64 * 1024];
+  for (;;) {
+    std::int64_t n = platform::read_some(fd, block, sizeof block, error);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!write(std::string_view(block, static_cast<std::size_t>(n)), error)) {
+      return false;
+    }
+  }
+}
 
-bool save_whole_file(const std::string& path, std::string_view bytes,
-                     unsigned mode, int& error) {
-  // A name that an earlier crash left behind is passed over, not reused.
-  constexpr int kNamesTried = 100;
-  std::string temporary;
-  int fd = -1;
-  for (int i = 0; i < kNamesTried && fd < 0; ++i) {
-    temporary = path + ".new" + std::to_string(i);
-    fd = platform::create_exclusive(temporary.c_str(), mode, &error);
-    if (fd < 0 && error != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = write_all(fd, bytes, error) && platform::sync(fd, &error);
+bool New_file::commit(int* error) {
+  if (fd_ < 0) return false;
+  bool synced = platform::sync(fd_, error);
   int close_error = 0;
-  if (!platform::close(fd, &close_error) && ok) {
-    error = close_error;
-    ok = false;
+  bool closed = platform::close(fd_, &close_error);
+  fd_ = -1;
+  if (synced && !closed) *error = close_error;
+  if (!synced || !closed ||
+      !platform::rename_replacing(temporary_.c_str(), path_.c_str(), error)) {
+    return false;
   }
-  ok =
-      ok && platform::rename_replacing(temporary.c_str(), path.c_str(), &error);
-  if (!ok) platform::remove_file(temporary.c_str());
-  return ok;
+  temporary_.clear();
+  return platform::sync_folder(path_.c_str(), error);
+}
+
+void New_file::abandon() {
+  if (fd_ >= 0) {
+    int ignored = 0;
+    (void)platform::close(fd_, &ignored);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) platform::remove_file(temporary_.c_str());
+  temporary_.clear();
 }

@@ -1,16 +1,50 @@
 #ifndef FITNESS_UPDATE_SAVE_FILE_H_
 #define FITNESS_UPDATE_SAVE_FILE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-// Saves `bytes` as the file `path` so that it is never seen half written:
-// they go to a new file beside it (created exclusively, never through an
-// existing name or link, with permission bits `mode`), are handed to the
-// disk, and that file is then renamed onto `path`, replacing an older one.
-// On failure returns false with the platform's error number in `error`;
-// `path` then stays as it was and the new file is removed.
-bool save_whole_file(const std::string& path, std::string_view bytes,
-                     unsigned mode, int& error);
+// A file that replaces `path` whole or not at all, and survives a crash once
+// committed. Its bytes go to the temporary `path` + ".new" beside it; commit()
+// syncs that, renames it onto `path` and syncs the folder. Use it only under
+// the lock that guards `path`: a temporary of that name is then a leftover of
+// a killed run of the program, and create() removes it first.
+//
+// Until commit() succeeds `path` stays as it was; the destructor removes an
+// uncommitted temporary. Every operation returns false on failure with the
+// platform's error number in *error, and then leaves the temporary for the
+// destructor (or abandon()) to remove.
+class New_file {
+ public:
+  New_file() = default;
+  ~New_file() { abandon(); }
+  New_file(const New_file&) = delete;
+  New_file& operator=(const New_file&) = delete;
+
+  // Creates the temporary with permission bits `mode` (never wider).
+  [[nodiscard]] bool create(const std::string& path, unsigned mode,
+                            int* error);
+  [[nodiscard]] bool write(std::string_view bytes, int* error);
+  // Writes the bytes of `fd` from its position to its end, through a fixed
+  // buffer.
+  [[nodiscard]] bool copy_from(int fd, int* error);
+  // Sync, close, rename onto the path, sync the folder.
+  [[nodiscard]] bool commit(int* error);
+  // Closes and removes the temporary, if there is one.
+  void abandon();
+
+  // The temporary's name, "" before create(); valid for the object's life,
+  // so that an interrupt can remove it.
+  const char* temporary() const { return temporary_.c_str(); }
+  // Bytes written so far.
+  std::int64_t size() const { return size_; }
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+};
 
 #endif  // FITNESS_UPDATE_SAVE_FILE_H_

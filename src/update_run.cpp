@@ -258,7 +258,9 @@ int run_students(Console& console, Run_start start) {
   }
   if (!previous.empty()) {
     int error = 0;
-    if (!save_whole_file(kPreviousResultsFile, previous, mode, error)) {
+    New_file copy;
+    if (!copy.create(kPreviousResultsFile, mode, &error) ||
+        !copy.write(previous, &error) || !copy.commit(&error)) {
       return run.stop(kExitCannotCreate, kPreviousResultsFile,
                       std::string("cannot keep the previous results (") +
                           platform::error_text(error) + "); " + kResultsFile +
@@ -272,7 +274,13 @@ int run_students(Console& console, Run_start start) {
   if (!results) return run.results_failed(kExitWriteFailed, results.error());
   if (saved.fixed) Male_physical::set_notation(results);  // as they left it
 
-  platform::install_interrupt_handlers(run.progress());
+  platform::Interrupt_guard interrupts(
+      [](void* progress, char* out, std::size_t capacity, const char* what,
+         bool line_open) {
+        return static_cast<const Progress*>(progress)->write_interrupt_line(
+            out, capacity, what, line_open);
+      },
+      &run.progress());
   for (std::int32_t done = saved.students; done < count; ++done) {
     std::int32_t student = done + 1;
     run.progress().set_saved(done);
@@ -311,8 +319,7 @@ int run_students(Console& console, Run_start start) {
 
 }  // namespace
 
-int update_run(Console& console, Run_start start) {
-  int status = run_students(console, start);
-  platform::remove_interrupt_handlers();
-  return status;
+int update_run(Console& console, Run_start start,
+               std::int32_t /*redo_student*/) {
+  return run_students(console, start);
 }

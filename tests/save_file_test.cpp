@@ -16,42 +16,62 @@ std::ptrdiff_t files_in(const std::string& directory) {
   return std::distance(fs::directory_iterator(directory), {});
 }
 
-TEST(SaveWholeFile, WritesNewOrReplacesAndLeavesNothingElse) {
+bool save(const std::string& path, const std::string& bytes, unsigned mode,
+          int* error) {
+  New_file file;
+  return file.create(path, mode, error) && file.write(bytes, error) &&
+         file.commit(error);
+}
+
+TEST(NewFile, WritesNewOrReplacesAndLeavesNothingElse) {
   Scratch scratch;
   std::string path = scratch.in_work("copy");
   int error = 0;
-  ASSERT_TRUE(save_whole_file(path, "first\n", 0600, error));
+  ASSERT_TRUE(save(path, "first\n", 0600, &error));
   EXPECT_EQ(scratch.read_bytes("work/copy"), "first\n");
-  ASSERT_TRUE(save_whole_file(path, "second\n", 0600, error));
+  ASSERT_TRUE(save(path, "second\n", 0600, &error));
   EXPECT_EQ(scratch.read_bytes("work/copy"), "second\n");
   EXPECT_EQ(files_in(scratch.work()), 1);
 }
 
-// A temporary name left behind by an earlier crash is passed over, and
-// never written through.
-TEST(SaveWholeFile, PassesOverALeftoverTemporaryFile) {
+// Under the lock, a temporary that a killed run left behind is the
+// program's own: it is replaced, not passed over, so none pile up.
+TEST(NewFile, ReplacesALeftoverTemporary) {
   Scratch scratch;
-  scratch.write("work/copy.new0", "left by a crash");
+  scratch.write("work/copy.new", "left by a crash");
   int error = 0;
-  ASSERT_TRUE(save_whole_file(scratch.in_work("copy"), "bytes", 0600, error));
+  ASSERT_TRUE(save(scratch.in_work("copy"), "bytes", 0600, &error));
   EXPECT_EQ(scratch.read_bytes("work/copy"), "bytes");
-  EXPECT_EQ(scratch.read_bytes("work/copy.new0"), "left by a crash");
+  EXPECT_FALSE(scratch.exists("work/copy.new"));
+  EXPECT_EQ(files_in(scratch.work()), 1);
 }
 
-TEST(SaveWholeFile, FailureLeavesTheOldFile) {
+TEST(NewFile, AbandonedLeavesTheOldFileAndNoTemporary) {
+  Scratch scratch;
+  scratch.write("work/copy", "old");
+  int error = 0;
+  {
+    New_file file;
+    ASSERT_TRUE(file.create(scratch.in_work("copy"), 0600, &error));
+    ASSERT_TRUE(file.write("new", &error));
+  }
+  EXPECT_EQ(scratch.read_bytes("work/copy"), "old");
+  EXPECT_EQ(files_in(scratch.work()), 1);
+}
+
+TEST(NewFile, FailureLeavesTheOldFile) {
   Scratch scratch;
   int error = 0;
-  EXPECT_FALSE(
-      save_whole_file(scratch.in_work("missing/copy"), "bytes", 0600, error));
+  EXPECT_FALSE(save(scratch.in_work("missing/copy"), "bytes", 0600, &error));
   EXPECT_NE(error, 0);
   EXPECT_EQ(files_in(scratch.work()), 0);
 }
 
 #ifndef _WIN32
-TEST(SaveWholeFile, NeverWiderPermissionsThanAsked) {
+TEST(NewFile, NeverWiderPermissionsThanAsked) {
   Scratch scratch;
   int error = 0;
-  ASSERT_TRUE(save_whole_file(scratch.in_work("copy"), "x", 0640, error));
+  ASSERT_TRUE(save(scratch.in_work("copy"), "x", 0640, &error));
   EXPECT_EQ(
       fs::status(scratch.in_work("copy")).permissions() & fs::perms::all,
       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
