@@ -8,10 +8,7 @@
 #include "roster_check.h"
 #include "text_output.h"
 #include "update_run.h"
-
-#ifndef FITNESS_UPDATE_VERSION
-#define FITNESS_UPDATE_VERSION "unknown"
-#endif
+#include "version.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
   const Case cases[] = {
       {{"--help"}, 0, "Usage: fitness_update [--resume | --check", ""},
       {{"-h"}, 0, "Usage: fitness_update [--resume | --check", ""},
-      {{"--version"}, 0, "fitness_update " FITNESS_UPDATE_VERSION "\n", ""},
+      {{"--version"}, 0, "fitness_update 1.1.0\n", ""},
       {{"--hlep"}, 64, "", kWrong + "--hlep" + kTry},
       {{"store.dat"}, 64, "", kWrong + "store.dat" + kTry},
       {{""}, 64, "", kWrong + kTry},
