@@ -75,6 +75,9 @@ bool cut_to(int fd, std::int64_t length, int* error);
 // Moves the read and write position of `fd` to `offset` from the start.
 bool seek(int fd, std::int64_t offset, int* error);
 
+// The read and write position of `fd`, or -1. Signal-safe.
+std::int64_t position(int fd);
+
 // Hands what was written to the disk (fsync): once it returns true, a crash
 // or a power cut no longer loses it.
 bool sync(int fd, int* error);

@@ -154,6 +154,10 @@ bool seek(int fd, std::int64_t offset, int* error) {
   return true;
 }
 
+std::int64_t position(int fd) {
+  return static_cast<std::int64_t>(::lseek(fd, 0, SEEK_CUR));
+}
+
 bool sync(int fd, int* error) {
   if (::fsync(fd) != 0) {
     *error = errno;

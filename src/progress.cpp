@@ -35,9 +35,30 @@ class Line {
 
 }  // namespace
 
+void Progress::set_saved(std::int32_t students, std::int64_t length) {
+  Saved& next = saved_[1 - current_];
+  next.students = students;
+  next.length = length;
+  current_ = 1 - current_;
+}
+
+std::int32_t Progress::saved() const {
+  const Saved& now = saved_[current_];
+  std::int32_t students = now.students;
+  int fd = results_fd_;
+  if (fd >= 0 && platform::position(fd) > now.length) ++students;
+  return students;
+}
+
 std::size_t Progress::write_progress(char* out, std::size_t capacity) const {
-  std::int64_t saved = saved_;
   Line line(out, capacity);
+  if (std::int64_t redo = redo_; redo > 0) {
+    line << "before student " << redo << " of "
+         << static_cast<std::int64_t>(count_) << " was asked again; "
+         << kResultsFile << " was not changed";
+    return line.size();
+  }
+  std::int64_t saved = this->saved();
   line << "before student " << saved + 1 << " of "
        << static_cast<std::int64_t>(count_) << " was complete; " << saved
        << (saved == 1 ? " student" : " students") << " saved in "
@@ -47,12 +68,12 @@ std::size_t Progress::write_progress(char* out, std::size_t capacity) const {
 
 std::size_t Progress::write_notes(char* out, std::size_t capacity,
                                   bool resumable) const {
-  std::int64_t saved = saved_;
+  std::int64_t saved = this->saved();
   Line line(out, capacity);
   if (previous_kept_) {
     line << "; the previous results are in " << kPreviousResultsFile;
   }
-  if (resumable && saved > 0) {
+  if (resumable && redo_ == 0 && saved > 0) {
     line << "; run 'fitness_update --resume' to go on from student "
          << saved + 1;
   }
@@ -60,7 +81,7 @@ std::size_t Progress::write_notes(char* out, std::size_t capacity,
 }
 
 std::size_t Progress::write_interrupt_line(char* out, std::size_t capacity,
-                                           std::string_view what,
+                                           const char* what,
                                            bool line_open) const {
   const std::string_view line_end = platform::native_line_end();
   Line line(out, capacity);
@@ -72,4 +93,16 @@ std::size_t Progress::write_interrupt_line(char* out, std::size_t capacity,
   Line end(out + size, capacity - size);
   end << line_end;
   return size + end.size();
+}
+
+std::size_t Progress::on_interrupt(void* progress, char* out,
+                                   std::size_t capacity, const char* what,
+                                   bool line_open) {
+  const auto& self = *static_cast<const Progress*>(progress);
+  int ignored = 0;
+  if (int fd = self.results_fd_; fd >= 0) (void)platform::sync(fd, &ignored);
+  if (const char* temporary = self.temporary_) {
+    platform::remove_file(temporary);
+  }
+  return self.write_interrupt_line(out, capacity, what, line_open);
 }

@@ -1,30 +1,49 @@
 #ifndef FITNESS_UPDATE_PROGRESS_H_
 #define FITNESS_UPDATE_PROGRESS_H_
 
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 // How far a run has come, said by its stops and by the line an interrupt
-// writes. Updating it is a store or two, so the run can do it for every
-// student; its texts are written into a caller's buffer without allocating
-// or locking, so a signal handler may write them.
+// writes. Updating it is a few lock-free stores, so the run can do it for
+// every student; its texts are written into a caller's buffer without
+// allocating or locking, so that an interrupt handler (a signal handler, or
+// on Windows another thread) may write them at any moment.
 class Progress {
  public:
   void set_count(std::int32_t count) { count_ = count; }
-  void set_saved(std::int32_t saved) { saved_ = saved; }
-  void set_previous_kept() { previous_kept_ = 1; }
+  // `students` results lines are complete in the results file, which is
+  // `length` bytes long after them.
+  void set_saved(std::int32_t students, std::int64_t length);
+  // The results file's descriptor, which an interrupt syncs and whose
+  // position tells it whether a line was handed to the file since the last
+  // set_saved(); -1 for none.
+  void watch_results(int fd) { results_fd_ = fd; }
+  void set_previous_kept() { previous_kept_ = true; }
+  // A temporary file that an interrupt removes (nullptr for none); the text
+  // must stay until this is called again.
+  void set_temporary(const char* path) { temporary_ = path; }
+  // The run asks student `student` again, and leaves the file as it was
+  // unless it is complete.
+  void set_redo(std::int32_t student) { redo_ = student; }
+
+  std::int32_t count() const { return count_; }
+  // The students saved, with a line handed to the file since the last
+  // set_saved() counted.
+  std::int32_t saved() const;
+  bool previous_kept() const { return previous_kept_; }
 
   // Each writes into [out, out + capacity), cut short there, and returns
   // the length written.
   //
   // "before student N of COUNT was complete; S students saved in
-  // stud_rec.dat".
+  // stud_rec.dat", or for a redo "before student N of COUNT was asked
+  // again; stud_rec.dat was not changed".
   std::size_t write_progress(char* out, std::size_t capacity) const;
-  // "; the previous results are in stud_rec.dat~" once they were kept; for
-  // a stop that can be resumed with a student saved, "; run 'fitness_update
-  // --resume' to go on from student N".
+  // "; the previous results are in stud_rec.dat~" once this run kept them;
+  // for a stop that can be resumed with a student saved, "; run
+  // 'fitness_update --resume' to go on from student N".
   std::size_t write_notes(char* out, std::size_t capacity,
                           bool resumable) const;
   // A whole line for an interrupt called `what` ("interrupted"):
@@ -32,14 +51,30 @@ class Progress {
   // can be resumed, ended by the platform's line end, and begun by one when
   // `line_open` (a prompt left waiting).
   std::size_t write_interrupt_line(char* out, std::size_t capacity,
-                                   std::string_view what, bool line_open) const;
+                                   const char* what, bool line_open) const;
+
+  // The interrupt callback (see platform::Interrupt_guard) for the Progress
+  // `progress`: syncs the results file, removes the temporary and writes
+  // the interrupt line.
+  static std::size_t on_interrupt(void* progress, char* out,
+                                  std::size_t capacity, const char* what,
+                                  bool line_open);
 
  private:
-  static_assert(sizeof(std::sig_atomic_t) >= sizeof(std::int32_t),
-                "a count must fit a sig_atomic_t");
-  volatile std::sig_atomic_t count_ = 0;
-  volatile std::sig_atomic_t saved_ = 0;
-  volatile std::sig_atomic_t previous_kept_ = 0;
+  struct Saved {
+    std::atomic<std::int32_t> students{0};
+    std::atomic<std::int64_t> length{INT64_MAX};  // no line counts before it
+  };
+
+  std::atomic<std::int32_t> count_{0};
+  // Two slots, so that a reader never sees a count with the other's length:
+  // set_saved() fills the one not in use and then switches.
+  Saved saved_[2];
+  std::atomic<int> current_{0};
+  std::atomic<int> results_fd_{-1};
+  std::atomic<bool> previous_kept_{false};
+  std::atomic<const char*> temporary_{nullptr};
+  std::atomic<std::int32_t> redo_{0};
 };
 
 #endif  // FITNESS_UPDATE_PROGRESS_H_

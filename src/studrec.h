@@ -43,16 +43,15 @@ class Studrec {
   // Replaces the four fields by those of `record`, as they are held.
   void set_record(Studrec record);
 
-  std::string name;
-  char sex = ' ';
-  float decimal_field = 0;
-  std::int32_t integer_field = 0;
-
- protected:
   // Writes the four fields as a results line begins: name and sex as they
   // stand, the decimal field in the notation the line's stream holds, the
   // whole-number field; each left-justified in its width.
   void write_roster_fields(Results_line& line) const;
+
+  std::string name;
+  char sex = ' ';
+  float decimal_field = 0;
+  std::int32_t integer_field = 0;
 };
 
 #endif  // FITNESS_UPDATE_STUDREC_H_

@@ -47,6 +47,13 @@ bool Text_inbuf::open(const char* path) {
   return true;
 }
 
+void Text_inbuf::attach(int fd) {
+  close();
+  fd_ = fd;
+  at_end_ = false;
+  error_ = 0;
+}
+
 void Text_inbuf::close() {
   int ignored = 0;  // nothing written, nothing to lose
   if (owns_fd_) (void)platform::close(fd_, &ignored);
@@ -65,6 +72,9 @@ std::size_t Text_inbuf::read_block(char* to) {
     return n;
   }
   if (fd_ < 0) return 0;
+  if (wait_hook_ != nullptr && platform::read_would_wait(fd_)) {
+    wait_hook_(wait_context_);
+  }
   std::int64_t n = platform::read_some(fd_, to, block_size_, &error_);
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }

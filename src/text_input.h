@@ -33,6 +33,9 @@ class Text_inbuf : public std::streambuf {
   // Opens `path` for reading. On failure returns false, keeps errno in
   // error() and stays unattached.
   bool open(const char* path);
+  // Reads `fd` from its position; it stays open when this buffer is
+  // closed or destroyed.
+  void attach(int fd);
   // Closes a file that open() opened; reads end of input afterwards.
   void close();
 
@@ -46,6 +49,15 @@ class Text_inbuf : public std::streambuf {
   // Drops a UTF-8 byte order mark (EF BB BF) at the very start of the
   // input, as editors on Windows write one. Call before the first read.
   void skip_byte_order_mark() { skip_bom_ = true; }
+
+  // Calls `hook(context)` before each read of the descriptor that would
+  // wait for someone to type (see platform::read_would_wait); nullptr for
+  // none. Reads that find input ready call nothing.
+  using Wait_hook = void (*)(void* context);
+  void set_wait_hook(Wait_hook hook, void* context) {
+    wait_hook_ = hook;
+    wait_context_ = context;
+  }
 
  protected:
   int_type underflow() override;
@@ -64,6 +76,8 @@ class Text_inbuf : public std::streambuf {
   bool at_end_ = false;
   bool skip_bom_ = false;  // until the first bytes are handed out
   int error_ = 0;
+  Wait_hook wait_hook_ = nullptr;
+  void* wait_context_ = nullptr;
 };
 
 // An std::istream that owns its Text_inbuf, in the manner of std::ifstream.
@@ -76,10 +90,14 @@ class Text_input : public std::istream {
 
   // On failure sets failbit; error() tells why.
   void open(const char* path);
+  void attach(int fd) { buffer_.attach(fd); }
   void close() { buffer_.close(); }
   int error() const { return buffer_.error(); }
   void skip_byte_order_mark() { buffer_.skip_byte_order_mark(); }
   int descriptor() const { return buffer_.descriptor(); }
+  void set_wait_hook(Text_inbuf::Wait_hook hook, void* context) {
+    buffer_.set_wait_hook(hook, context);
+  }
 
  private:
   Text_inbuf buffer_;

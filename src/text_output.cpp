@@ -21,10 +21,20 @@ bool Text_outbuf::open_keeping(const char* path) {
   }
   fd_ = fd;
   owns_fd_ = true;
+  cut_back_ = true;
   failed_ = false;
   error_ = 0;
   written_ = flushed_ = 0;
   return true;
+}
+
+void Text_outbuf::attach(int fd, std::int64_t length) {
+  close();
+  fd_ = fd;
+  cut_back_ = true;
+  failed_ = false;
+  error_ = 0;
+  written_ = flushed_ = length;
 }
 
 bool Text_outbuf::open(const char* path) {
@@ -49,9 +59,10 @@ bool Text_outbuf::close() {
       error_ = error;
       ok = false;
     }
-    fd_ = -1;
   }
+  if (owns_fd_ || cut_back_) fd_ = -1;  // a descriptor given at construction stays
   owns_fd_ = false;
+  cut_back_ = false;
   return ok;
 }
 
@@ -62,7 +73,7 @@ bool Text_outbuf::write_bytes(const char* from, const char* end) {
     if (n < 0) {
       failed_ = true;
       int ignored = 0;
-      if (owns_fd_ && written_ != flushed_) {
+      if (cut_back_ && written_ != flushed_) {
         (void)platform::cut_to(fd_, flushed_, &ignored);
       }
       return false;

@@ -35,6 +35,10 @@ class Text_outbuf : public std::streambuf {
   bool open_keeping(const char* path);
   // open_keeping() and cut_to(0): creates or empties `path`.
   bool open(const char* path);
+  // Writes to `fd`, which stays open when this buffer is destroyed, from its
+  // position, `length` bytes into the file; like a file that open() opened,
+  // it is cut back to the end of its last complete flush when a write fails.
+  void attach(int fd, std::int64_t length);
   // Flushes, then makes the open file `length` bytes long (a device or a
   // pipe is left as it is) and goes on writing at its end. On failure returns
   // false, keeps the reason and fails every later write.
@@ -47,6 +51,8 @@ class Text_outbuf : public std::streambuf {
   void set_line_end(std::string_view line_end) { crlf_ = line_end == "\r\n"; }
   // The descriptor written to, or -1.
   int descriptor() const { return fd_; }
+  // The file's length after the last complete flush.
+  std::int64_t flushed_length() const { return flushed_; }
   // The platform's error number of the open, write or close that failed,
   // or 0 (see platform::error_text).
   int error() const { return error_; }
@@ -63,6 +69,7 @@ class Text_outbuf : public std::streambuf {
 
   int fd_ = -1;
   bool owns_fd_ = false;
+  bool cut_back_ = false;  // after a failed write
   bool crlf_ = false;
   bool failed_ = false;
   int error_ = 0;
@@ -85,10 +92,13 @@ class Text_output : public std::ostream {
   void cut_to(std::int64_t length);
   void close();
 
+  void attach(int fd, std::int64_t length) { buffer_.attach(fd, length); }
+
   void set_line_end(std::string_view line_end) {
     buffer_.set_line_end(line_end);
   }
   int descriptor() const { return buffer_.descriptor(); }
+  std::int64_t flushed_length() const { return buffer_.flushed_length(); }
   int error() const { return buffer_.error(); }
 
  private:

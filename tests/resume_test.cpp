@@ -46,28 +46,41 @@ Run_result run(const Scratch& scratch, const std::string& input, bool resume) {
   return run_program(scratch, options);
 }
 
-std::string one_run_results() {
-  Scratch scratch;
-  scratch.write("work/store.dat", roster());
-  EXPECT_EQ(run(scratch, answers(0, kStudents.size()), false).status, 0);
-  return scratch.read_bytes("work/stud_rec.dat");
+// What one run without a stop writes, spelled out.
+const std::string kOneRun =
+    "6\n"
+    "Alice Tan                F1.6  1512:30  25\n"
+    "Chandra Devi             F12.5 3 13:00  21\n"
+    "Bob Lim                  M12.507 10:058 30\n"
+    "Evelyn Koh               m100.001211:11  19\n"
+    "Daniel Ong               M0.50 9 9:58 1231\n"
+    "Farah Ali                F-0.001        20\n";
+
+// The dialogue of students [from, to), as the answers above give it.
+std::string dialogue(std::size_t from, std::size_t to) {
+  static const char kSexes[] = "FFMmMF";
+  std::string text;
+  for (std::size_t i = from; i < to; ++i) {
+    text += echo(kStudents[i].substr(0, 25), kSexes[i]);
+    text += kSexes[i] == 'M' ? kMaleRun + kChinups + kSitups
+                             : kFemaleRun + kSitups;
+  }
+  return text;
 }
 
 TEST(Resume, OneRunGivesTheExpectedFile) {
-  EXPECT_EQ(one_run_results(),
-            native_lines("6\n"
-                         "Alice Tan                F1.6  1512:30  25\n"
-                         "Chandra Devi             F12.5 3 13:00  21\n"
-                         "Bob Lim                  M12.507 10:058 30\n"
-                         "Evelyn Koh               m100.001211:11  19\n"
-                         "Daniel Ong               M0.50 9 9:58 1231\n"
-                         "Farah Ali                F-0.001        20\n"));
+  Scratch scratch;
+  scratch.write("work/store.dat", roster());
+  Run_result one = run(scratch, answers(0, kStudents.size()), false);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, kStart + dialogue(0, 6));
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), native_lines(kOneRun));
 }
 
 // Every pair of stop points: stopped after a students, resumed and stopped
 // after b, resumed to the end.
 TEST(Resume, StoppedAndResumedGivesTheSameFileAsOneRun) {
-  const std::string expected = one_run_results();
+  const std::string expected = native_lines(kOneRun);
   const std::size_t n = kStudents.size();
   for (std::size_t a = 0; a <= n; ++a) {
     for (std::size_t b = a; b <= n; ++b) {
@@ -97,14 +110,39 @@ TEST(Resume, GoesOnWithTheNextStudentAndSaysHow) {
   Run_result second = run(scratch, answers(2, 6), true);
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.err, "");
-  EXPECT_EQ(second.out.substr(0, kStart.size() + 40),
-            (kStart + echo("Bob Lim                  ", 'M') + kMaleRun)
-                .substr(0, kStart.size() + 40));
-  // What the file held before the resumed run is kept too.
-  EXPECT_EQ(scratch.read("work/stud_rec.dat~"),
-            "6\n"
-            "Alice Tan                F1.6  1512:30  25\n"
-            "Chandra Devi             F12.5 3 13:00  21\n");
+  EXPECT_EQ(second.out,
+            kStart + "Going on from student 3 of 6; 2 are saved in "
+                     "stud_rec.dat.\n" +
+                dialogue(2, 6));
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), native_lines(kOneRun));
+  // Resuming never writes the kept copy: there was none, and there is none.
+  EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+}
+
+// Following the program's own advice keeps last week's results: a run over
+// them stops part way, and --resume leaves the copy as that run made it.
+TEST(Resume, KeepsThePreviousResultsThatTheStoppedRunKept) {
+  const std::string kLastWeek = "6\nlast week's results\n";
+  Scratch scratch;
+  scratch.write("work/store.dat", roster());
+  scratch.write("work/stud_rec.dat", kLastWeek);
+  Run_result first = run(scratch, answers(0, 2), false);
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(first.err,
+            "\nfitness_update: standard input: input ended before student 3 "
+            "of 6 was complete; 2 students saved in stud_rec.dat; the "
+            "previous results are in stud_rec.dat~; run 'fitness_update "
+            "--resume' to go on from student 3\n");
+  Run_result second = run(scratch, answers(2, 4), true);
+  EXPECT_EQ(second.status, 1);
+  // This run kept nothing, so its stop names no copy.
+  EXPECT_EQ(second.err,
+            "\nfitness_update: standard input: input ended before student 5 "
+            "of 6 was complete; 4 students saved in stud_rec.dat; run "
+            "'fitness_update --resume' to go on from student 5\n");
+  EXPECT_EQ(run(scratch, answers(4, 6), true).status, 0);
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), native_lines(kOneRun));
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), kLastWeek);
 }
 
 TEST(Resume, CasesWithNothingToCheck) {
@@ -115,13 +153,13 @@ TEST(Resume, CasesWithNothingToCheck) {
     int status;
     std::string out_ends;  // how standard output ends
   };
-  const std::string all = one_run_results();
+  const std::string all = native_lines(kOneRun);
   const Case cases[] = {
       {"no results file", "-", answers(0, 6), 0, kFemaleRun + kSitups},
       {"an empty results file", "", answers(0, 6), 0, kFemaleRun + kSitups},
       {"the count line only", native_lines("6\n"), answers(0, 6), 0,
        kFemaleRun + kSitups},
-      {"every student saved", plain_lines(all), "", 0,
+      {"every student saved", kOneRun, "", 0,
        "All 6 students are already saved in stud_rec.dat; nothing to do.\n"},
   };
   for (const Case& c : cases) {
@@ -154,14 +192,29 @@ TEST(Resume, CutsOffAPartialLastLine) {
                 "Chandra Devi             F12.5 3 13:");
   Run_result resumed = run(scratch, answers(1, 6), true);
   EXPECT_EQ(resumed.status, 0);
-  EXPECT_EQ(resumed.out.substr(kStart.size(), 40),
-            echo("Chandra Devi             ", 'F').substr(0, 40));
-  std::string expected = plain_lines(one_run_results());
-  // The saved lines keep their CR LF; the new ones have the platform's.
-  std::string bytes = scratch.read_bytes("work/stud_rec.dat");
-  EXPECT_EQ(bytes.substr(0, 47),
-            "6\r\nAlice Tan                F1.6  1512:30  25\r\n");
-  EXPECT_EQ(plain_lines(bytes.substr(47)), expected.substr(45));
+  EXPECT_EQ(resumed.out,
+            kStart + "Going on from student 2 of 6; 1 is saved in "
+                     "stud_rec.dat.\n" +
+                dialogue(1, 6));
+  // The new lines end as the saved ones do, so the file never mixes them.
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"),
+            "6\r\n"
+            "Alice Tan                F1.6  1512:30  25\r\n"
+            "Chandra Devi             F12.5 3 13:00  21\r\n"
+            "Bob Lim                  M12.507 10:058 30\r\n"
+            "Evelyn Koh               m100.001211:11  19\r\n"
+            "Daniel Ong               M0.50 9 9:58 1231\r\n"
+            "Farah Ali                F-0.001        20\r\n");
+}
+
+// A results file in LF on Windows goes on in LF too.
+TEST(Resume, GoesOnInTheLineEndOfTheSavedLines) {
+  Scratch scratch;
+  scratch.write("work/store.dat", roster());
+  scratch.write("work/stud_rec.dat",
+                "6\nAlice Tan                F1.6  1512:30  25\n");
+  EXPECT_EQ(run(scratch, answers(1, 6), true).status, 0);
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), kOneRun);
 }
 
 // A results file that is not this roster's is refused: nothing asked,
@@ -174,6 +227,9 @@ TEST(Resume, RefusesResultsOfAnotherRoster) {
   };
   const std::string kAliceLine = "Alice Tan                F1.6  1512:30  25\n";
   const std::string kNothing = "; nothing was changed\n";
+  const std::string kStartAgain =
+      "; nothing was changed; to start again, run without --resume (the "
+      "current stud_rec.dat is kept as stud_rec.dat~)\n";
   const Case cases[] = {
       {"another count", "5\n" + kAliceLine,
        "fitness_update: stud_rec.dat: line 1: \"5\" is not the roster's count "
@@ -182,19 +238,30 @@ TEST(Resume, RefusesResultsOfAnotherRoster) {
       {"count line not complete", "6",
        "fitness_update: stud_rec.dat: line 1: the count line is not complete" +
            kNothing},
+      // Each edited field is named, with its columns and both texts.
       {"another student", "6\nAlicia Tan               F1.6  1512:30  25\n",
-       "fitness_update: stud_rec.dat: line 2: not the results of student 1 of "
-       "6 \"Alice Tan                \" of store.dat" +
-           kNothing},
+       "fitness_update: stud_rec.dat: line 2: columns 1-25 hold \"Alicia "
+       "Tan\" where store.dat's student 1 \"Alice Tan\" has \"Alice Tan\"" +
+           kStartAgain},
       {"an edited decimal field",
        "6\n" + kAliceLine + "Chandra Devi             F12.503 13:00  21\n",
-       "fitness_update: stud_rec.dat: line 3: not the results of student 2 of "
-       "6 \"Chandra Devi             \" of store.dat" +
-           kNothing},
+       "fitness_update: stud_rec.dat: line 3: columns 27-31 hold \"12.50\" "
+       "where store.dat's student 2 \"Chandra Devi\" has \"12.5\"" +
+           kStartAgain},
       {"an edited sex column",
        "6\nAlice Tan                M1.60 1512:30  25\n",
-       "fitness_update: stud_rec.dat: line 2: not the results of student 1 of "
-       "6 \"Alice Tan                \" of store.dat" +
+       "fitness_update: stud_rec.dat: line 2: column 26 holds \"M\" where "
+       "store.dat's student 1 \"Alice Tan\" has \"F\"" +
+           kStartAgain},
+      {"an edited whole-number field",
+       "6\nAlice Tan                F1.6  1612:30  25\n",
+       "fitness_update: stud_rec.dat: line 2: columns 32-33 hold \"16\" where "
+       "store.dat's student 1 \"Alice Tan\" has \"15\"" +
+           kStartAgain},
+      {"more lines than the roster's students",
+       kOneRun + "Farah Ali                F-0.001        20\n",
+       "fitness_update: stud_rec.dat: line 8: more results lines than the "
+       "roster's 6 students" +
            kNothing},
   };
   for (const Case& c : cases) {

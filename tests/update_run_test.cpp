@@ -224,7 +224,7 @@ TEST(Program, Stops) {
     std::string out;
     std::string results;
   };
-  const std::string kOld = "old\n";
+  const std::string kOld = "2\nresults of an earlier run\n";
   const std::string kKept = "; the previous results are in stud_rec.dat~";
   const Case cases[] = {
       {"no roster", "", "", 66,
@@ -335,6 +335,10 @@ TEST(Program, PreviousResultsAreKept) {
       {"a results file", kLastWeek, "-", kLastWeek},
       {"an older copy is replaced", kLastWeek, "older copy\n", kLastWeek},
       {"an empty file keeps an older copy", "", "older copy\n", "older copy\n"},
+      // A file that holds no results (a start that saved nobody) never
+      // replaces a copy that does.
+      {"a count line alone keeps an older copy", "9\n", kLastWeek, kLastWeek},
+      {"a count line alone is not copied", "9\n", "-", "-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -364,7 +368,7 @@ TEST(Program, PreviousResultsAreKept) {
 TEST(Program, PreviousResultsKeepTheirPermissions) {
   Scratch scratch;
   scratch.write("work/store.dat", "1\n" + kAlice);
-  scratch.write("work/stud_rec.dat", "old\n");
+  scratch.write("work/stud_rec.dat", "1\nold results\n");
   fs::permissions(scratch.in_work("stud_rec.dat"),
                   fs::perms::owner_read | fs::perms::owner_write);
   Run_result run = run_program(scratch, "9:00\n20\n");
@@ -382,7 +386,7 @@ TEST(Program, PreviousResultsKeepTheirPermissions) {
 TEST(Program, ResultsThroughALink) {
   Scratch scratch;
   scratch.write("work/store.dat", "1\n" + kAlice);
-  scratch.write("elsewhere", "old\n");
+  scratch.write("elsewhere", "1\nold results\n");
   fs::create_symlink(scratch.root() + "/elsewhere",
                      scratch.in_work("stud_rec.dat"));
   Run_result run = run_program(scratch, "9:00\n20\n");
@@ -390,7 +394,7 @@ TEST(Program, ResultsThroughALink) {
   EXPECT_TRUE(fs::is_symlink(scratch.in_work("stud_rec.dat")));
   EXPECT_EQ(scratch.read("elsewhere"),
             "1\nAlice Tan                F1.6  159:00   20\n");
-  EXPECT_EQ(scratch.read("work/stud_rec.dat~"), "old\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat~"), "1\nold results\n");
 }
 #endif
 
@@ -424,7 +428,7 @@ TEST(Program, ResultsFileCannotBeCreated) {
 TEST(Program, ResultsFileReadOnly) {
   Scratch scratch;
   scratch.write("work/store.dat", "1\n" + kBob);
-  scratch.write("work/stud_rec.dat", "old\n");
+  scratch.write("work/stud_rec.dat", "1\nold results\n");
   fs::permissions(scratch.in_work("stud_rec.dat"), fs::perms::owner_write,
                   fs::perm_options::remove);
   if (std::ofstream(scratch.in_work("stud_rec.dat"), std::ios::app)) {
@@ -459,7 +463,11 @@ TEST(Program, FileFillsUpInsideALine) {
   options.file_size_limit = 2 + 43 + 20;
   Run_result run = run_program(scratch, options);
   EXPECT_EQ(run.status, 74);
-  EXPECT_EQ(run.err, "\nfitness_update: stud_rec.dat: File too large\n");
+  // The stop says how many are saved and how to go on.
+  EXPECT_EQ(run.err,
+            "\nfitness_update: stud_rec.dat: File too large before student 2 "
+            "of 2 was complete; 1 student saved in stud_rec.dat; run "
+            "'fitness_update --resume' to go on from student 2\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "2\n" + kBobResult);
 }
 

@@ -1,0 +1,117 @@
+#ifndef FITNESS_UPDATE_RESULTS_FILE_H_
+#define FITNESS_UPDATE_RESULTS_FILE_H_
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "progress.h"
+#include "save_file.h"
+#include "stop.h"
+#include "text_output.h"
+
+// The results file "stud_rec.dat" from open to close, and the only code
+// that touches it and its kept copy "stud_rec.dat~". One run at a time per
+// folder: open() takes a lock that a second run finds taken.
+//
+// "Saved" means on the disk: the copy is synced and its name synced before
+// the file is emptied; sync() hands the written lines to the disk, and the
+// run calls it before it waits for the operator and before it ends. The
+// `progress` given at construction follows every line written.
+class Results_file {
+ public:
+  explicit Results_file(Progress& progress);
+  ~Results_file();  // close() when still open
+  Results_file(const Results_file&) = delete;
+  Results_file& operator=(const Results_file&) = delete;
+
+  // Opens stud_rec.dat for reading and writing, creating it when missing,
+  // without changing a byte, and takes its lock. Refuses a file that is the
+  // roster (open as `roster_fd`) or the kept copy through a link (73), and
+  // one that another run holds (75). Memory stays flat whatever its size.
+  [[nodiscard]] Step open(int roster_fd);
+
+  // One line of what the file holds, read from the start by read_line().
+  struct Line {
+    std::string head;         // its first bytes (at most kHeadSize), no CR LF
+    std::int64_t size = 0;    // its bytes, line end excluded
+    std::int64_t end = 0;     // the file's offset after it
+    bool complete = false;    // ended by a line feed
+    bool crlf = false;        // ... after a carriage return
+  };
+  static constexpr std::size_t kHeadSize = 4096;
+  // Goes back to the file's start for read_line().
+  [[nodiscard]] bool rewind(int* error);
+  // Reads the next line; false at the end of the file (or a read error,
+  // then reported by read_error()).
+  [[nodiscard]] bool read_line(Line* line);
+  int read_error() const { return read_error_; }
+  // The file's size when it was opened.
+  std::int64_t size_at_open() const { return size_at_open_; }
+  // Whether the file holds anything after its first line (results worth
+  // keeping). Reads from the start.
+  [[nodiscard]] bool holds_results(int* error);
+
+  // Copies the file to stud_rec.dat~ (through a temporary, synced, renamed,
+  // the folder synced) and notes in the progress that it was kept. The file
+  // itself is not changed. A failure says why; stud_rec.dat~ is then as it
+  // was.
+  [[nodiscard]] Step keep_previous();
+
+  // Cuts the file to `length` bytes (the lines kept by a resumption, or 0),
+  // syncs that, and starts writing there with `line_end` for each '\n'.
+  // After cutting to 0 the count line is written and synced too.
+  [[nodiscard]] Step start(std::int64_t length, std::int32_t saved_students,
+                           std::string_view line_end, std::int32_t count);
+
+  // The stream that write_record() writes one results line to.
+  std::ostream& stream() { return out_; }
+  // After a results line was written to stream(): counts it in the
+  // progress, or says why the write failed (the file then ends after the
+  // last complete line).
+  [[nodiscard]] Step line_written();
+
+  // Hands every written line to the disk.
+  [[nodiscard]] Step sync();
+  // sync() as a hook for Text_inbuf::set_wait_hook (a failure shows at the
+  // next line_written() or close()).
+  static void sync_before_wait(void* results_file);
+
+  // Syncs and closes. A failure says why.
+  [[nodiscard]] Step close();
+
+  // Replaces the line of one student, `line` (read by read_line()), by
+  // `replacement` (one results line with '\n' as its line end, written with
+  // `line_end`): a new file beside the file the name leads to, made of the
+  // bytes before the line, the replacement and the bytes after it; synced,
+  // renamed over, the folder synced. A failure leaves the file as it was.
+  [[nodiscard]] Step replace_line(const Line& line, std::string_view replacement,
+                                  std::string_view line_end);
+
+ private:
+  Step failure(int status, const std::string& file, int error,
+               bool in_progress = false) const;
+  [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
+                                std::int64_t to_offset, int* error);
+
+  Progress& progress_;
+  int fd_ = -1;
+  unsigned mode_ = 0;
+  bool regular_ = true;
+  std::int64_t size_at_open_ = 0;
+  Text_output out_;
+  std::int32_t saved_ = 0;       // complete results lines in the file
+  std::int64_t synced_ = -1;     // the length last synced
+  int sync_error_ = 0;
+  // Reading, through a fixed buffer.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffer_begin_ = 0;
+  std::size_t buffer_end_ = 0;
+  std::int64_t read_offset_ = 0;  // of buffer_begin_
+  bool read_at_end_ = false;
+  int read_error_ = 0;
+};
+
+#endif  // FITNESS_UPDATE_RESULTS_FILE_H_

@@ -1,0 +1,21 @@
+#include "run_messages.h"
+
+#include <string>
+
+#include "message.h"
+#include "platform.h"
+
+int Run_messages::say(const Stop& stop) {
+  console_.out.flush();
+  if (platform::standard_output_line_open()) console_.err << '\n';
+  std::string reason = stop.reason;
+  char text[512];
+  if (stop.in_progress) {
+    reason += ' ';
+    reason.append(text, progress_.write_progress(text, sizeof text));
+  }
+  reason.append(text, progress_.write_notes(text, sizeof text,
+                                            /*resumable=*/stop.in_progress));
+  report(console_.err, stop.file, reason);
+  return stop.status;
+}

@@ -1,0 +1,134 @@
+#include "saved_results.h"
+
+#include <ios>
+#include <sstream>
+#include <utility>
+
+#include "exit_status.h"
+#include "file_names.h"
+#include "male_physical.h"
+#include "message.h"
+#include "platform.h"
+#include "results_line.h"
+
+namespace {
+
+// `text` without the blanks at its end.
+std::string_view trimmed(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// Why `line` is not the line a run writes for `record` there: the first of
+// the four fields that differs, with its columns and both texts.
+std::string field_difference(std::string_view line, const Studrec& record,
+                             std::int32_t student, bool fixed) {
+  const std::string fields[] = {
+      record.name,
+      std::string(1, record.sex),
+      padded(decimal_text(record.decimal_field,
+                          fixed ? std::ios_base::fixed : std::ios_base::fmtflags{},
+                          fixed ? 2 : 6),
+             Studrec::kDecimalWidth),
+      padded(std::to_string(record.integer_field), Studrec::kIntegerWidth),
+  };
+  std::size_t offset = 0;
+  for (const std::string& field : fields) {
+    std::string_view saved = line.substr(std::min(offset, line.size()),
+                                         field.size());
+    if (saved != field) {
+      std::string columns =
+          field.size() == 1
+              ? "column " + std::to_string(offset + 1) + " holds "
+              : "columns " + std::to_string(offset + 1) + "-" +
+                    std::to_string(offset + field.size()) + " hold ";
+      return columns +
+             quote(trimmed(saved)) + " where " + kRosterFile + "'s student " +
+             std::to_string(student) + " " + quote(trimmed(record.name)) +
+             " has " + quote(trimmed(field));
+    }
+    offset += field.size();
+  }
+  return "not the results of student " + std::to_string(student);
+}
+
+}  // namespace
+
+std::string roster_columns(const Studrec& record, bool fixed) {
+  std::ostringstream out;
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  if (fixed) Male_physical::set_notation(out);
+  {
+    Results_line line(out);
+    record.write_roster_fields(line);
+  }
+  return out.str();
+}
+
+Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
+                         std::string_view option, Saved_results* saved,
+                         std::int32_t student, Saved_student* kept) {
+  const std::int32_t count = roster.count();
+  auto refuse = [&](std::int64_t line, const std::string& why,
+                    bool advice = false) {
+    std::string reason =
+        "line " + std::to_string(line) + ": " + why + "; nothing was changed";
+    if (advice) {
+      reason += "; to start again, run without " + std::string(option) +
+                " (the current " + kResultsFile + " is kept as " +
+                kPreviousResultsFile + ")";
+    }
+    return Stop{kExitBadRoster, kResultsFile, reason};
+  };
+  int error = 0;
+  if (!file.rewind(&error)) {
+    return Stop{kExitNoRoster, kResultsFile, platform::error_text(error)};
+  }
+  Results_file::Line line;
+  std::int64_t line_number = 0;
+  while (file.read_line(&line) && line.complete) {
+    ++line_number;
+    if (line_number == 1) {
+      std::string count_line = std::to_string(count);
+      if (line.head != count_line) {
+        return refuse(1, quote(line.head) + " is not the roster's count line " +
+                             quote(count_line));
+      }
+      saved->line_end = line.crlf ? "\r\n" : "\n";
+    } else {
+      if (saved->students == count) {
+        return refuse(line_number, "more results lines than the roster's " +
+                                       counted(count, "student"));
+      }
+      std::int32_t next = saved->students + 1;
+      if (Step stop = roster.read_student(next, record)) return stop;
+      bool male = record.sex == 'M';
+      bool fixed = saved->fixed || male;
+      std::string columns = roster_columns(record, fixed);
+      if (std::string_view(line.head).substr(0, columns.size()) != columns) {
+        return refuse(line_number,
+                      field_difference(line.head, record, next, fixed),
+                      /*advice=*/true);
+      }
+      if (next == student && kept != nullptr) {
+        kept->line = line;
+        kept->record = record;
+        kept->fixed = fixed;
+        kept->columns = columns.size();
+      }
+      saved->fixed = fixed;
+      saved->students = next;
+    }
+    saved->length = line.end;
+  }
+  if (file.read_error() != 0) {
+    return Stop{kExitNoRoster, kResultsFile, platform::error_text(file.read_error())};
+  }
+  if (line_number == 0) return refuse(1, "the count line is not complete");
+  return std::nullopt;
+}

@@ -1,0 +1,51 @@
+#ifndef FITNESS_UPDATE_SAVED_RESULTS_H_
+#define FITNESS_UPDATE_SAVED_RESULTS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "results_file.h"
+#include "roster.h"
+#include "stop.h"
+#include "studrec.h"
+
+// What an earlier run left in the results file, as far as it is this
+// roster's.
+struct Saved_results {
+  std::int32_t students = 0;  // complete results lines of this roster
+  std::int64_t length = 0;    // bytes up to the end of the last of them
+  bool fixed = false;         // whether any of them was a male line
+  std::string line_end = "\n";  // the line end the file's lines use
+};
+
+// One saved student's line, with what the run needs to write it anew.
+struct Saved_student {
+  Results_file::Line line;
+  Studrec record;
+  bool fixed = false;        // the notation in force at that line
+  std::size_t columns = 0;   // where its results begin
+};
+
+// Checks the lines of `file`, read one at a time from its start, against the
+// roster's students, read from `roster` into `record`: the count line as a
+// run writes it, then for each complete line the columns that a run writes
+// for the roster's student at that position. A last line without its line
+// end (a crash part way through a write) is left out of `saved`. With
+// `student` > 0, that student's line is kept in `kept` (when saved).
+// `option` ("--resume", "--redo") is named in the advice of a refusal. A
+// file of another roster, or an edited one, stops with kExitBadRoster,
+// naming the first line and field that do not match.
+[[nodiscard]] Step check_saved_results(Results_file& file, Roster& roster,
+                                       Studrec& record, std::string_view option,
+                                       Saved_results* saved,
+                                       std::int32_t student = 0,
+                                       Saved_student* kept = nullptr);
+
+// The four roster fields as a results line begins with them, left-justified
+// in their widths: the decimal field in fixed notation with two decimals, or
+// in general notation.
+std::string roster_columns(const Studrec& record, bool fixed);
+
+#endif  // FITNESS_UPDATE_SAVED_RESULTS_H_

@@ -1,0 +1,20 @@
+#ifndef FITNESS_UPDATE_STOP_H_
+#define FITNESS_UPDATE_STOP_H_
+
+#include <optional>
+#include <string>
+
+// Why a run stops early, as its steps return it: std::nullopt means "go
+// on", a Stop is said in one line on standard error (see Run_messages).
+struct Stop {
+  int status = 0;
+  std::string file;    // what the line names first: "store.dat", ...
+  std::string reason;  // the system's reason, or the program's
+  // Said with the run's progress ("... before student N of COUNT was
+  // complete; S students saved ...") and how to go on.
+  bool in_progress = false;
+};
+
+using Step = std::optional<Stop>;
+
+#endif  // FITNESS_UPDATE_STOP_H_
