@@ -153,13 +153,13 @@ bool Results_file::holds_results(int* error) {
 Step Results_file::keep_previous() {
   New_file copy;
   int error = 0;
-  bool ok = copy.create(kPreviousResultsFile, mode_, &error);
-  if (ok) {
-    progress_.set_temporary(copy.temporary());
-    ok = platform::seek(fd_, 0, &error) && copy.copy_from(fd_, &error) &&
-         copy.commit(&error);
-    progress_.set_temporary(nullptr);
-  }
+  // Named for an interrupt before it exists, so that none is left behind.
+  temporary_ = New_file::temporary_for(kPreviousResultsFile);
+  progress_.set_temporary(temporary_.c_str());
+  bool ok = copy.create(kPreviousResultsFile, mode_, &error) &&
+            platform::seek(fd_, 0, &error) && copy.copy_from(fd_, &error) &&
+            copy.commit(&error);
+  progress_.set_temporary(nullptr);
   if (!ok) {
     return Stop{kExitCannotCreate, kPreviousResultsFile,
                 "cannot keep the previous results (" + error_text(error) +
@@ -212,21 +212,28 @@ Step Results_file::sync() {
   return std::nullopt;
 }
 
-void Results_file::sync_before_wait(void* results_file) {
-  (void)static_cast<Results_file*>(results_file)->sync();
+bool Results_file::sync_before_wait(void* results_file) {
+  return !static_cast<Results_file*>(results_file)->sync();
+}
+
+Step Results_file::sync_failure() const {
+  if (sync_error_ == 0) return std::nullopt;
+  return failure(kExitWriteFailed, kResultsFile, sync_error_, true);
 }
 
 Step Results_file::close() {
   if (fd_ < 0) return std::nullopt;
   Step step;
   out_.flush();
-  if (!out_) step = failure(kExitWriteFailed, kResultsFile, out_.error(), true);
-  if (!step) step = sync();
+  if (!out_) step = failure(kExitWriteFailed, kResultsFile, out_.error());
+  if (!step && sync()) {
+    step = failure(kExitWriteFailed, kResultsFile, sync_error_);
+  }
   out_.close();
   progress_.watch_results(-1);
   int error = 0;
   if (!platform::close(fd_, &error) && !step) {
-    step = failure(kExitWriteFailed, kResultsFile, error, true);
+    step = failure(kExitWriteFailed, kResultsFile, error);
   }
   fd_ = -1;
   return step;
@@ -261,15 +268,14 @@ Step Results_file::replace_line(const Line& line, std::string_view replacement,
   std::string target = platform::link_target(kResultsFile);
   New_file next;
   int error = 0;
-  bool ok = next.create(target, mode_, &error);
-  if (ok) {
-    progress_.set_temporary(next.temporary());
-    ok = copy_range(next, 0, start, &error) &&
-         next.write(with_line_end(replacement, line_end), &error) &&
-         platform::seek(fd_, line.end, &error) && next.copy_from(fd_, &error) &&
-         next.commit(&error);
-    progress_.set_temporary(nullptr);
-  }
+  temporary_ = New_file::temporary_for(target);
+  progress_.set_temporary(temporary_.c_str());
+  bool ok = next.create(target, mode_, &error) &&
+            copy_range(next, 0, start, &error) &&
+            next.write(with_line_end(replacement, line_end), &error) &&
+            platform::seek(fd_, line.end, &error) &&
+            next.copy_from(fd_, &error) && next.commit(&error);
+  progress_.set_temporary(nullptr);
   if (!ok) {
     return Stop{kExitWriteFailed, kResultsFile,
                 error_text(error) + "; " + kResultsFile + " was not changed"};

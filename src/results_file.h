@@ -75,9 +75,10 @@ class Results_file {
 
   // Hands every written line to the disk.
   [[nodiscard]] Step sync();
-  // sync() as a hook for Text_inbuf::set_wait_hook (a failure shows at the
-  // next line_written() or close()).
-  static void sync_before_wait(void* results_file);
+  // sync() as a hook for Text_inbuf::set_wait_hook: a failure ends the
+  // answers there, and sync_failure() then says why.
+  static bool sync_before_wait(void* results_file);
+  [[nodiscard]] Step sync_failure() const;
 
   // Syncs and closes. A failure says why.
   [[nodiscard]] Step close();
@@ -97,6 +98,7 @@ class Results_file {
                                 std::int64_t to_offset, int* error);
 
   Progress& progress_;
+  std::string temporary_;  // of the file being made, for an interrupt
   int fd_ = -1;
   unsigned mode_ = 0;
   bool regular_ = true;

@@ -5,7 +5,7 @@
 bool New_file::create(const std::string& path, unsigned mode, int* error) {
   abandon();
   path_ = path;
-  temporary_ = path + ".new";
+  temporary_ = temporary_for(path);
   platform::remove_file(temporary_.c_str());  // a killed run's, under the lock
   size_ = 0;
   fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);

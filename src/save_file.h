@@ -34,9 +34,10 @@ class New_file {
   // Closes and removes the temporary, if there is one.
   void abandon();
 
-  // The temporary's name, "" before create(); valid for the object's life,
-  // so that an interrupt can remove it.
-  const char* temporary() const { return temporary_.c_str(); }
+  // The temporary beside `path`, as create() names it.
+  static std::string temporary_for(const std::string& path) {
+    return path + ".new";
+  }
   // Bytes written so far.
   std::int64_t size() const { return size_; }
 

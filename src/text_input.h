@@ -52,8 +52,9 @@ class Text_inbuf : public std::streambuf {
 
   // Calls `hook(context)` before each read of the descriptor that would
   // wait for someone to type (see platform::read_would_wait); nullptr for
-  // none. Reads that find input ready call nothing.
-  using Wait_hook = void (*)(void* context);
+  // none. Reads that find input ready call nothing. When the hook returns
+  // false, the input ends there.
+  using Wait_hook = bool (*)(void* context);
   void set_wait_hook(Wait_hook hook, void* context) {
     wait_hook_ = hook;
     wait_context_ = context;

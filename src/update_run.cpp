@@ -184,6 +184,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   for (std::int32_t student = saved.students + 1; student <= count; ++student) {
     if (Step stop = roster.read_student(student, roster_record)) return stop;
     if (!ask_student(console, roster_record, male, female)) {
+      if (Step stop = results.sync_failure()) return stop;
       return answers_ended(console);
     }
     if (roster_record.sex == 'M') {

@@ -1,0 +1,61 @@
+#ifndef FITNESS_UPDATE_TESTS_PLATFORM_MEMORY_H_
+#define FITNESS_UPDATE_TESTS_PLATFORM_MEMORY_H_
+
+// The test platform: an implementation of platform.h that holds one folder
+// of files in memory, for a test copy of the library. Each file has the
+// bytes a reader sees now and the bytes a sync made durable; each name is
+// durable once the folder was synced after it was made. A crash keeps only
+// the durable state, as a power cut would.
+//
+// Every call of platform.h is counted. A fault makes the Nth call of a
+// named function (on a named file, if given) fail with an error, or write
+// part of its bytes before the next call fails; after crash_after(N) the
+// Nth call takes effect and every later call fails and changes nothing;
+// interrupt_after(N) calls the interrupt callback right after the Nth call
+// and then ends the program likewise, keeping what it wrote.
+//
+// Standard input is a list of chunks: a read takes from the current chunk,
+// and moving on to the next one is a wait for the operator.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace memory_platform {
+
+struct Fault {
+  std::string call;      // "write_some", "sync", "rename_replacing", ...
+  std::string path;      // only calls on this file count; "" for any
+  int nth = 1;           // the Nth such call, from 1
+  int error = 0;         // errno value it fails with
+  std::int64_t part = -1;  // write_some only: writes this many bytes first
+};
+
+// The files by name: what a reader sees now, or what survives a crash.
+using Files = std::map<std::string, std::string>;
+
+// Forgets everything, then holds `files` (durable as they are) and the
+// standard input `chunks`.
+void reset(const Files& files, const std::vector<std::string>& chunks);
+void add_fault(const Fault& fault);
+void crash_after(std::int64_t call);
+void interrupt_after(std::int64_t call);
+// Another process's lock on `path` (exclusive or shared), held until reset.
+void hold_lock(const std::string& path, bool exclusive);
+
+std::int64_t calls();              // counted so far
+bool crashed();                    // a crash or an interrupt ended the run
+Files files();                     // the state now
+Files durable_files();             // what a crash would leave
+std::string standard_output();
+std::string standard_error();
+std::string interrupt_line();      // what the interrupt callback wrote
+// The state at the last wait for the operator (empty before any).
+Files files_at_last_wait();
+// The names of the calls made, in order (for a test's trace).
+const std::vector<std::string>& trace();
+
+}  // namespace memory_platform
+
+#endif  // FITNESS_UPDATE_TESTS_PLATFORM_MEMORY_H_

@@ -1,0 +1,297 @@
+// The results file under faults and crashes, on the test platform: every
+// platform call can fail or be the last before a power cut, and the files
+// that survive are checked.
+
+#include "results_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "console.h"
+#include "platform_memory.h"
+#include "text_output.h"
+
+namespace {
+
+namespace memory = memory_platform;
+using memory::Files;
+
+const std::string kRoster =
+    "2\n"
+    "Bob Lim                  M12.5007\n"
+    "Alice Tan                F1.6  15\n";
+// One chunk per answer line: between two, the program waits for the
+// operator.
+const std::vector<std::string> kAnswers = {"10:05\n", "8\n", "30\n", "9:00\n",
+                                           "20\n"};
+const std::string kCountLine = "2\n";
+const std::string kBobLine = "Bob Lim                  M12.507 10:058 30\n";
+const std::string kAliceLine = "Alice Tan                F1.60 159:00   20\n";
+const std::string kOneRun = kCountLine + kBobLine + kAliceLine;
+// Another roster's results, left by last week's run.
+const std::string kLastWeek =
+    "3\nOld Student              M1.50 1 9:00  1 2\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// One run of the program on the test platform as it stands.
+Outcome run_now(const std::vector<std::string>& arguments = {}) {
+  Outcome outcome;
+  {
+    Text_input in(0);
+    Text_output out(1);
+    Text_output err(2);
+    in.tie(&out);
+    Console console{in, out, err};
+    outcome.status = fitness_update(arguments, console);
+  }
+  outcome.out = memory::standard_output();
+  outcome.err = memory::standard_error();
+  return outcome;
+}
+
+// One run on the test platform holding `files` and `answers`.
+Outcome run(const Files& files, const std::vector<std::string>& answers,
+            const std::vector<std::string>& arguments = {}) {
+  memory::reset(files, answers);
+  return run_now(arguments);
+}
+
+// The complete lines at the start of `bytes`.
+std::string complete_lines(const std::string& bytes) {
+  return bytes.substr(0, bytes.rfind('\n') + 1);
+}
+
+std::int64_t line_count(const std::string& bytes) {
+  return static_cast<std::int64_t>(
+      std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+std::string get(const Files& files, const std::string& name) {
+  auto it = files.find(name);
+  return it == files.end() ? "(none)" : it->second;
+}
+
+TEST(ResultsFile, OneRunOnTheTestPlatform) {
+  Outcome outcome = run({{"store.dat", kRoster}}, kAnswers);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(memory::files(),
+            (Files{{"store.dat", kRoster}, {"stud_rec.dat", kOneRun}}));
+  // Status 0: all of it on the disk, under its name.
+  EXPECT_EQ(memory::durable_files(), memory::files());
+}
+
+// Each fault, at its call, against the status, the whole message and the
+// files afterwards.
+TEST(ResultsFile, Faults) {
+  struct Case {
+    std::string what;
+    memory::Fault fault;
+    int status;
+    std::string err;
+    std::string results;   // stud_rec.dat afterwards
+    std::string kept;      // stud_rec.dat~ afterwards
+  };
+  const std::string kSaved0 =
+      " before student 1 of 2 was complete; 0 students saved in "
+      "stud_rec.dat; the previous results are in stud_rec.dat~\n";
+  const Case cases[] = {
+      {"the sync after the cut",
+       {"sync", "stud_rec.dat", 1, EIO},
+       74,
+       "fitness_update: stud_rec.dat: Input/output error" + kSaved0,
+       kCountLine,
+       kLastWeek},
+      // The syncs: after the cut, before the wait after Bob's line, at the
+      // end. A failure at the end is never status 0.
+      {"the sync before a wait", {"sync", "stud_rec.dat", 2, EIO}, 74,
+       "\nfitness_update: stud_rec.dat: Input/output error before student 2 of "
+       "2 was complete; 1 student saved in stud_rec.dat; the previous "
+       "results are in stud_rec.dat~; run 'fitness_update --resume' to go on "
+       "from student 2\n",
+       kCountLine + kBobLine, kLastWeek},
+      {"the last sync", {"sync", "stud_rec.dat", 3, EIO}, 74,
+       "\nfitness_update: stud_rec.dat: Input/output error; the previous "
+       "results are in stud_rec.dat~\n",
+       kOneRun, kLastWeek},
+      {"the close", {"close", "stud_rec.dat", 1, EIO}, 74,
+       "\nfitness_update: stud_rec.dat: Input/output error; the previous "
+       "results are in stud_rec.dat~\n",
+       kOneRun, kLastWeek},
+      {"the copy's sync", {"sync", "stud_rec.dat~.new", 1, EIO}, 73,
+       "fitness_update: stud_rec.dat~: cannot keep the previous results "
+       "(Input/output error); stud_rec.dat was not changed\n",
+       kLastWeek, "(none)"},
+      {"the copy's rename", {"rename_replacing", "stud_rec.dat~", 1, EACCES},
+       73,
+       "fitness_update: stud_rec.dat~: cannot keep the previous results "
+       "(Permission denied); stud_rec.dat was not changed\n",
+       kLastWeek, "(none)"},
+      {"a write part way through a line",
+       {"write_some", "stud_rec.dat", 2, ENOSPC, 10}, 74,
+       "\nfitness_update: stud_rec.dat: No space left on device before student "
+       "1 of 2 was complete; 0 students saved in stud_rec.dat; the previous "
+       "results are in stud_rec.dat~\n",
+       kCountLine, kLastWeek},
+      {"a read of the roster", {"read_some", "store.dat", 2, EIO}, 66,
+       "fitness_update: store.dat: Input/output error\n", kLastWeek, "(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}};
+    memory::reset(files, kAnswers);
+    memory::add_fault(c.fault);
+    Outcome outcome = run_now();
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    Files after = memory::files();
+    EXPECT_EQ(get(after, "stud_rec.dat"), c.results);
+    EXPECT_EQ(get(after, "stud_rec.dat~"), c.kept);
+    EXPECT_EQ(get(after, "stud_rec.dat~.new"), "(none)");  // no temporary left
+    EXPECT_EQ(get(after, "store.dat"), kRoster);
+  }
+}
+
+// A second run while one holds the results file, or while an import holds
+// the roster, stops before it changes anything.
+TEST(ResultsFile, OneRunAtATime) {
+  struct Case {
+    std::string locked;
+    bool exclusive;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"stud_rec.dat", true,
+       "fitness_update: stud_rec.dat: in use by another run of "
+       "fitness_update; nothing was changed\n"},
+      {"store.dat", true,
+       "fitness_update: store.dat: in use by another run of fitness_update; "
+       "nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locked);
+    Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}};
+    memory::reset(files, kAnswers);
+    memory::hold_lock(c.locked, c.exclusive);
+    Outcome outcome = run_now();
+    EXPECT_EQ(outcome.status, 75);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.out, "after decclaration\\ \n");
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
+// Checks what a crash left: the previous results whole somewhere, every
+// student answered before the last wait on the disk, and a run from there
+// (a resumption, or a new run when nothing changed) ending with the file one
+// run writes.
+void check_after_crash(const Files& durable, const Files& at_last_wait,
+                       const std::string& previous) {
+  std::string results = get(durable, "stud_rec.dat");
+  EXPECT_TRUE(results == previous || get(durable, "stud_rec.dat~") == previous)
+      << "the previous results are lost";
+  std::string waited = get(at_last_wait, "stud_rec.dat");
+  if (waited != "(none)" && waited != previous) {
+    EXPECT_EQ(results.substr(0, complete_lines(waited).size()),
+              complete_lines(waited))
+        << "a student answered before the last wait is not on the disk";
+  }
+  bool changed = results != previous;
+  std::int64_t saved = changed && results.size() >= kCountLine.size()
+                           ? line_count(complete_lines(results)) - 1
+                           : 0;
+  std::vector<std::string> rest;
+  std::size_t from = saved <= 0 ? 0 : saved == 1 ? 3 : 5;
+  rest.assign(kAnswers.begin() + static_cast<std::ptrdiff_t>(from),
+              kAnswers.end());
+  Outcome again =
+      run(durable, rest,
+          changed ? std::vector<std::string>{"--resume"}
+                  : std::vector<std::string>{});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(get(memory::files(), "stud_rec.dat"), kOneRun);
+}
+
+TEST(ResultsFile, CrashAfterEveryCallOfARunOverPreviousResults) {
+  const Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}};
+  run(files, kAnswers);
+  const std::int64_t total = memory::calls();
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("crash after call " + std::to_string(call));
+    memory::reset(files, kAnswers);
+    memory::crash_after(call);
+    (void)run_now();
+    SCOPED_TRACE(memory::trace()[static_cast<std::size_t>(call - 1)]);
+    check_after_crash(memory::durable_files(), memory::files_at_last_wait(),
+                      kLastWeek);
+  }
+}
+
+TEST(ResultsFile, CrashAfterEveryCallOfAResumption) {
+  const Files files = {{"store.dat", kRoster},
+                       {"stud_rec.dat", kCountLine + kBobLine + "Alice T"},
+                       {"stud_rec.dat~", kLastWeek}};
+  const std::vector<std::string> rest(kAnswers.begin() + 3, kAnswers.end());
+  run(files, rest, {"--resume"});
+  EXPECT_EQ(get(memory::files(), "stud_rec.dat"), kOneRun);
+  const std::int64_t total = memory::calls();
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("crash after call " + std::to_string(call));
+    memory::reset(files, rest);
+    memory::crash_after(call);
+    (void)run_now({"--resume"});
+    Files durable = memory::durable_files();
+    EXPECT_EQ(get(durable, "stud_rec.dat~"), kLastWeek);  // never touched
+    std::string results = get(durable, "stud_rec.dat");
+    EXPECT_EQ(results.substr(0, kCountLine.size() + kBobLine.size()),
+              kCountLine + kBobLine);
+    // A partial line left by the crash is cut by the next --resume.
+    bool bob_only = complete_lines(results) == kCountLine + kBobLine;
+    Outcome again = run(durable,
+                        bob_only ? rest : std::vector<std::string>{},
+                        {"--resume"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(get(memory::files(), "stud_rec.dat"), kOneRun);
+  }
+}
+
+// An interrupt after any call says how many students are saved, and that
+// many complete lines are in the file, on the disk.
+TEST(ResultsFile, InterruptLineIsTrueAfterEveryCall) {
+  const Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}};
+  run(files, kAnswers);
+  const std::int64_t total = memory::calls();
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("interrupt after call " + std::to_string(call));
+    memory::reset(files, kAnswers);
+    memory::interrupt_after(call);
+    (void)run_now();
+    std::string line = memory::interrupt_line();
+    if (line.empty()) continue;  // before the handlers, or after them
+    SCOPED_TRACE(line);
+    std::string results = get(memory::durable_files(), "stud_rec.dat");
+    std::int64_t saved =
+        results == kLastWeek ? 0 : line_count(complete_lines(results)) - 1;
+    if (saved < 0) saved = 0;
+    std::string said = "; " + std::to_string(saved) +
+                       (saved == 1 ? " student" : " students") +
+                       " saved in stud_rec.dat";
+    EXPECT_NE(line.find(said), std::string::npos);
+    if (saved > 0 && saved < 2) {
+      EXPECT_NE(line.find("go on from student " + std::to_string(saved + 1)),
+                std::string::npos);
+    }
+    EXPECT_EQ(get(memory::files(), "stud_rec.dat~.new"), "(none)");
+  }
+}
+
+}  // namespace
