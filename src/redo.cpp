@@ -1,0 +1,73 @@
+#include "redo.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "exit_status.h"
+#include "file_names.h"
+#include "message.h"
+#include "saved_results.h"
+#include "student_dialogue.h"
+
+namespace {
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+// The results fields of a results line, its first `columns` bytes and its
+// line end left out: "12:30  25".
+std::string results_fields(std::string_view line, std::size_t columns) {
+  line = line.substr(std::min(columns, line.size()));
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return std::string(without_trailing_blanks(line));
+}
+
+}  // namespace
+
+Step redo_student_line(Console& console, Roster& roster, Results_file& results,
+                       Progress& progress, std::int32_t student,
+                       Studrec& record, Male_physical& male,
+                       Female_physical& female) {
+  const std::int32_t count = roster.count();
+  if (student > count) {
+    return Stop{kExitUsage, kRosterFile,
+                "--redo " + std::to_string(student) + ": there is no student " +
+                    std::to_string(student) + "; the roster has " +
+                    counted(count, "student")};
+  }
+  Saved_results saved;
+  Saved_student kept;
+  if (results.size_at_open() > 0) {
+    if (Step stop = check_saved_results(results, roster, record, "--redo",
+                                        &saved, student, &kept)) {
+      return stop;
+    }
+  }
+  if (saved.students < student) {
+    return Stop{kExitBadRoster, kResultsFile,
+                "student " + std::to_string(student) +
+                    " is not saved yet; run 'fitness_update --resume' to go on "
+                    "from student " +
+                    std::to_string(saved.students + 1)};
+  }
+  progress.set_redo(student);
+  if (!ask_student(console, kept.record, male, female)) {
+    return answers_ended(console);
+  }
+  std::ostringstream line_stream;
+  if (kept.fixed) Male_physical::set_notation(line_stream);
+  write_student(line_stream, kept.record, male, female);
+  const std::string line = line_stream.str();
+  if (Step stop = results.replace_line(kept.line, line, saved.line_end)) {
+    return stop;
+  }
+  console.out << "Student " << student << " "
+              << quote(without_trailing_blanks(kept.record.name)) << ": " << quote(results_fields(kept.line.head, kept.columns)) << " is now "
+              << quote(results_fields(line, kept.columns)) << "."
+              << std::endl;
+  return std::nullopt;
+}
