@@ -1,0 +1,3 @@
+#include "roster_encoding.h"
+
+#include <gtest/gtest.h>
