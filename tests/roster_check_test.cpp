@@ -24,7 +24,8 @@ const std::string kBob = "Bob Lim                  M12.5007\n";
 std::string utf16(std::string_view ascii, bool big_endian, bool bom) {
   std::string bytes = !bom ? "" : big_endian ? "\xFE\xFF" : "\xFF\xFE";
   for (char c : ascii) {
-    bytes += big_endian ? "\0"s + c : c + "\0"s;
+    bytes += big_endian ? '\0' : c;
+    bytes += big_endian ? c : '\0';
   }
   return bytes;
 }
