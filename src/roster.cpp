@@ -13,16 +13,6 @@ namespace {
 
 using Traits = std::char_traits<char>;
 
-// The roster's first bytes as they stand, to tell its encoding; the read
-// position is back at the start afterwards.
-bool read_head(int fd, std::string* head, int* error) {
-  char block[512];
-  std::int64_t n = platform::read_some(fd, block, sizeof block, error);
-  if (n < 0) return false;
-  head->assign(block, static_cast<std::size_t>(n));
-  return platform::seek(fd, 0, error);
-}
-
 }  // namespace
 
 std::string student_of(std::int32_t student, std::int32_t count) {
@@ -43,13 +33,11 @@ Step Roster::open() {
     case platform::Lock::kFailed:
       return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
   }
-  std::string head;
-  if (!read_head(fd_, &head, &error)) {
+  bool utf16 = false;
+  if (!roster_saved_as_utf16(fd_, &utf16, &error)) {
     return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
   }
-  if (saved_as_utf16(head)) {
-    return Stop{kExitBadRoster, kRosterFile, std::string(kUtf16Reason)};
-  }
+  if (utf16) return Stop{kExitBadRoster, kRosterFile, std::string(kSavedAsUtf16)};
   in_.attach(fd_);
   in_.skip_byte_order_mark();
   std::string taken;

@@ -4,20 +4,25 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
+#include "characters.h"
+#include "exit_status.h"
 #include "field_conversion.h"
+#include "file_names.h"
 #include "message.h"
 #include "platform.h"
+#include "roster_encoding.h"
 #include "studrec.h"
 #include "text_input.h"
-#include "update_run.h"
 #include "whole_number.h"
 
 namespace {
+
+using Traits = std::streambuf::traits_type;
 
 class Findings {
  public:
@@ -43,6 +48,53 @@ class Findings {
   bool stops_ = false;
 };
 
+// One line of the roster as the check keeps it: no more of its bytes than
+// the columns and a quoted excerpt need, whatever its length.
+struct Line {
+  static constexpr std::size_t kKept = 128;
+  std::string start;       // its first kKept bytes at most
+  std::size_t length = 0;  // in bytes, without the line feed
+  bool ended = false;      // by a line feed, not by the end of the roster
+};
+
+// The roster's lines, one at a time.
+class Roster_lines {
+ public:
+  explicit Roster_lines(Text_input& roster) : roster_(roster) {}
+
+  // Reads the bytes up to the next line feed, which is taken too, into
+  // `line`. Returns false when nothing at all was left or when a read failed
+  // (then failed()); `line` is then empty.
+  bool next(Line& line) {
+    line.start.clear();
+    line.length = 0;
+    line.ended = false;
+    std::streambuf& in = *roster_.rdbuf();
+    int c = in.sbumpc();
+    if (c == Traits::eof()) return false;
+    for (; c != Traits::eof(); c = in.sbumpc()) {
+      if (c == '\n') {
+        line.ended = true;
+        break;
+      }
+      if (line.length < Line::kKept) {
+        line.start.push_back(Traits::to_char_type(c));
+      }
+      ++line.length;
+    }
+    if (failed()) {
+      line = Line();
+      return false;
+    }
+    return true;
+  }
+
+  bool failed() const { return roster_.error() != 0; }
+
+ private:
+  Text_input& roster_;
+};
+
 bool holds_byte_above_127(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) > 127) return true;
@@ -50,7 +102,8 @@ bool holds_byte_above_127(std::string_view text) {
   return false;
 }
 
-// The likely mistakes of one student line that is long enough.
+// The likely mistakes of one student line that is long enough; `line` holds
+// at least its first 33 bytes, or all of it.
 void check_student_line(Findings& findings, std::size_t line_number,
                         std::string_view line, const std::string& student) {
   char sex = line[Studrec::kSexOffset];
@@ -88,108 +141,119 @@ void check_student_line(Findings& findings, std::size_t line_number,
   }
 }
 
-// The lines of text[from, end): split at each "\n", a last one without it
-// included.
-std::vector<std::string_view> lines_of(std::string_view text,
-                                       std::size_t from) {
-  std::vector<std::string_view> lines;
-  while (from < text.size()) {
-    std::size_t end = std::min(text.find('\n', from), text.size());
-    lines.push_back(text.substr(from, end - from));
-    from = end + 1;
+// The findings of the roster read from its start, with the number of student
+// lines read in `students_read`. False when a read failed.
+bool check_lines(Text_input& roster, Findings& findings,
+                 std::int32_t& students_read) {
+  std::streambuf& in = *roster.rdbuf();
+  // The count line is the line where the count ends: after the line ends
+  // passed over before the count and after its sign.
+  std::size_t count_line = 1;
+  for (int c = in.sgetc(); c != Traits::eof() && is_white_space(c);
+       c = in.snextc()) {
+    if (c == '\n') ++count_line;
   }
-  return lines;
-}
+  std::int32_t count = 0;
+  std::string taken;
+  bool has_count = read_whole_number(roster, count, &taken);
+  roster.clear();
+  if (roster.error() != 0) return false;
+  count_line +=
+      static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n'));
 
-// The findings from the count line on, when there is a count.
-void check_students(Findings& findings, std::string_view text,
-                    std::size_t after_count, std::size_t count_line,
-                    std::int32_t count, const std::string& taken,
-                    std::int32_t& students_read) {
-  bool line_ends = after_count < text.size() && text[after_count] == '\n';
-  if (!line_ends && after_count < text.size()) {
-    std::size_t end = std::min(text.find('\n', after_count), text.size());
-    findings.stopping(count_line,
-                      "characters after the count " +
-                          quote(taken + std::string(text.substr(
-                                            after_count, end - after_count))) +
-                          "; the count must end its line");
+  Roster_lines lines(roster);
+  Line line;
+  if (!has_count) {
+    if (!lines.next(line) && lines.failed()) return false;
+    findings.stopping(
+        count_line,
+        taken.empty() && line.length == 0
+            ? std::string("no student count")
+            : "student count " + why_not_whole_number(taken, line.start));
+    return true;
   }
-  // The one character after the count is dropped, whatever it is.
-  std::vector<std::string_view> lines = lines_of(text, after_count + 1);
-  std::size_t first_line = count_line + (line_ends ? 1 : 0);
+
+  std::size_t first_line = count_line;
+  // Whether `line` holds the first student line already: the rest of the
+  // count line.
+  bool held = false;
+  int after_count = in.sgetc();
+  if (roster.error() != 0) return false;
+  if (after_count == '\n') {
+    in.sbumpc();
+    ++first_line;
+  } else if (after_count != Traits::eof()) {
+    if (!lines.next(line)) return false;
+    findings.stopping(count_line, "characters after the count " +
+                                      quote(taken + line.start) +
+                                      "; the count must end its line");
+    // The one character after the count is dropped, whatever it is.
+    held = line.length > 1 || line.ended;
+    line.start.erase(0, 1);
+    --line.length;
+  }
+  auto next_line = [&]() {
+    return std::exchange(held, false) || lines.next(line);
+  };
+
   std::size_t counted_lines = count > 0 ? static_cast<std::size_t>(count) : 0;
   std::size_t i = 0;
-  for (; i < lines.size() && i < counted_lines; ++i) {
+  for (; i < counted_lines && next_line(); ++i) {
     std::string student = "student " + std::to_string(i + 1);
-    if (lines[i].size() < Studrec::kMinLineLength) {
+    if (line.length < Studrec::kMinLineLength) {
       findings.stopping(first_line + i,
                         student + ": line shorter than " +
                             std::to_string(Studrec::kMinLineLength) +
                             " characters");
     } else {
-      check_student_line(findings, first_line + i, lines[i], student);
+      check_student_line(findings, first_line + i, line.start, student);
     }
   }
+  if (lines.failed()) return false;
   students_read = static_cast<std::int32_t>(i);
   if (i < counted_lines) {
     findings.stopping(first_line + i,
                       "the roster ends after " + std::to_string(i) + " of " +
                           std::to_string(count) + " student lines");
-    return;
+    return true;
   }
   std::size_t extra = 0;
   std::size_t first_extra = 0;
-  for (; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
+  for (; next_line(); ++i) {
+    if (line.length == 0) continue;
     if (extra++ == 0) first_extra = first_line + i;
   }
+  if (lines.failed()) return false;
   if (extra > 0) {
     findings.likely(first_extra,
                     counted(static_cast<long long>(extra), "line") +
                         " after the counted students, never read");
   }
+  return true;
 }
 
 }  // namespace
 
 int check_roster(Console& console) {
-  std::string bytes;
-  int error = 0;
-  if (!read_whole_file(kRosterFile, bytes, error)) {
+  Text_input roster;
+  roster.open(kRosterFile);
+  int error = roster.error();
+  bool utf16 = false;
+  if (!roster || !roster_saved_as_utf16(roster.descriptor(), &utf16, &error)) {
     report(console.err, kRosterFile, platform::error_text(error));
     return kExitNoRoster;
   }
+  if (utf16) {
+    report(console.err, kRosterFile, kSavedAsUtf16);
+    return kExitBadRoster;
+  }
   // The roster as a run reads it: CR LF as LF, a byte order mark dropped.
-  Text_input reader(std::move(bytes));
-  reader.skip_byte_order_mark();
-  std::ostringstream plain;
-  plain << reader.rdbuf();
-  const std::string text = plain.str();
-
+  roster.skip_byte_order_mark();
   Findings findings(console);
-  std::int32_t count = 0;
   std::int32_t students_read = 0;
-  std::istringstream in(text);
-  std::string taken;
-  bool has_count = read_whole_number(in, count, &taken);
-  in.clear();
-  auto after_number = static_cast<std::size_t>(in.tellg());
-  auto count_line = static_cast<std::size_t>(
-      std::count(text.begin(),
-                 text.begin() + static_cast<std::ptrdiff_t>(after_number),
-                 '\n') +
-      1);
-  if (has_count) {
-    check_students(findings, text, after_number, count_line, count, taken,
-                   students_read);
-  } else {
-    std::size_t end = std::min(text.find('\n', after_number), text.size());
-    std::string rest = text.substr(after_number, end - after_number);
-    findings.stopping(
-        count_line, taken.empty() && rest.empty()
-                        ? std::string("no student count")
-                        : "student count " + why_not_whole_number(taken, rest));
+  if (!check_lines(roster, findings, students_read)) {
+    report(console.err, kRosterFile, platform::error_text(roster.error()));
+    return kExitNoRoster;
   }
   console.out << kRosterFile << ": " << counted(students_read, "student")
               << ", " << counted(findings.count(), "finding") << std::endl;

@@ -1,8 +1,35 @@
 #include "roster_encoding.h"
 
+#include <cstdint>
+
+#include "platform.h"
+
 bool saved_as_utf16(std::string_view head) {
+  head = head.substr(0, kRosterHeadSize);
   if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
     return true;
   }
-  return head.substr(0, head.find('\n')).find('\0') != std::string_view::npos;
+  std::string_view first_line = head.substr(0, head.find('\n'));
+  return first_line.find('\0') != std::string_view::npos;
+}
+
+bool roster_saved_as_utf16(int fd, bool* utf16, int* error) {
+  *utf16 = false;
+  platform::File_info info;
+  if (!platform::file_info(fd, &info, error)) return false;
+  if (!info.regular) return true;
+  char head[kRosterHeadSize];
+  std::size_t size = 0;
+  // One read may hand out less than the first line; read on to its end.
+  while (size < sizeof head &&
+         std::string_view(head, size).find('\n') == std::string_view::npos) {
+    std::int64_t n =
+        platform::read_some(fd, head + size, sizeof head - size, error);
+    if (n < 0) return false;
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  if (!platform::seek(fd, 0, error)) return false;
+  *utf16 = saved_as_utf16(std::string_view(head, size));
+  return true;
 }

@@ -3,14 +3,53 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "platform.h"
 #include "program_runner.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
 const std::string kAlice = "Alice Tan                F1.6  15\n";
 const std::string kBob = "Bob Lim                  M12.5007\n";
+
+// `ascii` as UTF-16: each byte and a NUL byte, in the order of `big_endian`,
+// after a byte order mark when `bom`.
+std::string utf16(std::string_view ascii, bool big_endian, bool bom) {
+  std::string bytes = !bom ? "" : big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    bytes += big_endian ? '\0' : c;
+    bytes += big_endian ? c : '\0';
+  }
+  return bytes;
+}
+
+// One roster in both line ends.
+const std::string kMixedRoster = "3\nAlice Tan                f1.6  15\n" +
+                                 kAlice.substr(0, 30) + "\n" + kBob + "\n" +
+                                 "extra\n";
+std::string with_cr_lf(std::string text) {
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos;
+       at += 2) {
+    text.insert(at, "\r");
+  }
+  return text;
+}
+const std::string kMixedFindings =
+    "line 2: student 1: sex \"f\" is neither M nor F; it is taken as female\n"
+    "line 3: student 2: line shorter than 31 characters\n"
+    "line 6: 1 line after the counted students, never read\n";
+
+const std::string kUtf16Roster = "1\r\n" + kBob.substr(0, 33) + "\r\n";
+const std::string kRefusedAsUtf16 =
+    "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
+    "again\n";
 
 TEST(Check, Table) {
   struct Case {
@@ -42,9 +81,55 @@ TEST(Check, Table) {
       {"fewer lines than the count", "3\n" + kAlice, 65,
        "line 3: the roster ends after 1 of 3 student lines\n",
        "store.dat: 1 student, 1 finding\n"},
+      // The shortest line: 30 characters are too few, 31 reach the decimal
+      // field (and leave the whole-number field empty).
       {"a short line", "2\n" + kAlice.substr(0, 30) + "\n" + kBob, 65,
        "line 2: student 1: line shorter than 31 characters\n",
        "store.dat: 2 students, 1 finding\n"},
+      {"a line of 31 characters", "1\n" + kAlice.substr(0, 31) + "\n", 1,
+       "line 2: student 1: whole-number field \"\" holds no number; it gives "
+       "0\n",
+       "store.dat: 1 student, 1 finding\n"},
+      // The count line is where the count ends, after line ends before it
+      // and after its sign.
+      {"line ends before the count and after its sign", "\n \n-\n\nx\n", 65,
+       "line 5: student count \"-\\n\\nx\" is not a whole number\n",
+       "store.dat: 0 students, 1 finding\n"},
+      {"characters after the count, quoted in part",
+       "1 " + std::string(100, 'x') + "\n" + kAlice, 65,
+       "line 1: characters after the count \"1 " + std::string(58, 'x') +
+           "...\"; the count must end its line\n"
+           "line 1: student 1: sex \"x\" is neither M nor F; it is taken as "
+           "female\n"
+           "line 1: student 1: decimal field \"xxxxx\" holds no number; it "
+           "gives 0\n"
+           "line 1: student 1: whole-number field \"xx\" holds no number; it "
+           "gives 0\n"
+           "line 2: 1 line after the counted students, never read\n",
+       "store.dat: 1 student, 5 findings\n"},
+      {"a student line longer than a block",
+       "1\nAlice Tan                x1.6  15" + std::string(70000, 'y') + "\n" +
+           kBob,
+       1,
+       "line 2: student 1: sex \"x\" is neither M nor F; it is taken as "
+       "female\nline 3: 1 line after the counted students, never read\n",
+       "store.dat: 1 student, 2 findings\n"},
+      // CR LF and LF alike.
+      {"findings with LF", kMixedRoster, 65, kMixedFindings,
+       "store.dat: 3 students, 3 findings\n"},
+      {"findings with CR LF", with_cr_lf(kMixedRoster), 65, kMixedFindings,
+       "store.dat: 3 students, 3 findings\n"},
+      // Saved as UTF-16: refused before any line is read.
+      {"UTF-16 LE with a byte order mark", utf16(kUtf16Roster, false, true), 65,
+       kRefusedAsUtf16, ""},
+      {"UTF-16 BE with a byte order mark", utf16(kUtf16Roster, true, true), 65,
+       kRefusedAsUtf16, ""},
+      {"UTF-16 LE without a byte order mark", utf16(kUtf16Roster, false, false),
+       65, kRefusedAsUtf16, ""},
+      {"UTF-16 BE without a byte order mark", utf16(kUtf16Roster, true, false),
+       65, kRefusedAsUtf16, ""},
+      {"a NUL byte after the first line", "1\nAlice\0Tan"s + kAlice.substr(9),
+       0, "", "store.dat: 1 student, 0 findings\n"},
       // Likely mistakes.
       {"lower-case m", "1\nEvelyn Koh               m1e2  12\n", 1,
        "line 2: student 1: sex \"m\" is neither M nor F; lower-case m is "
@@ -63,6 +148,17 @@ TEST(Check, Table) {
        "0\nline 2: student 1: whole-number field \"x1\" holds no number; it "
        "gives 0\n",
        "store.dat: 1 student, 2 findings\n"},
+      {"a decimal field that starts with its full stop",
+       "1\nAlice Tan                F.5   15\n", 0, "",
+       "store.dat: 1 student, 0 findings\n"},
+      {"beyond the float range, either sign",
+       "3\nAlice Tan                F9e99 15\nBob Lim                  M-9e99"
+       "15\nCarol Ong                F-3e3815\n",
+       1,
+       "line 2: student 1: decimal field \"9e99 \" is beyond the range of a "
+       "float\nline 3: student 2: decimal field \"-9e99\" is beyond the range "
+       "of a float\n",
+       "store.dat: 3 students, 2 findings\n"},
       {"beyond the float range and INF",
        "2\nAlice Tan                F4e38 15\nBob Lim                  M-INF "
        "15\n",
@@ -100,6 +196,51 @@ TEST(Check, Table) {
     EXPECT_EQ(scratch.read_bytes("work/store.dat"), c.roster);
     EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
     EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+  }
+}
+
+// A roster that cannot be read: no findings, no summary.
+TEST(Check, RosterUnreadable) {
+  struct Case {
+    std::string what;
+    std::function<void(const Scratch&)> arrange;
+    bool unprivileged;  // so that permissions bind root too
+    std::string err;    // "" where the system's text differs (Windows)
+  };
+  const Case cases[] = {
+      {"a directory",
+       [](const Scratch& scratch) {
+         ASSERT_TRUE(fs::create_directory(scratch.in_work("store.dat")));
+       },
+       false,
+       platform::kWindows ? "" : "fitness_update: store.dat: Is a directory\n"},
+#ifndef _WIN32
+      {"no permission to read",
+       [](const Scratch& scratch) {
+         scratch.write("work/store.dat", "1\n" + kAlice);
+         fs::permissions(scratch.in_work("store.dat"), fs::perms::none);
+       },
+       true, "fitness_update: store.dat: Permission denied\n"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    c.arrange(scratch);
+    Run_options options;
+    options.arguments = {"--check"};
+    options.unprivileged = c.unprivileged && running_as_root();
+    Run_result run = run_program(scratch, options);
+    if (options.unprivileged && run.status == kCouldNotStart) {
+      GTEST_SKIP() << "cannot run as an unprivileged user here";
+    }
+    EXPECT_EQ(run.status, 66);
+    if (!c.err.empty()) {
+      EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(run.err.rfind("fitness_update: store.dat: ", 0), 0u);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
   }
 }
 
