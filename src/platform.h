@@ -163,6 +163,20 @@ class Interrupt_guard {
   Saved* saved_;
 };
 
+// While one lives, an interrupt waits, and is handled when it ends: for a
+// step and the note that it happened, which no interrupt may come between.
+class Interrupts_held {
+ public:
+  Interrupts_held();
+  ~Interrupts_held();
+  Interrupts_held(const Interrupts_held&) = delete;
+  Interrupts_held& operator=(const Interrupts_held&) = delete;
+
+ private:
+  struct Saved;  // the signal mask before
+  Saved* saved_;
+};
+
 }  // namespace platform
 
 #endif  // FITNESS_UPDATE_PLATFORM_H_

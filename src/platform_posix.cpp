@@ -314,4 +314,20 @@ Interrupt_guard::~Interrupt_guard() {
   delete saved_;
 }
 
+struct Interrupts_held::Saved {
+  sigset_t mask;
+};
+
+Interrupts_held::Interrupts_held() : saved_(new Saved{}) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : kInterrupts) sigaddset(&held, signal_number);
+  (void)::sigprocmask(SIG_BLOCK, &held, &saved_->mask);
+}
+
+Interrupts_held::~Interrupts_held() {
+  (void)::sigprocmask(SIG_SETMASK, &saved_->mask, nullptr);
+  delete saved_;
+}
+
 }  // namespace platform

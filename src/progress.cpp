@@ -53,9 +53,10 @@ std::int32_t Progress::saved() const {
 std::size_t Progress::write_progress(char* out, std::size_t capacity) const {
   Line line(out, capacity);
   if (std::int64_t redo = redo_; redo > 0) {
-    line << "before student " << redo << " of "
+    line << (redone_ ? "after student " : "before student ") << redo << " of "
          << static_cast<std::int64_t>(count_) << " was asked again; "
-         << kResultsFile << " was not changed";
+         << kResultsFile
+         << (redone_ ? " holds the new results" : " was not changed");
     return line.size();
   }
   std::int64_t saved = this->saved();

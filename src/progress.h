@@ -27,6 +27,8 @@ class Progress {
   // The run asks student `student` again, and leaves the file as it was
   // unless it is complete.
   void set_redo(std::int32_t student) { redo_ = student; }
+  // The redone student's new line is in the file.
+  void set_redone() { redone_ = true; }
 
   std::int32_t count() const { return count_; }
   // The students saved, with a line handed to the file since the last
@@ -39,7 +41,8 @@ class Progress {
   //
   // "before student N of COUNT was complete; S students saved in
   // stud_rec.dat", or for a redo "before student N of COUNT was asked
-  // again; stud_rec.dat was not changed".
+  // again; stud_rec.dat was not changed" (once the new line is in,
+  // "after ...; stud_rec.dat holds the new results").
   std::size_t write_progress(char* out, std::size_t capacity) const;
   // "; the previous results are in stud_rec.dat~" once this run kept them;
   // for a stop that can be resumed with a student saved, "; run
@@ -75,6 +78,7 @@ class Progress {
   std::atomic<bool> previous_kept_{false};
   std::atomic<const char*> temporary_{nullptr};
   std::atomic<std::int32_t> redo_{0};
+  std::atomic<bool> redone_{false};
 };
 
 #endif  // FITNESS_UPDATE_PROGRESS_H_

@@ -29,7 +29,7 @@ std::string results_fields(std::string_view line, std::size_t columns) {
 }  // namespace
 
 Step redo_student_line(Console& console, Roster& roster, Results_file& results,
-                       Progress& progress, std::int32_t student,
+                       std::int32_t student,
                        Studrec& record, Male_physical& male,
                        Female_physical& female) {
   const std::int32_t count = roster.count();
@@ -54,7 +54,6 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
                     "from student " +
                     std::to_string(saved.students + 1)};
   }
-  progress.set_redo(student);
   if (!ask_student(console, kept.record, male, female)) {
     return answers_ended(console);
   }

@@ -6,7 +6,6 @@
 #include "console.h"
 #include "female_physical.h"
 #include "male_physical.h"
-#include "progress.h"
 #include "results_file.h"
 #include "roster.h"
 #include "stop.h"
@@ -19,7 +18,7 @@
 // student outside the roster (kExitUsage) or not saved yet (kExitBadRoster)
 // is refused. Cut short, the file stays as it was.
 [[nodiscard]] Step redo_student_line(Console& console, Roster& roster,
-                                     Results_file& results, Progress& progress,
+                                     Results_file& results,
                                      std::int32_t student, Studrec& record,
                                      Male_physical& male,
                                      Female_physical& female);

@@ -37,9 +37,14 @@ Step Results_file::failure(int status, const std::string& file, int error,
   return Stop{status, file, error_text(error), in_progress};
 }
 
-Step Results_file::open(int roster_fd) {
+Step Results_file::open(int roster_fd, bool must_exist) {
   int error = 0;
   bool created = false;
+  if (must_exist) {
+    int fd = platform::open_for_reading(kResultsFile, &error);
+    if (fd < 0) return failure(kExitNoRoster, kResultsFile, error);
+    (void)platform::close(fd, &error);
+  }
   fd_ = platform::open_for_update(kResultsFile, &created, &error);
   if (fd_ < 0) return failure(kExitCannotCreate, kResultsFile, error);
   // Before the lock: the roster's own shared lock would look like another
@@ -273,8 +278,13 @@ Step Results_file::replace_line(const Line& line, std::string_view replacement,
   bool ok = next.create(target, mode_, &error) &&
             copy_range(next, 0, start, &error) &&
             next.write(with_line_end(replacement, line_end), &error) &&
-            platform::seek(fd_, line.end, &error) &&
-            next.copy_from(fd_, &error) && next.commit(&error);
+            platform::seek(fd_, line.end, &error) && next.copy_from(fd_, &error);
+  if (ok) {
+    // No interrupt between the new file taking the name and the note of it.
+    platform::Interrupts_held held;
+    ok = next.commit(&error);
+    if (ok) progress_.set_redone();
+  }
   progress_.set_temporary(nullptr);
   if (!ok) {
     return Stop{kExitWriteFailed, kResultsFile,

@@ -31,7 +31,8 @@ class Results_file {
   // without changing a byte, and takes its lock. Refuses a file that is the
   // roster (open as `roster_fd`) or the kept copy through a link (73), and
   // one that another run holds (75). Memory stays flat whatever its size.
-  [[nodiscard]] Step open(int roster_fd);
+  // With `must_exist`, a missing file is not created (66).
+  [[nodiscard]] Step open(int roster_fd, bool must_exist = false);
 
   // One line of what the file holds, read from the start by read_line().
   struct Line {

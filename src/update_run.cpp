@@ -48,11 +48,15 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   if (Step stop = roster.open()) return stop;
   const std::int32_t count = roster.count();
   progress.set_count(count);
+  if (start == Run_start::kRedo) progress.set_redo(redo_student);
   platform::Interrupt_guard interrupts(&Progress::on_interrupt, &progress);
 
-  if (Step stop = results.open(roster.descriptor())) return stop;
+  if (Step stop = results.open(roster.descriptor(),
+                               /*must_exist=*/start == Run_start::kRedo)) {
+    return stop;
+  }
   if (start == Run_start::kRedo) {
-    return redo_student_line(console, roster, results, progress, redo_student,
+    return redo_student_line(console, roster, results, redo_student,
                              roster_record, male, female);
   }
 

@@ -50,6 +50,8 @@ struct State {
   void* context = nullptr;
   int partial_left = -1;  // a part-way write: the next write fails
   int partial_error = 0;
+  int held_depth = 0;  // Interrupts_held alive
+  bool interrupt_pending = false;
 };
 
 State& state() {
@@ -61,6 +63,17 @@ Files snapshot() {
   Files files;
   for (const auto& [name, inode] : state().names) files[name] = inode->data;
   return files;
+}
+
+// The interrupt: its callback's line is kept, and the program ends there.
+void deliver_interrupt() {
+  State& s = state();
+  if (s.callback == nullptr) return;
+  char line[1024];
+  std::size_t size =
+      s.callback(s.context, line, sizeof line, "interrupted", s.line_open);
+  s.interrupt_line.assign(line, size);
+  s.crashed = true;
 }
 
 // One call: counted, maybe failed by a fault or a crash. Returns the error
@@ -101,12 +114,12 @@ class Call {
     State& s = state();
     if (s.crashed) return;
     if (s.calls == s.crash_at) s.crashed = true;
-    if (s.calls == s.interrupt_at && s.callback != nullptr) {
-      char line[1024];
-      std::size_t size =
-          s.callback(s.context, line, sizeof line, "interrupted", s.line_open);
-      s.interrupt_line.assign(line, size);
-      s.crashed = true;
+    if (s.calls == s.interrupt_at) {
+      if (s.held_depth > 0) {
+        s.interrupt_pending = true;
+      } else {
+        deliver_interrupt();
+      }
     }
   }
   int error() const { return error_; }
@@ -189,6 +202,7 @@ const std::vector<std::string>& trace() { return state().trace; }
 namespace platform {
 
 using memory_platform::Call;
+using memory_platform::deliver_interrupt;
 using memory_platform::Inode;
 using memory_platform::Open_file;
 using memory_platform::file_of;
@@ -446,6 +460,18 @@ Interrupt_guard::~Interrupt_guard() {
   state().callback = saved_->callback;
   state().context = saved_->context;
   delete saved_;
+}
+
+struct Interrupts_held::Saved {};
+
+Interrupts_held::Interrupts_held() : saved_(nullptr) { ++state().held_depth; }
+
+Interrupts_held::~Interrupts_held() {
+  auto& s = state();
+  if (--s.held_depth == 0 && s.interrupt_pending) {
+    s.interrupt_pending = false;
+    deliver_interrupt();
+  }
 }
 
 }  // namespace platform

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "console.h"
+#include "memory_run.h"
 #include "platform_memory.h"
-#include "text_output.h"
 
 namespace {
 
@@ -36,33 +34,11 @@ const std::string kOneRun = kCountLine + kBobLine + kAliceLine;
 const std::string kLastWeek =
     "3\nOld Student              M1.50 1 9:00  1 2\n";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = Memory_outcome;
 
-// One run of the program on the test platform as it stands.
-Outcome run_now(const std::vector<std::string>& arguments = {}) {
-  Outcome outcome;
-  {
-    Text_input in(0);
-    Text_output out(1);
-    Text_output err(2);
-    in.tie(&out);
-    Console console{in, out, err};
-    outcome.status = fitness_update(arguments, console);
-  }
-  outcome.out = memory::standard_output();
-  outcome.err = memory::standard_error();
-  return outcome;
-}
-
-// One run on the test platform holding `files` and `answers`.
 Outcome run(const Files& files, const std::vector<std::string>& answers,
             const std::vector<std::string>& arguments = {}) {
-  memory::reset(files, answers);
-  return run_now(arguments);
+  return run_in_memory(files, answers, arguments);
 }
 
 // The complete lines at the start of `bytes`.
@@ -76,8 +52,7 @@ std::int64_t line_count(const std::string& bytes) {
 }
 
 std::string get(const Files& files, const std::string& name) {
-  auto it = files.find(name);
-  return it == files.end() ? "(none)" : it->second;
+  return file_in(files, name);
 }
 
 TEST(ResultsFile, OneRunOnTheTestPlatform) {

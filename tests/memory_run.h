@@ -1,0 +1,54 @@
+#ifndef FITNESS_UPDATE_TESTS_MEMORY_RUN_H_
+#define FITNESS_UPDATE_TESTS_MEMORY_RUN_H_
+
+// Runs of the program on the test platform (platform_memory.h), in this
+// process.
+
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "console.h"
+#include "platform_memory.h"
+#include "text_input.h"
+#include "text_output.h"
+
+struct Memory_outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The program started with `arguments` on the test platform as it stands.
+inline Memory_outcome run_now(const std::vector<std::string>& arguments = {}) {
+  Memory_outcome outcome;
+  {
+    Text_input in(0);
+    Text_output out(1);
+    Text_output err(2);
+    in.tie(&out);
+    Console console{in, out, err};
+    outcome.status = fitness_update(arguments, console);
+  }
+  outcome.out = memory_platform::standard_output();
+  outcome.err = memory_platform::standard_error();
+  return outcome;
+}
+
+// The same on a test platform holding only `files` and `answers`.
+inline Memory_outcome run_in_memory(
+    const memory_platform::Files& files,
+    const std::vector<std::string>& answers,
+    const std::vector<std::string>& arguments = {}) {
+  memory_platform::reset(files, answers);
+  return run_now(arguments);
+}
+
+// A file's bytes, or "(none)".
+inline std::string file_in(const memory_platform::Files& files,
+                           const std::string& name) {
+  auto it = files.find(name);
+  return it == files.end() ? "(none)" : it->second;
+}
+
+#endif  // FITNESS_UPDATE_TESTS_MEMORY_RUN_H_

@@ -1,0 +1,252 @@
+// --redo N on the test platform: one saved student asked again and that
+// line replaced, every other byte as it was, whole or not at all.
+
+#include "redo.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "memory_run.h"
+#include "platform_memory.h"
+#include "update_run.h"
+
+namespace {
+
+namespace memory = memory_platform;
+using memory::Files;
+
+// Asks student `student` again on the test platform as it stands.
+Memory_outcome redo_now(std::int32_t student) {
+  Memory_outcome outcome;
+  {
+    Text_input in(0);
+    Text_output out(1);
+    Text_output err(2);
+    in.tie(&out);
+    Console console{in, out, err};
+    outcome.status = update_run(console, Run_start::kRedo, student);
+  }
+  outcome.out = memory::standard_output();
+  outcome.err = memory::standard_error();
+  return outcome;
+}
+
+struct Student {
+  std::string line;     // the roster's line
+  std::string answers;  // one run's answers
+  std::string redone;   // the answers given to --redo
+};
+
+std::string roster_of(const std::vector<Student>& students) {
+  std::string text = std::to_string(students.size()) + "\n";
+  for (const Student& s : students) text += s.line;
+  return text;
+}
+
+// Every answer line a chunk of its own: the operator types each.
+std::vector<std::string> chunks(const std::string& answers) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < answers.size();) {
+    std::size_t end = answers.find('\n', at);
+    end = end == std::string::npos ? answers.size() : end + 1;
+    out.push_back(answers.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
+
+// The results file of one plain run with these answers.
+std::string one_run(const std::string& roster, const std::string& answers) {
+  Memory_outcome outcome = run_in_memory({{"store.dat", roster}},
+                                         chunks(answers));
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  return file_in(memory::files(), "stud_rec.dat");
+}
+
+const Student kBob = {"Bob Lim                  M12.5007\n", "10:05\n8\n30\n",
+                      "10:15\n9\n31\n"};
+const Student kDaniel = {"Daniel Ong               M.5   9\n", "9:58\n12\n31\n",
+                         "9:50\n13\n32\n"};
+const Student kAlice = {"Alice Tan                F1.6  15\n", "12:30\n25\n",
+                        "12:30\n52\n"};
+const Student kChandra = {"Chandra Devi             F12.5 3\n", "13:00\n21\n",
+                          "13:05\n22\n"};
+const Student kEvelyn = {"Evelyn Koh               m1e2  12\n", "11:11\n19\n",
+                         "11:12\n18\n"};
+
+// For every student of a few rosters, a redo gives the file that one run
+// with that student's new answers gives, byte for byte.
+TEST(Redo, SameAsOneRunWithTheNewAnswers) {
+  const std::vector<std::vector<Student>> rosters = {
+      {kBob, kDaniel},                     // males only
+      {kAlice, kChandra},                  // females only
+      {kAlice, kBob, kEvelyn, kChandra},   // females before and after a male
+      {kEvelyn, kDaniel, kAlice},          // a lower-case m is female
+  };
+  for (const auto& students : rosters) {
+    const std::string roster = roster_of(students);
+    std::string old_answers;
+    for (const Student& s : students) old_answers += s.answers;
+    const std::string before = one_run(roster, old_answers);
+    for (std::size_t n = 1; n <= students.size(); ++n) {
+      SCOPED_TRACE(roster + "student " + std::to_string(n));
+      std::string new_answers;
+      for (std::size_t i = 0; i < students.size(); ++i) {
+        new_answers += i + 1 == n ? students[i].redone : students[i].answers;
+      }
+      const std::string expected = one_run(roster, new_answers);
+      memory::reset({{"store.dat", roster},
+                     {"stud_rec.dat", before},
+                     {"stud_rec.dat~", "last week\n"}},
+                    chunks(students[n - 1].redone));
+      Memory_outcome redone = redo_now(static_cast<std::int32_t>(n));
+      EXPECT_EQ(redone.status, 0) << redone.err;
+      EXPECT_EQ(redone.err, "");
+      Files after = memory::files();
+      EXPECT_EQ(file_in(after, "stud_rec.dat"), expected);
+      EXPECT_EQ(file_in(after, "stud_rec.dat~"), "last week\n");
+      EXPECT_EQ(memory::durable_files(), after);  // on the disk at status 0
+    }
+  }
+}
+
+TEST(Redo, DialogueAndFile) {
+  const std::string roster = roster_of({kAlice, kBob, kChandra});
+  const std::string before =
+      "3\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 30\n"
+      "Chandra Devi             F12.503 13:00  21\n";
+  memory::reset({{"store.dat", roster}, {"stud_rec.dat", before}},
+                {"12:30\n", "52\n"});
+  Memory_outcome redone = redo_now(1);
+  EXPECT_EQ(redone.status, 0);
+  EXPECT_EQ(redone.out,
+            "after decclaration\\ \n"
+            "\nStudent: Alice Tan                 (F)\n"
+            "2.4Km road run time in MM:SS (min ses forMAT) "
+            "Enter no of situps in  1 minute :"
+            "Student 1 \"Alice Tan\": \"12:30  25\" is now \"12:30  52\".\n");
+  EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"),
+            "3\n"
+            "Alice Tan                F1.6  1512:30  52\n"
+            "Bob Lim                  M12.507 10:058 30\n"
+            "Chandra Devi             F12.503 13:00  21\n");
+}
+
+// Refusals and stops cut short: each changes nothing.
+TEST(Redo, RefusalsAndStopsChangeNothing) {
+  const std::string roster = roster_of({kAlice, kBob, kChandra});
+  const std::string two_saved =
+      "3\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 30\n";
+  struct Case {
+    std::string what;
+    std::string results;  // "-" for none
+    std::int32_t student;
+    std::vector<std::string> answers;
+    memory::Fault fault;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a student past the count", two_saved, 4, {}, {}, 64,
+       "fitness_update: store.dat: --redo 4: there is no student 4; the "
+       "roster has 3 students\n"},
+      {"a student not saved yet", two_saved, 3, {}, {}, 65,
+       "fitness_update: stud_rec.dat: student 3 is not saved yet; run "
+       "'fitness_update --resume' to go on from student 3\n"},
+      {"another roster's results",
+       "3\nAlicia Tan               F1.6  1512:30  25\n", 1, {}, {}, 65,
+       "fitness_update: stud_rec.dat: line 2: columns 1-25 hold \"Alicia "
+       "Tan\" where store.dat's student 1 \"Alice Tan\" has \"Alice Tan\"; "
+       "nothing was changed; to start again, run without --redo (the current "
+       "stud_rec.dat is kept as stud_rec.dat~)\n"},
+      {"no results file", "-", 1, {}, {}, 66,
+       "fitness_update: stud_rec.dat: No such file or directory\n"},
+      {"the answers end", two_saved, 2, {"10:05\n"}, {}, 1,
+       "\nfitness_update: standard input: input ended before student 2 of 3 "
+       "was asked again; stud_rec.dat was not changed\n"},
+      {"the new file cannot be written", two_saved, 2,
+       {"10:05\n", "8\n", "30\n"}, {"write_some", "stud_rec.dat.new", 1, ENOSPC},
+       74,
+       "\nfitness_update: stud_rec.dat: No space left on device; stud_rec.dat "
+       "was not changed\n"},
+      {"the rename fails", two_saved, 2, {"10:05\n", "8\n", "30\n"},
+       {"rename_replacing", "stud_rec.dat", 1, EACCES}, 74,
+       "\nfitness_update: stud_rec.dat: Permission denied; stud_rec.dat was not "
+       "changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files files = {{"store.dat", roster}, {"stud_rec.dat~", "last week\n"}};
+    if (c.results != "-") files["stud_rec.dat"] = c.results;
+    memory::reset(files, c.answers);
+    if (!c.fault.call.empty()) memory::add_fault(c.fault);
+    Memory_outcome outcome = redo_now(c.student);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(memory::files(), files);  // no temporary, nothing changed
+  }
+}
+
+TEST(Redo, InterruptedChangesNothingAndSaysSo) {
+  const std::string roster = roster_of({kAlice, kBob});
+  const std::string before =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 30\n";
+  const Files files = {{"store.dat", roster}, {"stud_rec.dat", before}};
+  memory::reset(files, {"10:05\n", "9\n", "31\n"});
+  (void)redo_now(2);
+  const std::int64_t total = memory::calls();
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("interrupt after call " + std::to_string(call));
+    memory::reset(files, {"10:05\n", "9\n", "31\n"});
+    memory::interrupt_after(call);
+    (void)redo_now(2);
+    std::string line = memory::interrupt_line();
+    if (line.empty()) continue;
+    std::string results = file_in(memory::files(), "stud_rec.dat");
+    EXPECT_EQ(file_in(memory::files(), "stud_rec.dat.new"), "(none)");
+    const char* said = results == before
+                           ? "before student 2 of 2 was asked again; "
+                             "stud_rec.dat was not changed"
+                           : "after student 2 of 2 was asked again; "
+                             "stud_rec.dat holds the new results";
+    EXPECT_NE(line.find(said), std::string::npos) << line;
+  }
+}
+
+// A crash at any moment leaves the whole old file or the whole new one.
+TEST(Redo, CrashAfterEveryCall) {
+  const std::string roster = roster_of({kAlice, kBob});
+  const std::string before =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 30\n";
+  const std::string after =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:159 31\n";
+  const Files files = {{"store.dat", roster}, {"stud_rec.dat", before}};
+  const std::vector<std::string> answers = {"10:15\n", "9\n", "31\n"};
+  memory::reset(files, answers);
+  EXPECT_EQ(redo_now(2).status, 0);
+  EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), after);
+  const std::int64_t total = memory::calls();
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("crash after call " + std::to_string(call));
+    memory::reset(files, answers);
+    memory::crash_after(call);
+    (void)redo_now(2);
+    std::string durable = file_in(memory::durable_files(), "stud_rec.dat");
+    EXPECT_TRUE(durable == before || durable == after) << durable;
+  }
+}
+
+}  // namespace
