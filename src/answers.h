@@ -12,10 +12,14 @@
 // before one; `answer` may then have been emptied (a line) or left unchanged
 // (a number).
 
+// The sit-ups question, which male and female students are both asked.
+inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
+
 // The rest of the input line, without its line end, blanks included.
 bool ask_line(Console& console, const char* prompt, std::string& answer);
 
-// A whole number (see read_whole_number), which must be followed by white
+// A whole number (see read_whole_number), its digits on the line of its sign
+// ("-" alone on a line is no whole number), which must be followed by white
 // space or the end of the input. After the number one character is taken and
 // dropped, normally the line end; when it is a blank or a tab, the blanks and
 // tabs after it and then a line end are taken too. What else stands on the
