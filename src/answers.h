@@ -16,7 +16,8 @@
 inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
 
 // The rest of the input line, without its line end, blanks included.
-bool ask_line(Console& console, const char* prompt, std::string& answer);
+[[nodiscard]] bool ask_line(Console& console, const char* prompt,
+                            std::string& answer);
 
 // A whole number (see read_whole_number), its digits on the line of its sign
 // ("-" alone on a line is no whole number), which must be followed by white
@@ -29,7 +30,7 @@ bool ask_line(Console& console, const char* prompt, std::string& answer);
 // line, which is dropped, and the question is asked again; an out-of-range
 // answer that the end of the input cuts short is reported before false is
 // returned.
-bool ask_whole_number(Console& console, const char* prompt,
-                      std::int32_t& answer);
+[[nodiscard]] bool ask_whole_number(Console& console, const char* prompt,
+                                    std::int32_t& answer);
 
 #endif  // FITNESS_UPDATE_ANSWERS_H_

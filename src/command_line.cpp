@@ -104,7 +104,8 @@ bool is_option(const std::string& argument) {
 }
 
 // The student number of --redo: decimal digits only, 1 to 2147483647.
-bool parse_student_number(const std::string& text, std::int32_t* number) {
+[[nodiscard]] bool parse_student_number(const std::string& text,
+                                        std::int32_t* number) {
   constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
   if (text.empty()) return false;
   std::int64_t value = 0;

@@ -25,8 +25,8 @@ enum class After_sign {
 // returns false. What the read consumed stays consumed; `taken`, when given,
 // receives it less the leading white space (the sign, the blanks after it and
 // the digits), for quoting in a message.
-bool read_whole_number(std::istream& in, std::int32_t& value,
-                       std::string* taken = nullptr,
-                       After_sign after_sign = After_sign::kAnyWhiteSpace);
+[[nodiscard]] bool read_whole_number(
+    std::istream& in, std::int32_t& value, std::string* taken = nullptr,
+    After_sign after_sign = After_sign::kAnyWhiteSpace);
 
 #endif  // FITNESS_UPDATE_WHOLE_NUMBER_H_

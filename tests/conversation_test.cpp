@@ -95,8 +95,9 @@ TEST(Conversation, ChinupsAnswers) {
     Scratch scratch;
     scratch.write("work/store.dat", "1\nBob Lim                  M12.5007\n");
     Run_result run = run_program(scratch, "10:05\n" + c.chinups + "30\n");
-    std::string out =
-        kStart + echo("Bob Lim                  ", 'M') + kMaleRun;
+    std::string out = kStart;
+    out += echo("Bob Lim                  ", 'M');
+    out += kMaleRun;
     for (int i = 0; i < c.asked; ++i) out += kChinups;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, out + kSitups);

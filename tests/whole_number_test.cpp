@@ -122,7 +122,7 @@ TEST(ReadWholeNumber, FlushesTheTiedStreamFirst) {
   std::ostream prompt(&counting);
   in.tie(&prompt);
   std::int32_t value = 0;
-  read_whole_number(in, value);
+  EXPECT_TRUE(read_whole_number(in, value));
   EXPECT_EQ(counting.syncs, 1);
 }
 
