@@ -6,14 +6,14 @@
 
 #include "console.h"
 
+// The sit-ups question, which male and female students are both asked.
+inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
+
 // The operator's answers. Each function writes `prompt` to console.out (no
 // line end) and flushes it, reads the answer from console.in and returns
 // whether an answer was obtained. False means the input ended (or failed)
 // before one; `answer` may then have been emptied (a line) or left unchanged
 // (a number).
-
-// The sit-ups question, which male and female students are both asked.
-inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
 
 // The rest of the input line, without its line end, blanks included.
 [[nodiscard]] bool ask_line(Console& console, const char* prompt,
