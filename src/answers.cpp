@@ -46,7 +46,7 @@ bool ask_whole_number(Console& console, const char* prompt,
     show_prompt(console, prompt);
     std::string taken;
     std::int32_t value = 0;
-    if (read_whole_number(console.in, value, &taken)) {
+    if (read_whole_number(console.in, value, &taken, After_sign::kSameLine)) {
       // The character the number stopped at (no sentry, no second flush).
       int next = console.in.rdbuf()->sgetc();
       if (next == std::char_traits<char>::eof() || is_white_space(next)) {

@@ -6,6 +6,9 @@
 
 #include "console.h"
 
+// The sit-ups question, which male and female students are both asked.
+inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
+
 // The operator's answers. Each function writes `prompt` to console.out (no
 // line end) and flushes it, reads the answer from console.in and returns
 // whether an answer was obtained. False means the input ended (or failed)
@@ -13,9 +16,11 @@
 // (a number).
 
 // The rest of the input line, without its line end, blanks included.
-bool ask_line(Console& console, const char* prompt, std::string& answer);
+[[nodiscard]] bool ask_line(Console& console, const char* prompt,
+                            std::string& answer);
 
-// A whole number (see read_whole_number), which must be followed by white
+// A whole number (see read_whole_number), its digits on the line of its sign
+// ("-" alone on a line is no whole number), which must be followed by white
 // space or the end of the input. After the number one character is taken and
 // dropped, normally the line end; when it is a blank or a tab, the blanks and
 // tabs after it and then a line end are taken too. What else stands on the
@@ -25,7 +30,7 @@ bool ask_line(Console& console, const char* prompt, std::string& answer);
 // line, which is dropped, and the question is asked again; an out-of-range
 // answer that the end of the input cuts short is reported before false is
 // returned.
-bool ask_whole_number(Console& console, const char* prompt,
-                      std::int32_t& answer);
+[[nodiscard]] bool ask_whole_number(Console& console, const char* prompt,
+                                    std::int32_t& answer);
 
 #endif  // FITNESS_UPDATE_ANSWERS_H_

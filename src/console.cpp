@@ -9,7 +9,7 @@ Console& standard_console() {
   static Text_output err(platform::kStandardError);
   static Console console = [] {
     in.tie(&out);
-    return Console{in, out, err};
+    return Console{in, out, err, &out};
   }();
   return console;
 }

@@ -18,7 +18,7 @@ int skip_white_space(std::streambuf& in) {
 }  // namespace
 
 bool read_whole_number(std::istream& in, std::int32_t& value,
-                       std::string* taken) {
+                       std::string* taken, After_sign after_sign) {
   if (taken != nullptr) taken->clear();
   std::istream::sentry ready(in, /*noskipws=*/true);
   if (!ready) return false;
@@ -33,7 +33,12 @@ bool read_whole_number(std::istream& in, std::int32_t& value,
   if (c == '+' || c == '-') {
     negative = c == '-';
     c = take(c);
-    while (c != Traits::eof() && is_white_space(c)) c = take(c);
+    auto skipped = [after_sign](int next) {
+      return next != Traits::eof() &&
+             (after_sign == After_sign::kSameLine ? is_blank(next)
+                                                  : is_white_space(next));
+    };
+    while (skipped(c)) c = take(c);
   }
   // The magnitude may reach 2^31 for a negative number; count on in 64 bits
   // and stop counting once past that.

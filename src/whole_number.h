@@ -5,11 +5,18 @@
 #include <istream>
 #include <string>
 
+// Where the digits may stand after a sign.
+enum class After_sign {
+  kAnyWhiteSpace,  // after any white space, line ends included
+  kSameLine,       // on the sign's line: after blanks and tabs only
+};
+
 // Reads a whole number from `in`, the way the roster's count and the
 // operator's counts are read: white space (line ends included) is skipped,
-// then one optional + or -, then white space again, then decimal digits up to
-// the first character that is not a digit, which stays unread. While `in` is
-// good its tied stream is flushed first.
+// then one optional + or -, then white space again (with kSameLine only
+// blanks and tabs, so that a sign ending its line has no digit), then decimal
+// digits up to the first character that is not a digit, which stays unread.
+// While `in` is good its tied stream is flushed first.
 //
 // On success stores the number in `value` and returns true; eofbit is set
 // when the input ends right after the digits. With no digit, or a number
@@ -18,7 +25,8 @@
 // returns false. What the read consumed stays consumed; `taken`, when given,
 // receives it less the leading white space (the sign, the blanks after it and
 // the digits), for quoting in a message.
-bool read_whole_number(std::istream& in, std::int32_t& value,
-                       std::string* taken = nullptr);
+[[nodiscard]] bool read_whole_number(
+    std::istream& in, std::int32_t& value, std::string* taken = nullptr,
+    After_sign after_sign = After_sign::kAnyWhiteSpace);
 
 #endif  // FITNESS_UPDATE_WHOLE_NUMBER_H_

@@ -49,8 +49,27 @@ TEST(AskWholeNumber, Table) {
        kNotNumber + "\"abc def\" is not a whole number\n"},
       {"- x\n\n5\n", true, 5, "", 2,
        kNotNumber + "\"- x\" is not a whole number\n"},
+      // A sign alone on its line, blanks and tabs after it allowed, is no
+      // number; with its digits on the same line it stays a sign.
+      {"-\n8\n", true, 8, "", 2, kNotNumber + "\"-\" is not a whole number\n"},
+      {"+ \t\n\n5\n", true, 5, "", 2,
+       kNotNumber + "\"+ \\t\" is not a whole number\n"},
+      {"- \r\n-3\n", true, -3, "", 2,
+       kNotNumber + "\"- \" is not a whole number\n"},
+      {"- 8\n", true, -8, "", 1, ""},
+      {"-8\n", true, -8, "", 1, ""},
+      {"\n\n-8\n", true, -8, "", 1, ""},
+      // Range: max, max + 1, min, min - 1, and min with a digit more (whose
+      // low 32 bits are min itself).
+      {"2147483647\n", true, 2147483647, "", 1, ""},
       {"2147483648\n-2147483648\n", true, -2147483647 - 1, "", 2,
        kNotNumber + "\"2147483648\" is out of range (-2147483648 to "
+                    "2147483647)\n"},
+      {"-2147483649\n7\n", true, 7, "", 2,
+       kNotNumber + "\"-2147483649\" is out of range (-2147483648 to "
+                    "2147483647)\n"},
+      {"-21474836480\n7\n", true, 7, "", 2,
+       kNotNumber + "\"-21474836480\" is out of range (-2147483648 to "
                     "2147483647)\n"},
       {"x\ny\n3\n", true, 3, "", 3,
        kNotNumber + "\"x\" is not a whole number\n" + kNotNumber +

@@ -64,4 +64,48 @@ TEST(Conversation, EachResultsLineIsSavedAtOnce) {
             "2\nAlice Tan                F1.6  1512:30  25\n");
 }
 
+// The chin-ups answer as the operator types it, and what is saved: an
+// answer that is no whole number, or out of range, is said and asked again.
+TEST(Conversation, ChinupsAnswers) {
+  struct Case {
+    std::string chinups;  // the answers to the chin-ups question
+    int asked;            // how often it was asked
+    std::string err;
+    std::string saved;  // the chin-ups and sit-ups columns
+  };
+  const std::string kNo = "fitness_update: standard input: ";
+  const std::string kRange = " is out of range (-2147483648 to 2147483647)\n";
+  const Case cases[] = {
+      // Range: max, max + 1, min, min - 1, and min with a digit more (whose
+      // low 32 bits are min itself).
+      {"2147483647\n", 1, "", "214748364730"},
+      {"2147483648\n7\n", 2, kNo + "\"2147483648\"" + kRange, "7 30"},
+      {"-2147483648\n", 1, "", "-214748364830"},
+      {"-2147483649\n7\n", 2, kNo + "\"-2147483649\"" + kRange, "7 30"},
+      {"-21474836480\n7\n", 2, kNo + "\"-21474836480\"" + kRange, "7 30"},
+      // A sign alone on its line is no number; on the digits' line it is.
+      {"-\n8\n", 2, kNo + "\"-\" is not a whole number\n", "8 30"},
+      {"+ \t\n8\n", 2, kNo + "\"+ \\t\" is not a whole number\n", "8 30"},
+      {"- 8\n", 1, "", "-830"},
+      {"-8\n", 1, "", "-830"},
+      {"\n\n-8\n", 1, "", "-830"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("chin-ups \"" + c.chinups + "\"");
+    Scratch scratch;
+    scratch.write("work/store.dat", "1\nBob Lim                  M12.5007\n");
+    Run_result run = run_program(scratch, "10:05\n" + c.chinups + "30\n");
+    std::string out = kStart;
+    out += echo("Bob Lim                  ", 'M');
+    out += kMaleRun;
+    for (int i = 0; i < c.asked; ++i) out += kChinups;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, out + kSitups);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"),
+              native_lines("1\nBob Lim                  M12.507 10:05" +
+                           c.saved + "\n"));
+  }
+}
+
 }  // namespace

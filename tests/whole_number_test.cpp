@@ -66,6 +66,45 @@ TEST(ReadWholeNumber, Table) {
   }
 }
 
+// The operator's counts: after a sign, the digits must be on its line.
+TEST(ReadWholeNumber, DigitsOnTheSignsLine) {
+  struct Case {
+    std::string input;
+    bool ok;
+    std::int32_t value;  // 99 when the read must leave it unchanged
+    bool eof;
+    std::string taken;
+    std::string rest;
+  };
+  const Case cases[] = {
+      // Blanks and tabs after the sign, as before.
+      {"- 8\n", true, -8, false, "- 8", "\n"},
+      {"+\t 3\n", true, 3, false, "+\t 3", "\n"},
+      {"-8\n", true, -8, false, "-8", "\n"},
+      // Empty lines before the sign are still skipped.
+      {"\n\n -2\n", true, -2, false, "-2", "\n"},
+      // A sign that ends its line: no digit; the line end stays unread.
+      {"-\n8\n", false, 99, false, "-", "\n8\n"},
+      {"+ \t\n5\n", false, 99, false, "+ \t", "\n5\n"},
+      {"- \r\n4\n", false, 99, false, "- ", "\r\n4\n"},
+      // A sign at the end of the input.
+      {"- ", false, 99, true, "- ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("input \"" + c.input + "\"");
+    std::istringstream in(c.input);
+    std::int32_t value = 99;
+    std::string taken;
+    bool ok = read_whole_number(in, value, &taken, After_sign::kSameLine);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(in.fail(), !c.ok);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(in.eof(), c.eof);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(rest_of(in), c.rest);
+  }
+}
+
 TEST(ReadWholeNumber, DoesNothingOnANonGoodStream) {
   std::istringstream in("5\n");
   in.setstate(std::ios_base::eofbit);
@@ -83,7 +122,7 @@ TEST(ReadWholeNumber, FlushesTheTiedStreamFirst) {
   std::ostream prompt(&counting);
   in.tie(&prompt);
   std::int32_t value = 0;
-  read_whole_number(in, value);
+  EXPECT_TRUE(read_whole_number(in, value));
   EXPECT_EQ(counting.syncs, 1);
 }
 
