@@ -9,7 +9,7 @@ bool Female_physical::get_results(Studrec record, Console& console) {
   set_record(std::move(record));
   return ask_line(console, "2.4Km road run time in MM:SS (min ses forMAT) ",
                   run_time) &&
-         ask_whole_number(console, "Enter no of situps in  1 minute :", situps);
+         ask_whole_number(console, kSitupsPrompt, situps);
 }
 
 void Female_physical::write_record(std::ostream& out) const {

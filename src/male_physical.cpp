@@ -11,7 +11,7 @@ bool Male_physical::get_results(Studrec record, Console& console) {
                   run_time) &&
          ask_whole_number(console,
                           "Enter no of chinups in  1 minute : ", chinups) &&
-         ask_whole_number(console, "Enter no of situps in  1 minute :", situps);
+         ask_whole_number(console, kSitupsPrompt, situps);
 }
 
 void Male_physical::set_notation(std::ostream& out) {
