@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
+#include "platform.h"
 #include "saved_results.h"
 #include "student_dialogue.h"
 
@@ -64,6 +65,8 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
   if (Step stop = results.replace_line(kept.line, line, saved.line_end)) {
     return stop;
   }
+  console.out.flush();
+  if (platform::standard_output_line_open()) console.out << '\n';
   console.out << "Student " << student << " "
               << quote(without_trailing_blanks(kept.record.name)) << ": " << quote(results_fields(kept.line.head, kept.columns)) << " is now "
               << quote(results_fields(line, kept.columns)) << "."

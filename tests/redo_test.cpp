@@ -129,7 +129,7 @@ TEST(Redo, DialogueAndFile) {
             "\nStudent: Alice Tan                 (F)\n"
             "2.4Km road run time in MM:SS (min ses forMAT) "
             "Enter no of situps in  1 minute :"
-            "Student 1 \"Alice Tan\": \"12:30  25\" is now \"12:30  52\".\n");
+            "\nStudent 1 \"Alice Tan\": \"12:30  25\" is now \"12:30  52\".\n");
   EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"),
             "3\n"
             "Alice Tan                F1.6  1512:30  52\n"
