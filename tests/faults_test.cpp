@@ -69,6 +69,8 @@ struct Fault {
   std::string file;                    // the file the message names
   bool starts;                         // whether any question is asked
   std::optional<std::string> results;  // "stud_rec.dat" afterwards
+  std::string err;                     // all of standard error (POSIX)
+  std::string kept;  // "stud_rec.dat~" afterwards, "-" for none
 };
 
 std::function<void(const Scratch&)> roster(const std::string& text) {
@@ -85,24 +87,40 @@ const Fault kFaults[] = {
     // The roster.
     {"StoreDatMissing",
      [](const Scratch& s) { remove_in_work(s, "store.dat"); }, kAnswers, kFile,
-     0, Needs::kAnything, 66, "store.dat", false, kOld},
+     0, Needs::kAnything, 66, "store.dat", false, kOld,
+     "fitness_update: store.dat: No such file or directory\n", "-"},
     {"StoreDatADirectory",
      [](const Scratch& s) {
        remove_in_work(s, "store.dat");
        fs::create_directory(s.in_work("store.dat"));
      },
-     kAnswers, kFile, 0, Needs::kAnything, 66, "store.dat", false, kOld},
+     kAnswers, kFile, 0, Needs::kAnything, 66, "store.dat", false, kOld,
+     "fitness_update: store.dat: Is a directory\n", "-"},
     {"StoreDatUnreadable",
      [](const Scratch& s) {
        fs::permissions(s.in_work("store.dat"), fs::perms::none);
      },
-     kAnswers, kFile, 0, Needs::kUnprivileged, 66, "store.dat", false, kOld},
+     kAnswers, kFile, 0, Needs::kUnprivileged, 66, "store.dat", false, kOld,
+     "fitness_update: store.dat: Permission denied\n", "-"},
     {"StoreDatEmpty", roster(""), kAnswers, kFile, 0, Needs::kAnything, 65,
-     "store.dat", false, kOld},
+     "store.dat", false, kOld,
+     "fitness_update: store.dat: no student count in the file\n", "-"},
     {"CountNoNumber", roster("x3\n" + kBob), kAnswers, kFile, 0,
-     Needs::kAnything, 65, "store.dat", false, kOld},
+     Needs::kAnything, 65, "store.dat", false, kOld,
+     "fitness_update: store.dat: student count \"x3\" is not a whole number\n",
+     "-"},
     {"CountOutOfRange", roster("-2147483649\n" + kBob), kAnswers, kFile, 0,
-     Needs::kAnything, 65, "store.dat", false, kOld},
+     Needs::kAnything, 65, "store.dat", false, kOld,
+     "fitness_update: store.dat: student count \"-2147483649\" is out of range "
+     "(-2147483648 to 2147483647)\n",
+     "-"},
+    {"StoreDatSavedAsUtf16",
+     roster("\xff\xfe"
+            "3\0\n\0"s),
+     kAnswers, kFile, 0, Needs::kAnything, 65, "store.dat", false, kOld,
+     "fitness_update: store.dat: saved as UTF-16 (\"Unicode\"); save it as "
+     "UTF-8 or ANSI text and run again\n",
+     "-"},
     // The results file.
     {"StudRecDatADirectory",
      [](const Scratch& s) {
@@ -110,14 +128,15 @@ const Fault kFaults[] = {
        fs::create_directory(s.in_work("stud_rec.dat"));
      },
      kAnswers, kFile, 0, Needs::kAnything, 73, "stud_rec.dat", false,
-     std::nullopt},
+     std::nullopt, "fitness_update: stud_rec.dat: Is a directory\n", "-"},
     {"StudRecDatReadOnly",
      [](const Scratch& s) {
        fs::permissions(s.in_work("stud_rec.dat"), fs::perms::owner_read |
                                                       fs::perms::group_read |
                                                       fs::perms::others_read);
      },
-     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat", false, kOld},
+     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat", false, kOld,
+     "fitness_update: stud_rec.dat: Permission denied\n", "-"},
     {"DirectoryNotWritable",
      [](const Scratch& s) {
        remove_in_work(s, "stud_rec.dat");
@@ -127,7 +146,7 @@ const Fault kFaults[] = {
                            fs::perms::others_read | fs::perms::others_exec);
      },
      kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat", false,
-     std::nullopt},
+     std::nullopt, "fitness_update: stud_rec.dat: Permission denied\n", "-"},
     {"PreviousResultsCannotBeKept",
      [](const Scratch& s) {
        fs::permissions(s.in_work("stud_rec.dat"), fs::perms::all);
@@ -136,54 +155,115 @@ const Fault kFaults[] = {
                            fs::perms::others_write,
                        fs::perm_options::remove);
      },
-     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat~", false,
-     kOld},
+     kAnswers, kFile, 0, Needs::kUnprivileged, 73, "stud_rec.dat~", false, kOld,
+     "fitness_update: stud_rec.dat~: cannot keep the previous results "
+     "(Permission denied); stud_rec.dat was not changed\n",
+     "-"},
     {"StudRecDatALinkToDevFull",
      [](const Scratch& s) {
        remove_in_work(s, "stud_rec.dat");
        fs::create_symlink("/dev/full", s.in_work("stud_rec.dat"));
      },
-     kAnswers, kFile, 0, Needs::kPosix, 74, "stud_rec.dat", false,
-     std::nullopt},
+     kAnswers, kFile, 0, Needs::kPosix, 74, "stud_rec.dat", false, std::nullopt,
+     "fitness_update: stud_rec.dat: No space left on device\n", "-"},
     {"StudRecDatALinkToTheRoster",
      [](const Scratch& s) {
        remove_in_work(s, "stud_rec.dat");
        fs::create_symlink("store.dat", s.in_work("stud_rec.dat"));
      },
-     kAnswers, kFile, 0, Needs::kPosix, 73, "stud_rec.dat", false, kRoster},
+     kAnswers, kFile, 0, Needs::kPosix, 73, "stud_rec.dat", false, kRoster,
+     "fitness_update: stud_rec.dat: is the roster store.dat itself; nothing "
+     "was changed\n",
+     "-"},
+    {"StudRecDatALinkToTheKeptCopy",
+     [](const Scratch& s) {
+       remove_in_work(s, "stud_rec.dat");
+       s.write("work/stud_rec.dat~", kOld);
+       fs::create_symlink("stud_rec.dat~", s.in_work("stud_rec.dat"));
+     },
+     kAnswers, kFile, 0, Needs::kPosix, 73, "stud_rec.dat", false, kOld,
+     "fitness_update: stud_rec.dat: is the kept copy stud_rec.dat~ itself; "
+     "nothing was changed\n",
+     kOld},
     {"FileFillsUpInsideTheThirdLine",
      [](const Scratch& s) { remove_in_work(s, "stud_rec.dat"); }, kAnswers,
      kFile, first_lines(3).size() + 10, Needs::kPosix, 74, "stud_rec.dat", true,
-     first_lines(3)},
+     first_lines(3),
+     "\nfitness_update: stud_rec.dat: File too large before student 3 of 3 was "
+     "complete; 2 students saved in stud_rec.dat; run 'fitness_update "
+     "--resume' to go on from student 3\n",
+     "-"},
     {"FileFillsUpInsideTheCountLine",
      [](const Scratch& s) { remove_in_work(s, "stud_rec.dat"); }, kAnswers,
-     kFile, 1, Needs::kPosix, 74, "stud_rec.dat", false, ""},
+     kFile, 1, Needs::kPosix, 74, "stud_rec.dat", false, "",
+     "fitness_update: stud_rec.dat: File too large\n", "-"},
     // Roster lines.
     {"FewerLinesThanTheCount", roster("3\n" + kBob + kAlice), kAnswers, kFile,
-     0, Needs::kAnything, 65, "store.dat", true, first_lines(3)},
+     0, Needs::kAnything, 65, "store.dat", true, first_lines(3),
+     "\nfitness_update: store.dat: student 3 of 3: line missing, the roster "
+     "ends early; the previous results are in stud_rec.dat~\n",
+     kOld},
     {"LineShorterThan31Characters",
      roster("3\n" + kBob + kAlice.substr(0, 30) + "\n" + kDaniel), kAnswers,
-     kFile, 0, Needs::kAnything, 65, "store.dat", true, first_lines(2)},
+     kFile, 0, Needs::kAnything, 65, "store.dat", true, first_lines(2),
+     "\nfitness_update: store.dat: student 2 of 3: line shorter than 31 "
+     "characters; the previous results are in stud_rec.dat~\n",
+     kOld},
     {"CountOf2147483647OverOneLine", roster("2147483647\n" + kBob), kAnswers,
      kFile, 0, Needs::kAnything, 65, "store.dat", true,
-     "2147483647\n" + kResultLines[1]},
+     "2147483647\n" + kResultLines[1],
+     "\nfitness_update: store.dat: student 2 of 2147483647: line missing, the "
+     "roster ends early; the previous results are in stud_rec.dat~\n",
+     kOld},
     // The answers end at each kind of question.
     {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1,
-     "standard input", true, first_lines(1)},
+     "standard input", true, first_lines(1),
+     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     "complete; 0 students saved in stud_rec.dat; the previous results are in "
+     "stud_rec.dat~\n",
+     kOld},
     {"InputEndsAtChinups", nothing, "10:05\n", kFile, 0, Needs::kAnything, 1,
-     "standard input", true, first_lines(1)},
+     "standard input", true, first_lines(1),
+     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     "complete; 0 students saved in stud_rec.dat; the previous results are in "
+     "stud_rec.dat~\n",
+     kOld},
     {"InputEndsAtMaleSitups", nothing, "10:05\n8\n", kFile, 0, Needs::kAnything,
-     1, "standard input", true, first_lines(1)},
+     1, "standard input", true, first_lines(1),
+     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     "complete; 0 students saved in stud_rec.dat; the previous results are in "
+     "stud_rec.dat~\n",
+     kOld},
     {"InputEndsAtAFemaleRunTime", nothing, "10:05\n8\n30\n", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2)},
+     Needs::kAnything, 1, "standard input", true, first_lines(2),
+     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     "complete; 1 student saved in stud_rec.dat; the previous results are in "
+     "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
+     kOld},
     {"InputEndsAtFemaleSitups", nothing, "10:05\n8\n30\n12:30\n", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2)},
+     Needs::kAnything, 1, "standard input", true, first_lines(2),
+     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     "complete; 1 student saved in stud_rec.dat; the previous results are in "
+     "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
+     kOld},
     {"InputEndsAfterASign", nothing, "10:05\n8\n30\n12:30\n-", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2)},
+     Needs::kAnything, 1, "standard input", true, first_lines(2),
+     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     "complete; 1 student saved in stud_rec.dat; the previous results are in "
+     "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
+     kOld},
     {"StandardInputAtTheNullDevice", nothing, "", Run_options::Stdin::kDevNull,
-     0, Needs::kAnything, 1, "standard input", true, first_lines(1)},
+     0, Needs::kAnything, 1, "standard input", true, first_lines(1),
+     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     "complete; 0 students saved in stud_rec.dat; the previous results are in "
+     "stud_rec.dat~\n",
+     kOld},
     {"StandardInputClosed", nothing, "", Run_options::Stdin::kClosed, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(1)},
+     Needs::kAnything, 1, "standard input", true, first_lines(1),
+     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     "complete; 0 students saved in stud_rec.dat; the previous results are in "
+     "stud_rec.dat~\n",
+     kOld},
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -219,6 +299,14 @@ TEST_P(Faults, StopsWithItsStatusAndOneMessage) {
   }
   if (f.results) {
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), *f.results);
+  }
+#ifndef _WIN32  // the system's reasons are worded otherwise there
+  EXPECT_EQ(run.err, f.err);
+#endif
+  if (f.kept == "-") {
+    EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+  } else {
+    EXPECT_EQ(scratch.read("work/stud_rec.dat~"), f.kept);
   }
 }
 
