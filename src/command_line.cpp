@@ -225,7 +225,7 @@ int fitness_update(const std::vector<std::string>& arguments,
   if (choice.usage_error.empty()) {
     status = perform(choice, console);
   } else {
-    console.err << "fitness_update: " << choice.usage_error << std::endl;
+    report(console.err, choice.usage_error);
   }
   console.out.flush();
   if (console.out.bad()) {

@@ -7,7 +7,11 @@
 #include "characters.h"
 
 void report(std::ostream& err, std::string_view file, std::string_view reason) {
-  err << "fitness_update: " << file << ": " << reason << std::endl;
+  err << kMessagePrefix << file << ": " << reason << std::endl;
+}
+
+void report(std::ostream& err, std::string_view text) {
+  err << kMessagePrefix << text << std::endl;
 }
 
 std::string quote(std::string_view text) {

@@ -7,8 +7,13 @@
 
 #include "file_names.h"
 
+// What every message on standard error starts with.
+inline constexpr std::string_view kMessagePrefix = "fitness_update: ";
+
 // Writes "fitness_update: FILE: REASON" and a line end to `err`, and flushes.
 void report(std::ostream& err, std::string_view file, std::string_view reason);
+// Writes "fitness_update: TEXT" and a line end to `err`, and flushes.
+void report(std::ostream& err, std::string_view text);
 
 // `text` between double quotes, on one line: a backslash, a double quote and
 // control characters are escaped (\\, \", \n, \r, \t, \xHH), and text longer

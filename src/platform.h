@@ -36,63 +36,63 @@ std::string_view native_line_end();
 void prepare_standard_descriptors();
 
 // Opens `path` for reading. Returns the descriptor, or -1.
-int open_for_reading(const char* path, int* error);
+[[nodiscard]] int open_for_reading(const char* path, int* error);
 
 // Opens `path` for writing, creating it (readable and writable, as the umask
 // allows) when missing; an existing file keeps its bytes. Returns the
 // descriptor, or -1.
-int open_for_writing(const char* path, int* error);
+[[nodiscard]] int open_for_writing(const char* path, int* error);
 
 // Opens `path` for reading and writing, creating it (readable and writable,
 // as the umask allows) when missing; an existing file keeps its bytes and
 // the position is at its start. *created tells whether this call made the
 // file. Returns the descriptor, or -1.
-int open_for_update(const char* path, bool* created, int* error);
+[[nodiscard]] int open_for_update(const char* path, bool* created, int* error);
 
 // Creates `path` for writing; fails when anything, a link included, already
 // has that name. Its permission bits are `mode` (never wider, whatever the
 // umask). Returns the descriptor, or -1.
-int create_exclusive(const char* path, unsigned mode, int* error);
+[[nodiscard]] int create_exclusive(const char* path, unsigned mode, int* error);
 
 // Closes `fd`; false when the close reported an error (a write that the
 // system had delayed failed, say).
-bool close(int fd, int* error);
+[[nodiscard]] bool close(int fd, int* error);
 
 // Reads up to `size` bytes, waiting only until some are there. Returns the
 // count (0 at the end of the input) or -1. Waits, rather than fails, on a
 // descriptor that another program left non-blocking. At an interactive
 // Windows console a line holding only Ctrl-Z reads as the end of the input.
-std::int64_t read_some(int fd, char* data, std::size_t size, int* error);
+[[nodiscard]] std::int64_t read_some(int fd, char* data, std::size_t size, int* error);
 
 // Writes up to `size` bytes. Returns the count written (at least 1 when
 // `size` is not 0) or -1. Waits on a non-blocking descriptor, as read_some.
-std::int64_t write_some(int fd, const char* data, std::size_t size, int* error);
+[[nodiscard]] std::int64_t write_some(int fd, const char* data, std::size_t size, int* error);
 
 // Makes the file `length` bytes long and moves the write position there.
 // A descriptor that is no regular file (a device, a pipe) is left alone.
-bool cut_to(int fd, std::int64_t length, int* error);
+[[nodiscard]] bool cut_to(int fd, std::int64_t length, int* error);
 
 // Moves the read and write position of `fd` to `offset` from the start.
-bool seek(int fd, std::int64_t offset, int* error);
+[[nodiscard]] bool seek(int fd, std::int64_t offset, int* error);
 
 // The read and write position of `fd`, or -1. Signal-safe.
 std::int64_t position(int fd);
 
 // Hands what was written to the disk (fsync): once it returns true, a crash
 // or a power cut no longer loses it.
-bool sync(int fd, int* error);
+[[nodiscard]] bool sync(int fd, int* error);
 
 // Hands the folder that holds `path` to the disk, so that a file created or
 // renamed there keeps its name after a crash. Windows writes renames through
 // (MOVEFILE_WRITE_THROUGH), so there it does nothing.
-bool sync_folder(const char* path, int* error);
+[[nodiscard]] bool sync_folder(const char* path, int* error);
 
 // A lock on the file of `fd`, taken without waiting and held until `fd` is
 // closed: exclusive (no other process may hold any lock on the file) or
 // shared (others may share it). It binds only programs that ask for it; it
 // never keeps anyone from reading or writing the file.
 enum class Lock { kTaken, kBusy, kFailed };
-Lock lock(int fd, bool exclusive, int* error);
+[[nodiscard]] Lock lock(int fd, bool exclusive, int* error);
 
 // Whether a read of `fd` now would wait for someone to type: nothing is
 // there to read yet on a terminal or a pipe (POSIX: poll with no timeout
@@ -110,13 +110,13 @@ struct File_info {
   std::int64_t size = 0;
   unsigned mode = 0;  // permission bits (POSIX), 0 where there are none
 };
-bool file_info(int fd, File_info* info, int* error);
+[[nodiscard]] bool file_info(int fd, File_info* info, int* error);
 
 // Whether two open descriptors lead to the same file (through a link, say).
 bool same_file(int a, int b);
 
 // Renames `from` onto `to`, replacing a file of that name.
-bool rename_replacing(const char* from, const char* to, int* error);
+[[nodiscard]] bool rename_replacing(const char* from, const char* to, int* error);
 
 // Removes `path`; quietly does nothing when it cannot.
 void remove_file(const char* path);

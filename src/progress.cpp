@@ -4,6 +4,7 @@
 
 #include "platform.h"
 #include "file_names.h"
+#include "message.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ std::size_t Progress::write_interrupt_line(char* out, std::size_t capacity,
   const std::string_view line_end = platform::native_line_end();
   Line line(out, capacity);
   if (line_open) line << line_end;
-  line << "fitness_update: " << what << " ";
+  line << kMessagePrefix << what << " ";
   std::size_t size = line.size();
   size += write_progress(out + size, capacity - size);
   size += write_notes(out + size, capacity - size, /*resumable=*/true);

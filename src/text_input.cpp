@@ -123,17 +123,3 @@ Text_input::Text_input(std::string text, std::size_t block_size)
 void Text_input::open(const char* path) {
   if (!buffer_.open(path)) setstate(failbit);
 }
-
-bool read_whole_file(const char* path, std::string& bytes, int& error) {
-  bytes.clear();
-  int fd = platform::open_for_reading(path, &error);
-  if (fd < 0) return false;
-  char block[16 * 1024];
-  std::int64_t n = 0;
-  while ((n = platform::read_some(fd, block, sizeof block, &error)) > 0) {
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
-  int ignored = 0;
-  (void)platform::close(fd, &ignored);
-  return n == 0;
-}

@@ -32,7 +32,7 @@ class Text_inbuf : public std::streambuf {
 
   // Opens `path` for reading. On failure returns false, keeps errno in
   // error() and stays unattached.
-  bool open(const char* path);
+  [[nodiscard]] bool open(const char* path);
   // Reads `fd` from its position; it stays open when this buffer is
   // closed or destroyed.
   void attach(int fd);
@@ -103,9 +103,5 @@ class Text_input : public std::istream {
  private:
   Text_inbuf buffer_;
 };
-
-// Reads the bytes of `path` as they stand (no line end is changed). On
-// failure returns false with the platform's error number in `error`.
-bool read_whole_file(const char* path, std::string& bytes, int& error);
 
 #endif  // FITNESS_UPDATE_TEXT_INPUT_H_

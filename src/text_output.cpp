@@ -10,10 +10,10 @@ Text_outbuf::Text_outbuf() : crlf_(platform::native_line_end() == "\r\n") {
 
 Text_outbuf::Text_outbuf(int fd) : Text_outbuf() { fd_ = fd; }
 
-Text_outbuf::~Text_outbuf() { close(); }
+Text_outbuf::~Text_outbuf() { (void)close(); }
 
 bool Text_outbuf::open_keeping(const char* path) {
-  close();
+  (void)close();
   int fd = platform::open_for_writing(path, &error_);
   if (fd < 0) {
     failed_ = true;
@@ -29,7 +29,7 @@ bool Text_outbuf::open_keeping(const char* path) {
 }
 
 void Text_outbuf::attach(int fd, std::int64_t length) {
-  close();
+  (void)close();
   fd_ = fd;
   cut_back_ = true;
   failed_ = false;

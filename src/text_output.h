@@ -32,9 +32,9 @@ class Text_outbuf : public std::streambuf {
   // Opens `path` for writing, creating it (readable and writable, as the
   // umask allows) when missing, and keeps its bytes; writing starts at its
   // beginning. On failure returns false and keeps the reason in error().
-  bool open_keeping(const char* path);
+  [[nodiscard]] bool open_keeping(const char* path);
   // open_keeping() and cut_to(0): creates or empties `path`.
-  bool open(const char* path);
+  [[nodiscard]] bool open(const char* path);
   // Writes to `fd`, which stays open when this buffer is destroyed, from its
   // position, `length` bytes into the file; like a file that open() opened,
   // it is cut back to the end of its last complete flush when a write fails.
@@ -42,10 +42,10 @@ class Text_outbuf : public std::streambuf {
   // Flushes, then makes the open file `length` bytes long (a device or a
   // pipe is left as it is) and goes on writing at its end. On failure returns
   // false, keeps the reason and fails every later write.
-  bool cut_to(std::int64_t length);
+  [[nodiscard]] bool cut_to(std::int64_t length);
   // Flushes and closes a file that open() opened. Returns false when the
   // flush or the close failed; error() tells why.
-  bool close();
+  [[nodiscard]] bool close();
 
   // The line end that each '\n' becomes: "\n" or "\r\n".
   void set_line_end(std::string_view line_end) { crlf_ = line_end == "\r\n"; }
