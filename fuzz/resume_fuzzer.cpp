@@ -121,15 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (at == std::string::npos) kept = 0;  // nothing usable: a fresh start
   std::string results = read_file(scratch_path("stud_rec.dat"));
-  std::string line_end = kept >= 2 && previous[previous.find('\n') - 1] == '\r'
-                             ? "\r\n"
-                             : "\n";
-  std::string expected =
-      kept > 0 ? previous.substr(0, kept) : "4" + line_end;
+  std::string line_end =
+      kept >= 2 && previous[previous.find('\n') - 1] == '\r' ? "\r\n" : "\n";
+  std::string expected = kept > 0 ? previous.substr(0, kept) : "4" + line_end;
   FUZZ_CHECK(results == expected);
 
   std::string answers;
-  for (std::size_t i = from - 1; i < kAnswers.size(); ++i) answers += kAnswers[i];
+  for (std::size_t i = from - 1; i < kAnswers.size(); ++i)
+    answers += kAnswers[i];
   Outcome second = resume(answers);
   FUZZ_CHECK(second.status == 0);
   for (std::size_t i = from - 1; i < kLines.size(); ++i) {

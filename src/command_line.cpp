@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "characters.h"
+#include "exit_status.h"
 #include "message.h"
 #include "platform.h"
 #include "roster_check.h"

@@ -62,11 +62,13 @@ void prepare_standard_descriptors();
 // count (0 at the end of the input) or -1. Waits, rather than fails, on a
 // descriptor that another program left non-blocking. At an interactive
 // Windows console a line holding only Ctrl-Z reads as the end of the input.
-[[nodiscard]] std::int64_t read_some(int fd, char* data, std::size_t size, int* error);
+[[nodiscard]] std::int64_t read_some(int fd, char* data, std::size_t size,
+                                     int* error);
 
 // Writes up to `size` bytes. Returns the count written (at least 1 when
 // `size` is not 0) or -1. Waits on a non-blocking descriptor, as read_some.
-[[nodiscard]] std::int64_t write_some(int fd, const char* data, std::size_t size, int* error);
+[[nodiscard]] std::int64_t write_some(int fd, const char* data,
+                                      std::size_t size, int* error);
 
 // Makes the file `length` bytes long and moves the write position there.
 // A descriptor that is no regular file (a device, a pipe) is left alone.
@@ -116,7 +118,8 @@ struct File_info {
 bool same_file(int a, int b);
 
 // Renames `from` onto `to`, replacing a file of that name.
-[[nodiscard]] bool rename_replacing(const char* from, const char* to, int* error);
+[[nodiscard]] bool rename_replacing(const char* from, const char* to,
+                                    int* error);
 
 // Removes `path`; quietly does nothing when it cannot.
 void remove_file(const char* path);

@@ -296,10 +296,9 @@ Interrupt_guard::Interrupt_guard(Interrupt_callback callback, void* context)
     for (int other : kInterrupts) sigaddset(&action.sa_mask, other);
     struct sigaction& old = saved_->old[i];
     // A signal ignored by whoever started the program stays ignored.
-    saved_->installed[i] =
-        ::sigaction(kInterrupts[i], nullptr, &old) == 0 &&
-        old.sa_handler != SIG_IGN &&
-        ::sigaction(kInterrupts[i], &action, nullptr) == 0;
+    saved_->installed[i] = ::sigaction(kInterrupts[i], nullptr, &old) == 0 &&
+                           old.sa_handler != SIG_IGN &&
+                           ::sigaction(kInterrupts[i], &action, nullptr) == 0;
   }
 }
 

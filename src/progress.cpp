@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "platform.h"
 #include "file_names.h"
 #include "message.h"
+#include "platform.h"
 
 namespace {
 

@@ -30,9 +30,8 @@ std::string results_fields(std::string_view line, std::size_t columns) {
 }  // namespace
 
 Step redo_student_line(Console& console, Roster& roster, Results_file& results,
-                       std::int32_t student,
-                       Studrec& record, Male_physical& male,
-                       Female_physical& female) {
+                       std::int32_t student, Studrec& record,
+                       Male_physical& male, Female_physical& female) {
   const std::int32_t count = roster.count();
   if (student > count) {
     return Stop{kExitUsage, kRosterFile,
@@ -68,8 +67,9 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
   console.out.flush();
   if (platform::standard_output_line_open()) console.out << '\n';
   console.out << "Student " << student << " "
-              << quote(without_trailing_blanks(kept.record.name)) << ": " << quote(results_fields(kept.line.head, kept.columns)) << " is now "
-              << quote(results_fields(line, kept.columns)) << "."
+              << quote(without_trailing_blanks(kept.record.name)) << ": "
+              << quote(results_fields(kept.line.head, kept.columns))
+              << " is now " << quote(results_fields(line, kept.columns)) << "."
               << std::endl;
   return std::nullopt;
 }

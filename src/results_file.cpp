@@ -109,9 +109,10 @@ bool Results_file::read_line(Line* line) {
     }
     const char* from = buffer_.get() + buffer_begin_;
     std::size_t available = buffer_end_ - buffer_begin_;
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', available));
-    std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - from)
-                                     : available;
+    const auto* lf =
+        static_cast<const char*>(std::memchr(from, '\n', available));
+    std::size_t take =
+        lf != nullptr ? static_cast<std::size_t>(lf - from) : available;
     any = true;
     if (line->head.size() < kHeadSize) {
       line->head.append(from, std::min(take, kHeadSize - line->head.size()));
@@ -156,8 +157,12 @@ bool Results_file::holds_results(int* error) {
 }
 
 Step Results_file::keep_previous() {
-  New_file copy;
   int error = 0;
+  if (!holds_results(&error)) {
+    if (error == 0) return std::nullopt;
+    return failure(kExitCannotCreate, kResultsFile, error);
+  }
+  New_file copy;
   // Named for an interrupt before it exists, so that none is left behind.
   temporary_ = New_file::temporary_for(kPreviousResultsFile);
   progress_.set_temporary(temporary_.c_str());
@@ -278,7 +283,8 @@ Step Results_file::replace_line(const Line& line, std::string_view replacement,
   bool ok = next.create(target, mode_, &error) &&
             copy_range(next, 0, start, &error) &&
             next.write(with_line_end(replacement, line_end), &error) &&
-            platform::seek(fd_, line.end, &error) && next.copy_from(fd_, &error);
+            platform::seek(fd_, line.end, &error) &&
+            next.copy_from(fd_, &error);
   if (ok) {
     // No interrupt between the new file taking the name and the note of it.
     platform::Interrupts_held held;

@@ -36,11 +36,11 @@ class Results_file {
 
   // One line of what the file holds, read from the start by read_line().
   struct Line {
-    std::string head;         // its first bytes (at most kHeadSize), no CR LF
-    std::int64_t size = 0;    // its bytes, line end excluded
-    std::int64_t end = 0;     // the file's offset after it
-    bool complete = false;    // ended by a line feed
-    bool crlf = false;        // ... after a carriage return
+    std::string head;       // its first bytes (at most kHeadSize), no CR LF
+    std::int64_t size = 0;  // its bytes, line end excluded
+    std::int64_t end = 0;   // the file's offset after it
+    bool complete = false;  // ended by a line feed
+    bool crlf = false;      // ... after a carriage return
   };
   static constexpr std::size_t kHeadSize = 4096;
   // Goes back to the file's start for read_line().
@@ -51,14 +51,12 @@ class Results_file {
   int read_error() const { return read_error_; }
   // The file's size when it was opened.
   std::int64_t size_at_open() const { return size_at_open_; }
-  // Whether the file holds anything after its first line (results worth
-  // keeping). Reads from the start.
-  [[nodiscard]] bool holds_results(int* error);
 
-  // Copies the file to stud_rec.dat~ (through a temporary, synced, renamed,
-  // the folder synced) and notes in the progress that it was kept. The file
-  // itself is not changed. A failure says why; stud_rec.dat~ is then as it
-  // was.
+  // When the file holds results (a line after its first), copies it to
+  // stud_rec.dat~ (through a temporary, synced, renamed, the folder synced)
+  // and notes in the progress that it was kept; a file of a count line alone
+  // never replaces an earlier copy. The file itself is not changed. A
+  // failure says why; stud_rec.dat~ is then as it was.
   [[nodiscard]] Step keep_previous();
 
   // Cuts the file to `length` bytes (the lines kept by a resumption, or 0),
@@ -89,10 +87,12 @@ class Results_file {
   // `line_end`): a new file beside the file the name leads to, made of the
   // bytes before the line, the replacement and the bytes after it; synced,
   // renamed over, the folder synced. A failure leaves the file as it was.
-  [[nodiscard]] Step replace_line(const Line& line, std::string_view replacement,
+  [[nodiscard]] Step replace_line(const Line& line,
+                                  std::string_view replacement,
                                   std::string_view line_end);
 
  private:
+  [[nodiscard]] bool holds_results(int* error);
   Step failure(int status, const std::string& file, int error,
                bool in_progress = false) const;
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
@@ -105,8 +105,8 @@ class Results_file {
   bool regular_ = true;
   std::int64_t size_at_open_ = 0;
   Text_output out_;
-  std::int32_t saved_ = 0;       // complete results lines in the file
-  std::int64_t synced_ = -1;     // the length last synced
+  std::int32_t saved_ = 0;    // complete results lines in the file
+  std::int64_t synced_ = -1;  // the length last synced
   int sync_error_ = 0;
   // Reading, through a fixed buffer.
   std::unique_ptr<char[]> buffer_;

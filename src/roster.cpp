@@ -22,7 +22,8 @@ std::string student_of(std::int32_t student, std::int32_t count) {
 Step Roster::open() {
   int error = 0;
   fd_ = platform::open_for_reading(kRosterFile, &error);
-  if (fd_ < 0) return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+  if (fd_ < 0)
+    return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
   switch (platform::lock(fd_, /*exclusive=*/false, &error)) {
     case platform::Lock::kTaken:
       break;
@@ -37,7 +38,8 @@ Step Roster::open() {
   if (!roster_saved_as_utf16(fd_, &utf16, &error)) {
     return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
   }
-  if (utf16) return Stop{kExitBadRoster, kRosterFile, std::string(kSavedAsUtf16)};
+  if (utf16)
+    return Stop{kExitBadRoster, kRosterFile, std::string(kSavedAsUtf16)};
   in_.attach(fd_);
   in_.skip_byte_order_mark();
   std::string taken;
@@ -70,9 +72,9 @@ Step Roster::read_student(std::int32_t student, Studrec& record) {
   if (!line_missing) record.read_record(in_);
   if (in_.error() != 0) return unreadable();
   if (line_missing) {
-    return Stop{kExitBadRoster, kRosterFile,
-                student_of(student, count_) +
-                    ": line missing, the roster ends early"};
+    return Stop{
+        kExitBadRoster, kRosterFile,
+        student_of(student, count_) + ": line missing, the roster ends early"};
   }
   if (in_) return std::nullopt;
   if (student == 1 && !count_line_rest_.empty()) {

@@ -23,8 +23,7 @@ class New_file {
   New_file& operator=(const New_file&) = delete;
 
   // Creates the temporary with permission bits `mode` (never wider).
-  [[nodiscard]] bool create(const std::string& path, unsigned mode,
-                            int* error);
+  [[nodiscard]] bool create(const std::string& path, unsigned mode, int* error);
   [[nodiscard]] bool write(std::string_view bytes, int* error);
   // Writes the bytes of `fd` from its position to its end, through a fixed
   // buffer.

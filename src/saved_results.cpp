@@ -31,26 +31,26 @@ std::string field_difference(std::string_view line, const Studrec& record,
   const std::string fields[] = {
       record.name,
       std::string(1, record.sex),
-      padded(decimal_text(record.decimal_field,
-                          fixed ? std::ios_base::fixed : std::ios_base::fmtflags{},
-                          fixed ? 2 : 6),
-             Studrec::kDecimalWidth),
+      padded(
+          decimal_text(record.decimal_field,
+                       fixed ? std::ios_base::fixed : std::ios_base::fmtflags{},
+                       fixed ? 2 : 6),
+          Studrec::kDecimalWidth),
       padded(std::to_string(record.integer_field), Studrec::kIntegerWidth),
   };
   std::size_t offset = 0;
   for (const std::string& field : fields) {
-    std::string_view saved = line.substr(std::min(offset, line.size()),
-                                         field.size());
+    std::string_view saved =
+        line.substr(std::min(offset, line.size()), field.size());
     if (saved != field) {
       std::string columns =
           field.size() == 1
               ? "column " + std::to_string(offset + 1) + " holds "
               : "columns " + std::to_string(offset + 1) + "-" +
                     std::to_string(offset + field.size()) + " hold ";
-      return columns +
-             quote(trimmed(saved)) + " where " + kRosterFile + "'s student " +
-             std::to_string(student) + " " + quote(trimmed(record.name)) +
-             " has " + quote(trimmed(field));
+      return columns + quote(trimmed(saved)) + " where " + kRosterFile +
+             "'s student " + std::to_string(student) + " " +
+             quote(trimmed(record.name)) + " has " + quote(trimmed(field));
     }
     offset += field.size();
   }
@@ -127,7 +127,8 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
     saved->length = line.end;
   }
   if (file.read_error() != 0) {
-    return Stop{kExitNoRoster, kResultsFile, platform::error_text(file.read_error())};
+    return Stop{kExitNoRoster, kResultsFile,
+                platform::error_text(file.read_error())};
   }
   if (line_number == 0) return refuse(1, "the count line is not complete");
   return std::nullopt;

@@ -14,9 +14,9 @@
 // What an earlier run left in the results file, as far as it is this
 // roster's.
 struct Saved_results {
-  std::int32_t students = 0;  // complete results lines of this roster
-  std::int64_t length = 0;    // bytes up to the end of the last of them
-  bool fixed = false;         // whether any of them was a male line
+  std::int32_t students = 0;    // complete results lines of this roster
+  std::int64_t length = 0;      // bytes up to the end of the last of them
+  bool fixed = false;           // whether any of them was a male line
   std::string line_end = "\n";  // the line end the file's lines use
 };
 
@@ -24,8 +24,8 @@ struct Saved_results {
 struct Saved_student {
   Results_file::Line line;
   Studrec record;
-  bool fixed = false;        // the notation in force at that line
-  std::size_t columns = 0;   // where its results begin
+  bool fixed = false;       // the notation in force at that line
+  std::size_t columns = 0;  // where its results begin
 };
 
 // Checks the lines of `file`, read one at a time from its start, against the

@@ -24,11 +24,10 @@ void write_student(std::ostream& out, const Studrec& record,
 }
 
 Stop answers_ended(const Console& console) {
-  std::string why =
-      console.in.error() != 0
-          ? std::string("cannot be read (") +
-                platform::error_text(console.in.error()) + ")"
-          : std::string("input ended");
+  std::string why = console.in.error() != 0
+                        ? std::string("cannot be read (") +
+                              platform::error_text(console.in.error()) + ")"
+                        : std::string("input ended");
   return Stop{kExitInputEnded, std::string(kStandardInputName), why,
               /*in_progress=*/true};
 }

@@ -60,7 +60,8 @@ bool Text_outbuf::close() {
       ok = false;
     }
   }
-  if (owns_fd_ || cut_back_) fd_ = -1;  // a descriptor given at construction stays
+  if (owns_fd_ || cut_back_)
+    fd_ = -1;  // a descriptor given at construction stays
   owns_fd_ = false;
   cut_back_ = false;
   return ok;

@@ -4,16 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "exit_status.h"
 #include "female_physical.h"
+#include "file_names.h"
 #include "male_physical.h"
 #include "message.h"
 #include "platform.h"
 #include "progress.h"
+#include "redo.h"
 #include "results_file.h"
 #include "roster.h"
 #include "run_messages.h"
 #include "saved_results.h"
-#include "redo.h"
 #include "stop.h"
 #include "student_dialogue.h"
 #include "studrec.h"
@@ -73,17 +75,8 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
                   << "; nothing to do." << std::endl;
       return std::nullopt;
     }
-  } else {
-    // Only results are worth keeping: a file that holds the count line
-    // alone never replaces an earlier copy.
-    int error = 0;
-    bool holds_results = results.holds_results(&error);
-    if (error != 0) {
-      return Stop{kExitCannotCreate, kResultsFile, platform::error_text(error)};
-    }
-    if (holds_results) {
-      if (Step stop = results.keep_previous()) return stop;
-    }
+  } else if (Step stop = results.keep_previous()) {
+    return stop;
   }
 
   if (Step stop =
@@ -105,11 +98,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
       if (Step stop = results.sync_failure()) return stop;
       return answers_ended(console);
     }
-    if (roster_record.sex == 'M') {
-      male.write_record(results.stream());
-    } else {
-      female.write_record(results.stream());
-    }
+    write_student(results.stream(), roster_record, male, female);
     if (Step stop = results.line_written()) return stop;
   }
 

@@ -203,9 +203,9 @@ namespace platform {
 
 using memory_platform::Call;
 using memory_platform::deliver_interrupt;
+using memory_platform::file_of;
 using memory_platform::Inode;
 using memory_platform::Open_file;
-using memory_platform::file_of;
 using memory_platform::open_inode;
 using memory_platform::path_of;
 using memory_platform::state;

@@ -25,10 +25,10 @@
 namespace memory_platform {
 
 struct Fault {
-  std::string call;      // "write_some", "sync", "rename_replacing", ...
-  std::string path;      // only calls on this file count; "" for any
-  int nth = 1;           // the Nth such call, from 1
-  int error = 0;         // errno value it fails with
+  std::string call;        // "write_some", "sync", "rename_replacing", ...
+  std::string path;        // only calls on this file count; "" for any
+  int nth = 1;             // the Nth such call, from 1
+  int error = 0;           // errno value it fails with
   std::int64_t part = -1;  // write_some only: writes this many bytes first
 };
 
@@ -44,13 +44,13 @@ void interrupt_after(std::int64_t call);
 // Another process's lock on `path` (exclusive or shared), held until reset.
 void hold_lock(const std::string& path, bool exclusive);
 
-std::int64_t calls();              // counted so far
-bool crashed();                    // a crash or an interrupt ended the run
-Files files();                     // the state now
-Files durable_files();             // what a crash would leave
+std::int64_t calls();   // counted so far
+bool crashed();         // a crash or an interrupt ended the run
+Files files();          // the state now
+Files durable_files();  // what a crash would leave
 std::string standard_output();
 std::string standard_error();
-std::string interrupt_line();      // what the interrupt callback wrote
+std::string interrupt_line();  // what the interrupt callback wrote
 // The state at the last wait for the operator (empty before any).
 Files files_at_last_wait();
 // The names of the calls made, in order (for a test's trace).

@@ -60,8 +60,8 @@ std::vector<std::string> chunks(const std::string& answers) {
 
 // The results file of one plain run with these answers.
 std::string one_run(const std::string& roster, const std::string& answers) {
-  Memory_outcome outcome = run_in_memory({{"store.dat", roster}},
-                                         chunks(answers));
+  Memory_outcome outcome =
+      run_in_memory({{"store.dat", roster}}, chunks(answers));
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   return file_in(memory::files(), "stud_rec.dat");
 }
@@ -81,10 +81,10 @@ const Student kEvelyn = {"Evelyn Koh               m1e2  12\n", "11:11\n19\n",
 // with that student's new answers gives, byte for byte.
 TEST(Redo, SameAsOneRunWithTheNewAnswers) {
   const std::vector<std::vector<Student>> rosters = {
-      {kBob, kDaniel},                     // males only
-      {kAlice, kChandra},                  // females only
-      {kAlice, kBob, kEvelyn, kChandra},   // females before and after a male
-      {kEvelyn, kDaniel, kAlice},          // a lower-case m is female
+      {kBob, kDaniel},                    // males only
+      {kAlice, kChandra},                 // females only
+      {kAlice, kBob, kEvelyn, kChandra},  // females before and after a male
+      {kEvelyn, kDaniel, kAlice},         // a lower-case m is female
   };
   for (const auto& students : rosters) {
     const std::string roster = roster_of(students);
@@ -154,31 +154,63 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
     std::string err;
   };
   const Case cases[] = {
-      {"a student past the count", two_saved, 4, {}, {}, 64,
+      {"a student past the count",
+       two_saved,
+       4,
+       {},
+       {},
+       64,
        "fitness_update: store.dat: --redo 4: there is no student 4; the "
        "roster has 3 students\n"},
-      {"a student not saved yet", two_saved, 3, {}, {}, 65,
+      {"a student not saved yet",
+       two_saved,
+       3,
+       {},
+       {},
+       65,
        "fitness_update: stud_rec.dat: student 3 is not saved yet; run "
        "'fitness_update --resume' to go on from student 3\n"},
       {"another roster's results",
-       "3\nAlicia Tan               F1.6  1512:30  25\n", 1, {}, {}, 65,
+       "3\nAlicia Tan               F1.6  1512:30  25\n",
+       1,
+       {},
+       {},
+       65,
        "fitness_update: stud_rec.dat: line 2: columns 1-25 hold \"Alicia "
        "Tan\" where store.dat's student 1 \"Alice Tan\" has \"Alice Tan\"; "
        "nothing was changed; to start again, run without --redo (the current "
        "stud_rec.dat is kept as stud_rec.dat~)\n"},
-      {"no results file", "-", 1, {}, {}, 66,
+      {"no results file",
+       "-",
+       1,
+       {},
+       {},
+       66,
        "fitness_update: stud_rec.dat: No such file or directory\n"},
-      {"the answers end", two_saved, 2, {"10:05\n"}, {}, 1,
+      {"the answers end",
+       two_saved,
+       2,
+       {"10:05\n"},
+       {},
+       1,
        "\nfitness_update: standard input: input ended before student 2 of 3 "
        "was asked again; stud_rec.dat was not changed\n"},
-      {"the new file cannot be written", two_saved, 2,
-       {"10:05\n", "8\n", "30\n"}, {"write_some", "stud_rec.dat.new", 1, ENOSPC},
+      {"the new file cannot be written",
+       two_saved,
+       2,
+       {"10:05\n", "8\n", "30\n"},
+       {"write_some", "stud_rec.dat.new", 1, ENOSPC},
        74,
        "\nfitness_update: stud_rec.dat: No space left on device; stud_rec.dat "
        "was not changed\n"},
-      {"the rename fails", two_saved, 2, {"10:05\n", "8\n", "30\n"},
-       {"rename_replacing", "stud_rec.dat", 1, EACCES}, 74,
-       "\nfitness_update: stud_rec.dat: Permission denied; stud_rec.dat was not "
+      {"the rename fails",
+       two_saved,
+       2,
+       {"10:05\n", "8\n", "30\n"},
+       {"rename_replacing", "stud_rec.dat", 1, EACCES},
+       74,
+       "\nfitness_update: stud_rec.dat: Permission denied; stud_rec.dat was "
+       "not "
        "changed\n"},
   };
   for (const Case& c : cases) {

@@ -31,8 +31,7 @@ const std::string kBobLine = "Bob Lim                  M12.507 10:058 30\n";
 const std::string kAliceLine = "Alice Tan                F1.60 159:00   20\n";
 const std::string kOneRun = kCountLine + kBobLine + kAliceLine;
 // Another roster's results, left by last week's run.
-const std::string kLastWeek =
-    "3\nOld Student              M1.50 1 9:00  1 2\n";
+const std::string kLastWeek = "3\nOld Student              M1.50 1 9:00  1 2\n";
 
 using Outcome = Memory_outcome;
 
@@ -73,8 +72,8 @@ TEST(ResultsFile, Faults) {
     memory::Fault fault;
     int status;
     std::string err;
-    std::string results;   // stud_rec.dat afterwards
-    std::string kept;      // stud_rec.dat~ afterwards
+    std::string results;  // stud_rec.dat afterwards
+    std::string kept;     // stud_rec.dat~ afterwards
   };
   const std::string kSaved0 =
       " before student 1 of 2 was complete; 0 students saved in "
@@ -88,37 +87,57 @@ TEST(ResultsFile, Faults) {
        kLastWeek},
       // The syncs: after the cut, before the wait after Bob's line, at the
       // end. A failure at the end is never status 0.
-      {"the sync before a wait", {"sync", "stud_rec.dat", 2, EIO}, 74,
+      {"the sync before a wait",
+       {"sync", "stud_rec.dat", 2, EIO},
+       74,
        "\nfitness_update: stud_rec.dat: Input/output error before student 2 of "
        "2 was complete; 1 student saved in stud_rec.dat; the previous "
        "results are in stud_rec.dat~; run 'fitness_update --resume' to go on "
        "from student 2\n",
-       kCountLine + kBobLine, kLastWeek},
-      {"the last sync", {"sync", "stud_rec.dat", 3, EIO}, 74,
+       kCountLine + kBobLine,
+       kLastWeek},
+      {"the last sync",
+       {"sync", "stud_rec.dat", 3, EIO},
+       74,
        "\nfitness_update: stud_rec.dat: Input/output error; the previous "
        "results are in stud_rec.dat~\n",
-       kOneRun, kLastWeek},
-      {"the close", {"close", "stud_rec.dat", 1, EIO}, 74,
+       kOneRun,
+       kLastWeek},
+      {"the close",
+       {"close", "stud_rec.dat", 1, EIO},
+       74,
        "\nfitness_update: stud_rec.dat: Input/output error; the previous "
        "results are in stud_rec.dat~\n",
-       kOneRun, kLastWeek},
-      {"the copy's sync", {"sync", "stud_rec.dat~.new", 1, EIO}, 73,
+       kOneRun,
+       kLastWeek},
+      {"the copy's sync",
+       {"sync", "stud_rec.dat~.new", 1, EIO},
+       73,
        "fitness_update: stud_rec.dat~: cannot keep the previous results "
        "(Input/output error); stud_rec.dat was not changed\n",
-       kLastWeek, "(none)"},
-      {"the copy's rename", {"rename_replacing", "stud_rec.dat~", 1, EACCES},
+       kLastWeek,
+       "(none)"},
+      {"the copy's rename",
+       {"rename_replacing", "stud_rec.dat~", 1, EACCES},
        73,
        "fitness_update: stud_rec.dat~: cannot keep the previous results "
        "(Permission denied); stud_rec.dat was not changed\n",
-       kLastWeek, "(none)"},
+       kLastWeek,
+       "(none)"},
       {"a write part way through a line",
-       {"write_some", "stud_rec.dat", 2, ENOSPC, 10}, 74,
+       {"write_some", "stud_rec.dat", 2, ENOSPC, 10},
+       74,
        "\nfitness_update: stud_rec.dat: No space left on device before student "
        "1 of 2 was complete; 0 students saved in stud_rec.dat; the previous "
        "results are in stud_rec.dat~\n",
-       kCountLine, kLastWeek},
-      {"a read of the roster", {"read_some", "store.dat", 2, EIO}, 66,
-       "fitness_update: store.dat: Input/output error\n", kLastWeek, "(none)"},
+       kCountLine,
+       kLastWeek},
+      {"a read of the roster",
+       {"read_some", "store.dat", 2, EIO},
+       66,
+       "fitness_update: store.dat: Input/output error\n",
+       kLastWeek,
+       "(none)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,10 +207,9 @@ void check_after_crash(const Files& durable, const Files& at_last_wait,
   std::size_t from = saved <= 0 ? 0 : saved == 1 ? 3 : 5;
   rest.assign(kAnswers.begin() + static_cast<std::ptrdiff_t>(from),
               kAnswers.end());
-  Outcome again =
-      run(durable, rest,
-          changed ? std::vector<std::string>{"--resume"}
-                  : std::vector<std::string>{});
+  Outcome again = run(durable, rest,
+                      changed ? std::vector<std::string>{"--resume"}
+                              : std::vector<std::string>{});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(get(memory::files(), "stud_rec.dat"), kOneRun);
 }
@@ -231,8 +249,7 @@ TEST(ResultsFile, CrashAfterEveryCallOfAResumption) {
               kCountLine + kBobLine);
     // A partial line left by the crash is cut by the next --resume.
     bool bob_only = complete_lines(results) == kCountLine + kBobLine;
-    Outcome again = run(durable,
-                        bob_only ? rest : std::vector<std::string>{},
+    Outcome again = run(durable, bob_only ? rest : std::vector<std::string>{},
                         {"--resume"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(get(memory::files(), "stud_rec.dat"), kOneRun);

@@ -62,8 +62,8 @@ std::string dialogue(std::size_t from, std::size_t to) {
   std::string text;
   for (std::size_t i = from; i < to; ++i) {
     text += echo(kStudents[i].substr(0, 25), kSexes[i]);
-    text += kSexes[i] == 'M' ? kMaleRun + kChinups + kSitups
-                             : kFemaleRun + kSitups;
+    text +=
+        kSexes[i] == 'M' ? kMaleRun + kChinups + kSitups : kFemaleRun + kSitups;
   }
   return text;
 }
@@ -110,10 +110,10 @@ TEST(Resume, GoesOnWithTheNextStudentAndSaysHow) {
   Run_result second = run(scratch, answers(2, 6), true);
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.err, "");
-  EXPECT_EQ(second.out,
-            kStart + "Going on from student 3 of 6; 2 are saved in "
-                     "stud_rec.dat.\n" +
-                dialogue(2, 6));
+  EXPECT_EQ(second.out, kStart +
+                            "Going on from student 3 of 6; 2 are saved in "
+                            "stud_rec.dat.\n" +
+                            dialogue(2, 6));
   EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), native_lines(kOneRun));
   // Resuming never writes the kept copy: there was none, and there is none.
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
@@ -192,10 +192,10 @@ TEST(Resume, CutsOffAPartialLastLine) {
                 "Chandra Devi             F12.5 3 13:");
   Run_result resumed = run(scratch, answers(1, 6), true);
   EXPECT_EQ(resumed.status, 0);
-  EXPECT_EQ(resumed.out,
-            kStart + "Going on from student 2 of 6; 1 is saved in "
-                     "stud_rec.dat.\n" +
-                dialogue(1, 6));
+  EXPECT_EQ(resumed.out, kStart +
+                             "Going on from student 2 of 6; 1 is saved in "
+                             "stud_rec.dat.\n" +
+                             dialogue(1, 6));
   // The new lines end as the saved ones do, so the file never mixes them.
   EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"),
             "6\r\n"
