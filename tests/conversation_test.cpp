@@ -109,3 +109,33 @@ TEST(Conversation, ChinupsAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second run in the same folder (a second window) while the first waits
+// for an answer stops before it asks or changes anything; the first goes on.
+TEST(Conversation, OneRunAtATimeInAFolder) {
+  const std::string kLastWeek = "1\nlast week's results\n";
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\nAlice Tan                F1.6  15\n");
+  scratch.write("work/stud_rec.dat", kLastWeek);
+  Conversation first(scratch);
+  first.expect(kStart + echo("Alice Tan                ", 'F') + kFemaleRun);
+  Run_result second = run_program(scratch, "12:30\n25\n");
+  EXPECT_EQ(second.status, 75);
+  EXPECT_EQ(second.err,
+            "fitness_update: stud_rec.dat: in use by another run of "
+            "fitness_update; nothing was changed\n");
+  EXPECT_EQ(second.out, kStart);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat~"), kLastWeek);
+  first.answer("12:30\n");
+  first.expect(kSitups);
+  first.answer("25\n");
+  EXPECT_EQ(first.finish(), 0);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "1\nAlice Tan                F1.6  1512:30  25\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat~"), kLastWeek);
+}
+
+}  // namespace
