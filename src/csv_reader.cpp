@@ -88,7 +88,9 @@ int Csv_reader::peek() {
 }
 
 bool Csv_reader::line_end_follows(int c) {
-  return c == '\n' || (c == '\r' && peek() == '\n');
+  if (c != '\r') return c == '\n';
+  int after = peek();
+  return after == '\n' || after == kNoByte;
 }
 
 bool Csv_reader::start(int* error) {
