@@ -105,15 +105,15 @@ class Records {
     bool ok = true;
     std::size_t present =
         record.field_count < kColumns ? record.field_count : kColumns;
+    if (present > 0) ok = take_name(record.fields[0], student) && ok;
+    if (present > 1) ok = take_sex(record.fields[1], student) && ok;
+    if (present > 2) ok = take_decimal(record.fields[2], student) && ok;
+    if (present > 3) ok = take_integer(record.fields[3], student) && ok;
     for (std::size_t column = present; column < kColumns; ++column) {
       refuse("no " + std::string(kColumnNames[column]) + " (column " +
              std::to_string(column + 1) + ")");
       ok = false;
     }
-    if (present > 0) ok = take_name(record.fields[0], student) && ok;
-    if (present > 1) ok = take_sex(record.fields[1], student) && ok;
-    if (present > 2) ok = take_decimal(record.fields[2], student) && ok;
-    if (present > 3) ok = take_integer(record.fields[3], student) && ok;
     return ok;
   }
 
