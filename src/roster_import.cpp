@@ -411,6 +411,18 @@ int import_roster(Console& console, const std::string& csv_path) {
     return kExitNoRoster;
   }
   Closer csv_closer{csv_fd};
+  platform::File_info csv_info;
+  if (!platform::file_info(csv_fd, &csv_info, &error)) {
+    report(console.err, csv_path, platform::error_text(error));
+    return kExitNoRoster;
+  }
+  if (!csv_info.regular) {
+    // It is read twice: once to check it, once to write the roster.
+    report(console.err, csv_path,
+           "is no ordinary file; save the spreadsheet as a CSV file and name "
+           "that file");
+    return kExitNoRoster;
+  }
   if (had_roster && platform::same_file(csv_fd, roster_fd)) {
     report(console.err, csv_path,
            std::string("is the roster ") + kRosterFile +

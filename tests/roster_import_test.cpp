@@ -325,8 +325,9 @@ TEST_F(Import, ACsvThatCannotBeRead) {
   if (!platform::kWindows) {
     fs::create_directory("folder.csv");
     EXPECT_EQ(import_file("folder.csv"), 66);
-    EXPECT_EQ(err_, "fitness_update: folder.csv: "s +
-                        platform::error_text(EISDIR) + "\n");
+    EXPECT_EQ(err_,
+              "fitness_update: folder.csv: is no ordinary file; save the "
+              "spreadsheet as a CSV file and name that file\n");
     expect_unchanged();
   }
 }
