@@ -1,5 +1,7 @@
 #include "roster_import.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -263,14 +265,46 @@ int read_students(Csv_reader& csv, std::ostream& err,
   return 0;
 }
 
+// What an interrupt finds: the temporary being written, if any, and whether
+// the new roster is in place.
+struct Interrupt_state {
+  std::atomic<const char*> temporary{nullptr};
+  std::atomic<bool> written{false};
+};
+
+// Removes the temporary and says what became of the roster.
+std::size_t interrupt_line(void* context, char* out, std::size_t capacity,
+                           const char* what, bool line_open) {
+  const auto* state = static_cast<const Interrupt_state*>(context);
+  if (const char* temporary = state->temporary.load()) {
+    platform::remove_file(temporary);
+  }
+  const std::string_view line_end = platform::native_line_end();
+  const std::string_view parts[] = {
+      line_open ? line_end : std::string_view(), "fitness_update: ", what,
+      state->written.load() ? "; store.dat was written"
+                            : "; store.dat was not changed",
+      line_end};
+  std::size_t size = 0;
+  for (std::string_view part : parts) {
+    std::size_t n = std::min(part.size(), capacity - size);
+    std::copy_n(part.data(), n, out + size);
+    size += n;
+  }
+  return size;
+}
+
 // Keeps the roster of `fd` (with permission bits `mode`) as `path`.
 // Returns 0, or the exit status after saying why not.
 int keep_previous(Console& console, int fd, const std::string& path,
-                  unsigned mode) {
+                  unsigned mode, Interrupt_state& interrupt) {
   int error = 0;
   New_file copy;
-  if (!copy.create(path, mode, &error) || !copy.copy_from(fd, &error) ||
-      !copy.commit(&error)) {
+  bool created = copy.create(path, mode, &error);
+  if (created) interrupt.temporary = copy.temporary();
+  bool copied = created && copy.copy_from(fd, &error);
+  interrupt.temporary = nullptr;  // commit() changes the name
+  if (!copied || !copy.commit(&error)) {
     report(console.err, path,
            std::string("cannot keep the previous roster (") +
                platform::error_text(error) + "); " + kRosterFile +
@@ -285,7 +319,7 @@ int keep_previous(Console& console, int fd, const std::string& path,
 // why not.
 int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
                  const std::string& path, unsigned mode, std::size_t students,
-                 int& roster_fd) {
+                 int& roster_fd, Interrupt_state& interrupt) {
   const std::string_view line_end = platform::native_line_end();
   int error = 0;
   New_file roster;
@@ -293,6 +327,7 @@ int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
     report(console.err, path, platform::error_text(error));
     return kExitCannotCreate;
   }
+  interrupt.temporary = roster.temporary();
   std::string pending = std::to_string(students);
   pending.append(line_end);
   auto flush = [&]() {
@@ -342,7 +377,9 @@ int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
     if (roster_fd >= 0) (void)platform::close(roster_fd, &error);
     roster_fd = -1;
   }
+  interrupt.temporary = nullptr;  // commit() changes the name
   if (!roster.commit(&error)) return write_failed();
+  interrupt.written = true;
   return 0;
 }
 
@@ -469,13 +506,16 @@ int import_roster(Console& console, const std::string& csv_path) {
 
   // New files go beside the file that a link named store.dat leads to.
   const std::string path = platform::link_target(kRosterFile);
+  Interrupt_state interrupt;
+  platform::Interrupt_guard interrupts(interrupt_line, &interrupt);
   if (had_roster) {
-    if (int status = keep_previous(console, roster_fd, path + "~", mode)) {
+    if (int status =
+            keep_previous(console, roster_fd, path + "~", mode, interrupt)) {
       return status;
     }
   }
   if (int status = write_roster(console, csv, csv_path, path, mode, students,
-                                roster_fd)) {
+                                roster_fd, interrupt)) {
     return status;
   }
   if (int status = check_written(console)) return status;
