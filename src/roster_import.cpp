@@ -407,67 +407,72 @@ struct Closer {
   }
 };
 
-}  // namespace
-
-int import_roster(Console& console, const std::string& csv_path) {
+// Opens "store.dat", when there is one, and locks it against runs until
+// `fd` is closed; `mode` becomes its permission bits. Returns 0, or the exit
+// status after saying why not.
+int lock_roster(Console& console, int& fd, unsigned& mode) {
   int error = 0;
-  // The roster is locked first, so that no run reads it while it changes.
-  int roster_fd = platform::open_for_reading(kRosterFile, &error);
-  bool had_roster = roster_fd >= 0;
-  unsigned mode = kNewRosterMode;
-  Closer roster_closer{roster_fd};
-  if (had_roster) {
-    platform::Lock lock = platform::lock(roster_fd, /*exclusive=*/true, &error);
-    if (lock == platform::Lock::kBusy) {
-      report(console.err, kRosterFile,
-             "in use by another run of fitness_update; nothing was changed");
-      return kExitInUse;
-    }
-    platform::File_info info;
-    if (lock == platform::Lock::kFailed ||
-        !platform::file_info(roster_fd, &info, &error)) {
-      report(console.err, kRosterFile, platform::error_text(error));
-      return kExitCannotCreate;
-    }
-    if (!info.regular) {
-      report(console.err, kRosterFile,
-             "is no ordinary file; nothing was changed");
-      return kExitCannotCreate;
-    }
-    if (info.mode != 0) mode = info.mode;
-  } else if (error != ENOENT) {
+  fd = platform::open_for_reading(kRosterFile, &error);
+  if (fd < 0) {
+    if (error == ENOENT) return 0;
     // Only a missing roster is made anew; one that cannot be read is kept.
     report(console.err, kRosterFile,
            std::string(platform::error_text(error)) + "; nothing was changed");
     return kExitCannotCreate;
   }
+  platform::Lock lock = platform::lock(fd, /*exclusive=*/true, &error);
+  if (lock == platform::Lock::kBusy) {
+    report(console.err, kRosterFile,
+           "in use by another run of fitness_update; nothing was changed");
+    return kExitInUse;
+  }
+  platform::File_info info;
+  if (lock == platform::Lock::kFailed ||
+      !platform::file_info(fd, &info, &error)) {
+    report(console.err, kRosterFile, platform::error_text(error));
+    return kExitCannotCreate;
+  }
+  if (!info.regular) {
+    report(console.err, kRosterFile,
+           "is no ordinary file; nothing was changed");
+    return kExitCannotCreate;
+  }
+  if (info.mode != 0) mode = info.mode;
+  return 0;
+}
 
-  int csv_fd = platform::open_for_reading(csv_path.c_str(), &error);
-  if (csv_fd < 0) {
+// Opens the CSV into `fd`, which must be an ordinary file and not the roster
+// of `roster_fd` (or -1). Returns 0, or the exit status after saying why not.
+int open_csv(Console& console, const std::string& csv_path, int roster_fd,
+             int& fd) {
+  int error = 0;
+  fd = platform::open_for_reading(csv_path.c_str(), &error);
+  platform::File_info info;
+  if (fd < 0 || !platform::file_info(fd, &info, &error)) {
     report(console.err, csv_path, platform::error_text(error));
     return kExitNoRoster;
   }
-  Closer csv_closer{csv_fd};
-  platform::File_info csv_info;
-  if (!platform::file_info(csv_fd, &csv_info, &error)) {
-    report(console.err, csv_path, platform::error_text(error));
-    return kExitNoRoster;
-  }
-  if (!csv_info.regular) {
+  if (!info.regular) {
     // It is read twice: once to check it, once to write the roster.
     report(console.err, csv_path,
            "is no ordinary file; save the spreadsheet as a CSV file and name "
            "that file");
     return kExitNoRoster;
   }
-  if (had_roster && platform::same_file(csv_fd, roster_fd)) {
+  if (roster_fd >= 0 && platform::same_file(fd, roster_fd)) {
     report(console.err, csv_path,
            std::string("is the roster ") + kRosterFile +
                " itself; nothing was changed");
     return kExitCannotCreate;
   }
+  return 0;
+}
 
-  Csv_reader csv(csv_fd);
+// The first pass: tells how the CSV is written, says every refusal and
+// counts the students. Returns 0, or the exit status after saying why not.
+int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
+              std::size_t& students) {
+  int error = 0;
   if (!csv.start(&error)) {
     report(console.err, csv_path, platform::error_text(error));
     return kExitNoRoster;
@@ -478,37 +483,53 @@ int import_roster(Console& console, const std::string& csv_path) {
            "run again");
     return kExitBadRoster;
   }
-  std::size_t students = 0;
   std::size_t refusals = 0;
   if (int status = read_students(csv, console.err, csv_path, students, refusals,
                                  [](const Student&) { return 0; })) {
     return status;
   }
-  if (refusals == 0 && students == 0) {
-    report(
-        console.err, csv_path,
-        std::string("holds no students; ") + kRosterFile + " was not changed");
-    return kExitBadRoster;
-  }
-  if (refusals == 0 &&
-      students > std::size_t{std::numeric_limits<std::int32_t>::max()}) {
-    report(console.err, csv_path,
-           "holds " + std::to_string(students) + " students; a roster holds " +
-               std::to_string(std::numeric_limits<std::int32_t>::max()));
-    return kExitBadRoster;
-  }
+  constexpr std::size_t kMostStudents =
+      std::numeric_limits<std::int32_t>::max();
   if (refusals > 0) {
     report(console.err, csv_path,
            counted(static_cast<long long>(refusals), "refusal") + "; " +
                kRosterFile + " was not changed");
-    return kExitBadRoster;
+  } else if (students == 0) {
+    report(
+        console.err, csv_path,
+        std::string("holds no students; ") + kRosterFile + " was not changed");
+  } else if (students > kMostStudents) {
+    report(console.err, csv_path,
+           "holds " + std::to_string(students) + " students; a roster holds " +
+               std::to_string(kMostStudents));
+  } else {
+    return 0;
   }
+  return kExitBadRoster;
+}
+
+}  // namespace
+
+int import_roster(Console& console, const std::string& csv_path) {
+  // The roster is locked first, so that no run reads it while it changes.
+  int roster_fd = -1;
+  Closer roster_closer{roster_fd};
+  unsigned mode = kNewRosterMode;
+  if (int status = lock_roster(console, roster_fd, mode)) return status;
+  int csv_fd = -1;
+  Closer csv_closer{csv_fd};
+  if (int status = open_csv(console, csv_path, roster_fd, csv_fd)) {
+    return status;
+  }
+  Csv_reader csv(csv_fd);
+  std::size_t students = 0;
+  if (int status = check_csv(console, csv, csv_path, students)) return status;
 
   // New files go beside the file that a link named store.dat leads to.
   const std::string path = platform::link_target(kRosterFile);
   Interrupt_state interrupt;
   platform::Interrupt_guard interrupts(interrupt_line, &interrupt);
-  if (had_roster) {
+  if (roster_fd >= 0) {
     if (int status =
             keep_previous(console, roster_fd, path + "~", mode, interrupt)) {
       return status;
