@@ -439,4 +439,28 @@ TEST(ImportProgram, EndToEnd) {
   EXPECT_EQ(scratch.read_bytes("work/store.dat~"), kOld);
 }
 
+// A disk that fills while the new roster is written: the old one stays,
+// and no temporary is left.
+TEST(ImportProgram, AFullDiskLeavesTheOldRoster) {
+  if (platform::kWindows) GTEST_SKIP() << "no file size limit on Windows";
+  Scratch scratch;
+  scratch.write("work/store.dat", kOld);
+  std::string csv;
+  for (int i = 0; i < 100; ++i) csv += "Alice Tan,F,1.6,15\n";
+  scratch.write("work/class.csv", csv);
+  Run_options options;
+  options.arguments = {"--import", "class.csv"};
+  options.file_size_limit = 1000;
+  Run_result result = run_program(scratch, options);
+  if (result.status == 64) GTEST_SKIP() << "--import is not an option yet";
+  EXPECT_EQ(result.status, 74);
+  EXPECT_EQ(result.err, "fitness_update: store.dat: "s +
+                            platform::error_text(EFBIG) +
+                            "; store.dat was not changed\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(scratch.read_bytes("work/store.dat"), kOld);
+  EXPECT_EQ(scratch.read_bytes("work/store.dat~"), kOld);
+  EXPECT_FALSE(scratch.exists("work/store.dat.new"));
+}
+
 }  // namespace
