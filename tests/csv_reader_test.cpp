@@ -163,7 +163,7 @@ TEST(CsvReader, LongFieldsKeepAPrefixAndTheirSize) {
   EXPECT_EQ(record.fields[0].size, 100u);
   EXPECT_FALSE(record.fields[0].complete());
   EXPECT_EQ(record.fields[1].size, 0u);
-  EXPECT_TRUE(record.empty == false);
+  EXPECT_FALSE(record.empty);
 
   // More fields than are kept: counted, and the kept ones read right.
   ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
