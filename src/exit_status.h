@@ -15,6 +15,8 @@ inline constexpr int kExitUsage = 64;
 inline constexpr int kExitBadRoster = 65;
 // The roster (or another file to read) cannot be opened or read.
 inline constexpr int kExitNoRoster = 66;
+// A fault of the program itself: a roster it wrote fails its own check.
+inline constexpr int kExitSoftware = 70;
 // The results file cannot be opened for writing, is the roster itself, or
 // its previous contents cannot be kept.
 inline constexpr int kExitCannotCreate = 73;

@@ -1,9 +1,562 @@
 #include "roster_import.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "characters.h"
+#include "csv_reader.h"
 #include "exit_status.h"
+#include "field_conversion.h"
 #include "message.h"
+#include "platform.h"
+#include "roster_check.h"
+#include "save_file.h"
+#include "studrec.h"
+#include "text_input.h"
+
+namespace {
+
+constexpr unsigned kNewRosterMode = 0644;
+constexpr std::size_t kFlushAt = std::size_t{64} * 1024;
+
+// The roster columns of one student, as they will be written.
+struct Student {
+  std::string name;
+  char sex = 'F';
+  std::string decimal;
+  std::string integer;
+};
+
+const char* const kColumnNames[] = {"name", "sex", "decimal field",
+                                    "whole-number field"};
+constexpr std::size_t kColumns = 4;
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool holds_control_character(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return true;
+  }
+  return false;
+}
+
+// A decimal as a spreadsheet writes one: an optional sign, then digits with
+// at most one decimal point among or around them, at least one digit.
+bool is_decimal(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (is_digit(text[i])) {
+      digits = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+// An optional sign, then digits only.
+bool is_whole_number(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (!is_digit(text[i])) return false;
+  }
+  return true;
+}
+
+// Checks the records of a CSV and turns each into a student, saying every
+// refusal.
+class Records {
+ public:
+  Records(std::ostream& err, const std::string& csv_path, char separator)
+      : err_(err), csv_path_(csv_path), separator_(separator) {}
+
+  // Whether `record` is a header: the first record that is not empty, when
+  // neither its third nor its fourth field starts like a number.
+  bool header(const Csv_record& record) {
+    if (seen_first_) return false;
+    seen_first_ = true;
+    return !looks_numeric(record, 2) && !looks_numeric(record, 3);
+  }
+
+  // Takes the student of `record` (number `number`) into `student`; false
+  // after saying each refusal.
+  bool take(const Csv_record& record, std::size_t number, Student& student) {
+    number_ = number;
+    bool ok = true;
+    std::size_t present =
+        record.field_count < kColumns ? record.field_count : kColumns;
+    if (present > 0) ok = take_name(record.fields[0], student) && ok;
+    if (present > 1) ok = take_sex(record.fields[1], student) && ok;
+    if (present > 2) ok = take_decimal(record.fields[2], student) && ok;
+    if (present > 3) ok = take_integer(record.fields[3], student) && ok;
+    for (std::size_t column = present; column < kColumns; ++column) {
+      refuse("no " + std::string(kColumnNames[column]) + " (column " +
+             std::to_string(column + 1) + ")");
+      ok = false;
+    }
+    return ok;
+  }
+
+  void open_quote(std::size_t number, std::size_t field) {
+    number_ = number;
+    std::string column = "column " + std::to_string(field + 1);
+    if (field < kColumns)
+      column += std::string(" (") + kColumnNames[field] + ")";
+    refuse("the quote that opens " + column + " is never closed");
+  }
+
+  std::size_t refusals() const { return refusals_; }
+
+ private:
+  void refuse(const std::string& what) {
+    ++refusals_;
+    report(err_, csv_path_, "record " + std::to_string(number_) + ": " + what);
+  }
+
+  // The field's text with a decimal comma made a point, where a comma is no
+  // separator.
+  std::string decimal_text(const Csv_field& field) const {
+    std::string text = field.text;
+    if (separator_ != ',') {
+      for (char& c : text) {
+        if (c == ',') c = '.';
+      }
+    }
+    return text;
+  }
+
+  bool looks_numeric(const Csv_record& record, std::size_t column) const {
+    return column < record.fields.size() &&
+           holds_real_number(decimal_text(record.fields[column]));
+  }
+
+  bool take_name(const Csv_field& field, Student& student) {
+    if (field.size == 0) {
+      refuse("the name is empty");
+      return false;
+    }
+    if (field.size > Studrec::kNameWidth) {
+      refuse("name " + quote(field.text) + " is " + std::to_string(field.size) +
+             " bytes; the roster holds " + std::to_string(Studrec::kNameWidth));
+      return false;
+    }
+    if (holds_control_character(field.text)) {
+      refuse("name " + quote(field.text) +
+             " holds a line end or another control character");
+      return false;
+    }
+    student.name = field.text;
+    student.name.resize(Studrec::kNameWidth, ' ');
+    return true;
+  }
+
+  bool take_sex(const Csv_field& field, Student& student) {
+    std::string sex = lower_case(field.text);
+    if (field.complete() && (sex == "m" || sex == "male")) {
+      student.sex = 'M';
+    } else if (field.complete() && (sex == "f" || sex == "female")) {
+      student.sex = 'F';
+    } else {
+      refuse("sex " + quote(field.text) + " is none of M, F, male, female");
+      return false;
+    }
+    return true;
+  }
+
+  bool take_decimal(const Csv_field& field, Student& student) {
+    std::string text = decimal_text(field);
+    if (!is_decimal(text)) {
+      refuse("decimal field " + quote(text) + " is not a number");
+      return false;
+    }
+    if (field.size > Studrec::kDecimalWidth) {
+      refuse("decimal field " + quote(text) + " is " +
+             counted(static_cast<long long>(field.size), "character") +
+             "; the roster holds " + std::to_string(Studrec::kDecimalWidth));
+      return false;
+    }
+    student.decimal = text;
+    student.decimal.resize(Studrec::kDecimalWidth, ' ');
+    return true;
+  }
+
+  bool take_integer(const Csv_field& field, Student& student) {
+    if (!is_whole_number(field.text)) {
+      refuse("whole-number field " + not_a_whole_number(field.text));
+      return false;
+    }
+    std::string_view digits = field.text;
+    bool negative = digits[0] == '-';
+    if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
+    while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
+    std::string value =
+        (negative && digits != "0" ? "-" : "") + std::string(digits);
+    if (!field.complete() || value.size() > Studrec::kIntegerWidth) {
+      refuse("whole-number field " + quote(field.text) + " does not fit " +
+             std::to_string(Studrec::kIntegerWidth) + " columns (-9 to 99)");
+      return false;
+    }
+    student.integer = value;
+    student.integer.resize(Studrec::kIntegerWidth, ' ');
+    return true;
+  }
+
+  std::ostream& err_;
+  const std::string& csv_path_;
+  char separator_;
+  bool seen_first_ = false;
+  std::size_t number_ = 0;
+  std::size_t refusals_ = 0;
+};
+
+// One pass over the CSV. Says every refusal to `err` and counts the students;
+// hands each student to `write` (which returns false to stop) when all is
+// well so far. Returns 0, or the exit status after saying why not.
+template <typename Write>
+int read_students(Csv_reader& csv, std::ostream& err,
+                  const std::string& csv_path, std::size_t& students,
+                  std::size_t& refusals, Write write) {
+  Records records(err, csv_path, csv.separator());
+  Csv_record record;
+  Student student;
+  students = 0;
+  for (;;) {
+    int error = 0;
+    Csv_reader::Result result = csv.next(record, &error);
+    if (result == Csv_reader::Result::kEnd) break;
+    if (result == Csv_reader::Result::kReadFailed) {
+      report(err, csv_path, platform::error_text(error));
+      return kExitNoRoster;
+    }
+    if (result == Csv_reader::Result::kOpenQuote) {
+      records.open_quote(csv.record_number(), csv.open_quote_field());
+      break;
+    }
+    if (record.empty || records.header(record)) continue;
+    if (!records.take(record, csv.record_number(), student)) continue;
+    ++students;
+    if (records.refusals() == 0) {
+      if (int status = write(student)) return status;
+    }
+  }
+  refusals = records.refusals();
+  return 0;
+}
+
+// What an interrupt finds: the temporary being written, if any, and whether
+// the new roster is in place.
+struct Interrupt_state {
+  std::atomic<const char*> temporary{nullptr};
+  std::atomic<bool> written{false};
+};
+
+// While it lives, an interrupt removes the temporary of `path`, named before
+// it exists so that none is ever left behind.
+class Temporary_named {
+ public:
+  Temporary_named(Interrupt_state& state, const std::string& path)
+      : state_(state), name_(New_file::temporary_for(path)) {
+    state_.temporary = name_.c_str();
+  }
+  ~Temporary_named() { state_.temporary = nullptr; }
+  Temporary_named(const Temporary_named&) = delete;
+  Temporary_named& operator=(const Temporary_named&) = delete;
+
+ private:
+  Interrupt_state& state_;
+  const std::string name_;
+};
+
+// Removes the temporary and says what became of the roster.
+std::size_t interrupt_line(void* context, char* out, std::size_t capacity,
+                           const char* what, bool line_open) {
+  const auto* state = static_cast<const Interrupt_state*>(context);
+  if (const char* temporary = state->temporary.load()) {
+    platform::remove_file(temporary);
+  }
+  const std::string_view line_end = platform::native_line_end();
+  const std::string_view parts[] = {
+      line_open ? line_end : std::string_view(), kMessagePrefix, what,
+      state->written.load() ? "; store.dat was written"
+                            : "; store.dat was not changed",
+      line_end};
+  std::size_t size = 0;
+  for (std::string_view part : parts) {
+    std::size_t n = std::min(part.size(), capacity - size);
+    std::copy_n(part.data(), n, out + size);
+    size += n;
+  }
+  return size;
+}
+
+// Keeps the roster of `fd` (with permission bits `mode`) as `path`.
+// Returns 0, or the exit status after saying why not.
+int keep_previous(Console& console, int fd, const std::string& path,
+                  unsigned mode, Interrupt_state& interrupt) {
+  int error = 0;
+  New_file copy;
+  Temporary_named temporary(interrupt, path);
+  if (!copy.create(path, mode, &error) || !copy.copy_from(fd, &error) ||
+      !copy.commit(&error)) {
+    report(console.err, path,
+           std::string("cannot keep the previous roster (") +
+               platform::error_text(error) + "); " + kRosterFile +
+               " was not changed");
+    return kExitCannotCreate;
+  }
+  return 0;
+}
+
+// Writes the students of `csv` to a new roster at `path`; `students` is the
+// count from the first pass. Returns 0, or the exit status after saying
+// why not.
+int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
+                 const std::string& path, unsigned mode, std::size_t students,
+                 int& roster_fd, Interrupt_state& interrupt) {
+  const std::string_view line_end = platform::native_line_end();
+  int error = 0;
+  New_file roster;
+  Temporary_named temporary(interrupt, path);
+  if (!roster.create(path, mode, &error)) {
+    report(console.err, path, platform::error_text(error));
+    return kExitCannotCreate;
+  }
+  std::string pending = std::to_string(students);
+  pending.append(line_end);
+  auto flush = [&]() {
+    bool ok = roster.write(pending, &error);
+    pending.clear();
+    return ok;
+  };
+  auto write_failed = [&]() {
+    report(console.err, path,
+           std::string(platform::error_text(error)) + "; " + kRosterFile +
+               " was not changed");
+    return kExitWriteFailed;
+  };
+
+  if (!csv.restart(&error)) {
+    report(console.err, csv_path, platform::error_text(error));
+    return kExitNoRoster;
+  }
+  std::ostringstream ignored;  // the first pass said it all
+  std::size_t again = 0;
+  std::size_t refusals = 0;
+  int status = read_students(csv, ignored, csv_path, again, refusals,
+                             [&](const Student& student) {
+                               pending += student.name;
+                               pending += student.sex;
+                               pending += student.decimal;
+                               pending += student.integer;
+                               pending.append(line_end);
+                               if (pending.size() >= kFlushAt && !flush()) {
+                                 return write_failed();
+                               }
+                               return 0;
+                             });
+  if (status != 0) {
+    if (status == kExitNoRoster) console.err << ignored.str() << std::flush;
+    return status;
+  }
+  if (again != students || refusals != 0) {
+    report(console.err, csv_path,
+           std::string("changed while it was read; ") + kRosterFile +
+               " was not changed");
+    return kExitNoRoster;
+  }
+  if (!flush()) return write_failed();
+  if (platform::kWindows) {
+    // Windows renames nothing onto a file that is still open.
+    if (roster_fd >= 0) (void)platform::close(roster_fd, &error);
+    roster_fd = -1;
+  }
+  // No interrupt between the new roster taking the name and the note of it.
+  platform::Interrupts_held held;
+  if (!roster.commit(&error)) return write_failed();
+  interrupt.written = true;
+  return 0;
+}
+
+// Runs the checks of --check on the roster just written. Returns 0, or
+// kExitSoftware after passing on what they found.
+int check_written(Console& console) {
+  Text_input no_answers{std::string()};
+  std::ostringstream out;
+  std::ostringstream err;
+  Console quiet{no_answers, out, err};
+  if (check_roster(quiet) == kExitOk) return 0;
+  console.err << err.str();
+  report(console.err, kRosterFile,
+         "the roster just written does not pass --check; this is a fault of "
+         "fitness_update");
+  return kExitSoftware;
+}
+
+// Closes a descriptor, unless it is -1, when it goes out of scope.
+struct Closer {
+  int& fd;
+  ~Closer() {
+    int ignored = 0;
+    if (fd >= 0) (void)platform::close(fd, &ignored);
+  }
+};
+
+// Opens "store.dat", when there is one, and locks it against runs until
+// `fd` is closed; `mode` becomes its permission bits. Returns 0, or the exit
+// status after saying why not.
+int lock_roster(Console& console, int& fd, unsigned& mode) {
+  int error = 0;
+  fd = platform::open_for_reading(kRosterFile, &error);
+  if (fd < 0) {
+    if (error == ENOENT) return 0;
+    // Only a missing roster is made anew; one that cannot be read is kept.
+    report(console.err, kRosterFile,
+           std::string(platform::error_text(error)) + "; nothing was changed");
+    return kExitCannotCreate;
+  }
+  platform::Lock lock = platform::lock(fd, /*exclusive=*/true, &error);
+  if (lock == platform::Lock::kBusy) {
+    report(console.err, kRosterFile,
+           "in use by another run of fitness_update; nothing was changed");
+    return kExitInUse;
+  }
+  platform::File_info info;
+  if (lock == platform::Lock::kFailed ||
+      !platform::file_info(fd, &info, &error)) {
+    report(console.err, kRosterFile, platform::error_text(error));
+    return kExitCannotCreate;
+  }
+  if (!info.regular) {
+    report(console.err, kRosterFile,
+           "is no ordinary file; nothing was changed");
+    return kExitCannotCreate;
+  }
+  if (info.mode != 0) mode = info.mode;
+  return 0;
+}
+
+// Opens the CSV into `fd`, which must be an ordinary file and not the roster
+// of `roster_fd` (or -1). Returns 0, or the exit status after saying why not.
+int open_csv(Console& console, const std::string& csv_path, int roster_fd,
+             int& fd) {
+  int error = 0;
+  fd = platform::open_for_reading(csv_path.c_str(), &error);
+  platform::File_info info;
+  if (fd < 0 || !platform::file_info(fd, &info, &error)) {
+    report(console.err, csv_path, platform::error_text(error));
+    return kExitNoRoster;
+  }
+  if (!info.regular) {
+    // It is read twice: once to check it, once to write the roster.
+    report(console.err, csv_path,
+           "is no ordinary file; save the spreadsheet as a CSV file and name "
+           "that file");
+    return kExitNoRoster;
+  }
+  if (roster_fd >= 0 && platform::same_file(fd, roster_fd)) {
+    report(console.err, csv_path,
+           std::string("is the roster ") + kRosterFile +
+               " itself; nothing was changed");
+    return kExitCannotCreate;
+  }
+  return 0;
+}
+
+// The first pass: tells how the CSV is written, says every refusal and
+// counts the students. Returns 0, or the exit status after saying why not.
+int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
+              std::size_t& students) {
+  int error = 0;
+  if (!csv.start(&error)) {
+    report(console.err, csv_path, platform::error_text(error));
+    return kExitNoRoster;
+  }
+  if (csv.utf16()) {
+    report(console.err, csv_path,
+           "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and "
+           "run again");
+    return kExitBadRoster;
+  }
+  std::size_t refusals = 0;
+  if (int status = read_students(csv, console.err, csv_path, students, refusals,
+                                 [](const Student&) { return 0; })) {
+    return status;
+  }
+  constexpr std::size_t kMostStudents =
+      std::numeric_limits<std::int32_t>::max();
+  if (refusals > 0) {
+    report(console.err, csv_path,
+           counted(static_cast<long long>(refusals), "refusal") + "; " +
+               kRosterFile + " was not changed");
+  } else if (students == 0) {
+    report(
+        console.err, csv_path,
+        std::string("holds no students; ") + kRosterFile + " was not changed");
+  } else if (students > kMostStudents) {
+    report(console.err, csv_path,
+           "holds " + std::to_string(students) + " students; a roster holds " +
+               std::to_string(kMostStudents));
+  } else {
+    return 0;
+  }
+  return kExitBadRoster;
+}
+
+}  // namespace
 
 int import_roster(Console& console, const std::string& csv_path) {
-  report(console.err, csv_path, "cannot import yet");
-  return kExitUsage;
+  // The roster is locked first, so that no run reads it while it changes.
+  int roster_fd = -1;
+  Closer roster_closer{roster_fd};
+  unsigned mode = kNewRosterMode;
+  if (int status = lock_roster(console, roster_fd, mode)) return status;
+  int csv_fd = -1;
+  Closer csv_closer{csv_fd};
+  if (int status = open_csv(console, csv_path, roster_fd, csv_fd)) {
+    return status;
+  }
+  Csv_reader csv(csv_fd);
+  std::size_t students = 0;
+  if (int status = check_csv(console, csv, csv_path, students)) return status;
+
+  // New files go beside the file that a link named store.dat leads to.
+  const std::string path = platform::link_target(kRosterFile);
+  Interrupt_state interrupt;
+  platform::Interrupt_guard interrupts(interrupt_line, &interrupt);
+  if (roster_fd >= 0) {
+    if (int status =
+            keep_previous(console, roster_fd, path + "~", mode, interrupt)) {
+      return status;
+    }
+  }
+  if (int status = write_roster(console, csv, csv_path, path, mode, students,
+                                roster_fd, interrupt)) {
+    return status;
+  }
+  if (int status = check_written(console)) return status;
+  console.out << kRosterFile << ": "
+              << counted(static_cast<long long>(students), "student")
+              << " from " << csv_path
+              << "; fitness_update --check finds nothing in it" << std::endl;
+  return kExitOk;
 }

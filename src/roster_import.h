@@ -5,9 +5,25 @@
 
 #include "console.h"
 
-// Reads the spreadsheet's CSV file `csv_path` and writes "store.dat" from
-// it in the current directory, keeping an existing roster in "store.dat~"
-// first. Returns the exit status.
+// Writes "store.dat" in the current directory from the spreadsheet's CSV
+// file `csv_path` (see csv_reader.h): one student per record, the name, the
+// sex, the decimal field and the whole-number field in its first four
+// columns; a first record without numbers in its third and fourth columns
+// is a header, and empty records are skipped. Names are trimmed and padded
+// by bytes to 25, the sex is written as M or F, the decimal field as given
+// (a decimal comma as a point) in 5 columns, the whole number in 2.
+//
+// The CSV is read twice, checked whole before anything is written: each
+// refusal goes to console.err naming its record, and then nothing changes
+// (status kExitBadRoster, as for a UTF-16 file or one without students).
+// Otherwise an existing "store.dat" is first kept as "store.dat~", then
+// replaced whole (both with its permission bits, 0644 when there was none),
+// the result is checked as --check does and a line on console.out says how
+// many students were written. Returns the exit status: kExitInUse while a
+// run holds "store.dat", kExitNoRoster when the CSV cannot be read,
+// kExitCannotCreate when it is "store.dat" itself or a file cannot be made,
+// kExitWriteFailed when a write fails, 70 when what was written fails the
+// check; each after one line on console.err.
 int import_roster(Console& console, const std::string& csv_path);
 
 #endif  // FITNESS_UPDATE_ROSTER_IMPORT_H_

@@ -1,0 +1,212 @@
+#include "csv_reader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "characters.h"
+#include "platform.h"
+
+namespace {
+
+// Builds a Csv_field byte by byte, dropping its outer blanks and keeping a
+// bounded prefix; a blank inside the field keeps its own byte.
+class Field_builder {
+ public:
+  explicit Field_builder(Csv_field& field) : field_(field) {
+    field_.text.clear();
+    field_.size = 0;
+  }
+  void add(int c) {
+    if (is_blank(c)) {
+      if (field_.size > 0) blanks_.push_back(static_cast<char>(c));
+      return;
+    }
+    for (char blank : blanks_) keep(blank);
+    blanks_.clear();
+    keep(static_cast<char>(c));
+  }
+
+ private:
+  void keep(char c) {
+    if (field_.text.size() < Csv_field::kKept) field_.text.push_back(c);
+    ++field_.size;
+  }
+
+  Csv_field& field_;
+  std::string blanks_;  // since the last byte that is not blank
+};
+
+}  // namespace
+
+Csv_reader::Csv_reader(int fd) : fd_(fd) {}
+
+Csv_reader::Csv_reader(std::string bytes, std::size_t block_size)
+    : from_bytes_(true),
+      bytes_(std::move(bytes)),
+      block_size_(std::max<std::size_t>(block_size, 1)) {}
+
+Csv_reader::~Csv_reader() = default;
+
+bool Csv_reader::rewind(int* error) {
+  begin_ = end_ = 0;
+  at_end_ = false;
+  error_ = 0;
+  record_number_ = 0;
+  if (from_bytes_) {
+    bytes_pos_ = 0;
+    return true;
+  }
+  return platform::seek(fd_, 0, error);
+}
+
+bool Csv_reader::fill() {
+  if (at_end_) return false;
+  if (!buffer_) buffer_.reset(new char[block_size_]);
+  begin_ = end_ = 0;
+  if (from_bytes_) {
+    std::size_t n = std::min(block_size_, bytes_.size() - bytes_pos_);
+    std::copy_n(bytes_.data() + bytes_pos_, n, buffer_.get());
+    bytes_pos_ += n;
+    end_ = n;
+  } else {
+    std::int64_t n =
+        platform::read_some(fd_, buffer_.get(), block_size_, &error_);
+    end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  if (end_ == 0) at_end_ = true;
+  return end_ > 0;
+}
+
+int Csv_reader::get() {
+  if (begin_ == end_ && !fill()) return kNoByte;
+  return static_cast<unsigned char>(buffer_[begin_++]);
+}
+
+int Csv_reader::peek() {
+  if (begin_ == end_ && !fill()) return kNoByte;
+  return static_cast<unsigned char>(buffer_[begin_]);
+}
+
+bool Csv_reader::line_end_follows(int c) {
+  if (c != '\r') return c == '\n';
+  int after = peek();
+  return after == '\n' || after == kNoByte;
+}
+
+bool Csv_reader::start(int* error) {
+  utf16_ = false;
+  byte_order_mark_ = false;
+  separator_ = ',';
+  if (!rewind(error)) return false;
+  int first = get();
+  int second = get();
+  if ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF)) {
+    utf16_ = true;
+  }
+  byte_order_mark_ = first == 0xEF && second == 0xBB && get() == 0xBF;
+  if (!restart(error)) return false;
+
+  // The first line may not hold a NUL; the first record that holds a
+  // separator outside quotes tells which.
+  bool first_line = true;
+  enum { kFieldStart, kUnquoted, kQuoted, kClosed } state = kFieldStart;
+  std::size_t commas = 0;
+  std::size_t semicolons = 0;
+  std::size_t tabs = 0;
+  for (int c; (c = get()) != kNoByte;) {
+    if (c == 0 && first_line) utf16_ = true;
+    if (c == '\n') first_line = false;
+    if (state == kQuoted) {
+      if (c == '"') state = kClosed;
+      continue;
+    }
+    if (c == '"') {
+      // Opens a field, or doubles the quote that seemed to close it.
+      state = state == kFieldStart || state == kClosed ? kQuoted : kUnquoted;
+      continue;
+    }
+    bool ends_field = c == ',' || c == ';' || c == '\t' || c == '\n';
+    state = ends_field ? kFieldStart : kUnquoted;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+    if (c == '\n' && commas + semicolons + tabs > 0) break;
+  }
+  if (error_ != 0) {
+    *error = error_;
+    return false;
+  }
+  if (semicolons > commas && semicolons >= tabs) {
+    separator_ = ';';
+  } else if (tabs > commas && tabs > semicolons) {
+    separator_ = '\t';
+  }
+  return restart(error);
+}
+
+bool Csv_reader::restart(int* error) {
+  if (!rewind(error)) return false;
+  if (byte_order_mark_) {
+    get(), get(), get();
+  }
+  return true;
+}
+
+Csv_reader::Result Csv_reader::next(Csv_record& record, int* error) {
+  record.field_count = 0;
+  int c = get();
+  if (c == kNoByte) {
+    if (error_ != 0) {
+      *error = error_;
+      return Result::kReadFailed;
+    }
+    return Result::kEnd;
+  }
+  ++record_number_;
+  record.empty = true;
+  Csv_field ignored;
+  for (;;) {
+    std::size_t index = record.field_count++;
+    if (index < Csv_record::kKeptFields && index >= record.fields.size()) {
+      record.fields.emplace_back();
+    }
+    // Fields past the kept ones are read into one that is thrown away.
+    Csv_field& field =
+        index < Csv_record::kKeptFields ? record.fields[index] : ignored;
+    Field_builder builder(field);
+    if (c == '"') {
+      for (;;) {
+        c = get();
+        if (c == kNoByte) {
+          if (error_ != 0) {
+            *error = error_;
+            return Result::kReadFailed;
+          }
+          open_quote_field_ = index;
+          return Result::kOpenQuote;
+        }
+        if (c == '"') {
+          c = get();
+          if (c != '"') break;
+        }
+        builder.add(c);
+      }
+    }
+    while (c != kNoByte && c != separator_ && !line_end_follows(c)) {
+      builder.add(c);
+      c = get();
+    }
+    if (field.size > 0) record.empty = false;
+    if (c == separator_) {
+      c = get();
+      continue;
+    }
+    record.fields.resize(std::min(record.field_count, record.fields.size()));
+    if (c == '\r') get();  // the LF after it
+    if (error_ != 0) {
+      *error = error_;
+      return Result::kReadFailed;
+    }
+    return Result::kRecord;
+  }
+}

@@ -1,0 +1,108 @@
+#ifndef FITNESS_UPDATE_CSV_READER_H_
+#define FITNESS_UPDATE_CSV_READER_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A CSV file as spreadsheets write it (RFC 4180), read one record at a time
+// through a fixed buffer, so that memory stays flat however long the file:
+// a field in double quotes may hold the separator, line ends and doubled
+// quotes (""); a record ends in LF or CR LF outside quotes (or in a CR that
+// ends the file). Characters after a closing quote, up to the next separator or
+// line end, are taken as they stand, and so is a quote inside a field that did
+// not start with one.
+//
+// The separator is a comma, a semicolon or a tab, told from the first record
+// that holds any of them outside quotes: the one it holds most often (on a
+// tie a comma before a semicolon before a tab); a comma when no record holds
+// one. A UTF-8 byte order mark is dropped; every other byte is kept as it
+// stands, so UTF-8 and Windows-1252 text both pass through unchanged.
+
+// One field of a record, its outer blanks (spaces and tabs) dropped.
+struct Csv_field {
+  static constexpr std::size_t kKept = 64;  // bytes kept of a longer field
+
+  std::string text;      // the first kKept bytes of the field
+  std::size_t size = 0;  // the field's length, beyond kKept too
+  bool complete() const { return size == text.size(); }
+};
+
+struct Csv_record {
+  static constexpr std::size_t kKeptFields = 8;
+
+  std::vector<Csv_field> fields;  // the first kKeptFields fields
+  std::size_t field_count = 0;    // all of them
+  // Whether every field is empty, as a blank line or a spreadsheet's empty
+  // row (";;;") gives.
+  bool empty = true;
+};
+
+class Csv_reader {
+ public:
+  static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
+
+  // Reads `fd` from its start (it is rewound for each pass); `fd` stays
+  // open when the reader is destroyed.
+  explicit Csv_reader(int fd);
+  // Reads `bytes`, handed out `block_size` bytes at a time.
+  explicit Csv_reader(std::string bytes, std::size_t block_size = kBlockSize);
+  ~Csv_reader();
+  Csv_reader(const Csv_reader&) = delete;
+  Csv_reader& operator=(const Csv_reader&) = delete;
+
+  // Reads from the start to tell how the file is written: whether it is
+  // UTF-16 (FF FE or FE FF at its start, or a NUL byte in its first line),
+  // whether it starts with a byte order mark, and the separator. Leaves the
+  // reader at the first record. Returns false when a read failed, with the
+  // platform's error number in *error.
+  [[nodiscard]] bool start(int* error);
+  // Goes back to the first record, to read the file again; false as start().
+  [[nodiscard]] bool restart(int* error);
+
+  bool utf16() const { return utf16_; }
+  char separator() const { return separator_; }
+
+  enum class Result { kRecord, kEnd, kOpenQuote, kReadFailed };
+  // Replaces `record` by the next record. kEnd when none is left; kOpenQuote
+  // when the input ends inside quotes, with open_quote_field() telling which
+  // field (from 0) the quote opened; kReadFailed with *error set. The record
+  // is complete only on kRecord.
+  Result next(Csv_record& record, int* error);
+
+  // The number of the record that next() read last, from 1, empty records
+  // included.
+  std::size_t record_number() const { return record_number_; }
+  std::size_t open_quote_field() const { return open_quote_field_; }
+
+ private:
+  static constexpr int kNoByte = -1;
+
+  [[nodiscard]] bool rewind(int* error);
+  // The next byte, or kNoByte at the end of the input or on a read failure.
+  int get();
+  int peek();
+  bool fill();
+  bool line_end_follows(int c);
+
+  int fd_ = -1;
+  bool from_bytes_ = false;
+  std::string bytes_;
+  std::size_t bytes_pos_ = 0;
+  std::size_t block_size_ = kBlockSize;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+  int error_ = 0;
+
+  bool utf16_ = false;
+  bool byte_order_mark_ = false;
+  char separator_ = ',';
+  std::size_t record_number_ = 0;
+  std::size_t open_quote_field_ = 0;
+};
+
+#endif  // FITNESS_UPDATE_CSV_READER_H_

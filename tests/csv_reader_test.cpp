@@ -1,0 +1,216 @@
+#include "csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Fields = std::vector<std::string>;
+using namespace std::string_literals;
+
+// The records of `bytes`, each as its fields' kept texts, read `block` bytes
+// at a time; "<open quote N.F>" or "<read failed>" ends an unfinished read.
+std::vector<Fields> records_of(const std::string& bytes, std::size_t block,
+                               char* separator = nullptr) {
+  Csv_reader csv(bytes, block);
+  int error = 0;
+  EXPECT_TRUE(csv.start(&error));
+  if (separator != nullptr) *separator = csv.separator();
+  std::vector<Fields> records;
+  Csv_record record;
+  for (;;) {
+    Csv_reader::Result result = csv.next(record, &error);
+    if (result == Csv_reader::Result::kEnd) break;
+    if (result == Csv_reader::Result::kOpenQuote) {
+      records.push_back({"<open quote " + std::to_string(csv.record_number()) +
+                         "." + std::to_string(csv.open_quote_field()) + ">"});
+      break;
+    }
+    if (result == Csv_reader::Result::kReadFailed) {
+      records.push_back({"<read failed>"});
+      break;
+    }
+    Fields fields;
+    for (const Csv_field& field : record.fields) fields.push_back(field.text);
+    EXPECT_EQ(record.field_count, record.fields.size());
+    EXPECT_EQ(csv.record_number(), records.size() + 1);
+    records.push_back(fields);
+  }
+  return records;
+}
+
+TEST(CsvReader, Records) {
+  struct Case {
+    std::string what;
+    std::string bytes;
+    char separator;
+    std::vector<Fields> records;
+  };
+  const Case cases[] = {
+      {"plain, LF", "a,b\nc,d\n", ',', {{"a", "b"}, {"c", "d"}}},
+      {"CR LF", "a,b\r\nc,d\r\n", ',', {{"a", "b"}, {"c", "d"}}},
+      {"no line end at the end", "a,b\nc,d", ',', {{"a", "b"}, {"c", "d"}}},
+      {"a lone CR is a byte of the field", "a\rb,c\n", ',', {{"a\rb", "c"}}},
+      {"CR at the very end", "a,b\r", ',', {{"a", "b"}}},
+      // Quotes.
+      {"separator in quotes", "\"Tan, Alice\",F\n", ',', {{"Tan, Alice", "F"}}},
+      {"line ends in quotes",
+       "\"one\ntwo\r\nthree\",x\n",
+       ',',
+       {{"one\ntwo\r\nthree", "x"}}},
+      {"doubled quotes", "\"say \"\"hi\"\"\",x\n", ',', {{"say \"hi\"", "x"}}},
+      {"only a doubled quote", "\"\"\"\"\n", ',', {{"\""}}},
+      {"empty quotes", "\"\",x\n", ',', {{"", "x"}}},
+      {"bytes after the closing quote", "\"ab\"c,d\n", ',', {{"abc", "d"}}},
+      {"a quote inside an unquoted field", "a\"b,c\n", ',', {{"a\"b", "c"}}},
+      {"a quote left open",
+       "a,b\nc,\"d\ne\n",
+       ',',
+       {{"a", "b"}, {"<open quote 2.1>"}}},
+      // Separators, told from the first record that holds one.
+      {"semicolon", "a;b,c;d\n", ';', {{"a", "b,c", "d"}}},
+      {"tab", "a\tb\tc,d\n", '\t', {{"a", "b", "c,d"}}},
+      {"separators in quotes do not count",
+       "\"a;b;c\",d\n",
+       ',',
+       {{"a;b;c", "d"}}},
+      {"a doubled quote keeps the field quoted",
+       "\"a\"\";b;c\",d\n",
+       ',',
+       {{"a\";b;c", "d"}}},
+      {"a tie goes to the comma", "a,b;c\n", ',', {{"a", "b;c"}}},
+      {"a semicolon before a tab", "a;b\tc\n", ';', {{"a", "b\tc"}}},
+      {"a record without one is passed over",
+       "title\na;b\n",
+       ';',
+       {{"title"}, {"a", "b"}}},
+      {"none anywhere: a comma", "a\nb\n", ',', {{"a"}, {"b"}}},
+      // Blanks and empty records.
+      {"outer blanks dropped, inner kept",
+       "  Ann  Lee \t, F \n",
+       ',',
+       {{"Ann  Lee", "F"}}},
+      {"blanks inside quotes dropped too",
+       "\" Ann \",x\n",
+       ',',
+       {{"Ann", "x"}}},
+      {"empty lines are empty records", "\n\r\na\n", ',', {{""}, {""}, {"a"}}},
+      {"an empty field at the end", "a,\n", ',', {{"a", ""}}},
+      // Encoding: a byte order mark dropped, other bytes as they stand.
+      {"byte order mark", "\xEF\xBB\xBF\"a\",b\n", ',', {{"a", "b"}}},
+      {"byte order mark only", "\xEF\xBB\xBF", ',', {}},
+      {"not a byte order mark",
+       "\xEF\xBB"
+       "a,b\n",
+       ',',
+       {{"\xEF\xBB"
+         "a",
+         "b"}}},
+      {"UTF-8 and Windows-1252",
+       "Jos\xC3\xA9,Jos\xE9\n",
+       ',',
+       {{"Jos\xC3\xA9", "Jos\xE9"}}},
+      {"empty input", "", ',', {}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block : {1, 2, 3, 64 * 1024}) {
+      SCOPED_TRACE(c.what + ", blocks of " + std::to_string(block));
+      char separator = 0;
+      EXPECT_EQ(records_of(c.bytes, block, &separator), c.records);
+      EXPECT_EQ(separator, c.separator);
+    }
+  }
+}
+
+TEST(CsvReader, Utf16) {
+  struct Case {
+    std::string bytes;
+    bool utf16;
+  };
+  const Case cases[] = {
+      {"\xFF\xFE"
+       "a\0,\0"s,
+       true},
+      {"\xFE\xFF\0a\0,"s, true},
+      {"a\0,\0b\0\n\0"s, true},  // UTF-16 without a byte order mark
+      {"a,b\n\0"s, false},       // a NUL after the first line
+      {"\xFF", false},
+      {"a,b\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    Csv_reader csv(c.bytes, 1);
+    int error = 0;
+    ASSERT_TRUE(csv.start(&error));
+    EXPECT_EQ(csv.utf16(), c.utf16);
+  }
+}
+
+TEST(CsvReader, LongFieldsKeepAPrefixAndTheirSize) {
+  std::string name(100, 'x');
+  std::string bytes = "  " + name + "   ," + std::string(200, ' ') + "\n";
+  for (int i = 0; i < 20; ++i) bytes += "f" + std::to_string(i) + ",";
+  bytes += "end\n";
+  Csv_reader csv(bytes, 7);
+  int error = 0;
+  ASSERT_TRUE(csv.start(&error));
+  Csv_record record;
+  ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
+  ASSERT_EQ(record.fields.size(), 2u);
+  EXPECT_EQ(record.fields[0].text, std::string(Csv_field::kKept, 'x'));
+  EXPECT_EQ(record.fields[0].size, 100u);
+  EXPECT_FALSE(record.fields[0].complete());
+  EXPECT_EQ(record.fields[1].size, 0u);
+  EXPECT_FALSE(record.empty);
+
+  // More fields than are kept: counted, and the kept ones read right.
+  ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
+  EXPECT_EQ(record.field_count, 21u);
+  ASSERT_EQ(record.fields.size(), Csv_record::kKeptFields);
+  EXPECT_EQ(record.fields[7].text, "f7");
+  EXPECT_EQ(csv.next(record, &error), Csv_reader::Result::kEnd);
+}
+
+TEST(CsvReader, EmptyRecords) {
+  struct Case {
+    std::string bytes;
+    bool empty;
+  };
+  const Case cases[] = {
+      {"\n", true},      {" \t \n", true}, {";;;\n", true},
+      {"\"\";\n", true}, {";;x\n", false}, {";;;;;;;;;;x\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    Csv_reader csv(c.bytes);
+    int error = 0;
+    ASSERT_TRUE(csv.start(&error));
+    Csv_record record;
+    ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
+    EXPECT_EQ(record.empty, c.empty);
+  }
+}
+
+TEST(CsvReader, RestartReadsTheSameRecordsAgain) {
+  Csv_reader csv(
+      "\xEF\xBB\xBF"
+      "a;b\r\nc;d\r\n",
+      2);
+  int error = 0;
+  ASSERT_TRUE(csv.start(&error));
+  Csv_record record;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
+    EXPECT_EQ(record.fields[0].text, "a");
+    ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
+    EXPECT_EQ(record.fields[1].text, "d");
+    EXPECT_EQ(csv.record_number(), 2u);
+    EXPECT_EQ(csv.next(record, &error), Csv_reader::Result::kEnd);
+    ASSERT_TRUE(csv.restart(&error));
+  }
+}
+
+}  // namespace
