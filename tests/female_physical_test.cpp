@@ -11,12 +11,14 @@
 
 namespace {
 
-TEST(FemalePhysical, StartsEmpty) {
+// A record written before it was ever filled: an empty name and run time,
+// a blank sex, zeros (general notation on a fresh stream).
+TEST(FemalePhysical, WrittenBeforeAnyStudent) {
   Female_physical female;
-  EXPECT_EQ(female.name, "");
-  EXPECT_EQ(female.sex, ' ');
-  EXPECT_EQ(female.run_time, "");
-  EXPECT_EQ(female.situps, 0);
+  std::ostringstream out;
+  female.write_record(out);
+  EXPECT_EQ(out.str(), std::string(25, ' ') + " " + "0    " + "0 " + "     " +
+                           "  " + "0 " + "\n");
 }
 
 // On a fresh stream the decimal field is in general notation with six

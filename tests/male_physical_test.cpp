@@ -21,13 +21,14 @@ Studrec roster(const std::string& name, char sex, float decimal_field,
   return record;
 }
 
-TEST(MalePhysical, StartsEmpty) {
+// A record written before it was ever filled: an empty name and run time,
+// a blank sex, zeros.
+TEST(MalePhysical, WrittenBeforeAnyStudent) {
   Male_physical male;
-  EXPECT_EQ(male.name, "");
-  EXPECT_EQ(male.sex, ' ');
-  EXPECT_EQ(male.run_time, "");
-  EXPECT_EQ(male.chinups, 0);
-  EXPECT_EQ(male.situps, 0);
+  std::ostringstream out;
+  male.write_record(out);
+  EXPECT_EQ(out.str(), std::string(25, ' ') + " " + "0.00 " + "0 " + "     " +
+                           "0 " + "0 " + "\n");
 }
 
 TEST(MalePhysical, WriteRecordColumns) {

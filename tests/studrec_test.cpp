@@ -6,18 +6,23 @@
 #include <sstream>
 #include <string>
 
+#include "results_line.h"
 #include "text_input.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-TEST(Studrec, StartsEmpty) {
+// A record used before any read, as a results line would begin with it.
+TEST(Studrec, UsedBeforeAnyRead) {
   Studrec record;
-  EXPECT_EQ(record.name, "");
-  EXPECT_EQ(record.sex, ' ');
-  EXPECT_EQ(record.decimal_field, 0.0f);
-  EXPECT_EQ(record.integer_field, 0);
+  std::ostringstream out;
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  {
+    Results_line line(out);
+    record.write_roster_fields(line);
+  }
+  EXPECT_EQ(out.str(), std::string(25, ' ') + " " + "0    " + "0 ");
 }
 
 TEST(Studrec, ReadRecordTakesTheColumns) {

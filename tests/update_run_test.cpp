@@ -454,21 +454,24 @@ TEST(Program, DiskFull) {
 }
 
 // The file fills up part way through the second results line: that line is
-// taken back, the first stays.
+// taken back, the first stays, and the run stops before the third student
+// is asked, whose answers would go nowhere.
 TEST(Program, FileFillsUpInsideALine) {
   Scratch scratch;
-  scratch.write("work/store.dat", "2\n" + kBob + kBob);
+  scratch.write("work/store.dat", "3\n" + kBob + kBob + kBob);
   Run_options options;
-  options.input = "10:05\n8\n30\n10:05\n8\n30\n";
+  options.input = "10:05\n8\n30\n10:05\n8\n30\n10:05\n8\n30\n";
   options.file_size_limit = 2 + 43 + 20;
   Run_result run = run_program(scratch, options);
   EXPECT_EQ(run.status, 74);
   // The stop says how many are saved and how to go on.
   EXPECT_EQ(run.err,
             "\nfitness_update: stud_rec.dat: File too large before student 2 "
-            "of 2 was complete; 1 student saved in stud_rec.dat; run "
+            "of 3 was complete; 1 student saved in stud_rec.dat; run "
             "'fitness_update --resume' to go on from student 2\n");
-  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "2\n" + kBobResult);
+  EXPECT_EQ(run.out, kStart + kBobEcho + kMaleQuestions + kBobEcho +
+                         kMaleQuestions);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "3\n" + kBobResult);
 }
 
 // The dialogue sent to a full disk: the run goes on, its results count, and
