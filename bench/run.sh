@@ -26,9 +26,9 @@ if ((${#missing[@]})); then
   apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target fitness_update bench_generate \
-  bench_baseline >/dev/null
+(cd "$root" && cmake --preset release >/dev/null &&
+  cmake --build --preset release --target fitness_update bench_generate \
+    bench_baseline >/dev/null)
 program=$root/build/release/fitness_update
 baseline=$root/build/release/bench/bench_baseline
 generate=$root/build/release/bench/bench_generate

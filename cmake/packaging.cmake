@@ -19,6 +19,37 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 if(NOT WIN32)
   set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+  # The Debian revision: the package is this project's own packaging of
+  # the release, so its changelog is changelog.Debian.gz.
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(debian_version ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+  set(debian_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  file(STRINGS ${debian_changelog} changelog_top LIMIT_COUNT 1)
+  string(REGEX MATCH "\\(([^)]*)\\)" _ "${changelog_top}")
+  if(NOT CMAKE_MATCH_1 STREQUAL debian_version)
+    message(FATAL_ERROR "packaging/changelog starts with version "
+            "'${CMAKE_MATCH_1}', the package is ${debian_version}: add its "
+            "entry on top")
+  endif()
+
+  # The package's documents, as Debian keeps them.
+  set(debian_docs ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
+          DESTINATION ${debian_docs})
+  if(GZIP_PROGRAM)
+    set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+    add_custom_command(
+      OUTPUT ${changelog_gz}
+      COMMAND ${GZIP_PROGRAM} -9 -n -c ${debian_changelog} > ${changelog_gz}
+      DEPENDS ${debian_changelog}
+      VERBATIM
+    )
+    add_custom_target(debian_changelog ALL DEPENDS ${changelog_gz})
+    install(FILES ${changelog_gz} DESTINATION ${debian_docs})
+  else()
+    install(FILES ${debian_changelog} DESTINATION ${debian_docs}
+            RENAME changelog.Debian)
+  endif()
 endif()
 set(CPACK_STRIP_FILES ON)
 
