@@ -181,6 +181,7 @@ UTF_STUDENT = "\nStudent: José Utf                 (F)\n"
 ANSI_STUDENT = "\nStudent: José Ansi                 (M)\n"
 RUN_TIME_F = "2.4Km road run time in MM:SS (min ses forMAT) "
 SIT_UPS = "Enter no of situps in  1 minute :"
+CHIN_UPS = "Enter no of chinups in  1 minute : "
 RUN_TIME_M = "Enter 2.4Km Run time in MM:SS (min sec format) "
 
 
@@ -189,27 +190,27 @@ def closing(after):
     return after + (CLOSING_PROMPT + "\n" if EXPECT_CLOSING_PROMPT else "")
 
 
-def case_names_show_as_letters(console):
-    console.wait_for(RUN_TIME_F)
-    console.type("12:30\r")
-    console.wait_for(SIT_UPS)
-    console.type("20\r")
-    console.wait_for(RUN_TIME_M)
-    console.type("\x03")
-    console.wait_for("interrupted")
+def answer_enter(console):
+    """Answers the closing prompt, when it is expected."""
     if EXPECT_CLOSING_PROMPT:
         console.wait_for(CLOSING_PROMPT)
         console.type("\r")
-    status = console.finish()
-    return status, console.screen()
+
+
+def case_names_show_as_letters(console):
+    for prompt, answer in [(RUN_TIME_F, "12:30"), (SIT_UPS, "20"),
+                           (RUN_TIME_M, "10:05"), (CHIN_UPS, "8"),
+                           (CHIN_UPS + "8\n" + SIT_UPS, "30")]:
+        console.wait_for(prompt)
+        console.type(answer + "\r")
+    answer_enter(console)
+    return console.finish(), console.screen()
 
 
 def case_ctrl_z_ends_the_input(console):
     console.wait_for(RUN_TIME_F)
     console.type("\x1a\r")
-    if EXPECT_CLOSING_PROMPT:
-        console.wait_for(CLOSING_PROMPT)
-        console.type("\r")
+    answer_enter(console)
     return console.finish(), console.screen()
 
 
@@ -219,38 +220,41 @@ def case_ctrl_c_interrupts(console):
     time.sleep(0.3)
     console.type("\x03")
     console.wait_for("interrupted")
-    if EXPECT_CLOSING_PROMPT:
-        console.wait_for(CLOSING_PROMPT)
-        console.type("\r")
     return console.finish(), console.screen()
 
 
 CASES = [
-    # Both spellings of é show as é; Ctrl-C at the second student's prompt.
-    ("names show as letters", case_names_show_as_letters,
-     STATUS_CONTROL_C_EXIT & 0xFF,
+    # A whole run: both spellings of é show as é on the screen, while
+    # stud_rec.dat keeps the roster's bytes (its male line is checked up to
+    # the sex, its columns are tested elsewhere).
+    ("names show as letters", case_names_show_as_letters, 0,
      closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS + "20\n" +
-             ANSI_STUDENT + RUN_TIME_M.rstrip() + "\n"
-             "fitness_update: interrupted before student 2 of 2 was complete;"
-             " 1 student saved in stud_rec.dat;"
-             " run 'fitness_update --resume' to go on from student 2\n")),
+             ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" +
+             SIT_UPS + "30\n"),
+     b"2\r\n"
+     b"Jos\xc3\xa9 Utf                F1.6  1512:30  20\r\n"
+     b"Jos\xe9 Ansi                M", "begins"),
     # Ctrl-Z, then Enter, on a line of its own at the first prompt; the stop
     # line begins with a line end of its own, for the prompt it cuts short.
     ("Ctrl-Z then Enter ends the input", case_ctrl_z_ends_the_input, 1,
      closing(START + UTF_STUDENT + RUN_TIME_F + "^Z\n\n" +
              "fitness_update: standard input: input ended before student 1 of"
-             " 2 was complete; 0 students saved in stud_rec.dat\n")),
-    # Ctrl-C with an answer half typed.
+             " 2 was complete; 0 students saved in stud_rec.dat\n"),
+     b"2\r\n", "exactly"),
+    # Ctrl-C with an answer half typed ends the program at once, with no
+    # prompt to close the window.
     ("Ctrl-C interrupts", case_ctrl_c_interrupts, STATUS_CONTROL_C_EXIT & 0xFF,
-     closing(START + UTF_STUDENT + RUN_TIME_F + "12\n"
-             "fitness_update: interrupted before student 1 of 2 was complete;"
-             " 0 students saved in stud_rec.dat\n")),
+     START + UTF_STUDENT + RUN_TIME_F + "12\n"
+     "fitness_update: interrupted before student 1 of 2 was complete;"
+     " 0 students saved in stud_rec.dat\n",
+     b"2\r\n", "exactly"),
 ]
 
 
 def main():
     failures = 0
-    for name, run, expected_status, expected_screen in CASES:
+    for (name, run, expected_status, expected_screen, expected_results,
+         how) in CASES:
         folder = tempfile.mkdtemp(prefix="fitness_update-console-")
         try:
             with open(os.path.join(folder, "store.dat"), "wb") as roster:
@@ -269,6 +273,12 @@ def main():
             if screen != expected_screen:
                 problems.append("the screen shows:\n%s\nexpected:\n%s" %
                                 (screen, expected_screen))
+            with open(os.path.join(folder, "stud_rec.dat"), "rb") as results:
+                saved = results.read()
+            if (saved != expected_results if how == "exactly" else
+                    not saved.startswith(expected_results)):
+                problems.append("stud_rec.dat holds %r, expected it %s %r" %
+                                (saved, how, expected_results))
             if problems:
                 print("FAIL %s: %s" % (name, "\n".join(problems)))
                 print("raw output: %r" % console.raw)
