@@ -56,7 +56,9 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "fitness_update-${PROJECT_VERSION}-win64")
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # The files at the top of the ZIP: unpacked to C:\fitness_update, the
+  # program is C:\fitness_update\fitness_update.exe, as README.txt says.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(windows_files ${CMAKE_CURRENT_BINARY_DIR}/windows)
   add_custom_command(
     OUTPUT ${windows_files}/README.txt ${windows_files}/fitness_update.txt

@@ -1,0 +1,189 @@
+// The Windows platform layer on real files and pipes, where it differs from
+// POSIX: byte-range locks that must not block the data, update opens and
+// the wait test.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <io.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Windows_platform : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        fs::temp_directory_path() /
+        ("fitness_update-platform-" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string path(const char* name) const { return (folder_ / name).string(); }
+
+  void write_file(const char* name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read_file(const char* name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  int open_update(const char* name) const {
+    bool created = false;
+    int error = 0;
+    int fd = platform::open_for_update(path(name).c_str(), &created, &error);
+    EXPECT_GE(fd, 0) << platform::error_text(error);
+    return fd;
+  }
+
+ private:
+  fs::path folder_;
+};
+
+platform::Lock lock(int fd, bool exclusive) {
+  int error = 0;
+  return platform::lock(fd, exclusive, &error);
+}
+
+void close(int fd) {
+  int error = 0;
+  EXPECT_TRUE(platform::close(fd, &error)) << platform::error_text(error);
+}
+
+TEST_F(Windows_platform, AnExclusiveLockKeepsOutEveryOtherLockUntilClosed) {
+  write_file("stud_rec.dat", "2\r\n");
+  int holder = open_update("stud_rec.dat");
+  int other = open_update("stud_rec.dat");
+  ASSERT_EQ(lock(holder, true), platform::Lock::kTaken);
+  EXPECT_EQ(lock(other, true), platform::Lock::kBusy);
+  EXPECT_EQ(lock(other, false), platform::Lock::kBusy);
+  close(holder);
+  EXPECT_EQ(lock(other, true), platform::Lock::kTaken);
+  close(other);
+}
+
+TEST_F(Windows_platform, SharedLocksShareButKeepOutAnExclusiveOne) {
+  write_file("stud_rec.dat", "2\r\n");
+  int first = open_update("stud_rec.dat");
+  int second = open_update("stud_rec.dat");
+  int third = open_update("stud_rec.dat");
+  EXPECT_EQ(lock(first, false), platform::Lock::kTaken);
+  EXPECT_EQ(lock(second, false), platform::Lock::kTaken);
+  EXPECT_EQ(lock(third, true), platform::Lock::kBusy);
+  close(first);
+  close(second);
+  close(third);
+}
+
+TEST_F(Windows_platform, ALockedFileCanStillBeReadAndWritten) {
+  write_file("stud_rec.dat", "2\r\nfirst line\r\n");
+  int holder = open_update("stud_rec.dat");
+  ASSERT_EQ(lock(holder, true), platform::Lock::kTaken);
+
+  EXPECT_EQ(read_file("stud_rec.dat"), "2\r\nfirst line\r\n");
+  int error = 0;
+  int writer = platform::open_for_writing(path("stud_rec.dat").c_str(), &error);
+  ASSERT_GE(writer, 0) << platform::error_text(error);
+  ASSERT_EQ(platform::write_some(writer, "3", 1, &error), 1)
+      << platform::error_text(error);
+  close(writer);
+  EXPECT_EQ(read_file("stud_rec.dat"), "3\r\nfirst line\r\n");
+
+  // And through the locked descriptor itself.
+  char data[4] = {};
+  ASSERT_EQ(platform::read_some(holder, data, 3, &error), 3);
+  EXPECT_EQ(std::string(data, 3), "3\r\n");
+  close(holder);
+}
+
+TEST_F(Windows_platform, OpenForUpdateCreatesOnlyWhatIsMissing) {
+  bool created = false;
+  int error = 0;
+  int fd = platform::open_for_update(path("new.dat").c_str(), &created, &error);
+  ASSERT_GE(fd, 0) << platform::error_text(error);
+  EXPECT_TRUE(created);
+  close(fd);
+  EXPECT_TRUE(fs::exists(path("new.dat")));
+
+  write_file("old.dat", "5\r\nkept");
+  fd = platform::open_for_update(path("old.dat").c_str(), &created, &error);
+  ASSERT_GE(fd, 0) << platform::error_text(error);
+  EXPECT_FALSE(created);
+  char data[16] = {};
+  // At the start, the bytes kept; then from an offset.
+  ASSERT_EQ(platform::read_some(fd, data, sizeof data, &error), 7);
+  EXPECT_EQ(std::string(data, 7), "5\r\nkept");
+  ASSERT_TRUE(platform::seek(fd, 3, &error));
+  ASSERT_EQ(platform::read_some(fd, data, sizeof data, &error), 4);
+  EXPECT_EQ(std::string(data, 4), "kept");
+  ASSERT_TRUE(platform::sync(fd, &error)) << platform::error_text(error);
+  close(fd);
+}
+
+TEST_F(Windows_platform, OpenForUpdateFailsWhereNoFileCanBe) {
+  bool created = true;
+  int error = 0;
+  EXPECT_EQ(platform::open_for_update(path("no folder\\x.dat").c_str(),
+                                      &created, &error),
+            -1);
+  EXPECT_NE(error, 0);
+}
+
+TEST_F(Windows_platform, BytesToAFileGoOutAsTheyStand) {
+  // Neither UTF-8 nor ANSI is decoded where no console is.
+  const std::string bytes = "Jos\xc3\xa9 Jos\xe9 \xc3\r\n";
+  int error = 0;
+  int fd = platform::open_for_writing(path("out.dat").c_str(), &error);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(platform::write_some(fd, bytes.data(), bytes.size(), &error),
+            static_cast<std::int64_t>(bytes.size()));
+  close(fd);
+  EXPECT_EQ(read_file("out.dat"), bytes);
+}
+
+TEST_F(Windows_platform, AReadWaitsOnAnEmptyPipeOnly) {
+  int ends[2] = {};
+  ASSERT_EQ(::_pipe(ends, 256, _O_BINARY), 0);
+  EXPECT_TRUE(platform::read_would_wait(ends[0]));  // nothing there yet
+  int error = 0;
+  ASSERT_EQ(platform::write_some(ends[1], "8\r\n", 3, &error), 3);
+  EXPECT_FALSE(platform::read_would_wait(ends[0]));  // an answer waits
+  char data[8] = {};
+  ASSERT_EQ(platform::read_some(ends[0], data, sizeof data, &error), 3);
+  EXPECT_TRUE(platform::read_would_wait(ends[0]));
+  close(ends[1]);
+  EXPECT_FALSE(platform::read_would_wait(ends[0]));  // the end, at once
+  close(ends[0]);
+
+  write_file("answers.txt", "");
+  int file = platform::open_for_reading(path("answers.txt").c_str(), &error);
+  ASSERT_GE(file, 0);
+  EXPECT_FALSE(platform::read_would_wait(file));  // even when empty
+  close(file);
+}
+
+TEST_F(Windows_platform, APlainFileIsItsOwnLinkTarget) {
+  write_file("stud_rec.dat", "");
+  EXPECT_EQ(platform::link_target(path("stud_rec.dat").c_str()),
+            path("stud_rec.dat"));
+  EXPECT_EQ(platform::link_target("missing.dat"), "missing.dat");
+}
+
+TEST_F(Windows_platform, SyncFolderHasNothingToDo) {
+  int error = 0;
+  EXPECT_TRUE(platform::sync_folder(path("stud_rec.dat").c_str(), &error));
+}
+
+}  // namespace
