@@ -209,20 +209,51 @@ int open_for_writing(const char* path, int* error) {
   return *error == 0 ? fd : -1;
 }
 
+namespace {
+
+// Opens `path` for reading and writing with a share mode that lets others
+// read, write and rename over it (so that a file replacing it can take its
+// name while it is open), as `disposition` says. Returns the descriptor, or
+// -1 with an errno value (a Win32 code, negative, for the rest) in *error.
+int open_shared(const char* path, DWORD disposition, int* error) {
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    *error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                 ? ENOENT
+             : code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS
+                 ? EEXIST
+             : code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION
+                 ? EACCES
+                 : -static_cast<int>(code);
+    return -1;
+  }
+  int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
+  if (fd < 0) {
+    *error = errno;
+    CloseHandle(file);
+    return -1;
+  }
+  ::_setmode(fd, _O_BINARY);
+  return fd;
+}
+
+}  // namespace
+
 int open_for_update(const char* path, bool* created, int* error) {
-  constexpr int kFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
   for (;;) {
-    int fd = -1;
-    *error = ::_sopen_s(&fd, path, kFlags, _SH_DENYNO, 0);
-    if (*error != ENOENT) {
+    int fd = open_shared(path, OPEN_EXISTING, error);
+    if (fd >= 0 || *error != ENOENT) {
       *created = false;
-      return *error == 0 ? fd : -1;
+      return fd;
     }
-    *error = ::_sopen_s(&fd, path, kFlags | _O_CREAT | _O_EXCL, _SH_DENYNO,
-                        _S_IREAD | _S_IWRITE);
-    if (*error != EEXIST) {  // EEXIST: made meanwhile, open it
-      *created = *error == 0;
-      return *error == 0 ? fd : -1;
+    fd = open_shared(path, CREATE_NEW, error);
+    if (fd >= 0 || *error != EEXIST) {  // EEXIST: made meanwhile, open it
+      *created = fd >= 0;
+      return fd;
     }
   }
 }
@@ -445,6 +476,9 @@ std::atomic<void*> interrupt_context{nullptr};
 // program.
 std::atomic_flag interrupt_taken = ATOMIC_FLAG_INIT;
 
+// Interrupts_held alive: the handler waits until none is.
+std::atomic<int> interrupts_held{0};
+
 BOOL WINAPI on_interrupt(DWORD event) {
   const char* what = nullptr;
   switch (event) {
@@ -465,6 +499,7 @@ BOOL WINAPI on_interrupt(DWORD event) {
   interrupted = true;
   // A second interrupt waits for the first to end the program.
   if (interrupt_taken.test_and_set()) Sleep(INFINITE);
+  while (interrupts_held > 0) Sleep(1);
   static char line[1024];
   std::size_t size =
       callback(interrupt_context, line, sizeof line, what, output_line_open);
@@ -509,5 +544,11 @@ Interrupt_guard::~Interrupt_guard() {
   interrupt_callback = saved_->callback;
   delete saved_;
 }
+
+struct Interrupts_held::Saved {};
+
+Interrupts_held::Interrupts_held() : saved_(nullptr) { ++interrupts_held; }
+
+Interrupts_held::~Interrupts_held() { --interrupts_held; }
 
 }  // namespace platform

@@ -559,3 +559,31 @@ TEST(Program, ShippedExample) {
 }
 
 }  // namespace
+
+namespace {
+
+// --redo N with the built program: one line replaced where it stands, the
+// kept copy untouched, whatever the platform's line end.
+TEST(Program, RedoReplacesOneSavedLine) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "2\n" + kAlice + kBob);
+  scratch.write("work/stud_rec.dat~", "last week\n");
+  ASSERT_EQ(run_program(scratch, "12:30\n25\n10:05\n8\n30\n").status, 0);
+  ASSERT_TRUE(fs::remove(scratch.in_work("stud_rec.dat~")) ||
+              !scratch.exists("work/stud_rec.dat~"));
+  scratch.write("work/stud_rec.dat~", "last week\n");
+  Run_options options;
+  options.arguments = {"--redo", "1"};
+  options.input = "12:30\n52\n";
+  Run_result redo = run_program(scratch, options);
+  EXPECT_EQ(redo.status, 0);
+  EXPECT_EQ(redo.err, "");
+  EXPECT_EQ(redo.out, kStart + kAliceEcho + kFemaleRun + kSitups +
+                          "\nStudent 1 \"Alice Tan\": \"12:30  25\" is now "
+                          "\"12:30  52\".\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "2\nAlice Tan                F1.6  1512:30  52\n" + kBobResult);
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), "last week\n");
+}
+
+}  // namespace
