@@ -205,8 +205,9 @@ int perform(const Choice& choice, Console& console) {
 // A console window that closes with the program would take its last lines
 // along: there the program waits for Enter before it ends.
 void wait_before_window_closes(Console& console) {
+  // A prompt left open there was ended by the echo of the Enter that
+  // answered it: the text starts a line of its own as it stands.
   if (!platform::console_window_of_its_own()) return;
-  if (platform::standard_output_line_open()) console.out << '\n';
   console.out << "Press Enter to close this window." << std::endl;
   if (console.in.good()) {
     console.in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');

@@ -209,51 +209,20 @@ int open_for_writing(const char* path, int* error) {
   return *error == 0 ? fd : -1;
 }
 
-namespace {
-
-// Opens `path` for reading and writing with a share mode that lets others
-// read, write and rename over it (so that a file replacing it can take its
-// name while it is open), as `disposition` says. Returns the descriptor, or
-// -1 with an errno value (a Win32 code, negative, for the rest) in *error.
-int open_shared(const char* path, DWORD disposition, int* error) {
-  HANDLE file =
-      CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DWORD code = GetLastError();
-    *error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
-                 ? ENOENT
-             : code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS
-                 ? EEXIST
-             : code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION
-                 ? EACCES
-                 : -static_cast<int>(code);
-    return -1;
-  }
-  int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
-  if (fd < 0) {
-    *error = errno;
-    CloseHandle(file);
-    return -1;
-  }
-  ::_setmode(fd, _O_BINARY);
-  return fd;
-}
-
-}  // namespace
-
 int open_for_update(const char* path, bool* created, int* error) {
+  constexpr int kFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
   for (;;) {
-    int fd = open_shared(path, OPEN_EXISTING, error);
-    if (fd >= 0 || *error != ENOENT) {
+    int fd = -1;
+    *error = ::_sopen_s(&fd, path, kFlags, _SH_DENYNO, 0);
+    if (*error != ENOENT) {
       *created = false;
-      return fd;
+      return *error == 0 ? fd : -1;
     }
-    fd = open_shared(path, CREATE_NEW, error);
-    if (fd >= 0 || *error != EEXIST) {  // EEXIST: made meanwhile, open it
-      *created = fd >= 0;
-      return fd;
+    *error = ::_sopen_s(&fd, path, kFlags | _O_CREAT | _O_EXCL, _SH_DENYNO,
+                        _S_IREAD | _S_IWRITE);
+    if (*error != EEXIST) {  // EEXIST: made meanwhile, open it
+      *created = *error == 0;
+      return *error == 0 ? fd : -1;
     }
   }
 }
@@ -336,6 +305,8 @@ bool seek(int fd, std::int64_t offset, int* error) {
   }
   return true;
 }
+
+std::int64_t position(int fd) { return ::_telli64(fd); }
 
 bool sync(int fd, int* error) {
   if (::_commit(fd) != 0) {

@@ -286,6 +286,11 @@ Step Results_file::replace_line(const Line& line, std::string_view replacement,
             platform::seek(fd_, line.end, &error) &&
             next.copy_from(fd_, &error);
   if (ok) {
+    if (platform::kWindows) {
+      // Windows renames nothing onto a file that is still open: the lock
+      // goes with it, just before the new file takes the name.
+      (void)close();
+    }
     // No interrupt between the new file taking the name and the note of it.
     platform::Interrupts_held held;
     ok = next.commit(&error);

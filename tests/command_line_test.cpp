@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform.h"
 #include "program_runner.h"
 
 namespace {
@@ -99,7 +100,9 @@ TEST(CommandLine, HelpNamesTheFilesTheStatusesAndTheManual) {
   Run_result run = run_program(scratch, options);
   for (const char* text : {"store.dat", "stud_rec.dat", "stud_rec.dat~",
                            "--resume", "--check", "Exit status", " 64 ", " 65 ",
-                           " 66 ", " 73 ", " 74 ", "man fitness_update"}) {
+                           " 66 ", " 73 ", " 74 ", " 75 ",
+                           platform::kWindows ? "fitness_update.txt"
+                                              : "man fitness_update"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
