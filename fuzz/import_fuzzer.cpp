@@ -18,6 +18,7 @@
 #include "console.h"
 #include "roster_check.h"
 #include "roster_import.h"
+#include "scratch.h"
 #include "text_input.h"
 
 namespace {
@@ -26,55 +27,8 @@ const std::string kOld = "1\nOld Roster               M1.6  15\n";
 const char* const kFiles[] = {"class.csv", "store.dat", "store.dat~",
                               "store.dat.new", "store.dat~.new"};
 
-// The scratch directory of this process: made on first use, removed at exit.
-char scratch_name[] = "/tmp/fitness_update_import_fuzz.XXXXXX";
-
 void remove_scratch_files() {
-  for (const char* name : kFiles) {
-    (void)unlink((std::string(scratch_name) + "/" + name).c_str());
-  }
-}
-
-void remove_scratch_directory() {
-  remove_scratch_files();
-  (void)rmdir(scratch_name);
-}
-
-const char* scratch_directory() {
-  static const bool made = [] {
-    FUZZ_CHECK(mkdtemp(scratch_name) != nullptr);
-    std::atexit(remove_scratch_directory);
-    return true;
-  }();
-  (void)made;
-  return scratch_name;
-}
-
-std::string scratch_path(const char* name) {
-  return std::string(scratch_directory()) + "/" + name;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-bool exists(const char* name) {
-  return access(scratch_path(name).c_str(), F_OK) == 0;
-}
-
-// Runs `action` in the scratch directory, then returns to where the fuzzer
-// reads its corpus.
-template <typename Action>
-int in_scratch(Action action) {
-  int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  FUZZ_CHECK(home >= 0 && chdir(scratch_directory()) == 0);
-  int status = action();
-  FUZZ_CHECK(fchdir(home) == 0);
-  close(home);
-  return status;
+  for (const char* name : kFiles) (void)unlink(scratch_path(name).c_str());
 }
 
 }  // namespace
@@ -94,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   int status = in_scratch([&] { return import_roster(console, "class.csv"); });
 
   FUZZ_CHECK(status == 0 || status == 65);
-  FUZZ_CHECK(!exists("store.dat.new") && !exists("store.dat~.new"));
+  FUZZ_CHECK(!scratch_exists("store.dat.new") &&
+             !scratch_exists("store.dat~.new"));
   if (status == 65) {
     FUZZ_CHECK(out.str().empty() && !err.str().empty());
     std::istringstream messages(err.str());
@@ -102,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       FUZZ_CHECK(line.rfind("fitness_update: class.csv: ", 0) == 0);
     }
     FUZZ_CHECK(read_file(scratch_path("store.dat")) == kOld);
-    FUZZ_CHECK(!exists("store.dat~"));
+    FUZZ_CHECK(!scratch_exists("store.dat~"));
     return 0;
   }
   FUZZ_CHECK(err.str().empty());

@@ -17,6 +17,7 @@
 
 #include "check.h"
 #include "console.h"
+#include "scratch.h"
 #include "text_input.h"
 #include "update_run.h"
 
@@ -39,35 +40,6 @@ const std::vector<std::string> kLines = {
     "Farah Ali                F-0.001        20",
 };
 
-char scratch_name[] = "/tmp/fitness_update_resume_fuzz.XXXXXX";
-
-void remove_scratch_directory() {
-  std::string directory = scratch_name;
-  for (const char* name : {"store.dat", "stud_rec.dat", "stud_rec.dat~"}) {
-    (void)unlink((directory + "/" + name).c_str());
-  }
-  (void)rmdir(scratch_name);
-}
-
-std::string scratch_path(const char* name) {
-  static const bool made = [] {
-    FUZZ_CHECK(mkdtemp(scratch_name) != nullptr);
-    std::atexit(remove_scratch_directory);
-    return true;
-  }();
-  (void)made;
-  return std::string(scratch_name) + "/" + name;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
 struct Outcome {
   int status;
   std::string out;
@@ -79,11 +51,8 @@ Outcome resume(const std::string& answers) {
   std::ostringstream out;
   std::ostringstream err;
   Console console{in, out, err};
-  int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  FUZZ_CHECK(home >= 0 && chdir(scratch_name) == 0);
-  int status = update_run(console, Run_start::kResume);
-  FUZZ_CHECK(fchdir(home) == 0);
-  close(home);
+  int status =
+      in_scratch([&] { return update_run(console, Run_start::kResume); });
   return {status, out.str(), err.str()};
 }
 
@@ -99,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // First with no answers: it refuses, finds everyone saved, or stops at
   // the first question after what it kept.
   Outcome first = resume("");
-  FUZZ_CHECK(!exists(scratch_path("stud_rec.dat~")));
+  FUZZ_CHECK(!scratch_exists("stud_rec.dat~"));
   if (first.status == 65 || first.status == 0) {
     FUZZ_CHECK(read_file(scratch_path("stud_rec.dat")) == previous);
     return 0;
@@ -135,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     expected += kLines[i] + line_end;
   }
   FUZZ_CHECK(read_file(scratch_path("stud_rec.dat")) == expected);
-  FUZZ_CHECK(!exists(scratch_path("stud_rec.dat~")));
+  FUZZ_CHECK(!scratch_exists("stud_rec.dat~"));
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "check.h"
 #include "console.h"
 #include "dialogue_texts.h"
+#include "scratch.h"
 #include "text_input.h"
 #include "update_run.h"
 
@@ -67,49 +68,6 @@ void take_repeated(const std::string& out, std::size_t& at,
   }
 }
 
-// The scratch directory of this process: made on first use, removed at exit.
-char scratch_name[] = "/tmp/fitness_update_fuzz.XXXXXX";
-
-void remove_scratch_directory() {
-  std::string directory = scratch_name;
-  (void)unlink((directory + "/store.dat").c_str());
-  (void)unlink((directory + "/stud_rec.dat").c_str());
-  (void)unlink((directory + "/stud_rec.dat~").c_str());
-  (void)rmdir(scratch_name);
-}
-
-const char* scratch_directory() {
-  static const bool made = [] {
-    FUZZ_CHECK(mkdtemp(scratch_name) != nullptr);
-    std::atexit(remove_scratch_directory);
-    return true;
-  }();
-  (void)made;
-  return scratch_name;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::string scratch_path(const char* name) {
-  return std::string(scratch_directory()) + "/" + name;
-}
-
-// Runs `update_run` in the scratch directory, then returns to where the
-// fuzzer reads its corpus.
-int run_in_scratch(Console& console) {
-  int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  FUZZ_CHECK(home >= 0 && chdir(scratch_directory()) == 0);
-  int status = update_run(console);
-  FUZZ_CHECK(fchdir(home) == 0);
-  close(home);
-  return status;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -126,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::ostringstream out;
   std::ostringstream err;
   Console console{in, out, err};
-  int status = run_in_scratch(console);
+  int status = in_scratch([&] { return update_run(console); });
   std::string results = read_file(scratch_path("stud_rec.dat"));
 
   FUZZ_CHECK(status == 0 || status == 1 || status == 65);

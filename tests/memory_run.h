@@ -19,8 +19,9 @@ struct Memory_outcome {
   std::string err;
 };
 
-// The program started with `arguments` on the test platform as it stands.
-inline Memory_outcome run_now(const std::vector<std::string>& arguments = {}) {
+// `run(console)` with the test platform's standard streams as the console.
+template <typename Run>
+Memory_outcome run_at_console(Run run) {
   Memory_outcome outcome;
   {
     Text_input in(0);
@@ -28,11 +29,17 @@ inline Memory_outcome run_now(const std::vector<std::string>& arguments = {}) {
     Text_output err(2);
     in.tie(&out);
     Console console{in, out, err};
-    outcome.status = fitness_update(arguments, console);
+    outcome.status = run(console);
   }
   outcome.out = memory_platform::standard_output();
   outcome.err = memory_platform::standard_error();
   return outcome;
+}
+
+// The program started with `arguments` on the test platform as it stands.
+inline Memory_outcome run_now(const std::vector<std::string>& arguments = {}) {
+  return run_at_console(
+      [&](Console& console) { return fitness_update(arguments, console); });
 }
 
 // The same on a test platform holding only `files` and `answers`.

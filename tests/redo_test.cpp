@@ -20,18 +20,9 @@ using memory::Files;
 
 // Asks student `student` again on the test platform as it stands.
 Memory_outcome redo_now(std::int32_t student) {
-  Memory_outcome outcome;
-  {
-    Text_input in(0);
-    Text_output out(1);
-    Text_output err(2);
-    in.tie(&out);
-    Console console{in, out, err};
-    outcome.status = update_run(console, Run_start::kRedo, student);
-  }
-  outcome.out = memory::standard_output();
-  outcome.err = memory::standard_error();
-  return outcome;
+  return run_at_console([student](Console& console) {
+    return update_run(console, Run_start::kRedo, student);
+  });
 }
 
 struct Student {
