@@ -40,6 +40,8 @@ struct Run_options {
   enum class Stdin { kFile, kDevNull, kClosed } stdin_kind = Stdin::kFile;
   // POSIX only: RLIMIT_FSIZE with SIGXFSZ ignored; 0 for none.
   std::uint64_t file_size_limit = 0;
+  // POSIX only: RLIMIT_AS, the address space, in bytes; 0 for none.
+  std::uint64_t memory_limit = 0;
   bool unprivileged = false;  // POSIX only: as uid and gid 65534 (root only)
   bool stdout_closed = false;
   std::string stdout_path;  // standard output to this file instead

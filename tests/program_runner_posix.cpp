@@ -94,6 +94,11 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
       struct rlimit limit = {bytes, bytes};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.memory_limit != 0) {
+      auto bytes = static_cast<rlim_t>(options.memory_limit);
+      struct rlimit limit = {bytes, bytes};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     if (options.unprivileged && (setgroups(0, nullptr) != 0 ||
                                  setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(kCouldNotStart);

@@ -587,3 +587,49 @@ TEST(Program, RedoReplacesOneSavedLine) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Memory stays flat whatever the files' sizes: under an address-space limit
+// far below their size, a run over large earlier results (copied to
+// stud_rec.dat~), a --resume refusing them and a --check of a large roster
+// all finish. (AddressSanitizer needs a vast address space of its own.)
+TEST(Program, MemoryStaysFlatWithLargeFiles) {
+  constexpr std::size_t kLarge = std::size_t{24} << 20;
+  constexpr std::uint64_t kLimit = std::uint64_t{16} << 20;
+  const std::string kLastWeek = "1\n" + std::string(kLarge, 'x') + "\n";
+  struct Case {
+    std::string what;
+    std::vector<std::string> arguments;
+    std::string roster;
+    int status;
+  };
+  const Case cases[] = {
+      {"a run over large earlier results", {}, "1\n" + kAlice, 0},
+      {"--resume over another roster's large results", {"--resume"},
+       "1\n" + kAlice, 65},
+      {"--check of a roster with a large line", {"--check"},
+       "1\n" + kAlice.substr(0, 33) + std::string(kLarge, ' ') + "\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("work/store.dat", c.roster);
+    scratch.write("work/stud_rec.dat", kLastWeek);
+    Run_options options;
+    options.arguments = c.arguments;
+    options.input = "9:00\n20\n";
+    options.memory_limit = kLimit;
+    Run_result run = run_program(scratch, options);
+    EXPECT_EQ(run.status, c.status) << run.err.substr(0, 200);
+    if (c.arguments.empty()) {
+      EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), kLastWeek);
+      EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+                "1\nAlice Tan                F1.6  159:00   20\n");
+    }
+  }
+}
+
+}  // namespace
+#endif
