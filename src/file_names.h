@@ -7,6 +7,7 @@
 inline constexpr char kRosterFile[] = "store.dat";
 inline constexpr char kResultsFile[] = "stud_rec.dat";
 inline constexpr char kPreviousResultsFile[] = "stud_rec.dat~";
+inline constexpr char kPreviousRosterFile[] = "store.dat~";
 
 // The name that standard input goes by in messages.
 inline constexpr std::string_view kStandardInputName = "standard input";

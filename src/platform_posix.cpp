@@ -68,7 +68,15 @@ int open_for_update(const char* path, bool* created, int* error) {
       return fd;
     }
     fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) {  // EEXIST: made meanwhile, open it
+    if (fd >= 0 || errno != EEXIST) {
+      if (fd < 0) *error = errno;
+      *created = fd >= 0;
+      return fd;
+    }
+    // EEXIST: a link that leads nowhere yet (or a file made meanwhile):
+    // make what it leads to, as writing through the link would.
+    fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != ENOENT) {
       if (fd < 0) *error = errno;
       *created = fd >= 0;
       return fd;

@@ -518,8 +518,11 @@ Interrupt_guard::~Interrupt_guard() {
 
 struct Interrupts_held::Saved {};
 
-Interrupts_held::Interrupts_held() : saved_(nullptr) { ++interrupts_held; }
+Interrupts_held::Interrupts_held() : saved_(new Saved{}) { ++interrupts_held; }
 
-Interrupts_held::~Interrupts_held() { --interrupts_held; }
+Interrupts_held::~Interrupts_held() {
+  --interrupts_held;
+  delete saved_;
+}
 
 }  // namespace platform

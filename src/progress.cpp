@@ -60,11 +60,25 @@ std::size_t Progress::write_progress(char* out, std::size_t capacity) const {
          << (redone_ ? " holds the new results" : " was not changed");
     return line.size();
   }
+  if (!started_) {
+    line << "before any student was asked; " << kResultsFile
+         << " was not changed";
+    return line.size();
+  }
   std::int64_t saved = this->saved();
   line << "before student " << saved + 1 << " of "
        << static_cast<std::int64_t>(count_) << " was complete; " << saved
        << (saved == 1 ? " student" : " students") << " saved in "
        << kResultsFile;
+  return line.size();
+}
+
+std::size_t Progress::write_saved(char* out, std::size_t capacity) const {
+  std::int64_t saved = this->saved();
+  Line line(out, capacity);
+  if (saved == 0) return 0;
+  line << "; " << saved << (saved == 1 ? " student" : " students")
+       << " saved in " << kResultsFile;
   return line.size();
 }
 
@@ -75,7 +89,7 @@ std::size_t Progress::write_notes(char* out, std::size_t capacity,
   if (previous_kept_) {
     line << "; the previous results are in " << kPreviousResultsFile;
   }
-  if (resumable && redo_ == 0 && saved > 0) {
+  if (resumable && redo_ == 0 && started_ && saved > 0) {
     line << "; run 'fitness_update --resume' to go on from student "
          << saved + 1;
   }

@@ -21,6 +21,9 @@ class Progress {
   // set_saved(); -1 for none.
   void watch_results(int fd) { results_fd_ = fd; }
   void set_previous_kept() { previous_kept_ = true; }
+  // The results file is about to be cut and written: until then a run has
+  // changed nothing in it.
+  void set_started() { started_ = true; }
   // A temporary file that an interrupt removes (nullptr for none); the text
   // must stay until this is called again.
   void set_temporary(const char* path) { temporary_ = path; }
@@ -40,10 +43,13 @@ class Progress {
   // the length written.
   //
   // "before student N of COUNT was complete; S students saved in
-  // stud_rec.dat", or for a redo "before student N of COUNT was asked
-  // again; stud_rec.dat was not changed" (once the new line is in,
+  // stud_rec.dat"; before the file is changed, "before any student was
+  // asked; stud_rec.dat was not changed"; for a redo "before student N of COUNT
+  // was asked again; stud_rec.dat was not changed" (once the new line is in,
   // "after ...; stud_rec.dat holds the new results").
   std::size_t write_progress(char* out, std::size_t capacity) const;
+  // "; S students saved in stud_rec.dat", when S is not 0.
+  std::size_t write_saved(char* out, std::size_t capacity) const;
   // "; the previous results are in stud_rec.dat~" once this run kept them;
   // for a stop that can be resumed with a student saved, "; run
   // 'fitness_update --resume' to go on from student N".
@@ -76,6 +82,7 @@ class Progress {
   std::atomic<int> current_{0};
   std::atomic<int> results_fd_{-1};
   std::atomic<bool> previous_kept_{false};
+  std::atomic<bool> started_{false};
   std::atomic<const char*> temporary_{nullptr};
   std::atomic<std::int32_t> redo_{0};
   std::atomic<bool> redone_{false};

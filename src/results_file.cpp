@@ -54,15 +54,25 @@ Step Results_file::open(int roster_fd, bool must_exist) {
                 std::string("is the roster ") + kRosterFile +
                     " itself; nothing was changed"};
   }
-  int kept = platform::open_for_reading(kPreviousResultsFile, &error);
-  if (kept >= 0) {
-    bool same = platform::same_file(kept, fd_);
+  // The files this run replaces or removes must be neither the results nor
+  // the roster, through any link.
+  const std::string others[] = {
+      kPreviousResultsFile, New_file::temporary_for(kPreviousResultsFile),
+      New_file::temporary_for(platform::link_target(kResultsFile))};
+  for (const std::string& other : others) {
+    int fd = platform::open_for_reading(other.c_str(), &error);
+    if (fd < 0) continue;
+    bool results = platform::same_file(fd, fd_);
+    bool roster = platform::same_file(fd, roster_fd);
     int ignored = 0;
-    (void)platform::close(kept, &ignored);
-    if (same) {
-      return Stop{kExitCannotCreate, kResultsFile,
-                  std::string("is the kept copy ") + kPreviousResultsFile +
-                      " itself; nothing was changed"};
+    (void)platform::close(fd, &ignored);
+    if (results || roster) {
+      return Stop{
+          kExitCannotCreate, results ? kResultsFile : kRosterFile,
+          "is " +
+              std::string(other == kPreviousResultsFile ? "the kept copy "
+                                                        : "the temporary ") +
+              other + " itself; nothing was changed"};
     }
   }
   switch (platform::lock(fd_, /*exclusive=*/true, &error)) {
@@ -84,6 +94,10 @@ Step Results_file::open(int roster_fd, bool must_exist) {
   regular_ = info.regular;
   size_at_open_ = info.regular ? info.size : 0;
   progress_.watch_results(fd_);
+  // Under the lock, a temporary is a leftover of a killed run.
+  for (const std::string& other : {others[1], others[2]}) {
+    platform::remove_file(other.c_str());
+  }
   return std::nullopt;
 }
 
@@ -181,6 +195,7 @@ Step Results_file::keep_previous() {
 
 Step Results_file::start(std::int64_t length, std::int32_t saved_students,
                          std::string_view line_end, std::int32_t count) {
+  progress_.set_started();
   int error = 0;
   if (!platform::cut_to(fd_, length, &error)) {
     return failure(kExitWriteFailed, kResultsFile, error);

@@ -91,11 +91,14 @@ class Records {
       : err_(err), csv_path_(csv_path), separator_(separator) {}
 
   // Whether `record` is a header: the first record that is not empty, when
-  // neither its third nor its fourth field starts like a number.
+  // neither its third nor its fourth field starts like a number, and its
+  // second is no sex (a student whose numbers are missing is refused, not
+  // passed over).
   bool header(const Csv_record& record) {
     if (seen_first_) return false;
     seen_first_ = true;
-    return !looks_numeric(record, 2) && !looks_numeric(record, 3);
+    return !looks_numeric(record, 2) && !looks_numeric(record, 3) &&
+           !(record.field_count > 1 && sex_of(record.fields[1]) != '\0');
   }
 
   // Takes the student of `record` (number `number`) into `student`; false
@@ -170,13 +173,17 @@ class Records {
     return true;
   }
 
-  bool take_sex(const Csv_field& field, Student& student) {
+  // 'M' or 'F' for a field that names a sex, '\0' otherwise.
+  static char sex_of(const Csv_field& field) {
     std::string sex = lower_case(field.text);
-    if (field.complete() && (sex == "m" || sex == "male")) {
-      student.sex = 'M';
-    } else if (field.complete() && (sex == "f" || sex == "female")) {
-      student.sex = 'F';
-    } else {
+    if (field.complete() && (sex == "m" || sex == "male")) return 'M';
+    if (field.complete() && (sex == "f" || sex == "female")) return 'F';
+    return '\0';
+  }
+
+  bool take_sex(const Csv_field& field, Student& student) {
+    student.sex = sex_of(field);
+    if (student.sex == '\0') {
       refuse("sex " + quote(field.text) + " is none of M, F, male, female");
       return false;
     }
@@ -309,6 +316,13 @@ std::size_t interrupt_line(void* context, char* out, std::size_t capacity,
   return size;
 }
 
+// Another import is writing the roster: says so; returns kExitInUse.
+int in_use(Console& console) {
+  report(console.err, kRosterFile,
+         "in use by another run of fitness_update; nothing was changed");
+  return kExitInUse;
+}
+
 // Keeps the roster of `fd` (with permission bits `mode`) as `path`.
 // Returns 0, or the exit status after saying why not.
 int keep_previous(Console& console, int fd, const std::string& path,
@@ -316,8 +330,9 @@ int keep_previous(Console& console, int fd, const std::string& path,
   int error = 0;
   New_file copy;
   Temporary_named temporary(interrupt, path);
-  if (!copy.create(path, mode, &error) || !copy.copy_from(fd, &error) ||
-      !copy.commit(&error)) {
+  bool created = copy.create(path, mode, &error);
+  if (copy.busy()) return in_use(console);
+  if (!created || !copy.copy_from(fd, &error) || !copy.commit(&error)) {
     report(console.err, path,
            std::string("cannot keep the previous roster (") +
                platform::error_text(error) + "); " + kRosterFile +
@@ -338,6 +353,7 @@ int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
   New_file roster;
   Temporary_named temporary(interrupt, path);
   if (!roster.create(path, mode, &error)) {
+    if (roster.busy()) return in_use(console);
     report(console.err, path, platform::error_text(error));
     return kExitCannotCreate;
   }
@@ -414,6 +430,9 @@ int check_written(Console& console) {
 
 // Closes a descriptor, unless it is -1, when it goes out of scope.
 struct Closer {
+  explicit Closer(int& descriptor) : fd(descriptor) {}
+  Closer(const Closer&) = delete;
+  Closer& operator=(const Closer&) = delete;
   int& fd;
   ~Closer() {
     int ignored = 0;
@@ -525,6 +544,8 @@ int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
 }  // namespace
 
 int import_roster(Console& console, const std::string& csv_path) {
+  Interrupt_state interrupt;
+  platform::Interrupt_guard interrupts(interrupt_line, &interrupt);
   // The roster is locked first, so that no run reads it while it changes.
   int roster_fd = -1;
   Closer roster_closer{roster_fd};
@@ -539,13 +560,12 @@ int import_roster(Console& console, const std::string& csv_path) {
   std::size_t students = 0;
   if (int status = check_csv(console, csv, csv_path, students)) return status;
 
-  // New files go beside the file that a link named store.dat leads to.
+  // The new roster goes beside the file that a link named store.dat leads
+  // to; the old one is kept in this folder, as the results are.
   const std::string path = platform::link_target(kRosterFile);
-  Interrupt_state interrupt;
-  platform::Interrupt_guard interrupts(interrupt_line, &interrupt);
   if (roster_fd >= 0) {
-    if (int status =
-            keep_previous(console, roster_fd, path + "~", mode, interrupt)) {
+    if (int status = keep_previous(console, roster_fd, kPreviousRosterFile,
+                                   mode, interrupt)) {
       return status;
     }
   }

@@ -13,9 +13,12 @@ int Run_messages::say(const Stop& stop) {
   if (stop.in_progress) {
     reason += ' ';
     reason.append(text, progress_.write_progress(text, sizeof text));
+  } else if (stop.between_students) {
+    reason.append(text, progress_.write_saved(text, sizeof text));
   }
   reason.append(text, progress_.write_notes(text, sizeof text,
-                                            /*resumable=*/stop.in_progress));
+                                            /*resumable=*/stop.in_progress ||
+                                                stop.between_students));
   report(console_.err, stop.file, reason);
   return stop.status;
 }

@@ -6,11 +6,27 @@ bool New_file::create(const std::string& path, unsigned mode, int* error) {
   abandon();
   path_ = path;
   temporary_ = temporary_for(path);
-  platform::remove_file(temporary_.c_str());  // a killed run's, under the lock
   size_ = 0;
+  busy_ = false;
+  int leftover = platform::open_for_reading(temporary_.c_str(), error);
+  if (leftover >= 0) {
+    busy_ = platform::lock(leftover, /*exclusive=*/true, error) ==
+            platform::Lock::kBusy;
+    int ignored = 0;
+    (void)platform::close(leftover, &ignored);
+    if (busy_) {
+      temporary_.clear();
+      return false;
+    }
+    platform::remove_file(temporary_.c_str());  // a killed run's
+  }
   fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
-  if (fd_ < 0) temporary_.clear();
-  return fd_ >= 0;
+  if (fd_ < 0) {
+    temporary_.clear();
+    return false;
+  }
+  (void)platform::lock(fd_, /*exclusive=*/true, error);  // best effort
+  return true;
 }
 
 bool New_file::write(std::string_view bytes, int* error) {

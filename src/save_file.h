@@ -7,9 +7,10 @@
 
 // A file that replaces `path` whole or not at all, and survives a crash once
 // committed. Its bytes go to the temporary `path` + ".new" beside it; commit()
-// syncs that, renames it onto `path` and syncs the folder. Use it only under
-// the lock that guards `path`: a temporary of that name is then a leftover of
-// a killed run of the program, and create() removes it first.
+// syncs that, renames it onto `path` and syncs the folder. The temporary is
+// locked while it is written: one that another run holds makes create() fail
+// with busy(); one that nobody holds is a leftover of a killed run, and
+// create() removes it first.
 //
 // Until commit() succeeds `path` stays as it was; the destructor removes an
 // uncommitted temporary. Every operation returns false on failure with the
@@ -24,6 +25,8 @@ class New_file {
 
   // Creates the temporary with permission bits `mode` (never wider).
   [[nodiscard]] bool create(const std::string& path, unsigned mode, int* error);
+  // Whether create() failed because another run is writing that temporary.
+  bool busy() const { return busy_; }
   [[nodiscard]] bool write(std::string_view bytes, int* error);
   // Writes the bytes of `fd` from its position to its end, through a fixed
   // buffer.
@@ -45,6 +48,7 @@ class New_file {
   std::string temporary_;
   int fd_ = -1;
   std::int64_t size_ = 0;
+  bool busy_ = false;
 };
 
 #endif  // FITNESS_UPDATE_SAVE_FILE_H_

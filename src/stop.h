@@ -13,6 +13,9 @@ struct Stop {
   // Said with the run's progress ("... before student N of COUNT was
   // complete; S students saved ...") and how to go on.
   bool in_progress = false;
+  // Said with how many students are saved and how to go on, for a stop
+  // between two students.
+  bool between_students = false;
 };
 
 using Step = std::optional<Stop>;

@@ -93,7 +93,10 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
 
   Sync_before_waiting sync_before_waiting(console.in, results);
   for (std::int32_t student = saved.students + 1; student <= count; ++student) {
-    if (Step stop = roster.read_student(student, roster_record)) return stop;
+    if (Step stop = roster.read_student(student, roster_record)) {
+      stop->between_students = true;
+      return stop;
+    }
     if (!ask_student(console, roster_record, male, female)) {
       if (Step stop = results.sync_failure()) return stop;
       return answers_ended(console);

@@ -98,11 +98,10 @@ TEST(CommandLine, HelpNamesTheFilesTheStatusesAndTheManual) {
   Run_options options;
   options.arguments = {"--help"};
   Run_result run = run_program(scratch, options);
-  for (const char* text : {"store.dat", "stud_rec.dat", "stud_rec.dat~",
-                           "--resume", "--check", "Exit status", " 64 ", " 65 ",
-                           " 66 ", " 73 ", " 74 ", " 75 ",
-                           platform::kWindows ? "fitness_update.txt"
-                                              : "man fitness_update"}) {
+  for (const char* text :
+       {"store.dat", "stud_rec.dat", "stud_rec.dat~", "--resume", "--check",
+        "Exit status", " 64 ", " 65 ", " 66 ", " 73 ", " 74 ", " 75 ",
+        platform::kWindows ? "fitness_update.txt" : "man fitness_update"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
@@ -171,7 +170,8 @@ TEST(CommandLine, HelpText) {
       "another\n"
       "      roster's results (--resume), or student N is not saved yet "
       "(--redo)\n"
-      "  66  store.dat (or the CSV file of --import, or stud_rec.dat for --redo)\n"
+      "  66  store.dat (or the CSV file of --import, or stud_rec.dat for "
+      "--redo)\n"
       "      cannot be read\n"
       "  70  a roster written by --import fails its own check (a fault of\n"
       "      fitness_update)\n"

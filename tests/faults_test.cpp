@@ -185,6 +185,26 @@ const Fault kFaults[] = {
      "fitness_update: stud_rec.dat: is the kept copy stud_rec.dat~ itself; "
      "nothing was changed\n",
      kOld},
+    {"StoreDatALinkToTheKeptCopy",
+     [](const Scratch& s) {
+       s.write("work/stud_rec.dat~", kRoster);
+       remove_in_work(s, "store.dat");
+       fs::create_symlink("stud_rec.dat~", s.in_work("store.dat"));
+     },
+     kAnswers, kFile, 0, Needs::kPosix, 73, "store.dat", false, kOld,
+     "fitness_update: store.dat: is the kept copy stud_rec.dat~ itself; "
+     "nothing was changed\n",
+     kRoster},
+    {"StudRecDatALinkToATemporary",
+     [](const Scratch& s) {
+       remove_in_work(s, "stud_rec.dat");
+       s.write("work/stud_rec.dat~.new", kOld);
+       fs::create_symlink("stud_rec.dat~.new", s.in_work("stud_rec.dat"));
+     },
+     kAnswers, kFile, 0, Needs::kPosix, 73, "stud_rec.dat", false, kOld,
+     "fitness_update: stud_rec.dat: is the temporary stud_rec.dat~.new "
+     "itself; nothing was changed\n",
+     "-"},
     {"FileFillsUpInsideTheThirdLine",
      [](const Scratch& s) { remove_in_work(s, "stud_rec.dat"); }, kAnswers,
      kFile, first_lines(3).size() + 10, Needs::kPosix, 74, "stud_rec.dat", true,
@@ -201,19 +221,25 @@ const Fault kFaults[] = {
     {"FewerLinesThanTheCount", roster("3\n" + kBob + kAlice), kAnswers, kFile,
      0, Needs::kAnything, 65, "store.dat", true, first_lines(3),
      "\nfitness_update: store.dat: student 3 of 3: line missing, the roster "
-     "ends early; the previous results are in stud_rec.dat~\n",
+     "ends early; 2 students saved in stud_rec.dat; the previous results are "
+     "in stud_rec.dat~; run 'fitness_update --resume' to go on from student "
+     "3\n",
      kOld},
     {"LineShorterThan31Characters",
      roster("3\n" + kBob + kAlice.substr(0, 30) + "\n" + kDaniel), kAnswers,
      kFile, 0, Needs::kAnything, 65, "store.dat", true, first_lines(2),
      "\nfitness_update: store.dat: student 2 of 3: line shorter than 31 "
-     "characters; the previous results are in stud_rec.dat~\n",
+     "characters; 1 student saved in stud_rec.dat; the previous results are "
+     "in stud_rec.dat~; run 'fitness_update --resume' to go on from student "
+     "2\n",
      kOld},
     {"CountOf2147483647OverOneLine", roster("2147483647\n" + kBob), kAnswers,
      kFile, 0, Needs::kAnything, 65, "store.dat", true,
      "2147483647\n" + kResultLines[1],
      "\nfitness_update: store.dat: student 2 of 2147483647: line missing, the "
-     "roster ends early; the previous results are in stud_rec.dat~\n",
+     "roster ends early; 1 student saved in stud_rec.dat; the previous results "
+     "are in stud_rec.dat~; run 'fitness_update --resume' to go on from "
+     "student 2\n",
      kOld},
     // The answers end at each kind of question.
     {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1,

@@ -3,6 +3,7 @@
 
 #include "platform_memory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -80,7 +81,7 @@ void deliver_interrupt() {
 // to fail with, or 0 to go on.
 class Call {
  public:
-  Call(const char* name, const std::string& path) : name_(name) {
+  Call(const char* name, const std::string& path) {
     State& s = state();
     ++s.calls;
     s.trace.push_back(path.empty() ? name : std::string(name) + " " + path);
@@ -122,11 +123,12 @@ class Call {
       }
     }
   }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
   int error() const { return error_; }
   std::int64_t part() const { return part_; }
 
  private:
-  const char* name_;
   int error_ = 0;
   std::int64_t part_ = -1;
 };
@@ -275,7 +277,7 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
     if (s.chunk == s.input.size()) return 0;
     const std::string& chunk = s.input[s.chunk];
     std::size_t n = std::min(size, chunk.size() - s.chunk_position);
-    std::memcpy(data, chunk.data() + s.chunk_position, n);
+    std::copy_n(chunk.data() + s.chunk_position, n, data);
     s.chunk_position += n;
     return static_cast<std::int64_t>(n);
   }
@@ -287,7 +289,7 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
   const std::string& bytes = file->inode->data;
   auto at = static_cast<std::size_t>(file->position);
   std::size_t n = at < bytes.size() ? std::min(size, bytes.size() - at) : 0;
-  std::memcpy(data, bytes.data() + at, n);
+  std::copy_n(bytes.data() + at, n, data);
   file->position += static_cast<std::int64_t>(n);
   return static_cast<std::int64_t>(n);
 }
@@ -464,9 +466,12 @@ Interrupt_guard::~Interrupt_guard() {
 
 struct Interrupts_held::Saved {};
 
-Interrupts_held::Interrupts_held() : saved_(nullptr) { ++state().held_depth; }
+Interrupts_held::Interrupts_held() : saved_(new Saved{}) {
+  ++state().held_depth;
+}
 
 Interrupts_held::~Interrupts_held() {
+  delete saved_;
   auto& s = state();
   if (--s.held_depth == 0 && s.interrupt_pending) {
     s.interrupt_pending = false;

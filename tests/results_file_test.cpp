@@ -271,9 +271,14 @@ TEST(ResultsFile, InterruptLineIsTrueAfterEveryCall) {
     if (line.empty()) continue;  // before the handlers, or after them
     SCOPED_TRACE(line);
     std::string results = get(memory::durable_files(), "stud_rec.dat");
+    if (line.find("before any student was asked; stud_rec.dat was not "
+                  "changed") != std::string::npos) {
+      EXPECT_EQ(get(memory::files(), "stud_rec.dat"), kLastWeek);
+      continue;
+    }
+    // An empty file (cut, its count line not yet written) holds nobody.
     std::int64_t saved =
-        results == kLastWeek ? 0 : line_count(complete_lines(results)) - 1;
-    if (saved < 0) saved = 0;
+        std::max<std::int64_t>(line_count(complete_lines(results)) - 1, 0);
     std::string said = "; " + std::to_string(saved) +
                        (saved == 1 ? " student" : " students") +
                        " saved in stud_rec.dat";

@@ -62,8 +62,9 @@ std::string dialogue(std::size_t from, std::size_t to) {
   std::string text;
   for (std::size_t i = from; i < to; ++i) {
     text += echo(kStudents[i].substr(0, 25), kSexes[i]);
-    text +=
-        kSexes[i] == 'M' ? kMaleRun + kChinups + kSitups : kFemaleRun + kSitups;
+    text += kSexes[i] == 'M' ? kMaleRun : kFemaleRun;
+    if (kSexes[i] == 'M') text += kChinups;
+    text += kSitups;
   }
   return text;
 }

@@ -27,10 +27,13 @@ const std::string kOlder = "an older kept copy\n";
 
 // Runs import_roster in a scratch directory's work folder.
 class Import : public testing::Test {
- protected:
+ public:
   Import() : home_(fs::current_path()) { fs::current_path(scratch_.work()); }
   ~Import() override { fs::current_path(home_); }
+  Import(const Import&) = delete;
+  Import& operator=(const Import&) = delete;
 
+ protected:
   int import(const std::string& csv) {
     scratch_.write("work/class.csv", csv);
     return import_file("class.csv");
@@ -219,6 +222,12 @@ TEST_F(Import, RefusesAndChangesNothing) {
        "record 1: sex \"Sex\" is none of M, F, male, female\n"
        "record 1: whole-number field \"Count\" is not a whole number\n"
        "2 refusals; store.dat was not changed\n"},
+      // A first student whose numbers are missing is refused, never passed
+      // over as a header: its sex names a sex.
+      {"a first student without numbers is no header", "Ann Tan,F,,\n" + kGood,
+       "record 1: decimal field \"\" is not a number\n"
+       "record 1: whole-number field \"\" is not a whole number\n"
+       "2 refusals; store.dat was not changed\n"},
       {"a quote left open", kGood + kGood + "\"Bob Lim,M,1.6,15\n" + kGood,
        "record 3: the quote that opens column 1 (name) is never closed\n"
        "1 refusal; store.dat was not changed\n"},
@@ -302,6 +311,24 @@ TEST_F(Import, RefusesWhileARunHoldsTheRoster) {
   expect_unchanged();
 }
 
+// A second import in the same folder, with no store.dat yet to lock, meets
+// the first one's locked temporary and changes nothing.
+TEST_F(Import, RefusesWhileAnotherImportWritesTheRoster) {
+  scratch_.write("work/store.dat.new", "being written\n");
+  int error = 0;
+  int fd = platform::open_for_reading("store.dat.new", &error);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(platform::lock(fd, /*exclusive=*/true, &error),
+            platform::Lock::kTaken);
+  EXPECT_EQ(import("Alice Tan,F,1.6,15\n"), 75);
+  EXPECT_EQ(err_,
+            "fitness_update: store.dat: in use by another run of "
+            "fitness_update; nothing was changed\n");
+  (void)platform::close(fd, &error);
+  EXPECT_FALSE(scratch_.exists("work/store.dat"));
+  EXPECT_EQ(scratch_.read("work/store.dat.new"), "being written\n");
+}
+
 TEST_F(Import, RefusesTheRosterItself) {
   for (const char* path : {"store.dat", "./store.dat"}) {
     SCOPED_TRACE(path);
@@ -379,7 +406,7 @@ TEST_F(Import, RandomValidRecordsGiveARosterThatPassesTheCheck) {
       std::string name = "A";
       std::size_t length = 1 + static_cast<std::size_t>(pick(25));
       while (name.size() < length) {
-        std::string piece = pieces[static_cast<std::size_t>(
+        const std::string& piece = pieces[static_cast<std::size_t>(
             pick(static_cast<int>(pieces.size())))];
         if (name.size() + piece.size() > 24) break;
         name += piece;
@@ -394,12 +421,18 @@ TEST_F(Import, RandomValidRecordsGiveARosterThatPassesTheCheck) {
       std::string sex = male ? males[static_cast<std::size_t>(pick(5))]
                              : females[static_cast<std::size_t>(pick(4))];
       std::string decimal = std::to_string(pick(100));
-      if (pick(2))
-        decimal += (separator == ',' ? "." : ",") + std::to_string(pick(10));
-      if (pick(4) == 0) decimal = "-" + decimal;
+      if (pick(2)) {
+        decimal += separator == ',' ? '.' : ',';
+        decimal += std::to_string(pick(10));
+      }
+      if (pick(4) == 0) decimal.insert(0, "-");
       std::string whole = std::to_string(pick(109) - 9);
-      csv += quoted + separator + sex + separator + decimal + separator +
-             whole + end;
+      for (const std::string& field : {quoted, sex, decimal}) {
+        csv += field;
+        csv += separator;
+      }
+      csv += whole;
+      csv += end;
       if (pick(5) == 0) csv += end;  // an empty record
     }
     scratch_.write("work/store.dat", kOld);

@@ -226,6 +226,8 @@ TEST(Program, Stops) {
   };
   const std::string kOld = "2\nresults of an earlier run\n";
   const std::string kKept = "; the previous results are in stud_rec.dat~";
+  const std::string kGoOn2 =
+      "; run 'fitness_update --resume' to go on from student 2\n";
   const Case cases[] = {
       {"no roster", "", "", 66,
        "fitness_update: store.dat: No such file or directory\n", kStart, kOld},
@@ -242,13 +244,13 @@ TEST(Program, Stops) {
        kStart, kOld},
       {"roster ends early", "3\n" + kBob, "10:05\n8\n30\n", 65,
        "\nfitness_update: store.dat: student 2 of 3: line missing, the roster "
-       "ends early" +
-           kKept + "\n",
+       "ends early; 1 student saved in stud_rec.dat" +
+           kKept + kGoOn2,
        kStart + kBobEcho + kMaleQuestions, "3\n" + kBobResult},
       {"count over one line", "2147483647\n" + kBob, "10:05\n8\n30\n", 65,
        "\nfitness_update: store.dat: student 2 of 2147483647: line missing, "
-       "the roster ends early" +
-           kKept + "\n",
+       "the roster ends early; 1 student saved in stud_rec.dat" +
+           kKept + kGoOn2,
        kStart + kBobEcho + kMaleQuestions, "2147483647\n" + kBobResult},
       {"count without line end", "1", "", 65,
        "fitness_update: store.dat: student 1 of 1: line missing, the roster "
@@ -258,8 +260,8 @@ TEST(Program, Stops) {
       {"short line", "2\n" + kBob + "Short                    F1.6\n",
        "10:05\n8\n30\n", 65,
        "\nfitness_update: store.dat: student 2 of 2: line shorter than 31 "
-       "characters" +
-           kKept + "\n",
+       "characters; 1 student saved in stud_rec.dat" +
+           kKept + kGoOn2,
        kStart + kBobEcho + kMaleQuestions, "2\n" + kBobResult},
       {"empty line", "1\n\n" + kBob, "", 65,
        "fitness_update: store.dat: student 1 of 1: line shorter than 31 "
@@ -469,8 +471,8 @@ TEST(Program, FileFillsUpInsideALine) {
             "\nfitness_update: stud_rec.dat: File too large before student 2 "
             "of 3 was complete; 1 student saved in stud_rec.dat; run "
             "'fitness_update --resume' to go on from student 2\n");
-  EXPECT_EQ(run.out, kStart + kBobEcho + kMaleQuestions + kBobEcho +
-                         kMaleQuestions);
+  EXPECT_EQ(run.out,
+            kStart + kBobEcho + kMaleQuestions + kBobEcho + kMaleQuestions);
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "3\n" + kBobResult);
 }
 
@@ -607,10 +609,14 @@ TEST(Program, MemoryStaysFlatWithLargeFiles) {
   };
   const Case cases[] = {
       {"a run over large earlier results", {}, "1\n" + kAlice, 0},
-      {"--resume over another roster's large results", {"--resume"},
-       "1\n" + kAlice, 65},
-      {"--check of a roster with a large line", {"--check"},
-       "1\n" + kAlice.substr(0, 33) + std::string(kLarge, ' ') + "\n", 0},
+      {"--resume over another roster's large results",
+       {"--resume"},
+       "1\n" + kAlice,
+       65},
+      {"--check of a roster with a large line",
+       {"--check"},
+       "1\n" + kAlice.substr(0, 33) + std::string(kLarge, ' ') + "\n",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -633,3 +639,40 @@ TEST(Program, MemoryStaysFlatWithLargeFiles) {
 
 }  // namespace
 #endif
+
+namespace {
+
+#ifndef _WIN32
+// A results file that is a link leading nowhere yet: the run makes what it
+// leads to, as writing through the link does, and keeps the link.
+TEST(Program, ResultsThroughALinkToNothingYet) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kAlice);
+  fs::create_symlink("missing.dat", scratch.in_work("stud_rec.dat"));
+  Run_result run = run_program(scratch, "9:00\n20\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_symlink(scratch.in_work("stud_rec.dat")));
+  EXPECT_EQ(scratch.read("work/missing.dat"),
+            "1\nAlice Tan                F1.6  159:00   20\n");
+}
+#endif
+
+// Temporaries that killed runs left behind are removed by the next run that
+// holds the results file, --resume included.
+TEST(Program, LeftoverTemporariesAreRemoved) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kAlice);
+  scratch.write("work/stud_rec.dat", "1\n");
+  scratch.write("work/stud_rec.dat~.new", "a killed copy\n");
+  scratch.write("work/stud_rec.dat.new", "a killed redo\n");
+  Run_options options;
+  options.arguments = {"--resume"};
+  options.input = "9:00\n20\n";
+  EXPECT_EQ(run_program(scratch, options).status, 0);
+  EXPECT_FALSE(scratch.exists("work/stud_rec.dat~.new"));
+  EXPECT_FALSE(scratch.exists("work/stud_rec.dat.new"));
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "1\nAlice Tan                F1.6  159:00   20\n");
+}
+
+}  // namespace
