@@ -1,0 +1,321 @@
+// The texts that a run's progress gives its stops and its interrupt line,
+// and how it counts a line handed to the results file.
+
+#include "progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "platform_memory.h"
+
+namespace {
+
+namespace memory = memory_platform;
+
+constexpr char kSentinel = '#';
+
+// What `write` puts into a buffer of `capacity` bytes (inside a larger one
+// filled with a sentinel), with a failure when it reaches past `capacity`
+// or returns a length that is not what it wrote.
+std::string written(const std::function<std::size_t(char*, std::size_t)>& write,
+                    std::size_t capacity) {
+  std::vector<char> buffer(capacity + 64, kSentinel);
+  std::size_t size = write(buffer.data(), capacity);
+  EXPECT_LE(size, capacity);
+  for (std::size_t at = capacity; at < buffer.size(); ++at) {
+    EXPECT_EQ(buffer[at], kSentinel) << "written past the capacity at " << at;
+  }
+  return std::string(buffer.data(), size < capacity ? size : capacity);
+}
+
+std::string progress_text(const Progress& progress) {
+  return written(
+      [&](char* out, std::size_t capacity) {
+        return progress.write_progress(out, capacity);
+      },
+      512);
+}
+
+std::string notes_text(const Progress& progress, bool resumable) {
+  return written(
+      [&](char* out, std::size_t capacity) {
+        return progress.write_notes(out, capacity, resumable);
+      },
+      512);
+}
+
+std::string interrupt_text(const Progress& progress, bool line_open) {
+  return written(
+      [&](char* out, std::size_t capacity) {
+        return progress.write_interrupt_line(out, capacity, "interrupted",
+                                             line_open);
+      },
+      1024);
+}
+
+struct Run_state {
+  std::int32_t count = 0;
+  std::int32_t saved = 0;
+  bool previous_kept = false;
+  std::int32_t redo = 0;
+  bool redone = false;
+};
+
+void set_up(Progress& progress, const Run_state& state) {
+  progress.set_count(state.count);
+  progress.set_saved(state.saved, 100);
+  if (state.previous_kept) progress.set_previous_kept();
+  if (state.redo > 0) progress.set_redo(state.redo);
+  if (state.redone) progress.set_redone();
+}
+
+TEST(Progress, Texts) {
+  struct Case {
+    std::string what;
+    Run_state state;
+    std::string progress;
+    std::string notes;  // resumable
+    std::string notes_not_resumable;
+  };
+  const Case cases[] = {
+      {"nothing counted",
+       {0, 0, false, 0, false},
+       "before student 1 of 0 was complete; 0 students saved in stud_rec.dat",
+       "",
+       ""},
+      {"none saved",
+       {3, 0, false, 0, false},
+       "before student 1 of 3 was complete; 0 students saved in stud_rec.dat",
+       "",
+       ""},
+      {"one saved",
+       {3, 1, false, 0, false},
+       "before student 2 of 3 was complete; 1 student saved in stud_rec.dat",
+       "; run 'fitness_update --resume' to go on from student 2",
+       ""},
+      {"many saved",
+       {120, 37, false, 0, false},
+       "before student 38 of 120 was complete; 37 students saved in "
+       "stud_rec.dat",
+       "; run 'fitness_update --resume' to go on from student 38",
+       ""},
+      {"previous kept, none saved",
+       {2, 0, true, 0, false},
+       "before student 1 of 2 was complete; 0 students saved in stud_rec.dat",
+       "; the previous results are in stud_rec.dat~",
+       "; the previous results are in stud_rec.dat~"},
+      {"previous kept, one saved",
+       {2, 1, true, 0, false},
+       "before student 2 of 2 was complete; 1 student saved in stud_rec.dat",
+       "; the previous results are in stud_rec.dat~; run 'fitness_update "
+       "--resume' to go on from student 2",
+       "; the previous results are in stud_rec.dat~"},
+      {"a redo before its line is in",
+       {4, 4, false, 2, false},
+       "before student 2 of 4 was asked again; stud_rec.dat was not changed",
+       "",
+       ""},
+      {"a redo after its line is in",
+       {4, 4, false, 2, true},
+       "after student 2 of 4 was asked again; stud_rec.dat holds the new "
+       "results",
+       "",
+       ""},
+      {"a redo with the previous kept",
+       {4, 4, true, 3, false},
+       "before student 3 of 4 was asked again; stud_rec.dat was not changed",
+       "; the previous results are in stud_rec.dat~",
+       "; the previous results are in stud_rec.dat~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Progress progress;
+    set_up(progress, c.state);
+    EXPECT_EQ(progress_text(progress), c.progress);
+    EXPECT_EQ(notes_text(progress, /*resumable=*/true), c.notes);
+    EXPECT_EQ(notes_text(progress, /*resumable=*/false), c.notes_not_resumable);
+  }
+}
+
+TEST(Progress, InterruptLine) {
+  memory::reset({}, {});
+  struct Case {
+    std::string what;
+    Run_state state;
+    bool line_open;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"at the start of a line",
+       {3, 1, false, 0, false},
+       false,
+       "fitness_update: interrupted before student 2 of 3 was complete; 1 "
+       "student saved in stud_rec.dat; run 'fitness_update --resume' to go on "
+       "from student 2\n"},
+      {"a prompt left open",
+       {3, 1, false, 0, false},
+       true,
+       "\nfitness_update: interrupted before student 2 of 3 was complete; 1 "
+       "student saved in stud_rec.dat; run 'fitness_update --resume' to go on "
+       "from student 2\n"},
+      {"none saved, previous kept",
+       {5, 0, true, 0, false},
+       true,
+       "\nfitness_update: interrupted before student 1 of 5 was complete; 0 "
+       "students saved in stud_rec.dat; the previous results are in "
+       "stud_rec.dat~\n"},
+      {"a redo",
+       {5, 5, false, 4, false},
+       false,
+       "fitness_update: interrupted before student 4 of 5 was asked again; "
+       "stud_rec.dat was not changed\n"},
+      {"a redo done",
+       {5, 5, true, 4, true},
+       false,
+       "fitness_update: interrupted after student 4 of 5 was asked again; "
+       "stud_rec.dat holds the new results; the previous results are in "
+       "stud_rec.dat~\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Progress progress;
+    set_up(progress, c.state);
+    EXPECT_EQ(interrupt_text(progress, c.line_open), c.line);
+  }
+}
+
+// At every capacity, each text is the start of the whole text, and nothing
+// past the capacity is touched.
+TEST(Progress, CutShortAtEveryCapacity) {
+  memory::reset({}, {});
+  Progress progress;
+  set_up(progress, {12, 3, true, 0, false});
+  struct Case {
+    std::string what;
+    std::function<std::size_t(char*, std::size_t)> write;
+    std::string whole;
+  };
+  const Case cases[] = {
+      {"progress",
+       [&](char* out, std::size_t capacity) {
+         return progress.write_progress(out, capacity);
+       },
+       "before student 4 of 12 was complete; 3 students saved in "
+       "stud_rec.dat"},
+      {"notes",
+       [&](char* out, std::size_t capacity) {
+         return progress.write_notes(out, capacity, /*resumable=*/true);
+       },
+       "; the previous results are in stud_rec.dat~; run 'fitness_update "
+       "--resume' to go on from student 4"},
+      {"interrupt line",
+       [&](char* out, std::size_t capacity) {
+         return progress.write_interrupt_line(out, capacity, "hung up",
+                                              /*line_open=*/true);
+       },
+       "\nfitness_update: hung up before student 4 of 12 was complete; 3 "
+       "students saved in stud_rec.dat; the previous results are in "
+       "stud_rec.dat~; run 'fitness_update --resume' to go on from student "
+       "4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t capacity = 0; capacity <= c.whole.size() + 2; ++capacity) {
+      SCOPED_TRACE("capacity " + std::to_string(capacity));
+      std::string text = written(c.write, capacity);
+      EXPECT_EQ(text, c.whole.substr(0, capacity));
+    }
+  }
+}
+
+// saved() counts one more student once the watched file's position is past
+// the length of the last set_saved(): a line handed to the file.
+TEST(Progress, SavedCountsALineHandedToTheFile) {
+  memory::reset({}, {});
+  int error = 0;
+  bool created = false;
+  int fd = platform::open_for_update("stud_rec.dat", &created, &error);
+  ASSERT_GE(fd, 0) << error;
+  auto write = [&](const std::string& bytes) {
+    ASSERT_EQ(platform::write_some(fd, bytes.data(), bytes.size(), &error),
+              static_cast<std::int64_t>(bytes.size()));
+  };
+  const std::string bob = "Bob Lim                  M12.507 10:058 30\n";
+
+  Progress progress;
+  progress.set_count(3);
+  progress.watch_results(fd);
+  write("3\n");
+  EXPECT_EQ(progress.saved(), 0) << "no set_saved() yet: nothing counts";
+
+  progress.set_saved(0, 2);
+  EXPECT_EQ(progress.saved(), 0) << "at the saved length";
+  write(bob.substr(0, 10));
+  EXPECT_EQ(progress.saved(), 1) << "part of a line handed to the file";
+  EXPECT_EQ(progress_text(progress),
+            "before student 2 of 3 was complete; 1 student saved in "
+            "stud_rec.dat");
+  write(bob.substr(10));
+  EXPECT_EQ(progress.saved(), 1);
+
+  progress.set_saved(1, 2 + static_cast<std::int64_t>(bob.size()));
+  EXPECT_EQ(progress.saved(), 1) << "the line counted by set_saved()";
+  write("A");
+  EXPECT_EQ(progress.saved(), 2);
+  EXPECT_EQ(notes_text(progress, /*resumable=*/true),
+            "; run 'fitness_update --resume' to go on from student 3");
+
+  ASSERT_TRUE(platform::seek(fd, 2, &error));
+  EXPECT_EQ(progress.saved(), 1) << "the position, not the size, counts";
+
+  ASSERT_TRUE(platform::seek(fd, 100, &error));
+  progress.watch_results(-1);
+  EXPECT_EQ(progress.saved(), 1) << "no file watched";
+  (void)platform::close(fd, &error);
+}
+
+// The interrupt: the results file's lines made durable, the temporary
+// removed, and the line written.
+TEST(Progress, OnInterrupt) {
+  memory::reset({{"stud_rec.dat~.new", "2\n"}}, {});
+  int error = 0;
+  bool created = false;
+  int fd = platform::open_for_update("stud_rec.dat", &created, &error);
+  ASSERT_GE(fd, 0) << error;
+  const std::string lines = "2\nBob Lim                  M12.507 10:058 30\n";
+  ASSERT_EQ(platform::write_some(fd, lines.data(), lines.size(), &error),
+            static_cast<std::int64_t>(lines.size()));
+  ASSERT_EQ(memory::durable_files().count("stud_rec.dat"), 0U);
+
+  Progress progress;
+  progress.set_count(2);
+  progress.set_saved(0, 2);
+  progress.watch_results(fd);
+  progress.set_previous_kept();
+  const std::string temporary = "stud_rec.dat~.new";
+  progress.set_temporary(temporary.c_str());
+  std::string line = written(
+      [&](char* out, std::size_t capacity) {
+        return Progress::on_interrupt(&progress, out, capacity, "terminated",
+                                      /*line_open=*/false);
+      },
+      1024);
+  EXPECT_EQ(line,
+            "fitness_update: terminated before student 2 of 2 was complete; 1 "
+            "student saved in stud_rec.dat; the previous results are in "
+            "stud_rec.dat~; run 'fitness_update --resume' to go on from "
+            "student 2\n");
+  EXPECT_EQ(memory::files(), (memory::Files{{"stud_rec.dat", lines}}));
+  ASSERT_TRUE(platform::sync_folder("stud_rec.dat", &error));
+  EXPECT_EQ(memory::durable_files(), (memory::Files{{"stud_rec.dat", lines}}))
+      << "the lines were not synced";
+  (void)platform::close(fd, &error);
+}
+
+}  // namespace

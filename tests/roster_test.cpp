@@ -1,0 +1,218 @@
+// The roster as a run reads it, on the test platform: the count line, the
+// student lines in order, and each refusal with its status, file and reason.
+
+#include "roster.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform_memory.h"
+
+namespace {
+
+namespace memory = memory_platform;
+using memory::Files;
+
+// A stop as one line, for the failure messages: "(none)" for going on.
+std::string said(const Step& step) {
+  if (!step) return "(none)";
+  return std::to_string(step->status) + " " + step->file + ": " + step->reason;
+}
+
+const std::string kBob = "Bob Lim                  M12.5007\n";
+const std::string kAlice = "Alice Tan                F1.6  15\n";
+const std::string kEvelyn = "Evelyn Koh               m1e2  12 extra\n";
+const std::string kShort = "Daniel Ong               M.5\n";  // 28 characters
+const std::string kNoNumber = "Chandra Devi             F12.5 \n";  // 31
+
+void expect_stop(const Step& step, int status, const std::string& file,
+                 const std::string& reason) {
+  ASSERT_TRUE(step.has_value()) << "no stop; expected: " << reason;
+  EXPECT_EQ(step->status, status);
+  EXPECT_EQ(step->file, file);
+  EXPECT_EQ(step->reason, reason);
+  EXPECT_FALSE(step->in_progress);
+}
+
+TEST(Roster, ReadsTheCountAndTheStudentsInOrder) {
+  struct Student {
+    std::string name;
+    char sex;
+    float decimal;
+    std::int32_t integer;
+  };
+  const std::vector<Student> expected = {
+      {"Bob Lim                  ", 'M', 12.5F, 7},
+      {"Alice Tan                ", 'F', 1.6F, 15},
+      {"Evelyn Koh               ", 'm', 100.0F, 12},
+      {"Chandra Devi             ", 'F', 12.5F, 0},
+  };
+  struct Case {
+    std::string what;
+    std::string roster;
+  };
+  const Case cases[] = {
+      {"line feeds", "4\n" + kBob + kAlice + kEvelyn + kNoNumber},
+      {"CR LF and a byte order mark",
+       "\xEF\xBB\xBF"
+       "4\r\nBob Lim                  M12.5007\r\nAlice Tan                "
+       "F1.6  15\r\nEvelyn Koh               m1e2  12 extra\r\nChandra Devi    "
+       "         F12.5 \r\n"},
+      {"a line after the counted ones, without its line end",
+       "4\n" + kBob + kAlice + kEvelyn +
+           "Chandra Devi             F12.5 \nnever read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset({{"store.dat", c.roster}}, {});
+    Roster roster;
+    ASSERT_EQ(said(roster.open()), "(none)");
+    EXPECT_EQ(roster.count(), 4);
+    EXPECT_GE(roster.descriptor(), 0);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE("student " + std::to_string(i + 1));
+      Studrec record;
+      ASSERT_EQ(
+          said(roster.read_student(static_cast<std::int32_t>(i + 1), record)),
+          "(none)");
+      EXPECT_EQ(record.name, expected[i].name);
+      EXPECT_EQ(record.sex, expected[i].sex);
+      EXPECT_FLOAT_EQ(record.decimal_field, expected[i].decimal);
+      EXPECT_EQ(record.integer_field, expected[i].integer);
+    }
+    roster.close();
+    EXPECT_EQ(roster.descriptor(), -1);
+    EXPECT_EQ(memory::files(), (Files{{"store.dat", c.roster}}));
+  }
+}
+
+TEST(Roster, OpenRefuses) {
+  struct Case {
+    std::string what;
+    std::optional<std::string> roster;  // none: no store.dat
+    std::optional<memory::Fault> fault;
+    bool locked = false;  // exclusively, by another
+    int status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no store.dat", std::nullopt, std::nullopt, false, 66,
+       "No such file or directory"},
+      {"an empty file", "", std::nullopt, false, 65,
+       "no student count in the file"},
+      {"blanks only", "  \n\n", std::nullopt, false, 65,
+       "no student count in the file"},
+      {"no number", "x3\n" + kBob, std::nullopt, false, 65,
+       "student count \"x3\" is not a whole number"},
+      {"a number too large", "99999999999\n" + kBob, std::nullopt, false, 65,
+       "student count \"99999999999\" is out of range (-2147483648 to "
+       "2147483647)"},
+      {"UTF-16 with a byte order mark",
+       std::string("\xFF\xFE"
+                   "1\0\n\0",
+                   6),
+       std::nullopt, false, 65,
+       "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
+       "again"},
+      {"UTF-16 without one",
+       std::string("\0"
+                   "1\0\n",
+                   4),
+       std::nullopt, false, 65,
+       "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
+       "again"},
+      {"the first read fails", "1\n" + kBob,
+       memory::Fault{"read_some", "store.dat", 1, EIO}, false, 66,
+       "Input/output error"},
+      {"the count's read fails", "1\n" + kBob,
+       memory::Fault{"read_some", "store.dat", 2, EIO}, false, 66,
+       "Input/output error"},
+      {"the open fails", "1\n" + kBob,
+       memory::Fault{"open_for_reading", "store.dat", 1, EACCES}, false, 66,
+       "Permission denied"},
+      {"the lock fails", "1\n" + kBob,
+       memory::Fault{"lock", "store.dat", 1, ENOLCK}, false, 66,
+       "No locks available"},
+      {"locked by an import", "1\n" + kBob, std::nullopt, true, 75,
+       "in use by another run of fitness_update; nothing was changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files files;
+    if (c.roster) files["store.dat"] = *c.roster;
+    memory::reset(files, {});
+    if (c.fault) memory::add_fault(*c.fault);
+    if (c.locked) memory::hold_lock("store.dat", /*exclusive=*/true);
+    Roster roster;
+    expect_stop(roster.open(), c.status, "store.dat", c.reason);
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
+// Another run's shared lock is no refusal: runs read the roster together.
+TEST(Roster, SharesTheRosterWithAnotherRun) {
+  memory::reset({{"store.dat", "1\n" + kBob}}, {});
+  memory::hold_lock("store.dat", /*exclusive=*/false);
+  Roster roster;
+  ASSERT_EQ(said(roster.open()), "(none)");
+  EXPECT_EQ(roster.count(), 1);
+}
+
+TEST(Roster, ReadStudentRefuses) {
+  struct Case {
+    std::string what;
+    std::string roster;
+    std::optional<memory::Fault> fault;
+    std::int32_t stops_at;  // the student whose read stops
+    int status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"something after the count", "3 \n" + kBob + kAlice + kAlice,
+       std::nullopt, 1, 65,
+       "count line \"3 \": nothing may follow the count on its line"},
+      {"a word after the count", "3 students\n" + kBob + kAlice + kAlice,
+       std::nullopt, 1, 65,
+       "count line \"3 \": nothing may follow the count on its line"},
+      // The character after the count ends its line: a whole student line
+      // after it is student 1, and only a short one names the count line.
+      {"a short line after a student on the count line", "2 " + kBob + kShort,
+       std::nullopt, 2, 65, "student 2 of 2: line shorter than 31 characters"},
+      {"a line missing", "3\n" + kBob + kAlice, std::nullopt, 3, 65,
+       "student 3 of 3: line missing, the roster ends early"},
+      {"no student line at all", "2\n", std::nullopt, 1, 65,
+       "student 1 of 2: line missing, the roster ends early"},
+      {"a short line", "3\n" + kBob + kShort + kAlice, std::nullopt, 2, 65,
+       "student 2 of 3: line shorter than 31 characters"},
+      {"a short first line", "2\n" + kShort + kBob, std::nullopt, 1, 65,
+       "student 1 of 2: line shorter than 31 characters"},
+      {"an empty line", "2\n" + kBob + "\n" + kAlice, std::nullopt, 2, 65,
+       "student 2 of 2: line shorter than 31 characters"},
+      // The whole file comes in the count's read; the next one would find
+      // its end.
+      {"a read fails", "3\n" + kBob + kAlice,
+       memory::Fault{"read_some", "store.dat", 3, EIO}, 3, 66,
+       "Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset({{"store.dat", c.roster}}, {});
+    if (c.fault) memory::add_fault(*c.fault);
+    Roster roster;
+    ASSERT_EQ(said(roster.open()), "(none)");
+    Studrec record;
+    for (std::int32_t student = 1; student < c.stops_at; ++student) {
+      ASSERT_EQ(said(roster.read_student(student, record)), "(none)");
+    }
+    expect_stop(roster.read_student(c.stops_at, record), c.status, "store.dat",
+                c.reason);
+  }
+}
+
+}  // namespace
