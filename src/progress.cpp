@@ -52,6 +52,11 @@ std::int32_t Progress::saved() const {
 }
 
 std::size_t Progress::write_progress(char* out, std::size_t capacity) const {
+  return write_progress(out, capacity, saved());
+}
+
+std::size_t Progress::write_progress(char* out, std::size_t capacity,
+                                     std::int64_t saved) const {
   Line line(out, capacity);
   if (std::int64_t redo = redo_; redo > 0) {
     line << (redone_ ? "after student " : "before student ") << redo << " of "
@@ -65,7 +70,6 @@ std::size_t Progress::write_progress(char* out, std::size_t capacity) const {
          << " was not changed";
     return line.size();
   }
-  std::int64_t saved = this->saved();
   line << "before student " << saved + 1 << " of "
        << static_cast<std::int64_t>(count_) << " was complete; " << saved
        << (saved == 1 ? " student" : " students") << " saved in "
@@ -84,7 +88,11 @@ std::size_t Progress::write_saved(char* out, std::size_t capacity) const {
 
 std::size_t Progress::write_notes(char* out, std::size_t capacity,
                                   bool resumable) const {
-  std::int64_t saved = this->saved();
+  return write_notes(out, capacity, resumable, saved());
+}
+
+std::size_t Progress::write_notes(char* out, std::size_t capacity,
+                                  bool resumable, std::int64_t saved) const {
   Line line(out, capacity);
   if (previous_kept_) {
     line << "; the previous results are in " << kPreviousResultsFile;
@@ -104,8 +112,10 @@ std::size_t Progress::write_interrupt_line(char* out, std::size_t capacity,
   if (line_open) line << line_end;
   line << kMessagePrefix << what << " ";
   std::size_t size = line.size();
-  size += write_progress(out + size, capacity - size);
-  size += write_notes(out + size, capacity - size, /*resumable=*/true);
+  // Counted once: on Windows the program goes on while this is written.
+  const std::int64_t saved = this->saved();
+  size += write_progress(out + size, capacity - size, saved);
+  size += write_notes(out + size, capacity - size, /*resumable=*/true, saved);
   Line end(out + size, capacity - size);
   end << line_end;
   return size + end.size();

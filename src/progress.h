@@ -70,6 +70,11 @@ class Progress {
                                   bool line_open);
 
  private:
+  std::size_t write_progress(char* out, std::size_t capacity,
+                             std::int64_t saved) const;
+  std::size_t write_notes(char* out, std::size_t capacity, bool resumable,
+                          std::int64_t saved) const;
+
   struct Saved {
     std::atomic<std::int32_t> students{0};
     std::atomic<std::int64_t> length{INT64_MAX};  // no line counts before it

@@ -42,6 +42,14 @@ std::string field_difference(std::string_view line, const Studrec& record,
   for (const std::string& field : fields) {
     std::string_view saved =
         line.substr(std::min(offset, line.size()), field.size());
+    // A line that ends inside a field would look the same trimmed.
+    if (saved != field && trimmed(saved) == trimmed(field)) {
+      return "the line ends at column " + std::to_string(line.size()) +
+             ", inside columns " + std::to_string(offset + 1) + "-" +
+             std::to_string(offset + field.size()) + ", where " + kRosterFile +
+             "'s student " + std::to_string(student) + " " +
+             quote(trimmed(record.name)) + " has " + quote(trimmed(field));
+    }
     if (saved != field) {
       std::string columns =
           field.size() == 1

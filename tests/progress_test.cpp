@@ -69,6 +69,7 @@ struct Run_state {
 
 void set_up(Progress& progress, const Run_state& state) {
   progress.set_count(state.count);
+  progress.set_started();
   progress.set_saved(state.saved, 100);
   if (state.previous_kept) progress.set_previous_kept();
   if (state.redo > 0) progress.set_redo(state.redo);
@@ -250,6 +251,7 @@ TEST(Progress, SavedCountsALineHandedToTheFile) {
 
   Progress progress;
   progress.set_count(3);
+  progress.set_started();
   progress.watch_results(fd);
   write("3\n");
   EXPECT_EQ(progress.saved(), 0) << "no set_saved() yet: nothing counts";
@@ -295,6 +297,7 @@ TEST(Progress, OnInterrupt) {
 
   Progress progress;
   progress.set_count(2);
+  progress.set_started();
   progress.set_saved(0, 2);
   progress.watch_results(fd);
   progress.set_previous_kept();
@@ -316,6 +319,23 @@ TEST(Progress, OnInterrupt) {
   EXPECT_EQ(memory::durable_files(), (memory::Files{{"stud_rec.dat", lines}}))
       << "the lines were not synced";
   (void)platform::close(fd, &error);
+}
+
+}  // namespace
+
+namespace {
+
+// Until the results file is cut, a run has changed nothing in it, and its
+// interrupt says so instead of counting students.
+TEST(Progress, BeforeTheFileChanges) {
+  Progress progress;
+  progress.set_count(3);
+  progress.set_saved(0, 2);
+  char text[256];
+  EXPECT_EQ(std::string(text, progress.write_progress(text, sizeof text)),
+            "before any student was asked; stud_rec.dat was not changed");
+  EXPECT_EQ(std::string(text, progress.write_notes(text, sizeof text, true)),
+            "");
 }
 
 }  // namespace

@@ -259,6 +259,11 @@ TEST(Resume, RefusesResultsOfAnotherRoster) {
        "fitness_update: stud_rec.dat: line 2: columns 32-33 hold \"16\" where "
        "store.dat's student 1 \"Alice Tan\" has \"15\"" +
            kStartAgain},
+      {"a line that ends inside a field", "6\nAlice Tan\n",
+       "fitness_update: stud_rec.dat: line 2: the line ends at column 9, "
+       "inside columns 1-25, where store.dat's student 1 \"Alice Tan\" has "
+       "\"Alice Tan\"" +
+           kStartAgain},
       {"more lines than the roster's students",
        kOneRun + "Farah Ali                F-0.001        20\n",
        "fitness_update: stud_rec.dat: line 8: more results lines than the "

@@ -89,6 +89,7 @@ TEST(RunMessages, Say) {
     }
     Progress progress;
     progress.set_count(3);
+    progress.set_started();
     progress.set_saved(c.saved, 100);
     if (c.previous_kept) progress.set_previous_kept();
     Text_input in(std::string{});
@@ -108,6 +109,7 @@ TEST(RunMessages, FlushesTheDialogueFirst) {
   memory::reset({}, {});
   Progress progress;
   progress.set_count(2);
+  progress.set_started();
   Text_input in(std::string{});
   Text_output out(1);
   std::ostringstream err;
