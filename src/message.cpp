@@ -10,6 +10,11 @@ void report(std::ostream& err, std::string_view file, std::string_view reason) {
   err << kMessagePrefix << file << ": " << reason << std::endl;
 }
 
+std::string_view without_trailing_blanks(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 void report(std::ostream& err, std::string_view text) {
   err << kMessagePrefix << text << std::endl;
 }

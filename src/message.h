@@ -10,6 +10,13 @@
 // What every message on standard error starts with.
 inline constexpr std::string_view kMessagePrefix = "fitness_update: ";
 
+// Why a file that another run holds is refused.
+inline constexpr std::string_view kInUse =
+    "in use by another run of fitness_update; nothing was changed";
+
+// `text` without the blanks at its end: a padded field as a person reads it.
+std::string_view without_trailing_blanks(std::string_view text);
+
 // Writes "fitness_update: FILE: REASON" and a line end to `err`, and flushes.
 void report(std::ostream& err, std::string_view file, std::string_view reason);
 // Writes "fitness_update: TEXT" and a line end to `err`, and flushes.

@@ -33,11 +33,9 @@ class Progress {
   // The redone student's new line is in the file.
   void set_redone() { redone_ = true; }
 
-  std::int32_t count() const { return count_; }
   // The students saved, with a line handed to the file since the last
   // set_saved() counted.
   std::int32_t saved() const;
-  bool previous_kept() const { return previous_kept_; }
 
   // Each writes into [out, out + capacity), cut short there, and returns
   // the length written.

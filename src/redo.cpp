@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string_view without_trailing_blanks(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
 // The results fields of a results line, its first `columns` bytes and its
 // line end left out: "12:30  25".
 std::string results_fields(std::string_view line, std::size_t columns) {

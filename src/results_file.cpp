@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "file_names.h"
+#include "message.h"
 #include "platform.h"
 
 namespace {
@@ -79,9 +80,7 @@ Step Results_file::open(int roster_fd, bool must_exist) {
     case platform::Lock::kTaken:
       break;
     case platform::Lock::kBusy:
-      return Stop{kExitInUse, kResultsFile,
-                  "in use by another run of fitness_update; nothing was "
-                  "changed"};
+      return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
     case platform::Lock::kFailed:
       return failure(kExitCannotCreate, kResultsFile, error);
   }

@@ -28,9 +28,7 @@ Step Roster::open() {
     case platform::Lock::kTaken:
       break;
     case platform::Lock::kBusy:
-      return Stop{kExitInUse, kRosterFile,
-                  "in use by another run of fitness_update; nothing was "
-                  "changed"};
+      return Stop{kExitInUse, kRosterFile, std::string(kInUse)};
     case platform::Lock::kFailed:
       return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
   }

@@ -316,10 +316,10 @@ std::size_t interrupt_line(void* context, char* out, std::size_t capacity,
   return size;
 }
 
-// Another import is writing the roster: says so; returns kExitInUse.
+// Another run holds the roster, or is writing it: says so; returns
+// kExitInUse.
 int in_use(Console& console) {
-  report(console.err, kRosterFile,
-         "in use by another run of fitness_update; nothing was changed");
+  report(console.err, kRosterFile, kInUse);
   return kExitInUse;
 }
 
@@ -454,11 +454,7 @@ int lock_roster(Console& console, int& fd, unsigned& mode) {
     return kExitCannotCreate;
   }
   platform::Lock lock = platform::lock(fd, /*exclusive=*/true, &error);
-  if (lock == platform::Lock::kBusy) {
-    report(console.err, kRosterFile,
-           "in use by another run of fitness_update; nothing was changed");
-    return kExitInUse;
-  }
+  if (lock == platform::Lock::kBusy) return in_use(console);
   platform::File_info info;
   if (lock == platform::Lock::kFailed ||
       !platform::file_info(fd, &info, &error)) {

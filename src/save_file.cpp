@@ -6,7 +6,6 @@ bool New_file::create(const std::string& path, unsigned mode, int* error) {
   abandon();
   path_ = path;
   temporary_ = temporary_for(path);
-  size_ = 0;
   busy_ = false;
   int leftover = platform::open_for_reading(temporary_.c_str(), error);
   if (leftover >= 0) {
@@ -35,7 +34,6 @@ bool New_file::write(std::string_view bytes, int* error) {
         platform::write_some(fd_, bytes.data(), bytes.size(), error);
     if (n < 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
-    size_ += n;
   }
   return true;
 }

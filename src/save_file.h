@@ -40,14 +40,11 @@ class New_file {
   static std::string temporary_for(const std::string& path) {
     return path + ".new";
   }
-  // Bytes written so far.
-  std::int64_t size() const { return size_; }
 
  private:
   std::string path_;
   std::string temporary_;
   int fd_ = -1;
-  std::int64_t size_ = 0;
   bool busy_ = false;
 };
 

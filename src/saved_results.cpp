@@ -13,12 +13,6 @@
 
 namespace {
 
-// `text` without the blanks at its end.
-std::string_view trimmed(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -43,12 +37,14 @@ std::string field_difference(std::string_view line, const Studrec& record,
     std::string_view saved =
         line.substr(std::min(offset, line.size()), field.size());
     // A line that ends inside a field would look the same trimmed.
-    if (saved != field && trimmed(saved) == trimmed(field)) {
+    if (saved != field &&
+        without_trailing_blanks(saved) == without_trailing_blanks(field)) {
       return "the line ends at column " + std::to_string(line.size()) +
              ", inside columns " + std::to_string(offset + 1) + "-" +
              std::to_string(offset + field.size()) + ", where " + kRosterFile +
              "'s student " + std::to_string(student) + " " +
-             quote(trimmed(record.name)) + " has " + quote(trimmed(field));
+             quote(without_trailing_blanks(record.name)) + " has " +
+             quote(without_trailing_blanks(field));
     }
     if (saved != field) {
       std::string columns =
@@ -56,9 +52,10 @@ std::string field_difference(std::string_view line, const Studrec& record,
               ? "column " + std::to_string(offset + 1) + " holds "
               : "columns " + std::to_string(offset + 1) + "-" +
                     std::to_string(offset + field.size()) + " hold ";
-      return columns + quote(trimmed(saved)) + " where " + kRosterFile +
-             "'s student " + std::to_string(student) + " " +
-             quote(trimmed(record.name)) + " has " + quote(trimmed(field));
+      return columns + quote(without_trailing_blanks(saved)) + " where " +
+             kRosterFile + "'s student " + std::to_string(student) + " " +
+             quote(without_trailing_blanks(record.name)) + " has " +
+             quote(without_trailing_blanks(field));
     }
     offset += field.size();
   }
