@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -126,6 +127,16 @@ void remove_file(const char* path);
 
 // The system's text for an error number.
 const char* error_text(int error);
+
+// Whether `fd` is a terminal (POSIX) or a console (Windows): someone types
+// what it reads, or reads what is written to it.
+bool is_terminal(int fd);
+
+// The names in the current folder that begin with `prefix`, in no order,
+// into *names. False when the folder cannot be read.
+[[nodiscard]] bool names_in_folder(std::string_view prefix,
+                                   std::vector<std::string>* names,
+                                   int* error);
 
 // Whether the program has a console window of its own that closes when it
 // ends: on Windows, started from Explorer (the only process on its console)

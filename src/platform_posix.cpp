@@ -1,5 +1,6 @@
 // The platform layer on POSIX systems.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -252,6 +253,30 @@ bool rename_replacing(const char* from, const char* to, int* error) {
 void remove_file(const char* path) { (void)::unlink(path); }
 
 const char* error_text(int error) { return std::strerror(error); }
+
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
+                     int* error) {
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr) {
+    *error = errno;
+    return false;
+  }
+  names->clear();
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    std::string_view name(entry->d_name);
+    if (name.substr(0, prefix.size()) == prefix) names->emplace_back(name);
+  }
+  int read_error = errno;
+  ::closedir(folder);
+  if (read_error != 0) {
+    *error = read_error;
+    return false;
+  }
+  return true;
+}
 
 bool console_window_of_its_own() { return false; }
 

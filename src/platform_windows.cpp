@@ -430,6 +430,30 @@ const char* error_text(int error) {
   return text;
 }
 
+bool is_terminal(int fd) { return is_console(fd); }
+
+bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
+                     int* error) {
+  names->clear();
+  std::string pattern(prefix);
+  pattern += '*';
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+    *error = win32_error();
+    return false;
+  }
+  do {
+    std::string_view name(found.cFileName);
+    if (name.substr(0, prefix.size()) == prefix) names->emplace_back(name);
+  } while (FindNextFileA(search, &found) != 0);
+  bool ended = GetLastError() == ERROR_NO_MORE_FILES;
+  if (!ended) *error = win32_error();
+  FindClose(search);
+  return ended;
+}
+
 bool console_window_of_its_own() {
   if (!is_console(kStandardInput)) return false;
   DWORD processes[2] = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "exit_status.h"
 #include "file_names.h"
@@ -169,11 +170,71 @@ bool Results_file::holds_results(int* error) {
   return more;
 }
 
+bool Results_file::same_as_open_file(int other, bool* same, int* error) {
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  std::unique_ptr<char[]> theirs(new char[kBufferSize]);
+  *same = false;
+  if (!rewind(error) || !platform::seek(other, 0, error)) return false;
+  for (;;) {
+    std::int64_t n = platform::read_some(fd_, buffer_.get(), kBufferSize, error);
+    if (n < 0) return false;
+    // The other file in pieces of the same size, or to its end.
+    std::int64_t got = 0;
+    while (got < n) {
+      std::int64_t m = platform::read_some(
+          other, theirs.get() + got, static_cast<std::size_t>(n - got), error);
+      if (m < 0) return false;
+      if (m == 0) break;
+      got += m;
+    }
+    if (got != n || std::memcmp(buffer_.get(), theirs.get(),
+                                static_cast<std::size_t>(n)) != 0) {
+      return true;
+    }
+    if (n == 0) {  // and the other ends here too
+      std::int64_t more = platform::read_some(other, theirs.get(), 1, error);
+      if (more < 0) return false;
+      *same = more == 0;
+      return true;
+    }
+  }
+}
+
 Step Results_file::keep_previous() {
   int error = 0;
   if (!holds_results(&error)) {
     if (error == 0) return std::nullopt;
     return failure(kExitCannotCreate, kResultsFile, error);
+  }
+  auto cannot_keep = [](const std::string& file, int why) {
+    return Stop{kExitCannotCreate, file,
+                "cannot keep the previous results (" + error_text(why) +
+                    "); " + kResultsFile + " was not changed"};
+  };
+  // What stud_rec.dat~ holds is moved on to the next numbered name first,
+  // unless it is this very file's bytes already.
+  std::vector<std::string> names;
+  if (!platform::names_in_folder(kPreviousResultsFile, &names, &error)) {
+    return cannot_keep(kPreviousResultsFile, error);
+  }
+  if (std::find(names.begin(), names.end(), kPreviousResultsFile) !=
+      names.end()) {
+    bool same = false;
+    int kept = platform::open_for_reading(kPreviousResultsFile, &error);
+    if (kept >= 0) {
+      int ignored = 0;
+      if (!same_as_open_file(kept, &same, &ignored)) same = false;
+      (void)platform::close(kept, &ignored);
+    }
+    if (same) {
+      progress_.set_previous_kept();
+      return std::nullopt;
+    }
+    if (!New_file::move_to_numbered(kPreviousResultsFile, kResultsFile,
+                                    &earlier_kept_as_, &error)) {
+      earlier_kept_as_.clear();
+      return cannot_keep(kPreviousResultsFile, error);
+    }
   }
   New_file copy;
   // Named for an interrupt before it exists, so that none is left behind.
@@ -183,11 +244,7 @@ Step Results_file::keep_previous() {
             platform::seek(fd_, 0, &error) && copy.copy_from(fd_, &error) &&
             copy.commit(&error);
   progress_.set_temporary(nullptr);
-  if (!ok) {
-    return Stop{kExitCannotCreate, kPreviousResultsFile,
-                "cannot keep the previous results (" + error_text(error) +
-                    "); " + kResultsFile + " was not changed"};
-  }
+  if (!ok) return cannot_keep(kPreviousResultsFile, error);
   progress_.set_previous_kept();
   return std::nullopt;
 }

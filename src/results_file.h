@@ -55,9 +55,14 @@ class Results_file {
   // When the file holds results (a line after its first), copies it to
   // stud_rec.dat~ (through a temporary, synced, renamed, the folder synced)
   // and notes in the progress that it was kept; a file of a count line alone
-  // never replaces an earlier copy. The file itself is not changed. A
-  // failure says why; stud_rec.dat~ is then as it was.
+  // never replaces an earlier copy. What stud_rec.dat~ held, unless it is
+  // the same bytes, is first moved on to the next numbered name
+  // stud_rec.dat.~N~ (earlier_kept_as() names it), so no earlier results
+  // file is ever overwritten. The file itself is not changed. A failure says
+  // why; every earlier file is then whole under one of the names.
   [[nodiscard]] Step keep_previous();
+  // The numbered name keep_previous() moved stud_rec.dat~ to, or "".
+  const std::string& earlier_kept_as() const { return earlier_kept_as_; }
 
   // Cuts the file to `length` bytes (the lines kept by a resumption, or 0),
   // syncs that, and starts writing there with `line_end` for each '\n'.
@@ -93,6 +98,9 @@ class Results_file {
 
  private:
   [[nodiscard]] bool holds_results(int* error);
+  // Whether the file holds exactly the bytes of `other`, both read from
+  // their starts.
+  [[nodiscard]] bool same_as_open_file(int other, bool* same, int* error);
   Step failure(int status, const std::string& file, int error,
                bool in_progress = false) const;
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
@@ -100,6 +108,7 @@ class Results_file {
 
   Progress& progress_;
   std::string temporary_;  // of the file being made, for an interrupt
+  std::string earlier_kept_as_;
   int fd_ = -1;
   unsigned mode_ = 0;
   bool regular_ = true;

@@ -1,6 +1,58 @@
 #include "save_file.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "platform.h"
+
+namespace {
+
+// N of a numbered name "base.~N~", or 0 when `name` is none.
+std::int64_t number_of(std::string_view name, std::string_view base) {
+  constexpr std::string_view kOpen = ".~";
+  if (name.size() < base.size() + kOpen.size() + 2 ||
+      name.substr(0, base.size()) != base ||
+      name.substr(base.size(), kOpen.size()) != kOpen || name.back() != '~') {
+    return 0;
+  }
+  std::string_view digits = name.substr(base.size() + kOpen.size());
+  digits.remove_suffix(1);
+  if (digits.size() > 12) return 0;
+  std::int64_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+bool New_file::numbered_names(const std::string& base,
+                              std::vector<std::string>* names, int* error) {
+  std::vector<std::string> all;
+  if (!platform::names_in_folder(base, &all, error)) return false;
+  names->clear();
+  for (std::string& name : all) {
+    if (number_of(name, base) > 0) names->push_back(std::move(name));
+  }
+  return true;
+}
+
+bool New_file::move_to_numbered(const std::string& path,
+                                const std::string& base,
+                                std::string* moved_to, int* error) {
+  std::vector<std::string> names;
+  if (!platform::names_in_folder(base, &names, error)) return false;
+  std::int64_t highest = 0;
+  for (const std::string& name : names) {
+    highest = std::max(highest, number_of(name, base));
+  }
+  *moved_to = base + ".~" + std::to_string(highest + 1) + "~";
+  return platform::rename_replacing(path.c_str(), moved_to->c_str(), error) &&
+         platform::sync_folder(moved_to->c_str(), error);
+}
 
 bool New_file::create(const std::string& path, unsigned mode, int* error) {
   abandon();

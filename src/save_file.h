@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A file that replaces `path` whole or not at all, and survives a crash once
 // committed. Its bytes go to the temporary `path` + ".new" beside it; commit()
@@ -35,6 +36,19 @@ class New_file {
   [[nodiscard]] bool commit(int* error);
   // Closes and removes the temporary, if there is one.
   void abandon();
+
+  // Moves `path` (a file in the current folder) to the next numbered name
+  // of `base`, "base.~N~" with N one above the highest of the names
+  // numbered_names() finds (so the highest is the newest), and syncs the
+  // folder; *moved_to names it. On failure `path` is as it was.
+  [[nodiscard]] static bool move_to_numbered(const std::string& path,
+                                             const std::string& base,
+                                             std::string* moved_to,
+                                             int* error);
+  // The numbered names "base.~N~" in the current folder, in no order.
+  [[nodiscard]] static bool numbered_names(const std::string& base,
+                                           std::vector<std::string>* names,
+                                           int* error);
 
   // The temporary beside `path`, as create() names it.
   static std::string temporary_for(const std::string& path) {

@@ -53,6 +53,7 @@ struct State {
   int partial_error = 0;
   int held_depth = 0;  // Interrupts_held alive
   bool interrupt_pending = false;
+  bool terminal = false;  // standard input is a terminal
 };
 
 State& state() {
@@ -170,6 +171,7 @@ void reset(const Files& files, const std::vector<std::string>& chunks) {
   s.input = chunks;
 }
 
+void set_terminal(bool terminal) { state().terminal = terminal; }
 void add_fault(const Fault& fault) { state().faults.push_back(fault); }
 void crash_after(std::int64_t call) { state().crash_at = call; }
 void interrupt_after(std::int64_t call) { state().interrupt_at = call; }
@@ -442,6 +444,23 @@ void remove_file(const char* path) {
 }
 
 const char* error_text(int error) { return std::strerror(error); }
+
+bool is_terminal(int fd) {
+  return fd == kStandardInput && state().terminal;
+}
+
+bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
+                     int* error) {
+  Call call("names_in_folder", "");
+  if ((*error = call.error()) != 0) return false;
+  names->clear();
+  for (const auto& [name, inode] : state().names) {
+    if (std::string_view(name).substr(0, prefix.size()) == prefix) {
+      names->push_back(name);
+    }
+  }
+  return true;
+}
 
 bool console_window_of_its_own() { return false; }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "dialogue_texts.h"
@@ -329,18 +330,47 @@ TEST(Program, PreviousResultsAreKept) {
     std::string results;  // "stud_rec.dat" before the run; "-" for none
     std::string copy;     // "stud_rec.dat~" before the run; "-" for none
     std::string copy_after;
+    // Numbered copies before the run ("stud_rec.dat.~N~" by N), and after.
+    std::map<int, std::string> numbered;
+    std::map<int, std::string> numbered_after;
   };
   const std::string kLastWeek = "9\nlast week's results, longer than these\n";
   const Case cases[] = {
-      {"no results file", "-", "-", "-"},
-      {"an empty results file", "", "-", "-"},
-      {"a results file", kLastWeek, "-", kLastWeek},
-      {"an older copy is replaced", kLastWeek, "older copy\n", kLastWeek},
-      {"an empty file keeps an older copy", "", "older copy\n", "older copy\n"},
+      {"no results file", "-", "-", "-", {}, {}},
+      {"an empty results file", "", "-", "-", {}, {}},
+      {"a results file", kLastWeek, "-", kLastWeek, {}, {}},
+      // An older copy is never overwritten: it moves on to a numbered name.
+      {"an older copy is numbered",
+       kLastWeek,
+       "older copy\n",
+       kLastWeek,
+       {},
+       {{1, "older copy\n"}}},
+      {"numbered above the highest, gaps kept",
+       kLastWeek,
+       "older copy\n",
+       kLastWeek,
+       {{1, "first\n"}, {3, "third\n"}},
+       {{1, "first\n"}, {3, "third\n"}, {4, "older copy\n"}}},
+      {"a copy of the same bytes stays as it is",
+       kLastWeek,
+       kLastWeek,
+       kLastWeek,
+       {{2, "second\n"}},
+       {{2, "second\n"}}},
+      {"a copy that is a part of the file is numbered",
+       kLastWeek,
+       "9\nlast week's",
+       kLastWeek,
+       {},
+       {{1, "9\nlast week's"}}},
+      {"an empty file keeps an older copy", "", "older copy\n", "older copy\n",
+       {}, {}},
       // A file that holds no results (a start that saved nobody) never
       // replaces a copy that does.
-      {"a count line alone keeps an older copy", "9\n", kLastWeek, kLastWeek},
-      {"a count line alone is not copied", "9\n", "-", "-"},
+      {"a count line alone keeps an older copy", "9\n", kLastWeek, kLastWeek,
+       {}, {}},
+      {"a count line alone is not copied", "9\n", "-", "-", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -348,6 +378,9 @@ TEST(Program, PreviousResultsAreKept) {
     scratch.write("work/store.dat", "1\n" + kAlice);
     if (c.results != "-") scratch.write("work/stud_rec.dat", c.results);
     if (c.copy != "-") scratch.write("work/stud_rec.dat~", c.copy);
+    for (const auto& [n, bytes] : c.numbered) {
+      scratch.write("work/stud_rec.dat.~" + std::to_string(n) + "~", bytes);
+    }
     Run_result run = run_program(scratch, "9:00\n20\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -358,9 +391,19 @@ TEST(Program, PreviousResultsAreKept) {
     } else {
       EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), c.copy_after);
     }
+    std::map<int, std::string> numbered_after;
+    for (const auto& entry : fs::directory_iterator(scratch.work())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("stud_rec.dat.~", 0) == 0) {
+        numbered_after[std::stoi(name.substr(14))] =
+            scratch.read_bytes("work/" + name);
+      }
+    }
+    EXPECT_EQ(numbered_after, c.numbered_after);
     // No temporary file is left beside them.
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch.work()), {}),
-              c.copy_after == "-" ? 2 : 3);
+              (c.copy_after == "-" ? 2 : 3) +
+                  static_cast<std::ptrdiff_t>(c.numbered_after.size()));
   }
 }
 
