@@ -9,7 +9,8 @@ Console& standard_console() {
   static Text_output err(platform::kStandardError);
   static Console console = [] {
     in.tie(&out);
-    return Console{in, out, err, &out};
+    return Console{in, out, err, &out,
+                   platform::is_terminal(platform::kStandardInput)};
   }();
   return console;
 }

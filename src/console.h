@@ -14,6 +14,9 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   const Text_output* out_file = nullptr;
+  // Whether a person types the answers (standard input is a terminal or a
+  // console), who may be told and asked more than a script.
+  bool at_terminal = false;
 
   // The platform's error number of the write to `out` that failed, or 0
   // when none failed or `out_file` is not given.

@@ -135,8 +135,7 @@ bool is_terminal(int fd);
 // The names in the current folder that begin with `prefix`, in no order,
 // into *names. False when the folder cannot be read.
 [[nodiscard]] bool names_in_folder(std::string_view prefix,
-                                   std::vector<std::string>* names,
-                                   int* error);
+                                   std::vector<std::string>* names, int* error);
 
 // Whether the program has a console window of its own that closes when it
 // ends: on Windows, started from Explorer (the only process on its console)

@@ -21,6 +21,7 @@ class Progress {
   // set_saved(); -1 for none.
   void watch_results(int fd) { results_fd_ = fd; }
   void set_previous_kept() { previous_kept_ = true; }
+  bool previous_kept() const { return previous_kept_; }
   // The results file is about to be cut and written: until then a run has
   // changed nothing in it.
   void set_started() { started_ = true; }

@@ -57,10 +57,15 @@ Step Results_file::open(int roster_fd, bool must_exist) {
                     " itself; nothing was changed"};
   }
   // The files this run replaces or removes must be neither the results nor
-  // the roster, through any link.
-  const std::string others[] = {
+  // the roster, through any link; nor may the results overwrite a kept copy.
+  std::vector<std::string> others = {
       kPreviousResultsFile, New_file::temporary_for(kPreviousResultsFile),
-      New_file::temporary_for(platform::link_target(kResultsFile))};
+      New_file::temporary_for(platform::link_target(kResultsFile)),
+      kPreviousRosterFile};
+  std::vector<std::string> numbered;
+  if (New_file::numbered_names(kResultsFile, &numbered, &error)) {
+    others.insert(others.end(), numbered.begin(), numbered.end());
+  }
   for (const std::string& other : others) {
     int fd = platform::open_for_reading(other.c_str(), &error);
     if (fd < 0) continue;
@@ -69,11 +74,11 @@ Step Results_file::open(int roster_fd, bool must_exist) {
     int ignored = 0;
     (void)platform::close(fd, &ignored);
     if (results || roster) {
+      bool temporary =
+          other.size() > 4 && other.compare(other.size() - 4, 4, ".new") == 0;
       return Stop{
           kExitCannotCreate, results ? kResultsFile : kRosterFile,
-          "is " +
-              std::string(other == kPreviousResultsFile ? "the kept copy "
-                                                        : "the temporary ") +
+          "is " + std::string(temporary ? "the temporary " : "the kept copy ") +
               other + " itself; nothing was changed"};
     }
   }
@@ -87,7 +92,8 @@ Step Results_file::open(int roster_fd, bool must_exist) {
   }
   platform::File_info info;
   if (!platform::file_info(fd_, &info, &error) ||
-      (created && !platform::sync_folder(kResultsFile, &error))) {
+      (created && !platform::sync_folder(
+                      platform::link_target(kResultsFile).c_str(), &error))) {
     return failure(kExitCannotCreate, kResultsFile, error);
   }
   mode_ = info.mode;
@@ -176,7 +182,8 @@ bool Results_file::same_as_open_file(int other, bool* same, int* error) {
   *same = false;
   if (!rewind(error) || !platform::seek(other, 0, error)) return false;
   for (;;) {
-    std::int64_t n = platform::read_some(fd_, buffer_.get(), kBufferSize, error);
+    std::int64_t n =
+        platform::read_some(fd_, buffer_.get(), kBufferSize, error);
     if (n < 0) return false;
     // The other file in pieces of the same size, or to its end.
     std::int64_t got = 0;
@@ -208,8 +215,8 @@ Step Results_file::keep_previous() {
   }
   auto cannot_keep = [](const std::string& file, int why) {
     return Stop{kExitCannotCreate, file,
-                "cannot keep the previous results (" + error_text(why) +
-                    "); " + kResultsFile + " was not changed"};
+                "cannot keep the previous results (" + error_text(why) + "); " +
+                    kResultsFile + " was not changed"};
   };
   // What stud_rec.dat~ holds is moved on to the next numbered name first,
   // unless it is this very file's bytes already.

@@ -1,6 +1,7 @@
 #include "roster.h"
 
 #include <string_view>
+#include <utility>
 
 #include "exit_status.h"
 #include "file_names.h"
@@ -38,7 +39,13 @@ Step Roster::open() {
   }
   if (utf16)
     return Stop{kExitBadRoster, kRosterFile, std::string(kSavedAsUtf16)};
+  return read_count();
+}
+
+Step Roster::read_count() {
+  in_.clear();
   in_.attach(fd_);
+  count_line_rest_.clear();
   in_.skip_byte_order_mark();
   std::string taken;
   if (!read_whole_number(in_, count_, &taken)) return no_count(taken);
@@ -47,6 +54,36 @@ Step Roster::open() {
     count_line_rest_ = taken + Traits::to_char_type(after_count);
   }
   return std::nullopt;
+}
+
+Step Roster::rewind() {
+  int error = 0;
+  if (!platform::seek(fd_, 0, &error)) {
+    return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+  }
+  return read_count();
+}
+
+Step Roster::check_before_run(Roster_findings* likely) {
+  int error = 0;
+  if (!platform::seek(fd_, 0, &error)) {
+    return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+  }
+  Roster_findings findings;
+  {
+    Text_input whole(fd_);
+    whole.skip_byte_order_mark();
+    if (!find_roster_mistakes(whole, likely != nullptr, &findings)) {
+      return Stop{kExitNoRoster, kRosterFile,
+                  platform::error_text(whole.error())};
+    }
+  }
+  if (!findings.stopping.empty()) {
+    return Stop{kExitBadRoster, kRosterFile,
+                findings.stopping + "; nothing was changed"};
+  }
+  if (likely != nullptr) *likely = std::move(findings);
+  return rewind();
 }
 
 Step Roster::unreadable() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "roster_check.h"
 #include "stop.h"
 #include "studrec.h"
 #include "text_input.h"
@@ -22,6 +23,15 @@ class Roster {
   // be read (66), is saved as UTF-16 or holds no count (65), or is being
   // imported (75); nothing else is touched then.
   [[nodiscard]] Step open();
+
+  // Reads the whole roster once, as --check does, and goes back to its
+  // first student. A roster that would stop a run part way (a student line
+  // missing or too short, something after the count) stops here (65), in
+  // --check's words, so that nothing is asked or changed. With `likely`,
+  // the likely mistakes that --check reports are kept there.
+  [[nodiscard]] Step check_before_run(Roster_findings* likely = nullptr);
+  // Goes back to the first student, as after open().
+  [[nodiscard]] Step rewind();
   std::int32_t count() const { return count_; }
   int descriptor() const { return fd_; }
 
@@ -35,6 +45,7 @@ class Roster {
  private:
   [[nodiscard]] Step unreadable() const;
   [[nodiscard]] Step no_count(const std::string& taken);
+  [[nodiscard]] Step read_count();
 
   int fd_ = -1;
   Text_input in_;

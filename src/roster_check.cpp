@@ -26,24 +26,57 @@ using Traits = std::streambuf::traits_type;
 
 class Findings {
  public:
-  explicit Findings(Console& console) : console_(console) {}
+  explicit Findings(Console& console) : console_(&console) {}
+  Findings(Roster_findings& kept, bool likely_too)
+      : kept_(&kept), likely_too_(likely_too) {}
 
   void stopping(std::size_t line, const std::string& what) {
     stops_ = true;
-    likely(line, what);
+    add(line, what, /*stops=*/true);
   }
   void likely(std::size_t line, const std::string& what) {
-    ++count_;
-    report(console_.err, kRosterFile,
-           "line " + std::to_string(line) + ": " + what);
+    add(line, what, /*stops=*/false);
   }
+  // Something after the count on its line: a run drops one character and
+  // reads the rest as the first student line, so it stops a run only when
+  // that line is too short (a finding of its own).
+  void after_count(std::size_t line, const std::string& what) {
+    stops_ = true;
+    after_count_line_ = line;
+    after_count_ = what;
+    add(line, what, /*stops=*/console_ != nullptr);
+  }
+  // Whether the likely mistakes of each student line are looked for.
+  bool wants_likely() const { return likely_too_; }
   int count() const { return count_; }
   int status() const {
     return stops_ ? kExitBadRoster : count_ > 0 ? kExitInputEnded : kExitOk;
   }
 
  private:
-  Console& console_;
+  void add(std::size_t line, const std::string& what, bool stops) {
+    ++count_;
+    std::string finding = "line " + std::to_string(line) + ": " + what;
+    if (console_ != nullptr) {
+      report(console_->err, kRosterFile, finding);
+    } else if (stops) {
+      // The first student line that a run finds too short is the rest of
+      // the count line: that is the mistake to name.
+      if (line == after_count_line_ && !after_count_.empty()) {
+        finding = "line " + std::to_string(line) + ": " + after_count_;
+      }
+      if (kept_->stopping.empty()) kept_->stopping = std::move(finding);
+    } else if (++kept_->likely_count <=
+               static_cast<std::int64_t>(Roster_findings::kListed)) {
+      kept_->likely.push_back(std::move(finding));
+    }
+  }
+
+  Console* console_ = nullptr;
+  Roster_findings* kept_ = nullptr;
+  bool likely_too_ = true;
+  std::size_t after_count_line_ = 0;
+  std::string after_count_;
   int count_ = 0;
   bool stops_ = false;
 };
@@ -184,9 +217,9 @@ bool check_lines(Text_input& roster, Findings& findings,
     ++first_line;
   } else if (after_count != Traits::eof()) {
     if (!lines.next(line)) return false;
-    findings.stopping(count_line, "characters after the count " +
-                                      quote(taken + line.start) +
-                                      "; the count must end its line");
+    findings.after_count(count_line, "characters after the count " +
+                                         quote(taken + line.start) +
+                                         "; the count must end its line");
     // The one character after the count is dropped, whatever it is.
     held = line.length > 1 || line.ended;
     line.start.erase(0, 1);
@@ -205,7 +238,7 @@ bool check_lines(Text_input& roster, Findings& findings,
                         student + ": line shorter than " +
                             std::to_string(Studrec::kMinLineLength) +
                             " characters");
-    } else {
+    } else if (findings.wants_likely()) {
       check_student_line(findings, first_line + i, line.start, student);
     }
   }
@@ -217,6 +250,7 @@ bool check_lines(Text_input& roster, Findings& findings,
                           std::to_string(count) + " student lines");
     return true;
   }
+  if (!findings.wants_likely()) return true;  // lines after them stop nothing
   std::size_t extra = 0;
   std::size_t first_extra = 0;
   for (; next_line(); ++i) {
@@ -258,4 +292,12 @@ int check_roster(Console& console) {
   console.out << kRosterFile << ": " << counted(students_read, "student")
               << ", " << counted(findings.count(), "finding") << std::endl;
   return findings.status();
+}
+
+bool find_roster_mistakes(Text_input& roster, bool likely_too,
+                          Roster_findings* findings) {
+  *findings = Roster_findings();
+  Findings kept(*findings, likely_too);
+  std::int32_t students_read = 0;
+  return check_lines(roster, kept, students_read);
 }

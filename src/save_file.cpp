@@ -41,8 +41,8 @@ bool New_file::numbered_names(const std::string& base,
 }
 
 bool New_file::move_to_numbered(const std::string& path,
-                                const std::string& base,
-                                std::string* moved_to, int* error) {
+                                const std::string& base, std::string* moved_to,
+                                int* error) {
   std::vector<std::string> names;
   if (!platform::names_in_folder(base, &names, error)) return false;
   std::int64_t highest = 0;

@@ -43,8 +43,7 @@ class New_file {
   // folder; *moved_to names it. On failure `path` is as it was.
   [[nodiscard]] static bool move_to_numbered(const std::string& path,
                                              const std::string& base,
-                                             std::string* moved_to,
-                                             int* error);
+                                             std::string* moved_to, int* error);
   // The numbered names "base.~N~" in the current folder, in no order.
   [[nodiscard]] static bool numbered_names(const std::string& base,
                                            std::vector<std::string>* names,

@@ -14,8 +14,10 @@
 #include "redo.h"
 #include "results_file.h"
 #include "roster.h"
+#include "roster_check.h"
 #include "run_messages.h"
 #include "saved_results.h"
+#include "start_questions.h"
 #include "stop.h"
 #include "student_dialogue.h"
 #include "studrec.h"
@@ -37,6 +39,39 @@ class Sync_before_waiting {
   Text_input& in_;
 };
 
+// Whether the results file holds an unfinished run of this roster, as
+// --resume checks it: then *saved says how far it went. The roster is back
+// at its first student afterwards.
+Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
+                    Saved_results* saved, bool* unfinished) {
+  *unfinished = false;
+  if (results.size_at_open() > 0 &&
+      !check_saved_results(results, roster, record, "--resume", saved)) {
+    *unfinished = saved->students >= 1 && saved->students < roster.count();
+  }
+  if (*unfinished) return std::nullopt;
+  *saved = Saved_results();
+  saved->line_end = std::string(platform::native_line_end());
+  return roster.rewind();
+}
+
+// At the end of a run at a terminal: how many are saved and where the
+// results that the file held before went.
+void say_where_results_are(Console& console, const Results_file& results,
+                           const Progress& progress, std::int32_t count) {
+  if (!console.at_terminal) return;
+  console.out << counted(count, "student") << " saved in " << kResultsFile;
+  if (progress.previous_kept()) {
+    console.out << "; the results it held before are in "
+                << kPreviousResultsFile;
+    if (!results.earlier_kept_as().empty()) {
+      console.out << ", and what " << kPreviousResultsFile << " held in "
+                  << results.earlier_kept_as();
+    }
+  }
+  console.out << "." << std::endl;
+}
+
 Step run(Console& console, Run_start start, std::int32_t redo_student,
          Progress& progress) {
   Roster roster;
@@ -46,8 +81,15 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   Female_physical female;
 
   // The count is read before the results file is touched, so that a roster
-  // without one leaves an earlier results file as it was.
+  // without one leaves an earlier results file as it was; and the whole
+  // roster is read once, so that one that would stop the run part way is
+  // refused before the first question.
   if (Step stop = roster.open()) return stop;
+  Roster_findings findings;
+  if (Step stop =
+          roster.check_before_run(console.at_terminal ? &findings : nullptr)) {
+    return stop;
+  }
   const std::int32_t count = roster.count();
   progress.set_count(count);
   if (start == Run_start::kRedo) progress.set_redo(redo_student);
@@ -57,6 +99,9 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
                                /*must_exist=*/start == Run_start::kRedo)) {
     return stop;
   }
+  if (findings.likely_count > 0 && !go_on_with_roster(console, findings)) {
+    return answers_ended(console);
+  }
   if (start == Run_start::kRedo) {
     return redo_student_line(console, roster, results, redo_student,
                              roster_record, male, female);
@@ -64,7 +109,27 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
 
   Saved_results saved;
   saved.line_end = std::string(platform::native_line_end());
-  if (start == Run_start::kResume && results.size_at_open() > 0) {
+  if (start == Run_start::kFirstStudent && console.at_terminal) {
+    bool unfinished = false;
+    if (Step stop = unfinished_run(results, roster, roster_record, &saved,
+                                   &unfinished)) {
+      return stop;
+    }
+    if (unfinished) {
+      switch (ask_to_go_on(console, saved.students, count)) {
+        case Restart::kGoOn:
+          start = Run_start::kResume;
+          break;
+        case Restart::kStartAgain:
+          saved = Saved_results();
+          saved.line_end = std::string(platform::native_line_end());
+          if (Step stop = roster.rewind()) return stop;
+          break;
+        case Restart::kAnswersEnded:
+          return answers_ended(console);
+      }
+    }
+  } else if (start == Run_start::kResume && results.size_at_open() > 0) {
     if (Step stop = check_saved_results(results, roster, roster_record,
                                         "--resume", &saved)) {
       return stop;
@@ -75,8 +140,9 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
                   << "; nothing to do." << std::endl;
       return std::nullopt;
     }
-  } else if (Step stop = results.keep_previous()) {
-    return stop;
+  }
+  if (start == Run_start::kFirstStudent) {
+    if (Step stop = results.keep_previous()) return stop;
   }
 
   if (Step stop =
@@ -106,7 +172,9 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   }
 
   roster.close();
-  return results.close();
+  if (Step stop = results.close()) return stop;
+  say_where_results_are(console, results, progress, count);
+  return std::nullopt;
 }
 
 }  // namespace

@@ -218,29 +218,24 @@ const Fault kFaults[] = {
      kFile, 1, Needs::kPosix, 74, "stud_rec.dat", false, "",
      "fitness_update: stud_rec.dat: File too large\n", "-"},
     // Roster lines.
+    // A roster that would stop the run part way stops it before anything
+    // is asked or changed.
     {"FewerLinesThanTheCount", roster("3\n" + kBob + kAlice), kAnswers, kFile,
-     0, Needs::kAnything, 65, "store.dat", true, first_lines(3),
-     "\nfitness_update: store.dat: student 3 of 3: line missing, the roster "
-     "ends early; 2 students saved in stud_rec.dat; the previous results are "
-     "in stud_rec.dat~; run 'fitness_update --resume' to go on from student "
-     "3\n",
-     kOld},
+     0, Needs::kAnything, 65, "store.dat", false, kOld,
+     "fitness_update: store.dat: line 4: the roster ends after 2 of 3 student "
+     "lines; nothing was changed\n",
+     "-"},
     {"LineShorterThan31Characters",
      roster("3\n" + kBob + kAlice.substr(0, 30) + "\n" + kDaniel), kAnswers,
-     kFile, 0, Needs::kAnything, 65, "store.dat", true, first_lines(2),
-     "\nfitness_update: store.dat: student 2 of 3: line shorter than 31 "
-     "characters; 1 student saved in stud_rec.dat; the previous results are "
-     "in stud_rec.dat~; run 'fitness_update --resume' to go on from student "
-     "2\n",
-     kOld},
+     kFile, 0, Needs::kAnything, 65, "store.dat", false, kOld,
+     "fitness_update: store.dat: line 3: student 2: line shorter than 31 "
+     "characters; nothing was changed\n",
+     "-"},
     {"CountOf2147483647OverOneLine", roster("2147483647\n" + kBob), kAnswers,
-     kFile, 0, Needs::kAnything, 65, "store.dat", true,
-     "2147483647\n" + kResultLines[1],
-     "\nfitness_update: store.dat: student 2 of 2147483647: line missing, the "
-     "roster ends early; 1 student saved in stud_rec.dat; the previous results "
-     "are in stud_rec.dat~; run 'fitness_update --resume' to go on from "
-     "student 2\n",
-     kOld},
+     kFile, 0, Needs::kAnything, 65, "store.dat", false, kOld,
+     "fitness_update: store.dat: line 3: the roster ends after 1 of "
+     "2147483647 student lines; nothing was changed\n",
+     "-"},
     // The answers end at each kind of question.
     {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1,
      "standard input", true, first_lines(1),

@@ -243,44 +243,39 @@ TEST(Program, Stops) {
        "fitness_update: store.dat: student count \"2147483648\" is out of "
        "range (-2147483648 to 2147483647)\n",
        kStart, kOld},
+      // A roster that would stop the run part way is refused before the
+      // first question, and the results file stays as it was.
       {"roster ends early", "3\n" + kBob, "10:05\n8\n30\n", 65,
-       "\nfitness_update: store.dat: student 2 of 3: line missing, the roster "
-       "ends early; 1 student saved in stud_rec.dat" +
-           kKept + kGoOn2,
-       kStart + kBobEcho + kMaleQuestions, "3\n" + kBobResult},
+       "fitness_update: store.dat: line 3: the roster ends after 1 of 3 "
+       "student lines; nothing was changed\n",
+       kStart, kOld},
       {"count over one line", "2147483647\n" + kBob, "10:05\n8\n30\n", 65,
-       "\nfitness_update: store.dat: student 2 of 2147483647: line missing, "
-       "the roster ends early; 1 student saved in stud_rec.dat" +
-           kKept + kGoOn2,
-       kStart + kBobEcho + kMaleQuestions, "2147483647\n" + kBobResult},
+       "fitness_update: store.dat: line 3: the roster ends after 1 of "
+       "2147483647 student lines; nothing was changed\n",
+       kStart, kOld},
       {"count without line end", "1", "", 65,
-       "fitness_update: store.dat: student 1 of 1: line missing, the roster "
-       "ends early" +
-           kKept + "\n",
-       kStart, "1\n"},
+       "fitness_update: store.dat: line 1: the roster ends after 0 of 1 "
+       "student lines; nothing was changed\n",
+       kStart, kOld},
       {"short line", "2\n" + kBob + "Short                    F1.6\n",
        "10:05\n8\n30\n", 65,
-       "\nfitness_update: store.dat: student 2 of 2: line shorter than 31 "
-       "characters; 1 student saved in stud_rec.dat" +
-           kKept + kGoOn2,
-       kStart + kBobEcho + kMaleQuestions, "2\n" + kBobResult},
+       "fitness_update: store.dat: line 3: student 2: line shorter than 31 "
+       "characters; nothing was changed\n",
+       kStart, kOld},
       {"empty line", "1\n\n" + kBob, "", 65,
-       "fitness_update: store.dat: student 1 of 1: line shorter than 31 "
-       "characters" +
-           kKept + "\n",
-       kStart, "1\n"},
+       "fitness_update: store.dat: line 2: student 1: line shorter than 31 "
+       "characters; nothing was changed\n",
+       kStart, kOld},
       // Something after the count on its line: the message names the count
       // line, not the student.
       {"blank after the count", "3 \n" + kBob, "", 65,
-       "fitness_update: store.dat: count line \"3 \": nothing may follow the "
-       "count on its line" +
-           kKept + "\n",
-       kStart, "3\n"},
+       "fitness_update: store.dat: line 1: characters after the count \"3 \"; "
+       "the count must end its line; nothing was changed\n",
+       kStart, kOld},
       {"letter after the count", "1x\n" + kBob, "", 65,
-       "fitness_update: store.dat: count line \"1x\": nothing may follow the "
-       "count on its line" +
-           kKept + "\n",
-       kStart, "1\n"},
+       "fitness_update: store.dat: line 1: characters after the count "
+       "\"1x\"; the count must end its line; nothing was changed\n",
+       kStart, kOld},
       {"answers end at a run time", "2\n" + kBob + kAlice, "10:05\n8\n30\n", 1,
        "\nfitness_update: standard input: input ended before student 2 of 2 "
        "was complete; 1 student saved in stud_rec.dat" +
@@ -364,12 +359,20 @@ TEST(Program, PreviousResultsAreKept) {
        kLastWeek,
        {},
        {{1, "9\nlast week's"}}},
-      {"an empty file keeps an older copy", "", "older copy\n", "older copy\n",
-       {}, {}},
+      {"an empty file keeps an older copy",
+       "",
+       "older copy\n",
+       "older copy\n",
+       {},
+       {}},
       // A file that holds no results (a start that saved nobody) never
       // replaces a copy that does.
-      {"a count line alone keeps an older copy", "9\n", kLastWeek, kLastWeek,
-       {}, {}},
+      {"a count line alone keeps an older copy",
+       "9\n",
+       kLastWeek,
+       kLastWeek,
+       {},
+       {}},
       {"a count line alone is not copied", "9\n", "-", "-", {}, {}},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,65 @@
+#include "start_questions.h"
+
+#include <cctype>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "file_names.h"
+#include "message.h"
+
+namespace {
+
+// The answer on one line, its blanks dropped and in lower case; false when
+// the answers ended.
+bool read_answer(Console& console, std::string* answer) {
+  std::string line;
+  if (!std::getline(console.in, line)) return false;
+  answer->clear();
+  for (char c : line) {
+    if (c != ' ' && c != '\t') {
+      answer->push_back(
+          static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool go_on_with_roster(Console& console, const Roster_findings& findings) {
+  for (const std::string& finding : findings.likely) {
+    report(console.err, kRosterFile, finding);
+  }
+  if (findings.likely_count >
+      static_cast<std::int64_t>(findings.likely.size())) {
+    report(console.err, kRosterFile,
+           "and " +
+               counted(findings.likely_count -
+                           static_cast<std::int64_t>(findings.likely.size()),
+                       "more likely mistake") +
+               " (fitness_update --check lists them all)");
+  }
+  console.out << "Press Enter to go on with this roster, or Ctrl-C to stop "
+                 "and mend "
+              << kRosterFile << ": " << std::flush;
+  std::string answer;
+  return read_answer(console, &answer);
+}
+
+Restart ask_to_go_on(Console& console, std::int32_t saved, std::int32_t count) {
+  console.out << kResultsFile << " holds " << saved << " of " << count
+              << " students of an unfinished run." << std::endl;
+  for (;;) {
+    console.out << "Press Enter to go on from student " << saved + 1
+                << ", or type N and Enter to start the class again (the "
+                << saved << " stay kept): " << std::flush;
+    std::string answer;
+    if (!read_answer(console, &answer)) return Restart::kAnswersEnded;
+    if (answer.empty() || answer == "y" || answer == "yes") {
+      return Restart::kGoOn;
+    }
+    if (answer == "n" || answer == "no") return Restart::kStartAgain;
+  }
+}

@@ -1,0 +1,26 @@
+#ifndef FITNESS_UPDATE_START_QUESTIONS_H_
+#define FITNESS_UPDATE_START_QUESTIONS_H_
+
+#include <cstdint>
+
+#include "console.h"
+#include "roster_check.h"
+
+// What a person at a terminal or console is asked before the first student,
+// never a script: whether to go on with a roster that looks mistaken, and
+// whether to go on with an unfinished run.
+
+// Lists the roster's likely mistakes on console.err, one line each, and asks
+// on console.out to go on. Returns false when the answers ended instead.
+[[nodiscard]] bool go_on_with_roster(Console& console,
+                                     const Roster_findings& findings);
+
+enum class Restart { kGoOn, kStartAgain, kAnswersEnded };
+
+// Says that stud_rec.dat holds `saved` of `count` students of an unfinished
+// run and asks until the answer is Enter (or y, yes: go on from the next
+// student) or n, no (start the class again), or the answers end.
+[[nodiscard]] Restart ask_to_go_on(Console& console, std::int32_t saved,
+                                   std::int32_t count);
+
+#endif  // FITNESS_UPDATE_START_QUESTIONS_H_
