@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "saved_results.h"
 #include "student_dialogue.h"
+#include "studrec.h"
 
 namespace {
 
@@ -20,6 +21,26 @@ std::string results_fields(std::string_view line, std::size_t columns) {
   line = line.substr(std::min(columns, line.size()));
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   return std::string(without_trailing_blanks(line));
+}
+
+// What the results fields of a saved line hold, as a person reads them:
+// "run time 12:30, sit-ups 25"; the fields as they stand when a value wider
+// than its column moved the next ones.
+std::string saved_values(std::string_view line, std::size_t columns,
+                         bool male) {
+  std::string_view results = line.substr(std::min(columns, line.size()));
+  if (!results.empty() && results.back() == '\n') results.remove_suffix(1);
+  results = without_trailing_blanks(results);
+  constexpr std::size_t kRunTime = Studrec::kRunTimeWidth;
+  constexpr std::size_t kCount = Studrec::kCountWidth;
+  if (results.size() > kRunTime + 2 * kCount) return quote(results);
+  auto field = [&](std::size_t from, std::size_t width) {
+    return std::string(without_trailing_blanks(
+        results.substr(std::min(from, results.size()), width)));
+  };
+  std::string values = "run time " + field(0, kRunTime);
+  if (male) values += ", chin-ups " + field(kRunTime, kCount);
+  return values + ", sit-ups " + field(kRunTime + kCount, kCount);
 }
 
 }  // namespace
@@ -49,6 +70,11 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
                     "from student " +
                     std::to_string(saved.students + 1)};
   }
+  if (Step stop = results.begin_replacement(kept.line)) return stop;
+  console.out << "Saved now: "
+              << saved_values(kept.line.head, kept.columns,
+                              kept.record.sex == 'M')
+              << std::endl;
   if (!ask_student(console, kept.record, male, female)) {
     return answers_ended(console);
   }
@@ -56,7 +82,7 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
   if (kept.fixed) Male_physical::set_notation(line_stream);
   write_student(line_stream, kept.record, male, female);
   const std::string line = line_stream.str();
-  if (Step stop = results.replace_line(kept.line, line, saved.line_end)) {
+  if (Step stop = results.replace_line(line, saved.line_end)) {
     return stop;
   }
   console.out.flush();

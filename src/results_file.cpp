@@ -349,20 +349,36 @@ bool Results_file::copy_range(New_file& to, std::int64_t from,
   return true;
 }
 
-Step Results_file::replace_line(const Line& line, std::string_view replacement,
-                                std::string_view line_end) {
+Step Results_file::begin_replacement(const Line& line) {
   buffer_begin_ = buffer_end_ = 0;  // the reading position moves
+  replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);
   std::string target = platform::link_target(kResultsFile);
-  New_file next;
   int error = 0;
   temporary_ = New_file::temporary_for(target);
   progress_.set_temporary(temporary_.c_str());
-  bool ok = next.create(target, mode_, &error) &&
-            copy_range(next, 0, start, &error) &&
-            next.write(with_line_end(replacement, line_end), &error) &&
-            platform::seek(fd_, line.end, &error) &&
-            next.copy_from(fd_, &error);
+  if (!replacement_.create(target, mode_, &error) ||
+      !copy_range(replacement_, 0, start, &error)) {
+    replacement_.abandon();
+    progress_.set_temporary(nullptr);
+    if (replacement_.busy()) {
+      return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
+    }
+    // A copy that ended early found the file shorter than it was read.
+    return Stop{kExitCannotCreate, kResultsFile,
+                (error != 0 ? error_text(error)
+                            : std::string("changed while it was copied")) +
+                    "; " + kResultsFile + " was not changed"};
+  }
+  return std::nullopt;
+}
+
+Step Results_file::replace_line(std::string_view replacement,
+                                std::string_view line_end) {
+  int error = 0;
+  bool ok = replacement_.write(with_line_end(replacement, line_end), &error) &&
+            platform::seek(fd_, replaced_.end, &error) &&
+            replacement_.copy_from(fd_, &error);
   if (ok) {
     if (platform::kWindows) {
       // Windows renames nothing onto a file that is still open: the lock
@@ -371,9 +387,10 @@ Step Results_file::replace_line(const Line& line, std::string_view replacement,
     }
     // No interrupt between the new file taking the name and the note of it.
     platform::Interrupts_held held;
-    ok = next.commit(&error);
+    ok = replacement_.commit(&error);
     if (ok) progress_.set_redone();
   }
+  replacement_.abandon();
   progress_.set_temporary(nullptr);
   if (!ok) {
     return Stop{kExitWriteFailed, kResultsFile,

@@ -87,13 +87,17 @@ class Results_file {
   // Syncs and closes. A failure says why.
   [[nodiscard]] Step close();
 
-  // Replaces the line of one student, `line` (read by read_line()), by
-  // `replacement` (one results line with '\n' as its line end, written with
-  // `line_end`): a new file beside the file the name leads to, made of the
-  // bytes before the line, the replacement and the bytes after it; synced,
-  // renamed over, the folder synced. A failure leaves the file as it was.
-  [[nodiscard]] Step replace_line(const Line& line,
-                                  std::string_view replacement,
+  // Starts replacing the line of one student, `line` (read by
+  // read_line()), before the student is asked again: creates the new file
+  // beside the file the name leads to and writes the bytes before the line,
+  // so that a folder that cannot be written or a full disk stops here (73;
+  // 75 when another run is replacing it). A failure leaves the file as it
+  // was and no new file.
+  [[nodiscard]] Step begin_replacement(const Line& line);
+  // Ends it with `replacement` (one results line with '\n' as its line end,
+  // written with `line_end`) and the bytes after the line; synced, renamed
+  // over, the folder synced. A failure leaves the file as it was.
+  [[nodiscard]] Step replace_line(std::string_view replacement,
                                   std::string_view line_end);
 
  private:
@@ -109,6 +113,8 @@ class Results_file {
   Progress& progress_;
   std::string temporary_;  // of the file being made, for an interrupt
   std::string earlier_kept_as_;
+  New_file replacement_;  // begun by begin_replacement()
+  Line replaced_;
   int fd_ = -1;
   unsigned mode_ = 0;
   bool regular_ = true;

@@ -117,6 +117,7 @@ TEST(Redo, DialogueAndFile) {
   EXPECT_EQ(redone.status, 0);
   EXPECT_EQ(redone.out,
             "after decclaration\\ \n"
+            "Saved now: run time 12:30, sit-ups 25\n"
             "\nStudent: Alice Tan                 (F)\n"
             "2.4Km road run time in MM:SS (min ses forMAT) "
             "Enter no of situps in  1 minute :"
@@ -186,11 +187,30 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        1,
        "\nfitness_update: standard input: input ended before student 2 of 3 "
        "was asked again; stud_rec.dat was not changed\n"},
-      {"the new file cannot be written",
+      // The new file is made, and the lines before the student's written,
+      // before the question: a full disk or a folder that cannot be
+      // written stops the redo before anything is asked.
+      {"the new file cannot be written before the question",
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
        {"write_some", "stud_rec.dat.new", 1, ENOSPC},
+       73,
+       "fitness_update: stud_rec.dat: No space left on device; stud_rec.dat "
+       "was not changed\n"},
+      {"the new file cannot be made",
+       two_saved,
+       2,
+       {"10:05\n", "8\n", "30\n"},
+       {"create_exclusive", "stud_rec.dat.new", 1, EACCES},
+       73,
+       "fitness_update: stud_rec.dat: Permission denied; stud_rec.dat was not "
+       "changed\n"},
+      {"the new file cannot be written after the question",
+       two_saved,
+       2,
+       {"10:05\n", "8\n", "30\n"},
+       {"write_some", "stud_rec.dat.new", 2, ENOSPC},
        74,
        "\nfitness_update: stud_rec.dat: No space left on device; stud_rec.dat "
        "was not changed\n"},

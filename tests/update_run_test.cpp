@@ -626,7 +626,8 @@ TEST(Program, RedoReplacesOneSavedLine) {
   Run_result redo = run_program(scratch, options);
   EXPECT_EQ(redo.status, 0);
   EXPECT_EQ(redo.err, "");
-  EXPECT_EQ(redo.out, kStart + kAliceEcho + kFemaleRun + kSitups +
+  EXPECT_EQ(redo.out, kStart + "Saved now: run time 12:30, sit-ups 25\n" +
+                          kAliceEcho + kFemaleRun + kSitups +
                           "\nStudent 1 \"Alice Tan\": \"12:30  25\" is now "
                           "\"12:30  52\".\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
