@@ -100,7 +100,13 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
     ++line_number;
     if (line_number == 1) {
       std::string count_line = std::to_string(count);
-      if (line.head != count_line) {
+      // A byte order mark that an editor put before it is kept.
+      constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+      std::string_view head = line.head;
+      if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        head.remove_prefix(kByteOrderMark.size());
+      }
+      if (head != count_line) {
         return refuse(1, quote(line.head) + " is not the roster's count line " +
                              quote(count_line));
       }

@@ -218,6 +218,30 @@ TEST(Resume, GoesOnInTheLineEndOfTheSavedLines) {
   EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), kOneRun);
 }
 
+// A results file that an editor saved with a byte order mark (Notepad's
+// UTF-8) resumes, and --redo replaces a line of it; the mark is kept.
+TEST(Resume, AByteOrderMarkBeforeTheCountLineIsKept) {
+  const std::string kMark = "\xEF\xBB\xBF";
+  Scratch scratch;
+  scratch.write("work/store.dat", roster());
+  scratch.write("work/stud_rec.dat",
+                kMark + "6\nAlice Tan                F1.6  1512:30  25\n");
+  Run_result resumed = run(scratch, answers(1, 6), true);
+  EXPECT_EQ(resumed.status, 0);
+  EXPECT_EQ(resumed.err, "");
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), kMark + kOneRun);
+
+  Run_options redo;
+  redo.arguments = {"--redo", "1"};
+  redo.input = "12:31\n25\n";
+  Run_result redone = run_program(scratch, redo);
+  EXPECT_EQ(redone.status, 0);
+  EXPECT_EQ(redone.err, "");
+  std::string expected = kMark + kOneRun;
+  expected.replace(expected.find("12:30"), 5, "12:31");
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), expected);
+}
+
 // A results file that is not this roster's is refused: nothing asked,
 // nothing changed.
 TEST(Resume, RefusesResultsOfAnotherRoster) {
