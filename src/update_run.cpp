@@ -60,6 +60,8 @@ Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
 void say_where_results_are(Console& console, const Results_file& results,
                            const Progress& progress, std::int32_t count) {
   if (!console.at_terminal) return;
+  console.out.flush();
+  if (platform::standard_output_line_open()) console.out << '\n';
   console.out << counted(count, "student") << " saved in " << kResultsFile;
   if (progress.previous_kept()) {
     console.out << "; the results it held before are in "

@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "platform.h"
 #include "platform_memory.h"
 #include "text_input.h"
 #include "text_output.h"
@@ -28,7 +29,8 @@ Memory_outcome run_at_console(Run run) {
     Text_output out(1);
     Text_output err(2);
     in.tie(&out);
-    Console console{in, out, err};
+    Console console{in, out, err, nullptr,
+                    platform::is_terminal(platform::kStandardInput)};
     outcome.status = run(console);
   }
   outcome.out = memory_platform::standard_output();

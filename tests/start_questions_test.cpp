@@ -1,0 +1,217 @@
+// What a person at a terminal is asked before the first student (on the
+// test platform, its standard input a terminal): whether to go on with an
+// unfinished run, whether to go on with a roster that looks mistaken; and
+// the line that ends the run there. With answers from a file none of it is
+// said (the dialogue tests).
+
+#include "start_questions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogue_texts.h"
+#include "memory_run.h"
+#include "platform_memory.h"
+
+namespace {
+
+namespace memory = memory_platform;
+using memory::Files;
+
+const std::string kAlice = "Alice Tan                F1.6  15\n";
+const std::string kBob = "Bob Lim                  M12.5007\n";
+const std::string kChandra = "Chandra Devi             F12.5 3\n";
+const std::string kRoster = "3\n" + kAlice + kBob + kChandra;
+const std::string kAliceLine = "Alice Tan                F1.6  1512:30  25\n";
+const std::string kBobLine = "Bob Lim                  M12.507 10:058 30\n";
+const std::string kChandraLine = "Chandra Devi             F12.503 13:00  21\n";
+const std::string kComplete = "3\n" + kAliceLine + kBobLine + kChandraLine;
+const std::string kOneSaved = "3\n" + kAliceLine;
+const std::string kLastWeek = "3\nlast week's results\n";
+
+const std::string kOffer =
+    "stud_rec.dat holds 1 of 3 students of an unfinished run.\n";
+const std::string kOfferPrompt =
+    "Press Enter to go on from student 2, or type N and Enter to start the "
+    "class again (the 1 stay kept): ";
+const std::string kBobAndChandra =
+    echo("Bob Lim                  ", 'M') + kMaleRun + kChinups + kSitups +
+    echo("Chandra Devi             ", 'F') + kFemaleRun + kSitups;
+const std::string kAll = echo("Alice Tan                ", 'F') + kFemaleRun +
+                         kSitups + kBobAndChandra;
+const std::vector<std::string> kBobAndChandraAnswers = {
+    "10:05\n", "8\n", "30\n", "13:00\n", "21\n"};
+
+// The program at a terminal, on the test platform holding `files`, the
+// operator typing `typed` one line at a time.
+Memory_outcome at_terminal(const Files& files,
+                           const std::vector<std::string>& typed,
+                           const std::vector<std::string>& arguments = {}) {
+  memory::reset(files, typed);
+  memory::set_terminal(true);
+  return run_now(arguments);
+}
+
+std::vector<std::string> then(std::vector<std::string> first,
+                              const std::vector<std::string>& rest) {
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
+}
+
+TEST(StartQuestions, TheOfferToGoOn) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> typed;
+    int status;
+    std::string out;
+    std::string err;
+    std::string results;  // stud_rec.dat afterwards
+    std::string kept;     // stud_rec.dat~ afterwards, "(none)" for none
+  };
+  const Case cases[] = {
+      {"Enter goes on as --resume does", then({"\n"}, kBobAndChandraAnswers), 0,
+       kStart + kOffer + kOfferPrompt +
+           "Going on from student 2 of 3; 1 is saved in stud_rec.dat.\n" +
+           kBobAndChandra + "\n3 students saved in stud_rec.dat.\n",
+       "", kComplete, kLastWeek},
+      {"yes, in any case, goes on", then({" Yes\n"}, kBobAndChandraAnswers), 0,
+       kStart + kOffer + kOfferPrompt +
+           "Going on from student 2 of 3; 1 is saved in stud_rec.dat.\n" +
+           kBobAndChandra + "\n3 students saved in stud_rec.dat.\n",
+       "", kComplete, kLastWeek},
+      {"anything else asks again",
+       then({"later\n", "y\n"}, kBobAndChandraAnswers), 0,
+       kStart + kOffer + kOfferPrompt + kOfferPrompt +
+           "Going on from student 2 of 3; 1 is saved in stud_rec.dat.\n" +
+           kBobAndChandra + "\n3 students saved in stud_rec.dat.\n",
+       "", kComplete, kLastWeek},
+      // Starting again keeps the unfinished file, and last week's copy under
+      // the next numbered name.
+      {"N starts the class again, the file kept",
+       then({"N\n", "12:30\n", "25\n"}, kBobAndChandraAnswers), 0,
+       kStart + kOffer + kOfferPrompt + kAll +
+           "\n3 students saved in stud_rec.dat; the results it held before "
+           "are in stud_rec.dat~, and what stud_rec.dat~ held in "
+           "stud_rec.dat.~1~.\n",
+       "", kComplete, kOneSaved},
+      {"the input ending at the offer changes nothing",
+       {},
+       1,
+       kStart + kOffer + kOfferPrompt,
+       "\nfitness_update: standard input: input ended before any student was "
+       "asked; stud_rec.dat was not changed\n",
+       kOneSaved,
+       kLastWeek},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Memory_outcome outcome = at_terminal({{"store.dat", kRoster},
+                                          {"stud_rec.dat", kOneSaved},
+                                          {"stud_rec.dat~", kLastWeek}},
+                                         c.typed);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    Files after = memory::files();
+    EXPECT_EQ(file_in(after, "stud_rec.dat"), c.results);
+    EXPECT_EQ(file_in(after, "stud_rec.dat~"), c.kept);
+    if (c.typed.size() > 1 && c.typed[0] == "N\n") {
+      EXPECT_EQ(file_in(after, "stud_rec.dat.~1~"), kLastWeek);
+    } else {
+      EXPECT_EQ(file_in(after, "stud_rec.dat.~1~"), "(none)");
+    }
+  }
+}
+
+// Only an unfinished run of this roster is offered.
+TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
+  struct Case {
+    std::string what;
+    std::string results;  // stud_rec.dat before
+    std::string summary;
+  };
+  const std::string kKept =
+      "\n3 students saved in stud_rec.dat; the results it held before are in "
+      "stud_rec.dat~.\n";
+  const Case cases[] = {
+      {"complete", kComplete, kKept},
+      {"another roster's", "3\nAlicia Tan               F1.6  1512:30  25\n",
+       kKept},
+      {"a count line alone", "3\n", "\n3 students saved in stud_rec.dat.\n"},
+      {"empty", "", "\n3 students saved in stud_rec.dat.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Memory_outcome outcome =
+        at_terminal({{"store.dat", kRoster}, {"stud_rec.dat", c.results}},
+                    then({"12:30\n", "25\n"}, kBobAndChandraAnswers));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, kStart + kAll + c.summary);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), kComplete);
+  }
+}
+
+TEST(StartQuestions, ResumeAndRedoAtATerminal) {
+  Memory_outcome resumed =
+      at_terminal({{"store.dat", kRoster}, {"stud_rec.dat", kOneSaved}},
+                  kBobAndChandraAnswers, {"--resume"});
+  EXPECT_EQ(resumed.status, 0);
+  EXPECT_EQ(resumed.out, kStart +
+                             "Going on from student 2 of 3; 1 is saved in "
+                             "stud_rec.dat.\n" +
+                             kBobAndChandra +
+                             "\n3 students saved in stud_rec.dat.\n");
+
+  Memory_outcome redone =
+      at_terminal({{"store.dat", kRoster}, {"stud_rec.dat", kComplete}},
+                  {"10:06\n", "9\n", "30\n"}, {"--redo", "2"});
+  EXPECT_EQ(redone.status, 0);
+  EXPECT_EQ(redone.out,
+            kStart + "Saved now: run time 10:05, chin-ups 8, sit-ups 30\n" +
+                echo("Bob Lim                  ", 'M') + kMaleRun + kChinups +
+                kSitups +
+                "\nStudent 2 \"Bob Lim\": \"10:058 30\" is now \"10:069 "
+                "30\".\n");
+}
+
+// The likely mistakes that --check reports are listed before the first
+// question; the operator goes on or stops.
+TEST(StartQuestions, LikelyMistakesOfTheRoster) {
+  const std::string roster =
+      "3\n" + kAlice + "Bob Lim                  X12.5007\n" + kChandra;
+  const std::string kFinding =
+      "fitness_update: store.dat: line 3: student 2: sex \"X\" is neither M "
+      "nor F; it is taken as female\n";
+  const std::string kPrompt =
+      "Press Enter to go on with this roster, or Ctrl-C to stop and mend "
+      "store.dat: ";
+
+  Memory_outcome stopped =
+      at_terminal({{"store.dat", roster}, {"stud_rec.dat", kLastWeek}}, {});
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, kStart + kPrompt);
+  EXPECT_EQ(stopped.err,
+            kFinding +
+                "\nfitness_update: standard input: input ended before any "
+                "student was asked; stud_rec.dat was not changed\n");
+  EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), kLastWeek);
+
+  Memory_outcome went_on = at_terminal(
+      {{"store.dat", roster}},
+      {"\n", "12:30\n", "25\n", "10:05\n", "30\n", "13:00\n", "21\n"});
+  EXPECT_EQ(went_on.status, 0);
+  EXPECT_EQ(went_on.err, kFinding);
+  EXPECT_EQ(went_on.out.substr(0, kStart.size() + kPrompt.size()),
+            kStart + kPrompt);
+
+  // With answers from a file the roster's likely mistakes are not listed.
+  memory::reset({{"store.dat", roster}}, {"12:30\n25\n10:05\n30\n13:00\n21\n"});
+  Memory_outcome piped = run_now();
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
