@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dialogue_texts.h"
 #include "program_runner.h"
@@ -723,3 +725,76 @@ TEST(Program, LeftoverTemporariesAreRemoved) {
 }
 
 }  // namespace
+
+// A teacher's fortnight end to end: every order of three steps (a complete
+// run, a run whose answers end after one student, --resume, --redo 1),
+// after which every results file that ever held a results line is whole in
+// the folder, as a file or as the start of the one that --resume or --redo
+// went on with.
+TEST(Program, AFortnightKeepsEveryResultsFile) {
+  const std::string roster = "3\n" + kAlice + kBob + kChandra;
+  auto answers = [](int day) {
+    std::string s = std::to_string(10 + day);
+    return "12:" + s + "\n25\n10:" + s + "\n8\n30\n13:" + s + "\n21\n";
+  };
+  struct Step {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool first_student_only;
+  };
+  const Step steps[] = {
+      {"run", {}, false},
+      {"run, input ends", {}, true},
+      {"--resume", {"--resume"}, false},
+      {"--redo 1", {"--redo", "1"}, true},
+  };
+  auto complete_lines = [](const std::string& bytes) {
+    std::size_t end = bytes.rfind('\n');
+    return end == std::string::npos ? std::string() : bytes.substr(0, end + 1);
+  };
+  for (const Step& a : steps) {
+    for (const Step& b : steps) {
+      for (const Step& c : steps) {
+        SCOPED_TRACE(std::string(a.name) + ", " + b.name + ", " + c.name);
+        Scratch scratch;
+        scratch.write("work/store.dat", roster);
+        std::vector<std::string> ever;
+        int day = 0;
+        for (const Step* step : {&a, &b, &c}) {
+          std::string before =
+              complete_lines(scratch.exists("work/stud_rec.dat")
+                                 ? scratch.read_bytes("work/stud_rec.dat")
+                                 : "");
+          Run_options options;
+          options.arguments = step->arguments;
+          options.input = answers(++day);
+          if (step->first_student_only) {
+            options.input = options.input.substr(0, 9);  // "12:1d\n25\n"
+          }
+          (void)run_program(scratch, options);
+          std::string after =
+              complete_lines(scratch.exists("work/stud_rec.dat")
+                                 ? scratch.read_bytes("work/stud_rec.dat")
+                                 : "");
+          if (after.find('\n') + 1 >= after.size()) continue;  // no results
+          auto it = std::find(ever.begin(), ever.end(), before);
+          if (!step->arguments.empty() && it != ever.end()) {
+            *it = after;  // the same file, gone on with
+          } else if (std::find(ever.begin(), ever.end(), after) == ever.end()) {
+            ever.push_back(after);
+          }
+        }
+        for (const std::string& kept : ever) {
+          bool found = false;
+          for (const auto& entry : fs::directory_iterator(scratch.work())) {
+            std::string name = entry.path().filename().string();
+            if (name == "store.dat") continue;
+            found = found || scratch.read_bytes("work/" + name)
+                                     .compare(0, kept.size(), kept) == 0;
+          }
+          EXPECT_TRUE(found) << "lost:\n" << kept;
+        }
+      }
+    }
+  }
+}
