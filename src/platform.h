@@ -118,6 +118,10 @@ struct File_info {
 // Whether two open descriptors lead to the same file (through a link, say).
 bool same_file(int a, int b);
 
+// Whether `path` leads to the file open on `fd` (false when it leads nowhere
+// or to another file: a file renamed over it, say).
+bool names_file(const char* path, int fd);
+
 // Renames `from` onto `to`, replacing a file of that name.
 [[nodiscard]] bool rename_replacing(const char* from, const char* to,
                                     int* error);

@@ -242,6 +242,13 @@ bool same_file(int a, int b) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool names_file(const char* path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::stat(path, &named) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 bool rename_replacing(const char* from, const char* to, int* error) {
   if (std::rename(from, to) != 0) {
     *error = errno;

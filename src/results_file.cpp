@@ -259,6 +259,7 @@ Step Results_file::keep_previous() {
 Step Results_file::start(std::int64_t length, std::int32_t saved_students,
                          std::string_view line_end, std::int32_t count) {
   progress_.set_started();
+  started_ = true;
   int error = 0;
   if (!platform::cut_to(fd_, length, &error)) {
     return failure(kExitWriteFailed, kResultsFile, error);
@@ -297,7 +298,30 @@ Step Results_file::sync() {
     return failure(kExitWriteFailed, kResultsFile, error, true);
   }
   synced_ = out_.flushed_length();
-  return std::nullopt;
+  if (started_ && !renamed_over_) renamed_over_ = check_still_named();
+  return renamed_over_;
+}
+
+Step Results_file::check_still_named() {
+  if (platform::names_file(kResultsFile, fd_)) return std::nullopt;
+  int error = 0;
+  std::string name;
+  New_file copy;
+  bool ok = New_file::next_numbered_name(kResultsFile, &name, &error) &&
+            copy.create(name, mode_, &error) &&
+            platform::seek(fd_, 0, &error) && copy.copy_from(fd_, &error) &&
+            copy.commit(&error);
+  std::string reason =
+      "was replaced by another program while this run wrote it; ";
+  if (!ok) {
+    return Stop{kExitWriteFailed, kResultsFile,
+                reason + "the " + counted(saved_, "student") +
+                    " written could not be saved beside it (" +
+                    error_text(error) + ")"};
+  }
+  return Stop{kExitWriteFailed, kResultsFile,
+              reason + "the " + counted(saved_, "student") + " written " +
+                  (saved_ == 1 ? "is" : "are") + " saved whole in " + name};
 }
 
 bool Results_file::sync_before_wait(void* results_file) {
@@ -305,6 +329,7 @@ bool Results_file::sync_before_wait(void* results_file) {
 }
 
 Step Results_file::sync_failure() const {
+  if (renamed_over_) return renamed_over_;
   if (sync_error_ == 0) return std::nullopt;
   return failure(kExitWriteFailed, kResultsFile, sync_error_, true);
 }
@@ -315,7 +340,8 @@ Step Results_file::close() {
   out_.flush();
   if (!out_) step = failure(kExitWriteFailed, kResultsFile, out_.error());
   if (!step && sync()) {
-    step = failure(kExitWriteFailed, kResultsFile, sync_error_);
+    step = renamed_over_ ? renamed_over_
+                         : failure(kExitWriteFailed, kResultsFile, sync_error_);
   }
   out_.close();
   progress_.watch_results(-1);

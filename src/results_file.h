@@ -77,7 +77,11 @@ class Results_file {
   // last complete line).
   [[nodiscard]] Step line_written();
 
-  // Hands every written line to the disk.
+  // Hands every written line to the disk, and checks that the name still
+  // leads to this file: when another program replaced stud_rec.dat (an
+  // editor that saves by renaming a new file over it), the lines of the
+  // open file are saved whole under the next numbered name stud_rec.dat.~N~
+  // and the stop says so.
   [[nodiscard]] Step sync();
   // sync() as a hook for Text_inbuf::set_wait_hook: a failure ends the
   // answers there, and sync_failure() then says why.
@@ -102,6 +106,7 @@ class Results_file {
 
  private:
   [[nodiscard]] bool holds_results(int* error);
+  [[nodiscard]] Step check_still_named();
   // Whether the file holds exactly the bytes of `other`, both read from
   // their starts.
   [[nodiscard]] bool same_as_open_file(int other, bool* same, int* error);
@@ -123,6 +128,8 @@ class Results_file {
   std::int32_t saved_ = 0;    // complete results lines in the file
   std::int64_t synced_ = -1;  // the length last synced
   int sync_error_ = 0;
+  bool started_ = false;  // start() made this run's file
+  Step renamed_over_;     // the stop after another program replaced it
   // Reading, through a fixed buffer.
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_begin_ = 0;

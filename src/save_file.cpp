@@ -40,17 +40,23 @@ bool New_file::numbered_names(const std::string& base,
   return true;
 }
 
-bool New_file::move_to_numbered(const std::string& path,
-                                const std::string& base, std::string* moved_to,
-                                int* error) {
+bool New_file::next_numbered_name(const std::string& base, std::string* name,
+                                  int* error) {
   std::vector<std::string> names;
   if (!platform::names_in_folder(base, &names, error)) return false;
   std::int64_t highest = 0;
-  for (const std::string& name : names) {
-    highest = std::max(highest, number_of(name, base));
+  for (const std::string& other : names) {
+    highest = std::max(highest, number_of(other, base));
   }
-  *moved_to = base + ".~" + std::to_string(highest + 1) + "~";
-  return platform::rename_replacing(path.c_str(), moved_to->c_str(), error) &&
+  *name = base + ".~" + std::to_string(highest + 1) + "~";
+  return true;
+}
+
+bool New_file::move_to_numbered(const std::string& path,
+                                const std::string& base, std::string* moved_to,
+                                int* error) {
+  return next_numbered_name(base, moved_to, error) &&
+         platform::rename_replacing(path.c_str(), moved_to->c_str(), error) &&
          platform::sync_folder(moved_to->c_str(), error);
 }
 

@@ -44,6 +44,9 @@ class New_file {
   [[nodiscard]] static bool move_to_numbered(const std::string& path,
                                              const std::string& base,
                                              std::string* moved_to, int* error);
+  // The next numbered name of `base`, as move_to_numbered() would take it.
+  [[nodiscard]] static bool next_numbered_name(const std::string& base,
+                                               std::string* name, int* error);
   // The numbered names "base.~N~" in the current folder, in no order.
   [[nodiscard]] static bool numbered_names(const std::string& base,
                                            std::vector<std::string>* names,

@@ -54,6 +54,12 @@ struct State {
   int held_depth = 0;  // Interrupts_held alive
   bool interrupt_pending = false;
   bool terminal = false;  // standard input is a terminal
+  struct Replacement {
+    std::size_t wait;
+    std::string path;
+    std::string bytes;
+  };
+  std::vector<Replacement> replacements;
 };
 
 State& state() {
@@ -172,6 +178,10 @@ void reset(const Files& files, const std::vector<std::string>& chunks) {
 }
 
 void set_terminal(bool terminal) { state().terminal = terminal; }
+void replace_at_wait(std::size_t wait, const std::string& path,
+                     const std::string& bytes) {
+  state().replacements.push_back({wait, path, bytes});
+}
 void add_fault(const Fault& fault) { state().faults.push_back(fault); }
 void crash_after(std::int64_t call) { state().crash_at = call; }
 void interrupt_after(std::int64_t call) { state().interrupt_at = call; }
@@ -275,6 +285,13 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
       ++s.chunk;
       s.chunk_position = 0;
       s.at_last_wait = memory_platform::snapshot();  // the operator types
+      for (const auto& replacement : s.replacements) {
+        if (replacement.wait != s.chunk) continue;
+        auto inode = std::make_shared<Inode>();
+        inode->data = inode->durable = replacement.bytes;
+        s.names[replacement.path] = inode;
+        s.durable_names[replacement.path] = inode;
+      }
     }
     if (s.chunk == s.input.size()) return 0;
     const std::string& chunk = s.input[s.chunk];
@@ -424,6 +441,14 @@ bool same_file(int a, int b) {
   return fa != nullptr && fb != nullptr && fa->inode == fb->inode;
 }
 
+bool names_file(const char* path, int fd) {
+  Call call("names_file", path);
+  auto it = state().names.find(path);
+  const Open_file* file = file_of(fd);
+  return call.error() == 0 && it != state().names.end() && file != nullptr &&
+         it->second == file->inode;
+}
+
 bool rename_replacing(const char* from, const char* to, int* error) {
   Call call("rename_replacing", to);
   if ((*error = call.error()) != 0) return false;
@@ -445,9 +470,7 @@ void remove_file(const char* path) {
 
 const char* error_text(int error) { return std::strerror(error); }
 
-bool is_terminal(int fd) {
-  return fd == kStandardInput && state().terminal;
-}
+bool is_terminal(int fd) { return fd == kStandardInput && state().terminal; }
 
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
                      int* error) {

@@ -41,6 +41,11 @@ void reset(const Files& files, const std::vector<std::string>& chunks);
 // Standard input as a terminal (a person types the answers) from now on.
 void set_terminal(bool terminal);
 void add_fault(const Fault& fault);
+// When the program waits for the operator's `wait`th answer chunk (from 1),
+// another program replaces `path` by a new file holding `bytes`, as an
+// editor that saves by renaming does.
+void replace_at_wait(std::size_t wait, const std::string& path,
+                     const std::string& bytes);
 void crash_after(std::int64_t call);
 void interrupt_after(std::int64_t call);
 // Another process's lock on `path` (exclusive or shared), held until reset.

@@ -54,6 +54,26 @@ std::string get(const Files& files, const std::string& name) {
   return file_in(files, name);
 }
 
+// Another program replaces stud_rec.dat while the run writes it (an editor
+// that saves by renaming a new file over it): the next save notices, the
+// run stops, and its lines are saved whole under the next numbered name.
+TEST(ResultsFile, AFileReplacedDuringTheRunLosesNothing) {
+  const std::string kEdited = "2\nan editor's file\n";
+  memory::reset({{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}},
+                kAnswers);
+  memory::replace_at_wait(1, "stud_rec.dat", kEdited);
+  Outcome outcome = run_now();
+  EXPECT_EQ(outcome.status, 74);
+  EXPECT_EQ(outcome.err,
+            "\nfitness_update: stud_rec.dat: was replaced by another program "
+            "while this run wrote it; the 1 student written is saved whole in "
+            "stud_rec.dat.~1~; the previous results are in stud_rec.dat~\n");
+  Files after = memory::durable_files();
+  EXPECT_EQ(get(after, "stud_rec.dat"), kEdited);
+  EXPECT_EQ(get(after, "stud_rec.dat.~1~"), kCountLine + kBobLine);
+  EXPECT_EQ(get(after, "stud_rec.dat~"), kLastWeek);
+}
+
 TEST(ResultsFile, OneRunOnTheTestPlatform) {
   Outcome outcome = run({{"store.dat", kRoster}}, kAnswers);
   EXPECT_EQ(outcome.status, 0);
