@@ -524,6 +524,20 @@ BOOL WINAPI on_interrupt(DWORD event) {
     }
     done += written;
   }
+  // A window of its own closes with the program: its last lines stay until
+  // the operator has read them (the window closing needs no answer).
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) &&
+      console_window_of_its_own()) {
+    static const char kClose[] = "Press Enter to close this window.\r\n";
+    DWORD written = 0;
+    (void)WriteFile(handle_of(kStandardOutput), kClose, sizeof kClose - 1,
+                    &written, nullptr);
+    char c = 0;
+    DWORD got = 0;
+    while (ReadFile(handle_of(kStandardInput), &c, 1, &got, nullptr) != 0 &&
+           got == 1 && c != '\n') {
+    }
+  }
   // What the system does without a handler.
   ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }

@@ -220,8 +220,22 @@ def case_ctrl_c_interrupts(console):
     time.sleep(0.3)
     console.type("\x03")
     console.wait_for("interrupted")
+    answer_enter(console)
     return console.finish(), console.screen()
 
+
+def case_offer_to_go_on(console):
+    console.wait_for("(the 1 stay kept): ")
+    console.type("\r")
+    for prompt, answer in [(RUN_TIME_M, "10:05"), (CHIN_UPS, "8"),
+                           (CHIN_UPS + "8\n" + SIT_UPS, "30")]:
+        console.wait_for(prompt)
+        console.type(answer + "\r")
+    answer_enter(console)
+    return console.finish(), console.screen()
+
+
+FIRST_SAVED = b"2\r\nJos\xc3\xa9 Utf                F1.6  1512:30  20\r\n"
 
 CASES = [
     # A whole run: both spellings of é show as é on the screen, while
@@ -241,24 +255,37 @@ CASES = [
              "fitness_update: standard input: input ended before student 1 of"
              " 2 was complete; 0 students saved in stud_rec.dat\n"),
      b"2\r\n", "exactly"),
-    # Ctrl-C with an answer half typed ends the program at once, with no
-    # prompt to close the window.
+    # Ctrl-C with an answer half typed ends the program, its stop line left
+    # on the screen until Enter closes the window.
     ("Ctrl-C interrupts", case_ctrl_c_interrupts, STATUS_CONTROL_C_EXIT & 0xFF,
-     START + UTF_STUDENT + RUN_TIME_F + "12\n"
-     "fitness_update: interrupted before student 1 of 2 was complete;"
-     " 0 students saved in stud_rec.dat\n",
+     closing(START + UTF_STUDENT + RUN_TIME_F + "12\n"
+             "fitness_update: interrupted before student 1 of 2 was complete;"
+             " 0 students saved in stud_rec.dat\n"),
      b"2\r\n", "exactly"),
+    # A start over an unfinished run offers to go on; Enter goes on as
+    # --resume does, and the end says where the results are.
+    ("the offer to go on", case_offer_to_go_on, 0,
+     closing(START + "stud_rec.dat holds 1 of 2 students of an unfinished run.\n"
+             "Press Enter to go on from student 2, or type N and Enter to "
+             "start the class again (the 1 stay kept): \n"
+             "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
+             ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" +
+             SIT_UPS + "30\n\n2 students saved in stud_rec.dat.\n"),
+     FIRST_SAVED + b"Jos\xe9 Ansi                M", "begins", FIRST_SAVED),
 ]
 
 
 def main():
     failures = 0
     for (name, run, expected_status, expected_screen, expected_results,
-         how) in CASES:
+         how, *results_before) in CASES:
         folder = tempfile.mkdtemp(prefix="fitness_update-console-")
         try:
             with open(os.path.join(folder, "store.dat"), "wb") as roster:
                 roster.write(ROSTER)
+            if results_before:
+                with open(os.path.join(folder, "stud_rec.dat"), "wb") as saved:
+                    saved.write(results_before[0])
             console = Console(folder)
             try:
                 status, screen = run(console)
