@@ -257,6 +257,11 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
     *error = read_error;
     return -1;
   }
+  // A console line cut short by Ctrl-C comes without its line end: the
+  // interrupt that follows ends the program, and nothing more is read.
+  if (data[n - 1] != '\n' && fd == kStandardInput && is_console(fd)) {
+    wait_if_interrupted(true);
+  }
   if (fd == kStandardInput && data[0] == '\x1a' && is_console(fd)) {
     // The console convention: a line holding only Ctrl-Z ends the input.
     std::string_view line(data, static_cast<std::size_t>(n));

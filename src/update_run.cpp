@@ -59,9 +59,8 @@ Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
 // results that the file held before went.
 void say_where_results_are(Console& console, const Results_file& results,
                            const Progress& progress, std::int32_t count) {
+  // At a terminal the echo of the last Enter ended the prompt's line.
   if (!console.at_terminal) return;
-  console.out.flush();
-  if (platform::standard_output_line_open()) console.out << '\n';
   console.out << counted(count, "student") << " saved in " << kResultsFile;
   if (progress.previous_kept()) {
     console.out << "; the results it held before are in "

@@ -226,7 +226,10 @@ def case_ctrl_c_interrupts(console):
 
 def case_offer_to_go_on(console):
     console.wait_for("(the 1 stay kept): ")
-    console.type("\r")
+    # y goes on as Enter does (an empty line typed first into wine's console
+    # through this pseudo-terminal never arrives; Enter is tested at a Linux
+    # terminal).
+    console.type("y\r")
     for prompt, answer in [(RUN_TIME_M, "10:05"), (CHIN_UPS, "8"),
                            (CHIN_UPS + "8\n" + SIT_UPS, "30")]:
         console.wait_for(prompt)
@@ -244,7 +247,7 @@ CASES = [
     ("names show as letters", case_names_show_as_letters, 0,
      closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS + "20\n" +
              ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" +
-             SIT_UPS + "30\n"),
+             SIT_UPS + "30\n2 students saved in stud_rec.dat.\n"),
      b"2\r\n"
      b"Jos\xc3\xa9 Utf                F1.6  1512:30  20\r\n"
      b"Jos\xe9 Ansi                M", "begins"),
@@ -267,10 +270,10 @@ CASES = [
     ("the offer to go on", case_offer_to_go_on, 0,
      closing(START + "stud_rec.dat holds 1 of 2 students of an unfinished run.\n"
              "Press Enter to go on from student 2, or type N and Enter to "
-             "start the class again (the 1 stay kept): \n"
+             "start the class again (the 1 stay kept): y\n"
              "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
              ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" +
-             SIT_UPS + "30\n\n2 students saved in stud_rec.dat.\n"),
+             SIT_UPS + "30\n2 students saved in stud_rec.dat.\n"),
      FIRST_SAVED + b"Jos\xe9 Ansi                M", "begins", FIRST_SAVED),
 ]
 
