@@ -41,6 +41,9 @@ void reset(const Files& files, const std::vector<std::string>& chunks);
 void add_fault(const Fault& fault);
 void crash_after(std::int64_t call);
 void interrupt_after(std::int64_t call);
+// Another program gives `path` the bytes `bytes` right after the Nth call.
+void rewrite_after(std::int64_t call, const std::string& path,
+                   const std::string& bytes);
 // Another process's lock on `path` (exclusive or shared), held until reset.
 void hold_lock(const std::string& path, bool exclusive);
 
