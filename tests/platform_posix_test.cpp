@@ -276,8 +276,12 @@ TEST(PosixPlatform, ARunWithAnswersFromAFileSyncsTwice) {
   scratch.write("answers.txt", answers);
   const std::string root = "'" + scratch.root() + "'";
   const std::string command =
-      "cd " + root + "/work && strace -f -qq -y -o " + root +
-      "/trace -e trace=fsync,fdatasync,sync_file_range,syncfs,sync '" +
+      // A sanitizer's leak check cannot run under ptrace; other tests make
+      // it.
+      "cd " + root +
+      "/work && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+      "strace -f -qq -y -o " +
+      root + "/trace -e trace=fsync,fdatasync,sync_file_range,syncfs,sync '" +
       program_path() + "' < " + root + "/answers.txt > " + root +
       "/stdout 2> " + root + "/stderr";
   int status = std::system(command.c_str());
