@@ -194,6 +194,23 @@ TEST(CommandLine, HelpText) {
   }
 }
 
+// Started with standard error closed (2>&-): the re-asks go nowhere, never
+// into a file the run opened on descriptor 2.
+TEST(CommandLine, StandardErrorClosed) {
+  Scratch scratch;
+  const std::string roster = "1\nAlice Tan                F1.6  15\n";
+  scratch.write("work/store.dat", roster);
+  Run_options options;
+  options.input = "12:30\nabc\n-\n25\n";  // two sit-ups answers refused
+  options.stderr_closed = true;
+  Run_result run = run_program(scratch, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"),
+            native_lines("1\nAlice Tan                F1.6  1512:30  25\n"));
+  EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
+  EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+}
+
 #ifdef __linux__
 // Standard output on a full disk. A check's findings are lost, so it always
 // ends 74; a run that would have ended 0 ends 74, but a stop keeps its own

@@ -134,6 +134,8 @@ TEST(CsvReader, Utf16) {
        "a\0,\0"s,
        true},
       {"\xFE\xFF\0a\0,"s, true},
+      {"\xFF\xFE\x2D\x4E", true},  // characters beyond Latin: no NUL byte
+      {"\xFE\xFF\x4E\x2D", true},
       {"a\0,\0b\0\n\0"s, true},  // UTF-16 without a byte order mark
       {"a,b\n\0"s, false},       // a NUL after the first line
       {"\xFF", false},

@@ -41,6 +41,9 @@ struct State {
   std::int64_t calls = 0;
   std::int64_t crash_at = -1;
   std::int64_t interrupt_at = -1;
+  std::int64_t rewrite_at = -1;
+  std::string rewrite_path;
+  std::string rewrite_bytes;
   bool crashed = false;
   std::string interrupt_line;
   Files at_last_wait;
@@ -121,6 +124,10 @@ class Call {
   ~Call() {
     State& s = state();
     if (s.crashed) return;
+    if (s.calls == s.rewrite_at) {
+      auto it = s.names.find(s.rewrite_path);
+      if (it != s.names.end()) it->second->data = s.rewrite_bytes;
+    }
     if (s.calls == s.crash_at) s.crashed = true;
     if (s.calls == s.interrupt_at) {
       if (s.held_depth > 0) {
@@ -185,6 +192,13 @@ void replace_at_wait(std::size_t wait, const std::string& path,
 void add_fault(const Fault& fault) { state().faults.push_back(fault); }
 void crash_after(std::int64_t call) { state().crash_at = call; }
 void interrupt_after(std::int64_t call) { state().interrupt_at = call; }
+
+void rewrite_after(std::int64_t call, const std::string& path,
+                   const std::string& bytes) {
+  state().rewrite_at = call;
+  state().rewrite_path = path;
+  state().rewrite_bytes = bytes;
+}
 
 void hold_lock(const std::string& path, bool exclusive) {
   auto it = state().names.find(path);

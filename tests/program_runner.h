@@ -44,7 +44,8 @@ struct Run_options {
   std::uint64_t memory_limit = 0;
   bool unprivileged = false;  // POSIX only: as uid and gid 65534 (root only)
   bool stdout_closed = false;
-  std::string stdout_path;  // standard output to this file instead
+  bool stderr_closed = false;  // Run_result::err is then ""
+  std::string stdout_path;     // standard output to this file instead
 };
 
 struct Run_result {

@@ -79,6 +79,7 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
       if (fd > 1) dup2(fd, 1), close(fd);
     }
     if (options.stdout_closed) close(1);
+    if (options.stderr_closed) close(2);
     close(0);
     if (options.stdin_kind != Run_options::Stdin::kClosed) {
       const char* path =

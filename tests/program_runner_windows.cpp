@@ -83,7 +83,9 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
                                : options.stdout_path,
                            true);
   }
-  HANDLE err = inheritable_file(scratch.root() + "/stderr", true);
+  HANDLE err = options.stderr_closed
+                   ? nullptr
+                   : inheritable_file(scratch.root() + "/stderr", true);
   PROCESS_INFORMATION process = start(scratch, options.arguments, in, out, err);
   for (HANDLE handle : {in, out, err}) {
     if (handle != nullptr) CloseHandle(handle);
@@ -101,7 +103,7 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
   if (!options.stdout_closed && options.stdout_path.empty()) {
     result.out = scratch.read("stdout");
   }
-  result.err = scratch.read("stderr");
+  if (!options.stderr_closed) result.err = scratch.read("stderr");
   return result;
 }
 

@@ -68,8 +68,23 @@ const Student kChandra = {"Chandra Devi             F12.5 3\n", "13:00\n21\n",
 const Student kEvelyn = {"Evelyn Koh               m1e2  12\n", "11:11\n19\n",
                          "11:12\n18\n"};
 
+// `text` with every "\n" made `line_end`.
+std::string with_line_end(const std::string& text,
+                          const std::string& line_end) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += line_end;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // For every student of a few rosters, a redo gives the file that one run
-// with that student's new answers gives, byte for byte.
+// with that student's new answers gives, byte for byte, in the line end of
+// the file it replaces (a CR LF file made on Windows stays CR LF).
 TEST(Redo, SameAsOneRunWithTheNewAnswers) {
   const std::vector<std::vector<Student>> rosters = {
       {kBob, kDaniel},                    // males only
@@ -81,25 +96,30 @@ TEST(Redo, SameAsOneRunWithTheNewAnswers) {
     const std::string roster = roster_of(students);
     std::string old_answers;
     for (const Student& s : students) old_answers += s.answers;
-    const std::string before = one_run(roster, old_answers);
+    const std::string lf_before = one_run(roster, old_answers);
     for (std::size_t n = 1; n <= students.size(); ++n) {
-      SCOPED_TRACE(roster + "student " + std::to_string(n));
       std::string new_answers;
       for (std::size_t i = 0; i < students.size(); ++i) {
         new_answers += i + 1 == n ? students[i].redone : students[i].answers;
       }
-      const std::string expected = one_run(roster, new_answers);
-      memory::reset({{"store.dat", roster},
-                     {"stud_rec.dat", before},
-                     {"stud_rec.dat~", "last week\n"}},
-                    chunks(students[n - 1].redone));
-      Memory_outcome redone = redo_now(static_cast<std::int32_t>(n));
-      EXPECT_EQ(redone.status, 0) << redone.err;
-      EXPECT_EQ(redone.err, "");
-      Files after = memory::files();
-      EXPECT_EQ(file_in(after, "stud_rec.dat"), expected);
-      EXPECT_EQ(file_in(after, "stud_rec.dat~"), "last week\n");
-      EXPECT_EQ(memory::durable_files(), after);  // on the disk at status 0
+      const std::string lf_expected = one_run(roster, new_answers);
+      for (const std::string line_end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(roster + "student " + std::to_string(n) +
+                     (line_end == "\n" ? ", LF" : ", CR LF"));
+        const std::string before = with_line_end(lf_before, line_end);
+        const std::string expected = with_line_end(lf_expected, line_end);
+        memory::reset({{"store.dat", roster},
+                       {"stud_rec.dat", before},
+                       {"stud_rec.dat~", "last week\n"}},
+                      chunks(students[n - 1].redone));
+        Memory_outcome redone = redo_now(static_cast<std::int32_t>(n));
+        EXPECT_EQ(redone.status, 0) << redone.err;
+        EXPECT_EQ(redone.err, "");
+        Files after = memory::files();
+        EXPECT_EQ(file_in(after, "stud_rec.dat"), expected);
+        EXPECT_EQ(file_in(after, "stud_rec.dat~"), "last week\n");
+        EXPECT_EQ(memory::durable_files(), after);  // on the disk at status 0
+      }
     }
   }
 }

@@ -94,6 +94,9 @@ TEST(ResultsFile, Faults) {
     std::string err;
     std::string results;  // stud_rec.dat afterwards
     std::string kept;     // stud_rec.dat~ afterwards
+    std::vector<std::string> arguments = {};
+    std::string before = kLastWeek;  // stud_rec.dat before the run
+    std::vector<std::string> answers = kAnswers;
   };
   const std::string kSaved0 =
       " before student 1 of 2 was complete; 0 students saved in "
@@ -158,13 +161,33 @@ TEST(ResultsFile, Faults) {
        "fitness_update: store.dat: Input/output error\n",
        kLastWeek,
        "(none)"},
+      // While the run looks whether last week's file holds results to keep.
+      {"a read of the results file",
+       {"read_some", "stud_rec.dat", 1, EIO},
+       73,
+       "fitness_update: stud_rec.dat: Input/output error\n",
+       kLastWeek,
+       "(none)"},
+      // A resumption writes after the saved lines: the file never ends before
+      // them.
+      {"a full disk during --resume",
+       {"write_some", "stud_rec.dat", 1, ENOSPC, 10},
+       74,
+       "\nfitness_update: stud_rec.dat: No space left on device before student "
+       "2 of 2 was complete; 1 student saved in stud_rec.dat; run "
+       "'fitness_update --resume' to go on from student 2\n",
+       kCountLine + kBobLine,
+       "(none)",
+       {"--resume"},
+       kCountLine + kBobLine,
+       {"9:00\n", "20\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}};
-    memory::reset(files, kAnswers);
+    Files files = {{"store.dat", kRoster}, {"stud_rec.dat", c.before}};
+    memory::reset(files, c.answers);
     memory::add_fault(c.fault);
-    Outcome outcome = run_now();
+    Outcome outcome = run_now(c.arguments);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err, c.err);
     Files after = memory::files();

@@ -152,15 +152,24 @@ TEST(Resume, CasesWithNothingToCheck) {
     std::string results;  // "-" for no file
     std::string input;
     int status;
-    std::string out_ends;  // how standard output ends
+    std::string out_starts;  // how standard output starts
+    std::string out_ends;    // how it ends
   };
   const std::string all = native_lines(kOneRun);
+  const std::string kFirstAsked = kStart + "\nStudent: ";
   const Case cases[] = {
-      {"no results file", "-", answers(0, 6), 0, kFemaleRun + kSitups},
-      {"an empty results file", "", answers(0, 6), 0, kFemaleRun + kSitups},
+      {"no results file", "-", answers(0, 6), 0, kFirstAsked,
+       kFemaleRun + kSitups},
+      {"an empty results file", "", answers(0, 6), 0, kFirstAsked,
+       kFemaleRun + kSitups},
+      // Nobody saved yet: "0 are", as for any number but 1.
       {"the count line only", native_lines("6\n"), answers(0, 6), 0,
+       kStart + "Going on from student 1 of 6; 0 are saved in stud_rec.dat.\n" +
+           "\nStudent: ",
        kFemaleRun + kSitups},
       {"every student saved", kOneRun, "", 0,
+       kStart +
+           "All 6 students are already saved in stud_rec.dat; nothing to do.\n",
        "All 6 students are already saved in stud_rec.dat; nothing to do.\n"},
   };
   for (const Case& c : cases) {
@@ -171,6 +180,7 @@ TEST(Resume, CasesWithNothingToCheck) {
     Run_result resumed = run(scratch, c.input, true);
     EXPECT_EQ(resumed.status, c.status);
     EXPECT_EQ(resumed.err, "");
+    EXPECT_EQ(resumed.out.substr(0, c.out_starts.size()), c.out_starts);
     ASSERT_GE(resumed.out.size(), c.out_ends.size());
     EXPECT_EQ(resumed.out.substr(resumed.out.size() - c.out_ends.size()),
               c.out_ends);

@@ -167,6 +167,14 @@ TEST(Check, Table) {
        "float\nline 3: student 2: decimal field \"-INF \" spells no number; it "
        "gives 0\n",
        "store.dat: 2 students, 2 findings\n"},
+      {"NAN in any case",
+       "2\nAlice Tan                FNAN  15\nBob Lim                  M+nan "
+       "15\n",
+       1,
+       "line 2: student 1: decimal field \"NAN  \" spells no number; it gives "
+       "0\nline 3: student 2: decimal field \"+nan \" spells no number; it "
+       "gives 0\n",
+       "store.dat: 2 students, 2 findings\n"},
       {"lines after the counted ones", "1\n" + kAlice + kBob + "\n" + kBob, 1,
        "line 3: 2 lines after the counted students, never read\n",
        "store.dat: 1 student, 1 finding\n"},

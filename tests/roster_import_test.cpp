@@ -172,6 +172,9 @@ TEST_F(Import, RefusesAndChangesNothing) {
       {"a line end in the name", "\"Alice\nTan\",F,1.6,15\n",
        "record 1: name \"Alice\\nTan\" holds a line end or another control "
        "character\n1 refusal; store.dat was not changed\n"},
+      {"a DEL byte in the name", "Alice\x7fTan,F,1.6,15\n",
+       "record 1: name \"Alice\\x7fTan\" holds a line end or another control "
+       "character\n1 refusal; store.dat was not changed\n"},
       {"a very long name", std::string(300, 'x') + ",F,1.6,15\n",
        "record 1: name \"" + std::string(60, 'x') +
            "...\" is 300 bytes; the roster holds 25\n"
@@ -247,6 +250,10 @@ TEST_F(Import, RefusesAndChangesNothing) {
        "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
        "again\n"},
       {"UTF-16 big-endian", "\xFE\xFF\0A\0,"s,
+       "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
+       "again\n"},
+      // Characters beyond Latin hold no NUL byte: only the mark tells.
+      {"UTF-16 big-endian without a NUL", "\xFE\xFF\x4E\x2D\x65\x87",
        "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
        "again\n"},
       {"UTF-16 without a byte order mark", "A\0,\0F\0\n\0"s,

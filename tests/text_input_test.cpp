@@ -143,9 +143,13 @@ TEST(TextInput, SkipsAByteOrderMarkAtTheStartOnly) {
        "\xEF\xBB"
        "3\n"},
       {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF"},
+      // One at the start of the second block is data.
+      {std::string(Text_inbuf::kBlockSize, '3') + "\xEF\xBB\xBF\n",
+       std::string(Text_inbuf::kBlockSize, '3') + "\xEF\xBB\xBF\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("bytes \"" + c.bytes + "\"");
+    SCOPED_TRACE("bytes \"" + c.bytes.substr(0, 8) + "\"..., " +
+                 std::to_string(c.bytes.size()) + " of them");
     Text_input in(c.bytes);
     in.skip_byte_order_mark();
     EXPECT_EQ(rest_of(in), c.expected);

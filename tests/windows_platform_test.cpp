@@ -174,6 +174,23 @@ TEST_F(Windows_platform, AReadWaitsOnAnEmptyPipeOnly) {
   close(file);
 }
 
+// A sync reaches the system: a file is handed to the disk, and a descriptor
+// that leads nowhere is refused. (A pipe is synced as Windows does it, when
+// its reader has taken every byte.)
+TEST_F(Windows_platform, SyncHandsAFileToTheDiskAndRefusesNoFile) {
+  int error = 0;
+  int fd = platform::open_for_writing(path("stud_rec.dat").c_str(), &error);
+  ASSERT_GE(fd, 0) << platform::error_text(error);
+  ASSERT_EQ(platform::write_some(fd, "2\r\n", 3, &error), 3);
+  EXPECT_TRUE(platform::sync(fd, &error)) << platform::error_text(error);
+  close(fd);
+  EXPECT_EQ(read_file("stud_rec.dat"), "2\r\n");
+
+  error = 0;
+  EXPECT_FALSE(platform::sync(fd, &error));  // closed
+  EXPECT_NE(error, 0);
+}
+
 TEST_F(Windows_platform, APlainFileIsItsOwnLinkTarget) {
   write_file("stud_rec.dat", "");
   EXPECT_EQ(platform::link_target(path("stud_rec.dat").c_str()),

@@ -1,0 +1,313 @@
+// The POSIX platform layer on real files, pipes and descriptors: what the
+// test platform stands in for elsewhere. The syncs, the wait test, the
+// permission bits under a umask and the standard descriptors; then the
+// syncs of a whole run, counted by strace.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform.h"
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets the umask for as long as it lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return static_cast<unsigned>(st.st_mode & 0777);
+}
+
+std::string octal(unsigned mode) {
+  std::ostringstream out;
+  out << std::oct << mode;
+  return out.str();
+}
+
+void close_fd(int fd) {
+  int error = 0;
+  EXPECT_TRUE(platform::close(fd, &error)) << platform::error_text(error);
+}
+
+// A pipe, both ends closed with it.
+struct Pipe {
+  Pipe() { EXPECT_EQ(::pipe(ends), 0); }
+  ~Pipe() {
+    for (int fd : ends) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int ends[2] = {-1, -1};
+};
+
+TEST(PosixPlatform, SyncHandsAFileToTheDiskAndRefusesAPipe) {
+  Scratch scratch;
+  int error = 0;
+  int fd = platform::open_for_writing(scratch.in_work("stud_rec.dat").c_str(),
+                                      &error);
+  ASSERT_GE(fd, 0) << platform::error_text(error);
+  EXPECT_TRUE(platform::sync(fd, &error)) << platform::error_text(error);
+  close_fd(fd);
+
+  // A pipe has no disk: a sync that calls the system is refused.
+  Pipe pipe;
+  error = 0;
+  EXPECT_FALSE(platform::sync(pipe.ends[1], &error));
+  EXPECT_EQ(error, EINVAL) << platform::error_text(error);
+}
+
+// The folder synced is the one that holds the file, not the current one.
+TEST(PosixPlatform, SyncFolderSyncsTheFoldersOfThePath) {
+  Scratch scratch;
+  fs::create_directory(scratch.in_work("sub"));
+  struct Case {
+    std::string path;
+    int error;  // 0 for success
+  };
+  const Case cases[] = {
+      {"stud_rec.dat", 0},
+      {scratch.in_work("stud_rec.dat"), 0},
+      {scratch.in_work("sub/stud_rec.dat"), 0},
+      {"/stud_rec.dat", 0},
+      {scratch.in_work("missing/stud_rec.dat"), ENOENT},
+      {"missing/stud_rec.dat", ENOENT},
+      {scratch.in_work("sub/stud_rec.dat/x"), ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    int error = 0;
+    EXPECT_EQ(platform::sync_folder(c.path.c_str(), &error), c.error == 0);
+    EXPECT_EQ(error, c.error) << platform::error_text(error);
+  }
+}
+
+TEST(PosixPlatform, AReadWaitsOnAnEmptyPipeOnly) {
+  Pipe pipe;
+  EXPECT_TRUE(platform::read_would_wait(pipe.ends[0]));  // nothing there yet
+  int error = 0;
+  ASSERT_EQ(platform::write_some(pipe.ends[1], "8", 1, &error), 1);
+  EXPECT_FALSE(platform::read_would_wait(pipe.ends[0]));  // an answer waits
+  char data[8] = {};
+  ASSERT_EQ(platform::read_some(pipe.ends[0], data, sizeof data, &error), 1);
+  EXPECT_TRUE(platform::read_would_wait(pipe.ends[0]));
+  ::close(pipe.ends[1]);
+  pipe.ends[1] = -1;
+  EXPECT_FALSE(platform::read_would_wait(pipe.ends[0]));  // the end, at once
+
+  Scratch scratch;
+  scratch.write("answers.txt", "");
+  int file = platform::open_for_reading(
+      (scratch.root() + "/answers.txt").c_str(), &error);
+  ASSERT_GE(file, 0) << platform::error_text(error);
+  EXPECT_FALSE(platform::read_would_wait(file));  // even when empty
+  close_fd(file);
+  int null = platform::open_for_reading("/dev/null", &error);
+  ASSERT_GE(null, 0);
+  EXPECT_FALSE(platform::read_would_wait(null));
+  close_fd(null);
+}
+
+// A file the program makes gets 0666 less the umask, as any program's; a
+// copy gets the bits it is given, whatever the umask.
+TEST(PosixPlatform, PermissionBitsOfNewFiles) {
+  struct Case {
+    mode_t umask;
+    unsigned created;  // by open_for_update and open_for_writing
+    unsigned copy;     // create_exclusive, asked for
+    unsigned copied;   // ... and given
+  };
+  const Case cases[] = {
+      {022, 0644, 0666, 0666}, {027, 0640, 0666, 0666}, {077, 0600, 0644, 0644},
+      {0, 0666, 0640, 0640},   {022, 0644, 0600, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("umask " + octal(c.umask));
+    Scratch scratch;
+    Umask umask(c.umask);
+    const std::string update = scratch.in_work("stud_rec.dat");
+    const std::string written = scratch.in_work("out.dat");
+    const std::string copy = scratch.in_work("stud_rec.dat~.new");
+    bool created = false;
+    int error = 0;
+    int fd = platform::open_for_update(update.c_str(), &created, &error);
+    ASSERT_GE(fd, 0) << platform::error_text(error);
+    EXPECT_TRUE(created);
+    close_fd(fd);
+    fd = platform::open_for_writing(written.c_str(), &error);
+    ASSERT_GE(fd, 0) << platform::error_text(error);
+    close_fd(fd);
+    fd = platform::create_exclusive(copy.c_str(), c.copy, &error);
+    ASSERT_GE(fd, 0) << platform::error_text(error);
+    close_fd(fd);
+    EXPECT_EQ(octal(mode_of(update)), octal(c.created));
+    EXPECT_EQ(octal(mode_of(written)), octal(c.created));
+    EXPECT_EQ(octal(mode_of(copy)), octal(c.copied));
+  }
+}
+
+// The files of a run under umask 022: a new results file is 0644, and each
+// kept copy has its original's bits, 0666 included.
+TEST(PosixPlatform, PermissionBitsOfARunsFiles) {
+  const std::string kRoster = "1\nAlice Tan                F1.6  15\n";
+  struct Case {
+    std::string what;
+    std::vector<std::string> arguments;
+    std::string file;  // made or kept by the run
+    unsigned mode;
+  };
+  const Case cases[] = {
+      {"a new results file", {}, "stud_rec.dat", 0644},
+      {"the results kept", {}, "stud_rec.dat~", 0666},
+      {"the results rewritten by --redo",
+       {"--redo", "1"},
+       "stud_rec.dat",
+       0666},
+      {"the roster kept by --import",
+       {"--import", "class.csv"},
+       "store.dat~",
+       0666},
+      {"the roster written by --import",
+       {"--import", "class.csv"},
+       "store.dat",
+       0666},
+  };
+  Umask umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("work/store.dat", kRoster);
+    fs::permissions(scratch.in_work("store.dat"), fs::perms(0666));
+    scratch.write("work/class.csv", "Bob Lim,M,1.6,15\n");
+    if (c.file != "stud_rec.dat" || !c.arguments.empty()) {
+      scratch.write("work/stud_rec.dat",
+                    "1\nAlice Tan                F1.6  1512:30  25\n");
+      fs::permissions(scratch.in_work("stud_rec.dat"), fs::perms(0666));
+    }
+    Run_options options;
+    options.arguments = c.arguments;
+    options.input = "12:30\n25\n";
+    Run_result run = run_program(scratch, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(octal(mode_of(scratch.in_work(c.file))), octal(c.mode));
+  }
+}
+
+// Closed standard descriptors get the null device, so that no file the
+// program opens takes their numbers (and a message never lands in it).
+TEST(PosixPlatform, ClosedStandardDescriptorsGetTheNullDevice) {
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  for (int closed : {0, 1, 2}) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(closed);
+      platform::prepare_standard_descriptors();
+      struct stat st {};
+      bool ok = ::fstat(closed, &st) == 0 && S_ISCHR(st.st_mode) &&
+                st.st_rdev == null.st_rdev;
+      int flags = ::fcntl(closed, F_GETFL);
+      bool direction = closed == 0 ? (flags & O_ACCMODE) == O_RDONLY
+                                   : (flags & O_ACCMODE) == O_WRONLY;
+      ::_exit(ok && direction ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "not the null device, or the wrong direction";
+  }
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The program's own syncs, as the system saw them: with the answers in a
+// file, the results file is synced once when the run starts and once when
+// it ends, and never before a read, however many reads the answers take.
+TEST(PosixPlatform, ARunWithAnswersFromAFileSyncsTwice) {
+  const bool ci =
+      std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true";
+  if (std::system("strace -V > /dev/null 2>&1") != 0) {
+    if (ci) FAIL() << "strace is not installed: the syncs cannot be counted";
+    GTEST_SKIP() << "strace is not installed: the syncs are not counted "
+                    "(a failure under CI=true)";
+  }
+  // More answers than one read of 64 KiB takes.
+  const int kStudents = 12000;
+  std::string roster = std::to_string(kStudents) + "\n";
+  std::string answers;
+  std::string results = roster;
+  for (int i = 0; i < kStudents; ++i) {
+    roster += "Bob Lim                  M12.5007\n";
+    answers += "10:05\n8\n30\n";
+    results += "Bob Lim                  M12.507 10:058 30\n";
+  }
+  Scratch scratch;
+  scratch.write("work/store.dat", roster);
+  scratch.write("answers.txt", answers);
+  const std::string root = "'" + scratch.root() + "'";
+  const std::string command =
+      // A sanitizer's leak check cannot run under ptrace; other tests make
+      // it.
+      "cd " + root +
+      "/work && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+      "strace -f -qq -y -o " +
+      root + "/trace -e trace=fsync,fdatasync,sync_file_range,syncfs,sync '" +
+      program_path() + "' < " + root + "/answers.txt > " + root +
+      "/stdout 2> " + root + "/stderr";
+  int status = std::system(command.c_str());
+  const std::string trace = read_text(scratch.root() + "/trace");
+  if (trace.empty()) {
+    // strace is here but may not trace (no ptrace in this container).
+    if (ci) FAIL() << "strace could not trace the program";
+    GTEST_SKIP() << "strace could not trace the program here (a failure "
+                    "under CI=true)";
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << read_text(scratch.root() + "/stderr");
+  EXPECT_TRUE(scratch.read_bytes("work/stud_rec.dat") == results);
+  int results_syncs = 0;
+  int other_syncs = 0;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("stud_rec.dat>") != std::string::npos) {
+      ++results_syncs;
+    } else {
+      ++other_syncs;
+    }
+  }
+  EXPECT_EQ(results_syncs, 2) << trace;
+  // The folder, once, for the name of the new results file.
+  EXPECT_EQ(other_syncs, 1) << trace;
+}
+
+}  // namespace

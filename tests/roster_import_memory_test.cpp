@@ -1,0 +1,142 @@
+// --import on the test platform: an interrupt after every call, another
+// import's temporaries, and a CSV that changes between the two passes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "memory_run.h"
+#include "platform_memory.h"
+
+namespace {
+
+namespace memory = memory_platform;
+using memory::Files;
+
+const std::string kOld = "1\nOld Roster               M1.6  15\n";
+const std::string kCsv =
+    "Name,Sex,Run,Count\nAlice Tan,F,1.6,15\nBob Lim,M,12.50,7\n";
+const std::string kNew =
+    "2\n"
+    "Alice Tan                F1.6  15\n"
+    "Bob Lim                  M12.507 \n";
+const std::vector<std::string> kImport = {"--import", "class.csv"};
+const std::string kWritten =
+    "store.dat: 2 students from class.csv; fitness_update --check finds "
+    "nothing in it\n";
+
+TEST(ImportOnTheTestPlatform, OneImport) {
+  Memory_outcome outcome =
+      run_in_memory({{"store.dat", kOld}, {"class.csv", kCsv}}, {}, kImport);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, kWritten);
+  EXPECT_EQ(
+      memory::files(),
+      (Files{{"store.dat", kNew}, {"store.dat~", kOld}, {"class.csv", kCsv}}));
+  EXPECT_EQ(memory::durable_files(), memory::files());
+}
+
+// Whatever call the interrupt follows, its line says what became of the
+// roster, and that is what the folder holds: the old roster, or the new one
+// with the old kept; never a temporary.
+TEST(ImportOnTheTestPlatform, InterruptAfterEveryCall) {
+  const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
+  (void)run_in_memory(files, {}, kImport);
+  const std::int64_t total = memory::calls();
+  int interrupted = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("interrupt after call " + std::to_string(call) + ", " +
+                 memory::trace()[static_cast<std::size_t>(call - 1)]);
+    memory::reset(files, {});
+    memory::interrupt_after(call);
+    (void)run_now(kImport);
+    std::string line = memory::interrupt_line();
+    if (line.empty()) continue;  // before the handlers, or after them
+    ++interrupted;
+    Files after = memory::files();
+    EXPECT_EQ(file_in(after, "store.dat.new"), "(none)");
+    EXPECT_EQ(file_in(after, "store.dat~.new"), "(none)");
+    if (line == "fitness_update: interrupted; store.dat was written\n") {
+      EXPECT_EQ(file_in(after, "store.dat"), kNew);
+      EXPECT_EQ(file_in(after, "store.dat~"), kOld);
+    } else {
+      EXPECT_EQ(line,
+                "fitness_update: interrupted; store.dat was not changed\n");
+      EXPECT_EQ(file_in(after, "store.dat"), kOld);
+    }
+  }
+  EXPECT_GT(interrupted, 10);
+}
+
+// A temporary that another import holds locked: this one stops, status 75,
+// and changes nothing.
+TEST(ImportOnTheTestPlatform, AnotherImportsTemporary) {
+  struct Case {
+    std::string locked;
+    bool roster;  // whether store.dat exists
+  };
+  const Case cases[] = {
+      {"store.dat~.new", true},  // the copy of the old roster
+      {"store.dat.new", false},  // the new roster, where there was none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locked + (c.roster ? ", with a roster" : ", no roster"));
+    Files files = {{"class.csv", kCsv}, {c.locked, "being written\n"}};
+    if (c.roster) files["store.dat"] = kOld;
+    memory::reset(files, {});
+    memory::hold_lock(c.locked, true);
+    Memory_outcome outcome = run_now(kImport);
+    EXPECT_EQ(outcome.status, 75);
+    EXPECT_EQ(outcome.err,
+              "fitness_update: store.dat: in use by another run of "
+              "fitness_update; nothing was changed\n");
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
+// The CSV changed by someone else after the check and before the roster is
+// written from it: nothing is replaced.
+TEST(ImportOnTheTestPlatform, ACsvChangedBetweenThePasses) {
+  struct Case {
+    std::string what;
+    std::string csv;  // from the second pass on
+  };
+  const Case cases[] = {
+      {"a student more", kCsv + "Cara Ng,F,1.6,15\n"},
+      {"a student fewer", "Name,Sex,Run,Count\nAlice Tan,F,1.6,15\n"},
+      // As many students as before, and one refusal.
+      {"a refusal",
+       "Name,Sex,Run,Count\nAlice Tan,F,1.6,15\nBob Lim,x,1,7\n"
+       "Cara Ng,F,1.6,15\n"},
+  };
+  const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
+  (void)run_in_memory(files, {}, kImport);
+  // The last rewind of the CSV starts the second pass.
+  const std::vector<std::string>& trace = memory::trace();
+  std::int64_t second_pass = 0;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    if (trace[i] == "seek class.csv") {
+      second_pass = static_cast<std::int64_t>(i) + 1;
+    }
+  }
+  ASSERT_GT(second_pass, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(files, {});
+    memory::rewrite_after(second_pass, "class.csv", c.csv);
+    Memory_outcome outcome = run_now(kImport);
+    EXPECT_EQ(outcome.status, 66);
+    EXPECT_EQ(outcome.err,
+              "fitness_update: class.csv: changed while it was read; "
+              "store.dat was not changed\n");
+    EXPECT_EQ(outcome.out, "");
+    Files after = memory::files();
+    EXPECT_EQ(file_in(after, "store.dat"), kOld);
+    EXPECT_EQ(file_in(after, "store.dat.new"), "(none)");
+  }
+}
+
+}  // namespace
