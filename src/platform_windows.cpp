@@ -257,10 +257,11 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
     *error = read_error;
     return -1;
   }
-  // A console line cut short by Ctrl-C comes without its line end: the
-  // interrupt that follows ends the program, and nothing more is read.
-  if (data[n - 1] != '\n' && fd == kStandardInput && is_console(fd)) {
-    wait_if_interrupted(true);
+  // A console line cut short by Ctrl-C may come back (without its line end,
+  // or with one wine adds): the interrupt ends the program, and the line is
+  // not taken.
+  if (fd == kStandardInput && is_console(fd)) {
+    wait_if_interrupted(data[n - 1] != '\n');
   }
   if (fd == kStandardInput && data[0] == '\x1a' && is_console(fd)) {
     // The console convention: a line holding only Ctrl-Z ends the input.
