@@ -52,7 +52,11 @@ TEST(CsvReader, Records) {
       {"plain, LF", "a,b\nc,d\n", ',', {{"a", "b"}, {"c", "d"}}},
       {"CR LF", "a,b\r\nc,d\r\n", ',', {{"a", "b"}, {"c", "d"}}},
       {"no line end at the end", "a,b\nc,d", ',', {{"a", "b"}, {"c", "d"}}},
-      {"a lone CR is a byte of the field", "a\rb,c\n", ',', {{"a\rb", "c"}}},
+      {"a lone CR ends a record (CSV Macintosh)", "a\rb,c\n", ',',
+       {{"a"}, {"b", "c"}}},
+      {"CR-only line ends throughout", "a;1\rb;2\r", ';',
+       {{"a", "1"}, {"b", "2"}}},
+      {"a CR inside quotes is kept", "\"a\rb\",c\r", ',', {{"a\rb", "c"}}},
       {"CR at the very end", "a,b\r", ',', {{"a", "b"}}},
       // Quotes.
       {"separator in quotes", "\"Tan, Alice\",F\n", ',', {{"Tan, Alice", "F"}}},
