@@ -9,7 +9,11 @@ Console& standard_console() {
   static Text_output err(platform::kStandardError);
   static Console console = [] {
     in.tie(&out);
-    return Console{in, out, err, &out};
+    Console made{in, out, err, &out};
+    made.typed = platform::is_terminal(platform::kStandardInput);
+    made.names_in_utf8 =
+        platform::terminal_shows_utf8(platform::kStandardOutput);
+    return made;
   }();
   return console;
 }

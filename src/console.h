@@ -1,6 +1,7 @@
 #ifndef FITNESS_UPDATE_CONSOLE_H_
 #define FITNESS_UPDATE_CONSOLE_H_
 
+#include <cstdint>
 #include <ostream>
 
 #include "text_input.h"
@@ -9,19 +10,28 @@
 // The streams of the operator's dialogue: answers come from `in`, prompts go
 // to `out`, complaints about answers to `err`. `out_file`, when given, is the
 // descriptor stream that `out` is, so that a failed write can say why.
+// `typed` says that a person types the answers at a terminal or a console:
+// only then are slips named and an empty count answer asked again.
+// `names_in_utf8` says that `out` is a terminal that shows UTF-8, where a
+// name in Windows-1252 is shown converted. `student` is the number of the
+// student being asked, for the advice of a slip.
 struct Console {
   Text_input& in;
   std::ostream& out;
   std::ostream& err;
   const Text_output* out_file = nullptr;
+  bool typed = false;
+  bool names_in_utf8 = false;
+  std::int32_t student = 0;
 
   // The platform's error number of the write to `out` that failed, or 0
   // when none failed or `out_file` is not given.
   int out_error() const { return out_file != nullptr ? out_file->error() : 0; }
 };
 
-// Standard input, output and error. Standard input is tied to standard
-// output, so whatever was written is flushed before each read while the input
+// Standard input, output and error, `typed` when standard input is a
+// terminal or a console, `names_in_utf8` when standard output is a terminal
+// that shows UTF-8. Standard input is tied to standard output, so whatever was written is flushed before each read while the input
 // is good. Standard output is flushed when the program ends normally.
 Console& standard_console();
 

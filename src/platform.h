@@ -102,6 +102,15 @@ enum class Lock { kTaken, kBusy, kFailed };
 // file never waits.
 bool read_would_wait(int fd);
 
+// Whether `fd` is a terminal (POSIX) or a console (Windows), where a person
+// types or reads.
+bool is_terminal(int fd);
+
+// Whether `fd` is a terminal whose locale shows UTF-8 (POSIX: LC_ALL,
+// LC_CTYPE or LANG, the first that is set, names UTF-8). Never on Windows,
+// whose console is written letters, not bytes.
+bool terminal_shows_utf8(int fd);
+
 // The path of the file that `path` leads to through symbolic links, to make
 // a file beside it; `path` itself when it is no link or when that cannot be
 // told.

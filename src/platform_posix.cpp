@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -204,6 +205,24 @@ Lock lock(int fd, bool exclusive, int* error) {
       return Lock::kFailed;
     }
   }
+}
+
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+bool terminal_shows_utf8(int fd) {
+  if (!is_terminal(fd)) return false;
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    locale = std::getenv(name);
+    if (locale != nullptr && *locale != '\0') break;
+  }
+  if (locale == nullptr) return false;
+  std::string lower(locale);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower.find("utf-8") != std::string::npos ||
+         lower.find("utf8") != std::string::npos;
 }
 
 bool read_would_wait(int fd) {

@@ -338,6 +338,10 @@ Lock lock(int fd, bool exclusive, int* error) {
   return Lock::kFailed;
 }
 
+bool is_terminal(int fd) { return is_console(fd); }
+
+bool terminal_shows_utf8(int /*fd*/) { return false; }
+
 bool read_would_wait(int fd) {
   HANDLE handle = handle_of(fd);
   switch (GetFileType(handle)) {

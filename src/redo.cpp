@@ -111,7 +111,7 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
                     "from student " +
                     std::to_string(saved.students + 1)};
   }
-  if (!ask_student(console, kept.record, male, female)) {
+  if (!ask_student(console, kept.record, male, female, student)) {
     return answers_ended(console);
   }
   std::ostringstream line_stream;

@@ -97,7 +97,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
       stop->between_students = true;
       return stop;
     }
-    if (!ask_student(console, roster_record, male, female)) {
+    if (!ask_student(console, roster_record, male, female, student)) {
       if (Step stop = results.sync_failure()) return stop;
       return answers_ended(console);
     }

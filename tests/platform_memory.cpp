@@ -390,6 +390,10 @@ Lock lock(int fd, bool exclusive, int* error) {
   return Lock::kTaken;
 }
 
+bool is_terminal(int /*fd*/) { return false; }
+
+bool terminal_shows_utf8(int /*fd*/) { return false; }
+
 bool read_would_wait(int fd) {
   Call call("read_would_wait", path_of(fd));
   if (call.error() != 0 || fd != kStandardInput) return false;
