@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include "platform.h"
+#include "text_encoding.h"
 #include "text_output.h"
 
 Console& standard_console() {
@@ -16,4 +17,14 @@ Console& standard_console() {
     return made;
   }();
   return console;
+}
+
+void type_in_encoding_of(std::string_view name) {
+  bool ascii = true;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) > 127) ascii = false;
+  }
+  if (ascii) return;
+  platform::set_typed_text(is_utf8(name) ? platform::Typed_text::kUtf8
+                                         : platform::Typed_text::kAnsi);
 }

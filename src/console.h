@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string_view>
 
 #include "text_input.h"
 #include "text_output.h"
@@ -34,5 +35,12 @@ struct Console {
 // that shows UTF-8. Standard input is tied to standard output, so whatever was written is flushed before each read while the input
 // is good. Standard output is flushed when the program ends normally.
 Console& standard_console();
+
+// Makes text typed at a Windows console saved in the encoding of the
+// roster's names, told by `name`: UTF-8 when it is UTF-8 with a byte above
+// 127, the ANSI code page when it is not UTF-8; a plain ASCII name keeps
+// the choice made before (UTF-8 at the start). So one results file holds
+// one encoding.
+void type_in_encoding_of(std::string_view name);
 
 #endif  // FITNESS_UPDATE_CONSOLE_H_

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -206,6 +207,21 @@ Lock lock(int fd, bool exclusive, int* error) {
     }
   }
 }
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  if (argc <= 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+bool change_folder(const char* path, int* error) {
+  if (::chdir(path) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
+void set_typed_text(Typed_text /*encoding*/) {}
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 

@@ -10,6 +10,7 @@
 bool ask_student(Console& console, const Studrec& record, Male_physical& male,
                  Female_physical& female, std::int32_t student) {
   console.student = student;
+  type_in_encoding_of(record.name);
   // A terminal that shows UTF-8 shows a Windows-1252 name as the Windows
   // console does; everywhere else the name's bytes go out as they stand.
   const bool convert = console.names_in_utf8 && !is_utf8(record.name);

@@ -390,6 +390,18 @@ Lock lock(int fd, bool exclusive, int* error) {
   return Lock::kTaken;
 }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  if (argc <= 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+bool change_folder(const char* /*path*/, int* error) {
+  *error = ENOSYS;
+  return false;
+}
+
+void set_typed_text(Typed_text /*encoding*/) {}
+
 bool is_terminal(int /*fd*/) { return false; }
 
 bool terminal_shows_utf8(int /*fd*/) { return false; }
