@@ -88,7 +88,14 @@ constexpr std::string_view kInterruptsWindows =
 constexpr std::string_view kTryHelp = " (try 'fitness_update --help')";
 
 enum class Action {
-  kRun, kResume, kRedo, kImport, kDroppedCsv, kCheck, kHelp, kVersion
+  kRun,
+  kResume,
+  kRedo,
+  kImport,
+  kDroppedCsv,
+  kCheck,
+  kHelp,
+  kVersion
 };
 
 // What the command line asks for; `usage_error` holds the message when it

@@ -32,8 +32,9 @@ struct Console {
 
 // Standard input, output and error, `typed` when standard input is a
 // terminal or a console, `names_in_utf8` when standard output is a terminal
-// that shows UTF-8. Standard input is tied to standard output, so whatever was written is flushed before each read while the input
-// is good. Standard output is flushed when the program ends normally.
+// that shows UTF-8. Standard input is tied to standard output, so whatever was
+// written is flushed before each read while the input is good. Standard output
+// is flushed when the program ends normally.
 Console& standard_console();
 
 // Makes text typed at a Windows console saved in the encoding of the

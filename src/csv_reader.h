@@ -11,9 +11,9 @@
 // through a fixed buffer, so that memory stays flat however long the file:
 // a field in double quotes may hold the separator, line ends and doubled
 // quotes (""); a record ends in LF, CR LF or a CR alone (Excel's "CSV
-// (Macintosh)") outside quotes. Characters after a closing quote, up to the next separator or
-// line end, are taken as they stand, and so is a quote inside a field that did
-// not start with one.
+// (Macintosh)") outside quotes. Characters after a closing quote, up to the
+// next separator or line end, are taken as they stand, and so is a quote inside
+// a field that did not start with one.
 //
 // The separator is a comma, a semicolon or a tab, told from the first record
 // that holds any of them outside quotes: the one it holds most often (on a

@@ -49,8 +49,7 @@ int import_dropped_csv(Console& console, const std::string& path) {
     folder += separator;
   }
   console.out << "Make " << folder << kRosterFile << " from " << name
-              << "? Press Enter to import, or close this window:"
-              << std::flush;
+              << "? Press Enter to import, or close this window:" << std::flush;
   std::string enter;
   if (!std::getline(console.in, enter)) return kExitInputEnded;
   int error = 0;

@@ -13,8 +13,8 @@ bool Male_physical::get_results(Studrec record, Console& console) {
     return false;
   }
   note_run_time(console, run_time);
-  if (!ask_whole_number(console, "Enter no of chinups in  1 minute : ",
-                        chinups)) {
+  if (!ask_whole_number(console,
+                        "Enter no of chinups in  1 minute : ", chinups)) {
     return false;
   }
   note_count(console, "chin-ups", chinups);

@@ -273,8 +273,8 @@ std::int64_t read_console(int fd, char* data, std::size_t size, int* error) {
       return -1;
     }
     typed_pending.resize(static_cast<std::size_t>(bytes));
-    WideCharToMultiByte(code_page, 0, wide, count, typed_pending.data(),
-                        bytes, nullptr, nullptr);
+    WideCharToMultiByte(code_page, 0, wide, count, typed_pending.data(), bytes,
+                        nullptr, nullptr);
   }
   std::size_t n = std::min(size, typed_pending.size());
   std::memcpy(data, typed_pending.data(), n);
@@ -324,16 +324,16 @@ void prepare_standard_descriptors() {
 
 int open_for_reading(const char* path, int* error) {
   int fd = -1;
-  *error = ::_wsopen_s(&fd, wide_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT,
-                      _SH_DENYNO, 0);
+  *error = ::_wsopen_s(&fd, wide_path(path).c_str(),
+                       _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
   return *error == 0 ? fd : -1;
 }
 
 int open_for_writing(const char* path, int* error) {
   int fd = -1;
-  *error =
-      ::_wsopen_s(&fd, wide_path(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                 _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  *error = ::_wsopen_s(&fd, wide_path(path).c_str(),
+                       _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                       _SH_DENYNO, _S_IREAD | _S_IWRITE);
   return *error == 0 ? fd : -1;
 }
 
@@ -346,8 +346,9 @@ int open_for_update(const char* path, bool* created, int* error) {
       *created = false;
       return *error == 0 ? fd : -1;
     }
-    *error = ::_wsopen_s(&fd, wide_path(path).c_str(), kFlags | _O_CREAT | _O_EXCL, _SH_DENYNO,
-                        _S_IREAD | _S_IWRITE);
+    *error =
+        ::_wsopen_s(&fd, wide_path(path).c_str(), kFlags | _O_CREAT | _O_EXCL,
+                    _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (*error != EEXIST) {  // EEXIST: made meanwhile, open it
       *created = *error == 0;
       return *error == 0 ? fd : -1;
@@ -359,9 +360,10 @@ int create_exclusive(const char* path, unsigned /*mode*/, int* error) {
   // CREATE_NEW underneath: fails on any existing name, a link included. The
   // new file takes its folder's access rights, as every new file does.
   int fd = -1;
-  *error = ::_wsopen_s(&fd, wide_path(path).c_str(),
-                      _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                      _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  *error =
+      ::_wsopen_s(&fd, wide_path(path).c_str(),
+                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYNO, _S_IREAD | _S_IWRITE);
   return *error == 0 ? fd : -1;
 }
 
@@ -496,8 +498,8 @@ std::string link_target(const char* path) {
     return path;
   }
   HANDLE file = CreateFileW(
-      wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return path;
   wchar_t resolved[MAX_PATH + 8];
   constexpr DWORD kRoom = sizeof resolved / sizeof resolved[0];

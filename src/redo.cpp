@@ -72,7 +72,8 @@ std::vector<Result_field> result_fields(std::string_view old_line,
   constexpr std::size_t kCounts = Studrec::kRunTimeWidth;
   constexpr std::size_t kSitups = kCounts + Studrec::kCountWidth;
   std::vector<Result_field> fields;
-  fields.push_back({"run time", field_at(tail, 0, Studrec::kRunTimeWidth, false),
+  fields.push_back({"run time",
+                    field_at(tail, 0, Studrec::kRunTimeWidth, false),
                     male_line ? male.run_time : female.run_time});
   if (male_line) {
     fields.push_back({"chin-ups",

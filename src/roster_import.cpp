@@ -161,8 +161,8 @@ class Records {
     }
     if (field.size > Studrec::kNameWidth) {
       refuse("name " + quote(field.text) + " is " + name_length(field) +
-             "; the roster holds " +
-             counted(Studrec::kNameWidth, "byte") + ": take off " +
+             "; the roster holds " + counted(Studrec::kNameWidth, "byte") +
+             ": take off " +
              counted(static_cast<long long>(field.size - Studrec::kNameWidth),
                      "byte") +
              (letter_count(field.text) < field.text.size()
@@ -423,8 +423,7 @@ int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
     return status;
   }
   if (again != students || refusals != 0) {
-    report(console.err, csv_path,
-           "changed while it was read; " + unchanged);
+    report(console.err, csv_path, "changed while it was read; " + unchanged);
     return kExitNoRoster;
   }
   if (!flush()) return write_failed();

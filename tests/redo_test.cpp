@@ -115,13 +115,14 @@ TEST(Redo, DialogueAndFile) {
                 {"12:30\n", "52\n"});
   Memory_outcome redone = redo_now(1);
   EXPECT_EQ(redone.status, 0);
-  EXPECT_EQ(redone.out,
-            "after decclaration\\ \n"
-            "\nStudent: Alice Tan                 (F)\n"
-            "2.4Km road run time in MM:SS (min ses forMAT) "
-            "Enter no of situps in  1 minute :"
-            "\nStudent 1 \"Alice Tan\": sit-ups 25 is now 52 (run time 12:30 as "
-            "before).\n");
+  EXPECT_EQ(
+      redone.out,
+      "after decclaration\\ \n"
+      "\nStudent: Alice Tan                 (F)\n"
+      "2.4Km road run time in MM:SS (min ses forMAT) "
+      "Enter no of situps in  1 minute :"
+      "\nStudent 1 \"Alice Tan\": sit-ups 25 is now 52 (run time 12:30 as "
+      "before).\n");
   EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"),
             "3\n"
             "Alice Tan                F1.6  1512:30  52\n"

@@ -281,10 +281,8 @@ TEST_F(Import, RefusesAndChangesNothing) {
        "\xFF\xFE"
        "A\0,\0F\0"s,
        kUtf16Advice},
-      {"UTF-16 big-endian", "\xFE\xFF\0A\0,"s,
-       kUtf16Advice},
-      {"UTF-16 without a byte order mark", "A\0,\0F\0\n\0"s,
-       kUtf16Advice},
+      {"UTF-16 big-endian", "\xFE\xFF\0A\0,"s, kUtf16Advice},
+      {"UTF-16 without a byte order mark", "A\0,\0F\0\n\0"s, kUtf16Advice},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -19,11 +19,11 @@ TEST(Slips, RunTimeForm) {
     bool run_time;
   };
   const Case cases[] = {
-      {"9:58", true},    {"12:30", true},   {"0:00", true},
-      {"59:59", true},   {"12:60", false},  {"9:5", false},
-      {"123:30", false}, {"12.30", false},  {"12:3O", false},
-      {"", false},       {"12:30 ", false}, {" 12:30", false},
-      {":30", false},    {"1230", false},   {"\x1b[A12:30", false},
+      {"9:58", true},     {"12:30", true},   {"0:00", true},
+      {"59:59", true},    {"12:60", false},  {"9:5", false},
+      {"123:30", false},  {"12.30", false},  {"12:3O", false},
+      {"", false},        {"12:30 ", false}, {" 12:30", false},
+      {":30", false},     {"1230", false},   {"\x1b[A12:30", false},
       {"12:30.5", false},
   };
   for (const Case& c : cases) {
@@ -35,8 +35,10 @@ TEST(Slips, RunTimeForm) {
 // One male student's answers typed at a terminal: what standard error and
 // the dialogue show, and what is saved.
 TEST(Slips, NamedOnceAfterTheAnswerAndNothingChanges) {
-  const std::string kRedo = "; saved as typed (fitness_update --redo 7 corrects it)\n";
-  const std::string kRunPrompt = "Enter 2.4Km Run time in MM:SS (min sec format) ";
+  const std::string kRedo =
+      "; saved as typed (fitness_update --redo 7 corrects it)\n";
+  const std::string kRunPrompt =
+      "Enter 2.4Km Run time in MM:SS (min sec format) ";
   const std::string kChinPrompt = "Enter no of chinups in  1 minute : ";
   const std::string kSitPrompt = "Enter no of situps in  1 minute :";
   struct Case {
