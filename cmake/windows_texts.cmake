@@ -17,8 +17,11 @@ foreach(example store.dat answers.txt)
 endforeach()
 
 find_program(GROFF groff REQUIRED)
+# The Windows manual: the same page in Windows' words (-rW1), its tables
+# laid out (-t), its letters kept in UTF-8 with a byte order mark, so that
+# Notepad shows "Fernández" whole; no hyphenation, no overstriking.
 execute_process(
-  COMMAND ${GROFF} -man -Tascii -P-c -P-b -P-o -P-u -rLL=78n
+  COMMAND ${GROFF} -man -t -Tutf8 -P-c -P-b -P-o -P-u -rW1 -rHY=0 -rLL=78n
           ${SOURCE_DIR}/doc/fitness_update.1
   OUTPUT_VARIABLE manual
   RESULT_VARIABLE status
@@ -26,4 +29,5 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "groff could not render the manual page")
 endif()
-write_crlf(fitness_update.txt "${manual}")
+string(ASCII 239 187 191 byte_order_mark)
+write_crlf(fitness_update.txt "${byte_order_mark}${manual}")

@@ -2,6 +2,7 @@
 
 #include "characters.h"
 #include "message.h"
+#include "slips.h"
 #include "whole_number.h"
 
 namespace {
@@ -44,6 +45,7 @@ bool ask_whole_number(Console& console, const char* prompt,
                       std::int32_t& answer) {
   for (;;) {
     show_prompt(console, prompt);
+    ask_again_after_empty_lines(console, prompt);
     std::string taken;
     std::int32_t value = 0;
     if (read_whole_number(console.in, value, &taken, After_sign::kSameLine)) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "characters.h"
+#include "dropped_file.h"
 #include "exit_status.h"
 #include "message.h"
 #include "platform.h"
@@ -86,14 +87,23 @@ constexpr std::string_view kInterruptsWindows =
 
 constexpr std::string_view kTryHelp = " (try 'fitness_update --help')";
 
-enum class Action { kRun, kResume, kRedo, kImport, kCheck, kHelp, kVersion };
+enum class Action {
+  kRun,
+  kResume,
+  kRedo,
+  kImport,
+  kDroppedCsv,
+  kCheck,
+  kHelp,
+  kVersion
+};
 
 // What the command line asks for; `usage_error` holds the message when it
 // asks for nothing the program does.
 struct Choice {
   Action action = Action::kRun;
   std::int32_t student = 0;  // kRedo
-  std::string file;          // kImport
+  std::string file;          // kImport, kDroppedCsv
   std::string usage_error;
 };
 
@@ -132,6 +142,11 @@ std::string unexpected(const std::string& argument) {
 Choice parse(const std::vector<std::string>& arguments) {
   Choice choice;
   if (arguments.empty()) return choice;
+  if (is_dropped_csv(arguments)) {
+    choice.action = Action::kDroppedCsv;
+    choice.file = arguments[0];
+    return choice;
+  }
   const std::string& option = arguments[0];
   if (option == "--redo") {
     choice.action = Action::kRedo;
@@ -191,6 +206,8 @@ int perform(const Choice& choice, Console& console) {
       return update_run(console, Run_start::kRedo, choice.student);
     case Action::kImport:
       return import_roster(console, choice.file);
+    case Action::kDroppedCsv:
+      return import_dropped_csv(console, choice.file);
     case Action::kCheck:
       return check_roster(console);
     case Action::kHelp:

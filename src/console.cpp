@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include "platform.h"
+#include "text_encoding.h"
 #include "text_output.h"
 
 Console& standard_console() {
@@ -9,8 +10,21 @@ Console& standard_console() {
   static Text_output err(platform::kStandardError);
   static Console console = [] {
     in.tie(&out);
-    return Console{in, out, err, &out,
-                   platform::is_terminal(platform::kStandardInput)};
+    Console made{in, out, err, &out};
+    made.typed = platform::is_terminal(platform::kStandardInput);
+    made.names_in_utf8 =
+        platform::terminal_shows_utf8(platform::kStandardOutput);
+    return made;
   }();
   return console;
+}
+
+void type_in_encoding_of(std::string_view name) {
+  bool ascii = true;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) > 127) ascii = false;
+  }
+  if (ascii) return;
+  platform::set_typed_text(is_utf8(name) ? platform::Typed_text::kUtf8
+                                         : platform::Typed_text::kAnsi);
 }

@@ -1,7 +1,9 @@
 #ifndef FITNESS_UPDATE_CONSOLE_H_
 #define FITNESS_UPDATE_CONSOLE_H_
 
+#include <cstdint>
 #include <ostream>
+#include <string_view>
 
 #include "text_input.h"
 #include "text_output.h"
@@ -9,23 +11,37 @@
 // The streams of the operator's dialogue: answers come from `in`, prompts go
 // to `out`, complaints about answers to `err`. `out_file`, when given, is the
 // descriptor stream that `out` is, so that a failed write can say why.
+// `typed` says that a person types the answers at a terminal or a console:
+// only then are slips named and an empty count answer asked again.
+// `names_in_utf8` says that `out` is a terminal that shows UTF-8, where a
+// name in Windows-1252 is shown converted. `student` is the number of the
+// student being asked, for the advice of a slip.
 struct Console {
   Text_input& in;
   std::ostream& out;
   std::ostream& err;
   const Text_output* out_file = nullptr;
-  // Whether a person types the answers (standard input is a terminal or a
-  // console), who may be told and asked more than a script.
-  bool at_terminal = false;
+  bool typed = false;
+  bool names_in_utf8 = false;
+  std::int32_t student = 0;
 
   // The platform's error number of the write to `out` that failed, or 0
   // when none failed or `out_file` is not given.
   int out_error() const { return out_file != nullptr ? out_file->error() : 0; }
 };
 
-// Standard input, output and error. Standard input is tied to standard
-// output, so whatever was written is flushed before each read while the input
-// is good. Standard output is flushed when the program ends normally.
+// Standard input, output and error, `typed` when standard input is a
+// terminal or a console, `names_in_utf8` when standard output is a terminal
+// that shows UTF-8. Standard input is tied to standard output, so whatever was
+// written is flushed before each read while the input is good. Standard output
+// is flushed when the program ends normally.
 Console& standard_console();
+
+// Makes text typed at a Windows console saved in the encoding of the
+// roster's names, told by `name`: UTF-8 when it is UTF-8 with a byte above
+// 127, the ANSI code page when it is not UTF-8; a plain ASCII name keeps
+// the choice made before (UTF-8 at the start). So one results file holds
+// one encoding.
+void type_in_encoding_of(std::string_view name);
 
 #endif  // FITNESS_UPDATE_CONSOLE_H_

@@ -87,11 +87,7 @@ int Csv_reader::peek() {
   return static_cast<unsigned char>(buffer_[begin_]);
 }
 
-bool Csv_reader::line_end_follows(int c) {
-  if (c != '\r') return c == '\n';
-  int after = peek();
-  return after == '\n' || after == kNoByte;
-}
+bool Csv_reader::line_end_follows(int c) { return c == '\n' || c == '\r'; }
 
 bool Csv_reader::start(int* error) {
   utf16_ = false;
@@ -115,7 +111,8 @@ bool Csv_reader::start(int* error) {
   std::size_t tabs = 0;
   for (int c; (c = get()) != kNoByte;) {
     if (c == 0 && first_line) utf16_ = true;
-    if (c == '\n') first_line = false;
+    const bool line_end = c == '\n' || c == '\r';
+    if (line_end) first_line = false;
     if (state == kQuoted) {
       if (c == '"') state = kClosed;
       continue;
@@ -125,12 +122,12 @@ bool Csv_reader::start(int* error) {
       state = state == kFieldStart || state == kClosed ? kQuoted : kUnquoted;
       continue;
     }
-    bool ends_field = c == ',' || c == ';' || c == '\t' || c == '\n';
+    bool ends_field = c == ',' || c == ';' || c == '\t' || line_end;
     state = ends_field ? kFieldStart : kUnquoted;
     commas += c == ',';
     semicolons += c == ';';
     tabs += c == '\t';
-    if (c == '\n' && commas + semicolons + tabs > 0) break;
+    if (line_end && commas + semicolons + tabs > 0) break;
   }
   if (error_ != 0) {
     *error = error_;
@@ -202,7 +199,7 @@ Csv_reader::Result Csv_reader::next(Csv_record& record, int* error) {
       continue;
     }
     record.fields.resize(std::min(record.field_count, record.fields.size()));
-    if (c == '\r') get();  // the LF after it
+    if (c == '\r' && peek() == '\n') get();  // CR LF is one line end
     if (error_ != 0) {
       *error = error_;
       return Result::kReadFailed;

@@ -10,10 +10,10 @@
 // A CSV file as spreadsheets write it (RFC 4180), read one record at a time
 // through a fixed buffer, so that memory stays flat however long the file:
 // a field in double quotes may hold the separator, line ends and doubled
-// quotes (""); a record ends in LF or CR LF outside quotes (or in a CR that
-// ends the file). Characters after a closing quote, up to the next separator or
-// line end, are taken as they stand, and so is a quote inside a field that did
-// not start with one.
+// quotes (""); a record ends in LF, CR LF or a CR alone (Excel's "CSV
+// (Macintosh)") outside quotes. Characters after a closing quote, up to the
+// next separator or line end, are taken as they stand, and so is a quote inside
+// a field that did not start with one.
 //
 // The separator is a comma, a semicolon or a tab, told from the first record
 // that holds any of them outside quotes: the one it holds most often (on a

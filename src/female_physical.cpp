@@ -4,12 +4,18 @@
 
 #include "answers.h"
 #include "results_line.h"
+#include "slips.h"
 
 bool Female_physical::get_results(Studrec record, Console& console) {
   set_record(std::move(record));
-  return ask_line(console, "2.4Km road run time in MM:SS (min ses forMAT) ",
-                  run_time) &&
-         ask_whole_number(console, kSitupsPrompt, situps);
+  if (!ask_line(console, "2.4Km road run time in MM:SS (min ses forMAT) ",
+                run_time)) {
+    return false;
+  }
+  note_run_time(console, run_time);
+  if (!ask_whole_number(console, kSitupsPrompt, situps)) return false;
+  note_count(console, "sit-ups", situps);
+  return true;
 }
 
 void Female_physical::write_record(std::ostream& out) const {

@@ -2,15 +2,11 @@
 // physical-fitness test. Reads the roster "store.dat", asks the operator for
 // each student's results and writes "stud_rec.dat".
 
-#include <string>
-#include <vector>
-
 #include "command_line.h"
 #include "console.h"
 #include "platform.h"
 
 int main(int argc, char** argv) {
   platform::prepare_standard_descriptors();
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return fitness_update(arguments, standard_console());
+  return fitness_update(platform::arguments(argc, argv), standard_console());
 }

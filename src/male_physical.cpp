@@ -4,14 +4,23 @@
 
 #include "answers.h"
 #include "results_line.h"
+#include "slips.h"
 
 bool Male_physical::get_results(Studrec record, Console& console) {
   set_record(std::move(record));
-  return ask_line(console, "Enter 2.4Km Run time in MM:SS (min sec format) ",
-                  run_time) &&
-         ask_whole_number(console,
-                          "Enter no of chinups in  1 minute : ", chinups) &&
-         ask_whole_number(console, kSitupsPrompt, situps);
+  if (!ask_line(console, "Enter 2.4Km Run time in MM:SS (min sec format) ",
+                run_time)) {
+    return false;
+  }
+  note_run_time(console, run_time);
+  if (!ask_whole_number(console,
+                        "Enter no of chinups in  1 minute : ", chinups)) {
+    return false;
+  }
+  note_count(console, "chin-ups", chinups);
+  if (!ask_whole_number(console, kSitupsPrompt, situps)) return false;
+  note_count(console, "sit-ups", situps);
+  return true;
 }
 
 void Male_physical::set_notation(std::ostream& out) {

@@ -6,6 +6,7 @@
 // platform_posix.cpp and platform_windows.cpp each implement all of it; the
 // build picks one. Everything above this layer is portable C++.
 //
+// Paths are bytes on POSIX and UTF-8 on Windows, where any letters open.
 // Descriptors are small integers (POSIX descriptors, or the C runtime's on
 // Windows), always in binary mode. Functions that can fail return false or
 // a negative count and leave the system's error number in *error.
@@ -27,6 +28,11 @@ inline constexpr bool kWindows = false;
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
+
+// The program's arguments (those after its name), file names included: on
+// Windows the command line's own letters in UTF-8, whatever the ANSI code
+// page holds (the paths below are UTF-8 there too); elsewhere argv's bytes.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // The text line end of this platform: CR LF on Windows, LF elsewhere.
 std::string_view native_line_end();
@@ -61,10 +67,18 @@ void prepare_standard_descriptors();
 
 // Reads up to `size` bytes, waiting only until some are there. Returns the
 // count (0 at the end of the input) or -1. Waits, rather than fails, on a
-// descriptor that another program left non-blocking. At an interactive
-// Windows console a line holding only Ctrl-Z reads as the end of the input.
+// descriptor that another program left non-blocking. Standard input at a
+// Windows console is read as letters and handed on in the typed-text
+// encoding (see set_typed_text); a Ctrl-Z ends the input where it stands
+// (what was typed before it on its line is handed on first).
 [[nodiscard]] std::int64_t read_some(int fd, char* data, std::size_t size,
                                      int* error);
+
+// The encoding in which text typed at a Windows console is handed on:
+// UTF-8 (the default), or the system's ANSI code page. Elsewhere typed text
+// is bytes and this does nothing.
+enum class Typed_text { kUtf8, kAnsi };
+void set_typed_text(Typed_text encoding);
 
 // Writes up to `size` bytes. Returns the count written (at least 1 when
 // `size` is not 0) or -1. Waits on a non-blocking descriptor, as read_some.
@@ -103,6 +117,15 @@ enum class Lock { kTaken, kBusy, kFailed };
 // file never waits.
 bool read_would_wait(int fd);
 
+// Whether `fd` is a terminal (POSIX) or a console (Windows), where a person
+// types or reads.
+bool is_terminal(int fd);
+
+// Whether `fd` is a terminal whose locale shows UTF-8 (POSIX: LC_ALL,
+// LC_CTYPE or LANG, the first that is set, names UTF-8). Never on Windows,
+// whose console is written letters, not bytes.
+bool terminal_shows_utf8(int fd);
+
 // The path of the file that `path` leads to through symbolic links, to make
 // a file beside it; `path` itself when it is no link or when that cannot be
 // told.
@@ -126,15 +149,14 @@ bool names_file(const char* path, int fd);
 [[nodiscard]] bool rename_replacing(const char* from, const char* to,
                                     int* error);
 
+// Makes `path` the current folder.
+[[nodiscard]] bool change_folder(const char* path, int* error);
+
 // Removes `path`; quietly does nothing when it cannot.
 void remove_file(const char* path);
 
 // The system's text for an error number.
 const char* error_text(int error);
-
-// Whether `fd` is a terminal (POSIX) or a console (Windows): someone types
-// what it reads, or reads what is written to it.
-bool is_terminal(int fd);
 
 // The names in the current folder that begin with `prefix`, in no order,
 // into *names. False when the folder cannot be read.

@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -207,6 +209,39 @@ Lock lock(int fd, bool exclusive, int* error) {
   }
 }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  if (argc <= 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+bool change_folder(const char* path, int* error) {
+  if (::chdir(path) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
+void set_typed_text(Typed_text /*encoding*/) {}
+
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+bool terminal_shows_utf8(int fd) {
+  if (!is_terminal(fd)) return false;
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    locale = std::getenv(name);
+    if (locale != nullptr && *locale != '\0') break;
+  }
+  if (locale == nullptr) return false;
+  std::string lower(locale);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower.find("utf-8") != std::string::npos ||
+         lower.find("utf8") != std::string::npos;
+}
+
 bool read_would_wait(int fd) {
   pollfd ready = {fd, POLLIN, 0};
   int n = ::poll(&ready, 1, 0);
@@ -260,8 +295,6 @@ bool rename_replacing(const char* from, const char* to, int* error) {
 void remove_file(const char* path) { (void)::unlink(path); }
 
 const char* error_text(int error) { return std::strerror(error); }
-
-bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
                      int* error) {

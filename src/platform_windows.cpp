@@ -11,9 +11,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform.h"
+
+// msvcrt's wide command line, split as for main's arguments.
+struct Startup_info {
+  int new_mode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env,
+                              int expand_wildcards, Startup_info* startup);
 
 namespace platform {
 
@@ -176,7 +185,130 @@ std::int64_t write_console(int fd, const char* data, std::size_t size,
   return static_cast<std::int64_t>(take);
 }
 
+// --- File names -----------------------------------------------------------
+
+// A path of the program (UTF-8) as Windows names files: any letters, not
+// only those of the ANSI code page. Bytes that are no UTF-8 are read in the
+// ANSI code page.
+std::wstring wide_path(const char* path) {
+  std::wstring wide;
+  std::size_t size = std::strlen(path);
+  if (size == 0) return wide;
+  UINT code_page = CP_UTF8;
+  int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path,
+                                  static_cast<int>(size), nullptr, 0);
+  if (count <= 0) {
+    code_page = GetACP();
+    count = MultiByteToWideChar(code_page, 0, path, static_cast<int>(size),
+                                nullptr, 0);
+  }
+  if (count <= 0) return wide;
+  wide.resize(static_cast<std::size_t>(count));
+  MultiByteToWideChar(code_page, 0, path, static_cast<int>(size), wide.data(),
+                      count);
+  return wide;
+}
+
+// Wide text in UTF-8.
+std::string utf8_of(const wchar_t* wide, std::size_t size) {
+  std::string text;
+  if (size == 0) return text;
+  int count = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size),
+                                  nullptr, 0, nullptr, nullptr);
+  if (count <= 0) return text;
+  text.resize(static_cast<std::size_t>(count));
+  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), text.data(),
+                      count, nullptr, nullptr);
+  return text;
+}
+
+// --- Text typed at the console ---------------------------------------------
+
+// The encoding typed text is handed on in: UTF-8, or the ANSI code page.
+std::atomic<bool> typed_in_ansi{false};
+
+// What the console gave that the reads have not taken yet, and whether a
+// Ctrl-Z inside a line ended the input after it.
+std::string typed_pending;
+bool typed_end_pending = false;
+
+// Reads the console of `fd` as letters (ReadConsoleW) and hands them on in
+// the typed-text encoding. A Ctrl-Z ends the input where it stands: what
+// came before it is handed on, then one read gives the end of the input;
+// later reads ask the console again. Returns a count as read_some().
+std::int64_t read_console(int fd, char* data, std::size_t size, int* error) {
+  if (typed_pending.empty()) {
+    if (typed_end_pending) {
+      typed_end_pending = false;
+      return 0;
+    }
+    wchar_t wide[4096];
+    DWORD got = 0;
+    if (ReadConsoleW(handle_of(fd), wide, 4096, &got, nullptr) == 0) {
+      int read_error = win32_error();
+      wait_if_interrupted(true);
+      *error = read_error;
+      return -1;
+    }
+    // A line cut short by Ctrl-C may come back (without its line end, or
+    // with one wine adds): the interrupt ends the program, and the line is
+    // not taken.
+    if (got > 0) wait_if_interrupted(wide[got - 1] != L'\n');
+    std::size_t length = got;
+    for (std::size_t i = 0; i < got; ++i) {
+      if (wide[i] == L'\x1a') {
+        length = i;
+        typed_end_pending = true;
+        break;
+      }
+    }
+    if (length == 0) {
+      // Nothing typed before a Ctrl-Z, or a read that Ctrl-C cut short.
+      if (!typed_end_pending) wait_if_interrupted(true);
+      typed_end_pending = false;
+      return 0;
+    }
+    const UINT code_page = typed_in_ansi ? CP_ACP : CP_UTF8;
+    const auto count = static_cast<int>(length);
+    int bytes = WideCharToMultiByte(code_page, 0, wide, count, nullptr, 0,
+                                    nullptr, nullptr);
+    if (bytes <= 0) {
+      *error = win32_error();
+      return -1;
+    }
+    typed_pending.resize(static_cast<std::size_t>(bytes));
+    WideCharToMultiByte(code_page, 0, wide, count, typed_pending.data(), bytes,
+                        nullptr, nullptr);
+  }
+  std::size_t n = std::min(size, typed_pending.size());
+  std::memcpy(data, typed_pending.data(), n);
+  typed_pending.erase(0, n);
+  return static_cast<std::int64_t>(n);
+}
+
 }  // namespace
+
+void set_typed_text(Typed_text encoding) {
+  typed_in_ansi = encoding == Typed_text::kAnsi;
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  // The runtime's own wide arguments, split as it splits the narrow ones.
+  int count = 0;
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  Startup_info startup{};
+  std::vector<std::string> out;
+  if (__wgetmainargs(&count, &wide, &environment, 0, &startup) == 0 &&
+      wide != nullptr && count == argc) {
+    for (int i = 1; i < count; ++i) {
+      out.push_back(utf8_of(wide[i], std::wcslen(wide[i])));
+    }
+    return out;
+  }
+  for (int i = 1; i < argc; ++i) out.emplace_back(argv[i]);
+  return out;
+}
 
 std::string_view native_line_end() { return "\r\n"; }
 
@@ -196,16 +328,16 @@ void prepare_standard_descriptors() {
 
 int open_for_reading(const char* path, int* error) {
   int fd = -1;
-  *error = ::_sopen_s(&fd, path, _O_RDONLY | _O_BINARY | _O_NOINHERIT,
-                      _SH_DENYNO, 0);
+  *error = ::_wsopen_s(&fd, wide_path(path).c_str(),
+                       _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
   return *error == 0 ? fd : -1;
 }
 
 int open_for_writing(const char* path, int* error) {
   int fd = -1;
-  *error =
-      ::_sopen_s(&fd, path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                 _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  *error = ::_wsopen_s(&fd, wide_path(path).c_str(),
+                       _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                       _SH_DENYNO, _S_IREAD | _S_IWRITE);
   return *error == 0 ? fd : -1;
 }
 
@@ -213,13 +345,14 @@ int open_for_update(const char* path, bool* created, int* error) {
   constexpr int kFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
   for (;;) {
     int fd = -1;
-    *error = ::_sopen_s(&fd, path, kFlags, _SH_DENYNO, 0);
+    *error = ::_wsopen_s(&fd, wide_path(path).c_str(), kFlags, _SH_DENYNO, 0);
     if (*error != ENOENT) {
       *created = false;
       return *error == 0 ? fd : -1;
     }
-    *error = ::_sopen_s(&fd, path, kFlags | _O_CREAT | _O_EXCL, _SH_DENYNO,
-                        _S_IREAD | _S_IWRITE);
+    *error =
+        ::_wsopen_s(&fd, wide_path(path).c_str(), kFlags | _O_CREAT | _O_EXCL,
+                    _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (*error != EEXIST) {  // EEXIST: made meanwhile, open it
       *created = *error == 0;
       return *error == 0 ? fd : -1;
@@ -231,9 +364,10 @@ int create_exclusive(const char* path, unsigned /*mode*/, int* error) {
   // CREATE_NEW underneath: fails on any existing name, a link included. The
   // new file takes its folder's access rights, as every new file does.
   int fd = -1;
-  *error = ::_sopen_s(&fd, path,
-                      _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                      _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  *error =
+      ::_wsopen_s(&fd, wide_path(path).c_str(),
+                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYNO, _S_IREAD | _S_IWRITE);
   return *error == 0 ? fd : -1;
 }
 
@@ -246,6 +380,10 @@ bool close(int fd, int* error) {
 }
 
 std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
+  if (size == 0) return 0;
+  if (fd == kStandardInput && standard_console(fd)) {
+    return read_console(fd, data, size, error);
+  }
   auto count = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
   int n = ::_read(fd, data, count);
   if (n <= 0) {
@@ -256,17 +394,6 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
     if (n == 0) return 0;
     *error = read_error;
     return -1;
-  }
-  // A console line cut short by Ctrl-C may come back (without its line end,
-  // or with one wine adds): the interrupt ends the program, and the line is
-  // not taken.
-  if (fd == kStandardInput && is_console(fd)) {
-    wait_if_interrupted(data[n - 1] != '\n');
-  }
-  if (fd == kStandardInput && data[0] == '\x1a' && is_console(fd)) {
-    // The console convention: a line holding only Ctrl-Z ends the input.
-    std::string_view line(data, static_cast<std::size_t>(n));
-    if (line == "\x1a" || line == "\x1a\n" || line == "\x1a\r\n") return 0;
   }
   return n;
 }
@@ -344,6 +471,10 @@ Lock lock(int fd, bool exclusive, int* error) {
   return Lock::kFailed;
 }
 
+bool is_terminal(int fd) { return is_console(fd); }
+
+bool terminal_shows_utf8(int /*fd*/) { return false; }
+
 bool read_would_wait(int fd) {
   HANDLE handle = handle_of(fd);
   switch (GetFileType(handle)) {
@@ -364,21 +495,23 @@ bool read_would_wait(int fd) {
 }
 
 std::string link_target(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
+  const std::wstring wide = wide_path(path);
+  DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     return path;
   }
-  HANDLE file = CreateFileA(
-      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(
+      wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return path;
-  char resolved[MAX_PATH + 8];
-  DWORD size = GetFinalPathNameByHandleA(file, resolved, sizeof resolved,
-                                         FILE_NAME_NORMALIZED);
+  wchar_t resolved[MAX_PATH + 8];
+  constexpr DWORD kRoom = sizeof resolved / sizeof resolved[0];
+  DWORD size =
+      GetFinalPathNameByHandleW(file, resolved, kRoom, FILE_NAME_NORMALIZED);
   CloseHandle(file);
-  if (size == 0 || size >= sizeof resolved) return path;
-  std::string target(resolved, size);
+  if (size == 0 || size >= kRoom) return path;
+  std::string target = utf8_of(resolved, size);
   // "\\?\C:\..." as a plain path; "\\?\UNC\server\..." as "\\server\...".
   if (target.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + target.substr(8);
   if (target.rfind("\\\\?\\", 0) == 0) return target.substr(4);
@@ -424,7 +557,7 @@ bool names_file(const char* path, int fd) {
 }
 
 bool rename_replacing(const char* from, const char* to, int* error) {
-  if (MoveFileExA(from, to,
+  if (MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     *error = win32_error();
     return false;
@@ -432,7 +565,17 @@ bool rename_replacing(const char* from, const char* to, int* error) {
   return true;
 }
 
-void remove_file(const char* path) { (void)::_unlink(path); }
+bool change_folder(const char* path, int* error) {
+  if (SetCurrentDirectoryW(wide_path(path).c_str()) == 0) {
+    *error = win32_error();
+    return false;
+  }
+  return true;
+}
+
+void remove_file(const char* path) {
+  (void)::_wunlink(wide_path(path).c_str());
+}
 
 const char* error_text(int error) {
   if (error >= 0) return std::strerror(error);
@@ -451,8 +594,6 @@ const char* error_text(int error) {
   text[size] = '\0';
   return text;
 }
-
-bool is_terminal(int fd) { return is_console(fd); }
 
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
                      int* error) {

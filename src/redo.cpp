@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exit_status.h"
 #include "file_names.h"
@@ -15,12 +16,74 @@
 
 namespace {
 
-// The results fields of a results line, its first `columns` bytes and its
-// line end left out: "12:30  25".
-std::string results_fields(std::string_view line, std::size_t columns) {
-  line = line.substr(std::min(columns, line.size()));
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  return std::string(without_trailing_blanks(line));
+// One result of a student, as the closing line names it.
+struct Result_field {
+  std::string name;
+  std::string before;
+  std::string now;
+};
+
+// A value as the closing line shows it: as it stands, or quoted when it is
+// empty or holds a blank or a control character, so that it can be seen.
+std::string shown(std::string_view value) {
+  bool plain = !value.empty();
+  for (char c : value) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '"') plain = false;
+  }
+  return plain ? std::string(value) : quote(value);
+}
+
+// The field of `width` columns at `offset` of a results line's tail, blanks
+// at its end dropped; `to_end` takes the rest of the line (the last field,
+// which a wider value may have lengthened).
+std::string field_at(std::string_view tail, std::size_t offset,
+                     std::size_t width, bool to_end) {
+  if (offset >= tail.size()) return "";
+  tail = tail.substr(offset, to_end ? std::string_view::npos : width);
+  return std::string(without_trailing_blanks(tail));
+}
+
+// What changed and what stayed: "sit-ups 25 is now 52 (run time 12:30 as
+// before)".
+std::string changes(const std::vector<Result_field>& fields) {
+  std::string changed;
+  std::string kept;
+  for (const Result_field& field : fields) {
+    if (field.before == field.now) {
+      kept += (kept.empty() ? "" : ", ") + field.name + " " + shown(field.now);
+    } else {
+      changed += (changed.empty() ? "" : ", ") + field.name + " " +
+                 shown(field.before) + " is now " + shown(field.now);
+    }
+  }
+  if (changed.empty()) return "nothing changed (" + kept + " as before)";
+  if (kept.empty()) return changed;
+  return changed + " (" + kept + " as before)";
+}
+
+// The results of the line before and after: the run time, the chin-ups of
+// a male student and the sit-ups, read from the old line in the columns a
+// run writes them.
+std::vector<Result_field> result_fields(std::string_view old_line,
+                                        std::size_t columns, bool male_line,
+                                        const Male_physical& male,
+                                        const Female_physical& female) {
+  std::string_view tail = old_line.substr(std::min(columns, old_line.size()));
+  if (!tail.empty() && tail.back() == '\n') tail.remove_suffix(1);
+  constexpr std::size_t kCounts = Studrec::kRunTimeWidth;
+  constexpr std::size_t kSitups = kCounts + Studrec::kCountWidth;
+  std::vector<Result_field> fields;
+  fields.push_back({"run time",
+                    field_at(tail, 0, Studrec::kRunTimeWidth, false),
+                    male_line ? male.run_time : female.run_time});
+  if (male_line) {
+    fields.push_back({"chin-ups",
+                      field_at(tail, kCounts, Studrec::kCountWidth, false),
+                      std::to_string(male.chinups)});
+  }
+  fields.push_back({"sit-ups", field_at(tail, kSitups, 0, true),
+                    std::to_string(male_line ? male.situps : female.situps)});
+  return fields;
 }
 
 // What the results fields of a saved line hold, as a person reads them:
@@ -75,7 +138,7 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
               << saved_values(kept.line.head, kept.columns,
                               kept.record.sex == 'M')
               << std::endl;
-  if (!ask_student(console, kept.record, male, female)) {
+  if (!ask_student(console, kept.record, male, female, student)) {
     return answers_ended(console);
   }
   std::ostringstream line_stream;
@@ -89,8 +152,8 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
   if (platform::standard_output_line_open()) console.out << '\n';
   console.out << "Student " << student << " "
               << quote(without_trailing_blanks(kept.record.name)) << ": "
-              << quote(results_fields(kept.line.head, kept.columns))
-              << " is now " << quote(results_fields(line, kept.columns)) << "."
-              << std::endl;
+              << changes(result_fields(kept.line.head, kept.columns,
+                                       kept.record.sex == 'M', male, female))
+              << "." << std::endl;
   return std::nullopt;
 }

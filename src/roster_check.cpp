@@ -157,7 +157,9 @@ void check_student_line(Findings& findings, std::size_t line_number,
   if (spells_inf_or_nan(decimal)) {
     findings.likely(line_number, student + ": decimal field " + quote(decimal) +
                                      " spells no number; it gives 0");
-  } else if (!holds_real_number(decimal)) {
+  } else if (!holds_real_number(decimal) &&
+             decimal.find_first_not_of(' ') != std::string_view::npos) {
+    // A field left blank (an empty spreadsheet cell) gives 0 on purpose.
     findings.likely(line_number, student + ": decimal field " + quote(decimal) +
                                      " holds no number; it gives 0");
   } else if (std::fabs(text_to_real(decimal)) ==

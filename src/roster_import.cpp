@@ -18,6 +18,7 @@
 #include "roster_check.h"
 #include "save_file.h"
 #include "studrec.h"
+#include "text_encoding.h"
 #include "text_input.h"
 
 namespace {
@@ -90,13 +91,12 @@ class Records {
   Records(std::ostream& err, const std::string& csv_path, char separator)
       : err_(err), csv_path_(csv_path), separator_(separator) {}
 
-  // Whether `record` is a header: the first record that is not empty, when
-  // neither its third nor its fourth field starts like a number, and its
-  // second is no sex (a student whose numbers are missing is refused, not
-  // passed over).
-  bool header(const Csv_record& record) {
-    if (seen_first_) return false;
-    seen_first_ = true;
+  // Whether `record` is a heading (a header, a title row, a second header
+  // row): a record before the first student, when neither its third nor its
+  // fourth field starts like a number and its second is no sex (a student
+  // whose numbers are missing is refused, not passed over).
+  bool heading(const Csv_record& record) const {
+    if (seen_student_) return false;
     return !looks_numeric(record, 2) && !looks_numeric(record, 3) &&
            !(record.field_count > 1 && sex_of(record.fields[1]) != '\0');
   }
@@ -105,6 +105,7 @@ class Records {
   // after saying each refusal.
   bool take(const Csv_record& record, std::size_t number, Student& student) {
     number_ = number;
+    seen_student_ = true;
     bool ok = true;
     std::size_t present =
         record.field_count < kColumns ? record.field_count : kColumns;
@@ -159,8 +160,14 @@ class Records {
       return false;
     }
     if (field.size > Studrec::kNameWidth) {
-      refuse("name " + quote(field.text) + " is " + std::to_string(field.size) +
-             " bytes; the roster holds " + std::to_string(Studrec::kNameWidth));
+      refuse("name " + quote(field.text) + " is " + name_length(field) +
+             "; the roster holds " + counted(Studrec::kNameWidth, "byte") +
+             ": take off " +
+             counted(static_cast<long long>(field.size - Studrec::kNameWidth),
+                     "byte") +
+             (letter_count(field.text) < field.text.size()
+                  ? " (an accented letter takes 2)"
+                  : ""));
       return false;
     }
     if (holds_control_character(field.text)) {
@@ -171,6 +178,14 @@ class Records {
     student.name = field.text;
     student.name.resize(Studrec::kNameWidth, ' ');
     return true;
+  }
+
+  // "23 letters in 27 bytes"; the bytes alone for a name too long to keep.
+  static std::string name_length(const Csv_field& field) {
+    std::string bytes = counted(static_cast<long long>(field.size), "byte");
+    if (!field.complete()) return bytes;
+    return counted(static_cast<long long>(letter_count(field.text)), "letter") +
+           " in " + bytes;
   }
 
   // 'M' or 'F' for a field that names a sex, '\0' otherwise.
@@ -191,6 +206,10 @@ class Records {
   }
 
   bool take_decimal(const Csv_field& field, Student& student) {
+    if (field.size == 0) {  // a blank field, which gives 0
+      student.decimal.assign(Studrec::kDecimalWidth, ' ');
+      return true;
+    }
     std::string text = decimal_text(field);
     if (!is_decimal(text)) {
       refuse("decimal field " + quote(text) + " is not a number");
@@ -231,7 +250,7 @@ class Records {
   std::ostream& err_;
   const std::string& csv_path_;
   char separator_;
-  bool seen_first_ = false;
+  bool seen_student_ = false;
   std::size_t number_ = 0;
   std::size_t refusals_ = 0;
 };
@@ -259,7 +278,7 @@ int read_students(Csv_reader& csv, std::ostream& err,
       records.open_quote(csv.record_number(), csv.open_quote_field());
       break;
     }
-    if (record.empty || records.header(record)) continue;
+    if (record.empty || records.heading(record)) continue;
     if (!records.take(record, csv.record_number(), student)) continue;
     ++students;
     if (records.refusals() == 0) {
@@ -275,7 +294,15 @@ int read_students(Csv_reader& csv, std::ostream& err,
 struct Interrupt_state {
   std::atomic<const char*> temporary{nullptr};
   std::atomic<bool> written{false};
+  std::atomic<bool> roster_existed{true};
 };
+
+// What a stop before the new roster is in place says of it: an old one was
+// not changed, a missing one was not written.
+std::string untouched(bool roster_existed) {
+  return std::string(kRosterFile) +
+         (roster_existed ? " was not changed" : " was not written");
+}
 
 // While it lives, an interrupt removes the temporary of `path`, named before
 // it exists so that none is ever left behind.
@@ -304,8 +331,9 @@ std::size_t interrupt_line(void* context, char* out, std::size_t capacity,
   const std::string_view line_end = platform::native_line_end();
   const std::string_view parts[] = {
       line_open ? line_end : std::string_view(), kMessagePrefix, what,
-      state->written.load() ? "; store.dat was written"
-                            : "; store.dat was not changed",
+      state->written.load()          ? "; store.dat was written"
+      : state->roster_existed.load() ? "; store.dat was not changed"
+                                     : "; store.dat was not written",
       line_end};
   std::size_t size = 0;
   for (std::string_view part : parts) {
@@ -364,10 +392,10 @@ int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
     pending.clear();
     return ok;
   };
+  const std::string unchanged = untouched(roster_fd >= 0);
   auto write_failed = [&]() {
     report(console.err, path,
-           std::string(platform::error_text(error)) + "; " + kRosterFile +
-               " was not changed");
+           std::string(platform::error_text(error)) + "; " + unchanged);
     return kExitWriteFailed;
   };
 
@@ -395,9 +423,7 @@ int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
     return status;
   }
   if (again != students || refusals != 0) {
-    report(console.err, csv_path,
-           std::string("changed while it was read; ") + kRosterFile +
-               " was not changed");
+    report(console.err, csv_path, "changed while it was read; " + unchanged);
     return kExitNoRoster;
   }
   if (!flush()) return write_failed();
@@ -500,7 +526,7 @@ int open_csv(Console& console, const std::string& csv_path, int roster_fd,
 // The first pass: tells how the CSV is written, says every refusal and
 // counts the students. Returns 0, or the exit status after saying why not.
 int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
-              std::size_t& students) {
+              bool roster_existed, std::size_t& students) {
   int error = 0;
   if (!csv.start(&error)) {
     report(console.err, csv_path, platform::error_text(error));
@@ -508,8 +534,9 @@ int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
   }
   if (csv.utf16()) {
     report(console.err, csv_path,
-           "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and "
-           "run again");
+           "saved as UTF-16 (\"Unicode\"); in Excel save it as \"CSV UTF-8 "
+           "(Comma delimited)\", or in Notepad choose the encoding \"UTF-8\", "
+           "and run again");
     return kExitBadRoster;
   }
   std::size_t refusals = 0;
@@ -522,11 +549,10 @@ int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
   if (refusals > 0) {
     report(console.err, csv_path,
            counted(static_cast<long long>(refusals), "refusal") + "; " +
-               kRosterFile + " was not changed");
+               untouched(roster_existed));
   } else if (students == 0) {
-    report(
-        console.err, csv_path,
-        std::string("holds no students; ") + kRosterFile + " was not changed");
+    report(console.err, csv_path,
+           "holds no students; " + untouched(roster_existed));
   } else if (students > kMostStudents) {
     report(console.err, csv_path,
            "holds " + std::to_string(students) + " students; a roster holds " +
@@ -547,6 +573,7 @@ int import_roster(Console& console, const std::string& csv_path) {
   Closer roster_closer{roster_fd};
   unsigned mode = kNewRosterMode;
   if (int status = lock_roster(console, roster_fd, mode)) return status;
+  interrupt.roster_existed = roster_fd >= 0;
   int csv_fd = -1;
   Closer csv_closer{csv_fd};
   if (int status = open_csv(console, csv_path, roster_fd, csv_fd)) {
@@ -554,7 +581,10 @@ int import_roster(Console& console, const std::string& csv_path) {
   }
   Csv_reader csv(csv_fd);
   std::size_t students = 0;
-  if (int status = check_csv(console, csv, csv_path, students)) return status;
+  if (int status =
+          check_csv(console, csv, csv_path, roster_fd >= 0, students)) {
+    return status;
+  }
 
   // The new roster goes beside the file that a link named store.dat leads
   // to; the old one is kept in this folder, as the results are.

@@ -8,14 +8,18 @@
 // Writes "store.dat" in the current directory from the spreadsheet's CSV
 // file `csv_path` (see csv_reader.h): one student per record, the name, the
 // sex, the decimal field and the whole-number field in its first four
-// columns; a first record without numbers in its third and fourth columns
-// is a header, and empty records are skipped. Names are trimmed and padded
-// by bytes to 25, the sex is written as M or F, the decimal field as given
-// (a decimal comma as a point) in 5 columns, the whole number in 2.
+// columns. Records before the first student that hold no numbers in their
+// third and fourth columns and no sex in their second are headings (a
+// header, a title row), and empty records are skipped. Names are trimmed and
+// padded by bytes to 25, the sex is written as M or F, the decimal field as
+// given (a decimal comma as a point; an empty cell blank) in 5 columns, the
+// whole number in 2.
 //
 // The CSV is read twice, checked whole before anything is written: each
 // refusal goes to console.err naming its record, and then nothing changes
-// (status kExitBadRoster, as for a UTF-16 file or one without students).
+// (status kExitBadRoster, as for a UTF-16 file or one without students); the
+// last line says that store.dat was not changed, or not written when there
+// was none.
 // Otherwise an existing "store.dat" is first kept as "store.dat~", then
 // replaced whole (both with its permission bits, 0644 when there was none),
 // the result is checked as --check does and a line on console.out says how

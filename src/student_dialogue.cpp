@@ -5,11 +5,18 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "platform.h"
+#include "text_encoding.h"
 
 bool ask_student(Console& console, const Studrec& record, Male_physical& male,
-                 Female_physical& female) {
-  console.out << "\nStudent: " << record.name << " (" << record.sex << ")"
-              << std::endl;
+                 Female_physical& female, std::int32_t student) {
+  console.student = student;
+  type_in_encoding_of(record.name);
+  // A terminal that shows UTF-8 shows a Windows-1252 name as the Windows
+  // console does; everywhere else the name's bytes go out as they stand.
+  const bool convert = console.names_in_utf8 && !is_utf8(record.name);
+  console.out << "\nStudent: "
+              << (convert ? windows_1252_to_utf8(record.name) : record.name)
+              << " (" << record.sex << ")" << std::endl;
   if (record.sex == 'M') return male.get_results(record, console);
   return female.get_results(record, console);
 }

@@ -60,7 +60,7 @@ Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
 void say_where_results_are(Console& console, const Results_file& results,
                            const Progress& progress, std::int32_t count) {
   // At a terminal the echo of the last Enter ended the prompt's line.
-  if (!console.at_terminal) return;
+  if (!console.typed) return;
   console.out << counted(count, "student") << " saved in " << kResultsFile;
   if (progress.previous_kept()) {
     console.out << "; the results it held before are in "
@@ -88,7 +88,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   if (Step stop = roster.open()) return stop;
   Roster_findings findings;
   if (Step stop =
-          roster.check_before_run(console.at_terminal ? &findings : nullptr)) {
+          roster.check_before_run(console.typed ? &findings : nullptr)) {
     return stop;
   }
   const std::int32_t count = roster.count();
@@ -110,7 +110,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
 
   Saved_results saved;
   saved.line_end = std::string(platform::native_line_end());
-  if (start == Run_start::kFirstStudent && console.at_terminal) {
+  if (start == Run_start::kFirstStudent && console.typed) {
     bool unfinished = false;
     if (Step stop = unfinished_run(results, roster, roster_record, &saved,
                                    &unfinished)) {
@@ -164,7 +164,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
       stop->between_students = true;
       return stop;
     }
-    if (!ask_student(console, roster_record, male, female)) {
+    if (!ask_student(console, roster_record, male, female, student)) {
       if (Step stop = results.sync_failure()) return stop;
       return answers_ended(console);
     }

@@ -423,6 +423,20 @@ Lock lock(int fd, bool exclusive, int* error) {
   return Lock::kTaken;
 }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  if (argc <= 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+bool change_folder(const char* /*path*/, int* error) {
+  *error = ENOSYS;
+  return false;
+}
+
+void set_typed_text(Typed_text /*encoding*/) {}
+
+bool terminal_shows_utf8(int /*fd*/) { return false; }
+
 bool read_would_wait(int fd) {
   Call call("read_would_wait", path_of(fd));
   if (call.error() != 0 || fd != kStandardInput) return false;

@@ -135,18 +135,64 @@ TEST(Redo, DialogueAndFile) {
                 {"12:30\n", "52\n"});
   Memory_outcome redone = redo_now(1);
   EXPECT_EQ(redone.status, 0);
-  EXPECT_EQ(redone.out,
-            "after decclaration\\ \n"
-            "Saved now: run time 12:30, sit-ups 25\n"
-            "\nStudent: Alice Tan                 (F)\n"
-            "2.4Km road run time in MM:SS (min ses forMAT) "
-            "Enter no of situps in  1 minute :"
-            "\nStudent 1 \"Alice Tan\": \"12:30  25\" is now \"12:30  52\".\n");
+  EXPECT_EQ(
+      redone.out,
+      "after decclaration\\ \n"
+      "Saved now: run time 12:30, sit-ups 25\n"
+      "\nStudent: Alice Tan                 (F)\n"
+      "2.4Km road run time in MM:SS (min ses forMAT) "
+      "Enter no of situps in  1 minute :"
+      "\nStudent 1 \"Alice Tan\": sit-ups 25 is now 52 (run time 12:30 as "
+      "before).\n");
   EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"),
             "3\n"
             "Alice Tan                F1.6  1512:30  52\n"
             "Bob Lim                  M12.507 10:058 30\n"
             "Chandra Devi             F12.503 13:00  21\n");
+}
+
+// The closing line names each result that changed and those that did not.
+TEST(Redo, ClosingLineNamesTheChangedResults) {
+  const std::string roster = roster_of({kAlice, kBob});
+  const std::string before =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 30\n";
+  struct Case {
+    std::int32_t student;
+    std::string answers;
+    std::string closing;
+  };
+  const Case cases[] = {
+      {1, "12:30\n52\n",
+       "Student 1 \"Alice Tan\": sit-ups 25 is now 52 (run time 12:30 as "
+       "before)."},
+      {1, "12:45\n25\n",
+       "Student 1 \"Alice Tan\": run time 12:30 is now 12:45 (sit-ups 25 as "
+       "before)."},
+      {1, "12:30\n25\n",
+       "Student 1 \"Alice Tan\": nothing changed (run time 12:30, sit-ups 25 "
+       "as before)."},
+      {1, "\n25\n",
+       "Student 1 \"Alice Tan\": run time 12:30 is now \"\" (sit-ups 25 as "
+       "before)."},
+      {2, "10:15\n9\n130\n",
+       "Student 2 \"Bob Lim\": run time 10:05 is now 10:15, chin-ups 8 is now "
+       "9, sit-ups 30 is now 130."},
+      {2, "10:05\n8\n31\n",
+       "Student 2 \"Bob Lim\": sit-ups 30 is now 31 (run time 10:05, chin-ups "
+       "8 as before)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    memory::reset({{"store.dat", roster}, {"stud_rec.dat", before}},
+                  chunks(c.answers));
+    Memory_outcome redone = redo_now(c.student);
+    EXPECT_EQ(redone.status, 0) << redone.err;
+    std::size_t last = redone.out.rfind("\nStudent ");
+    ASSERT_NE(last, std::string::npos) << redone.out;
+    EXPECT_EQ(redone.out.substr(last + 1), c.closing + "\n");
+  }
 }
 
 // Refusals and stops cut short: each changes nothing.

@@ -90,6 +90,10 @@ TEST(Check, Table) {
        "line 2: student 1: whole-number field \"\" holds no number; it gives "
        "0\n",
        "store.dat: 1 student, 1 finding\n"},
+      // A decimal field left blank (an empty cell, as --import writes it)
+      // gives 0 on purpose; one blank among other bytes still holds none.
+      {"a blank decimal field", "1\nAlice Tan                F     15\n", 0, "",
+       "store.dat: 1 student, 0 findings\n"},
       // The count line is where the count ends, after line ends before it
       // and after its sign.
       {"line ends before the count and after its sign", "\n \n-\n\nx\n", 65,

@@ -119,6 +119,19 @@ TEST_F(Import, WritesTheRoster) {
        "2\n"
        "Maximiliana Fernandez-OyeF12.50-9\n"
        "Bob Lim                  M-12.599\n"},
+      // Headings above the first student: a title row, then a header row,
+      // then a second header row; an empty decimal cell is a blank field.
+      {"a title row and two header rows",
+       "Klasse 4b;;;\r\nName;Sex;Run;Count\r\n;;km;\r\n"
+       "Alice Tan;F;;15\r\nBob Lim;M;1,6;7\r\n",
+       "2\n"
+       "Alice Tan                F     15\n"
+       "Bob Lim                  M1.6  7 \n"},
+      {"CR-only line ends (CSV Macintosh)",
+       "Name,Sex,Run,Count\rAlice Tan,F,1.6,15\rBob Lim,M,12.50,7\r",
+       "2\n"
+       "Alice Tan                F1.6  15\n"
+       "Bob Lim                  M12.507 \n"},
       {"a sign and leading zeros in the whole number",
        "Alice Tan,F,+1.6,+5\nBob Lim,M,12.,07\nCara Ng,F,0,-0\n",
        "3\n"
@@ -148,6 +161,11 @@ TEST_F(Import, SaysHowManyStudentsItWrote) {
             "finds nothing in it\n");
 }
 
+const std::string kUtf16Advice =
+    "saved as UTF-16 (\"Unicode\"); in Excel save it as \"CSV UTF-8 (Comma "
+    "delimited)\", or in Notepad choose the encoding \"UTF-8\", and run "
+    "again\n";
+
 // "fitness_update: class.csv: " is left out of each line of `err`.
 TEST_F(Import, RefusesAndChangesNothing) {
   const std::string kGood = "Alice Tan,F,1.6,15\n";
@@ -160,13 +178,25 @@ TEST_F(Import, RefusesAndChangesNothing) {
       {"a name too long",
        "Name,Sex,Run,Count\n" + kGood + kGood + kGood + kGood + kGood +
            "Maximiliana Fern\xC3\xA1ndez-Oyelaran,F,1.6,15\n",
-       "record 7: name \"Maximiliana Fern\xC3\xA1ndez-Oyelaran\" is 31 bytes; "
-       "the roster holds 25\n"
+       "record 7: name \"Maximiliana Fern\xC3\xA1ndez-Oyelaran\" is 30 letters "
+       "in 31 bytes; the roster holds 25 bytes: take off 6 bytes (an accented "
+       "letter takes 2)\n"
        "1 refusal; store.dat was not changed\n"},
       // Name boundaries: max + 1, empty, a line end inside.
       {"a name of 26 bytes", "Maximiliana Fernandez-Oyel,F,1.6,15\n",
-       "record 1: name \"Maximiliana Fernandez-Oyel\" is 26 bytes; the roster "
-       "holds 25\n1 refusal; store.dat was not changed\n"},
+       "record 1: name \"Maximiliana Fernandez-Oyel\" is 26 letters in 26 "
+       "bytes; the roster holds 25 bytes: take off 1 byte\n1 refusal; "
+       "store.dat was not changed\n"},
+      {"a UTF-8 name of 23 letters in 27 bytes",
+       "\xC5\x81ucja W\xC3\xB3jcik-Szcz\xC4\x99\xC5\x9Bniak,F,1.6,15\n",
+       "record 1: name \"\xC5\x81ucja W\xC3\xB3jcik-Szcz\xC4\x99\xC5\x9Bniak\" "
+       "is 23 letters in 27 bytes; the roster holds 25 bytes: take off 2 bytes "
+       "(an accented letter takes 2)\n1 refusal; store.dat was not changed\n"},
+      {"a Windows-1252 name: a letter a byte",
+       "Maximiliana Fern\xE1ndez-Oyel,F,1.6,15\n",
+       "record 1: name \"Maximiliana Fern\xE1ndez-Oyel\" is 26 letters in 26 "
+       "bytes; the roster holds 25 bytes: take off 1 byte\n1 refusal; "
+       "store.dat was not changed\n"},
       {"an empty name", kGood + " ,F,1.6,15\n",
        "record 2: the name is empty\n1 refusal; store.dat was not changed\n"},
       {"a line end in the name", "\"Alice\nTan\",F,1.6,15\n",
@@ -177,7 +207,8 @@ TEST_F(Import, RefusesAndChangesNothing) {
        "character\n1 refusal; store.dat was not changed\n"},
       {"a very long name", std::string(300, 'x') + ",F,1.6,15\n",
        "record 1: name \"" + std::string(60, 'x') +
-           "...\" is 300 bytes; the roster holds 25\n"
+           "...\" is 300 bytes; the roster holds 25 bytes: take off 275 "
+           "bytes\n"
            "1 refusal; store.dat was not changed\n"},
       // Sex.
       {"sexes that are none of the words",
@@ -186,20 +217,19 @@ TEST_F(Import, RefusesAndChangesNothing) {
        "record 3: sex \"\" is none of M, F, male, female\n"
        "record 4: sex \"males\" is none of M, F, male, female\n"
        "3 refusals; store.dat was not changed\n"},
-      // Decimal field: max + 1, empty, sign only, junk after, exponent, a
-      // comma where the comma separates.
+      // Decimal field: max + 1, sign only, junk after, exponent, a comma
+      // where the comma separates (an empty one is blank, below).
       {"decimal fields",
        kGood + "B,M,12.345,1\nC,M,,1\nD,M,-,1\nE,M,1.6x,1\nF,M,1e2,1\n"
                "G,M,\"1,6\",1\nH,M,1.2.3,1\n",
        "record 2: decimal field \"12.345\" is 6 characters; the roster holds "
        "5\n"
-       "record 3: decimal field \"\" is not a number\n"
        "record 4: decimal field \"-\" is not a number\n"
        "record 5: decimal field \"1.6x\" is not a number\n"
        "record 6: decimal field \"1e2\" is not a number\n"
        "record 7: decimal field \"1,6\" is not a number\n"
        "record 8: decimal field \"1.2.3\" is not a number\n"
-       "7 refusals; store.dat was not changed\n"},
+       "6 refusals; store.dat was not changed\n"},
       {"a decimal comma too long", "Alice Tan;F;12,345;15\n",
        "record 1: decimal field \"12.345\" is 6 characters; the roster holds "
        "5\n1 refusal; store.dat was not changed\n"},
@@ -228,8 +258,14 @@ TEST_F(Import, RefusesAndChangesNothing) {
       // A first student whose numbers are missing is refused, never passed
       // over as a header: its sex names a sex.
       {"a first student without numbers is no header", "Ann Tan,F,,\n" + kGood,
-       "record 1: decimal field \"\" is not a number\n"
        "record 1: whole-number field \"\" is not a whole number\n"
+       "1 refusal; store.dat was not changed\n"},
+      // Headings stop at the first student: a row without numbers after it
+      // is a student.
+      {"a row without numbers after a student",
+       "Klasse 4b,,,\n" + kGood + "Klasse 4c,,,\n",
+       "record 3: sex \"\" is none of M, F, male, female\n"
+       "record 3: whole-number field \"\" is not a whole number\n"
        "2 refusals; store.dat was not changed\n"},
       {"a quote left open", kGood + kGood + "\"Bob Lim,M,1.6,15\n" + kGood,
        "record 3: the quote that opens column 1 (name) is never closed\n"
@@ -247,18 +283,12 @@ TEST_F(Import, RefusesAndChangesNothing) {
       {"UTF-16 with a byte order mark",
        "\xFF\xFE"
        "A\0,\0F\0"s,
-       "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
-       "again\n"},
-      {"UTF-16 big-endian", "\xFE\xFF\0A\0,"s,
-       "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
-       "again\n"},
+       kUtf16Advice},
+      {"UTF-16 big-endian", "\xFE\xFF\0A\0,"s, kUtf16Advice},
       // Characters beyond Latin hold no NUL byte: only the mark tells.
       {"UTF-16 big-endian without a NUL", "\xFE\xFF\x4E\x2D\x65\x87",
-       "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
-       "again\n"},
-      {"UTF-16 without a byte order mark", "A\0,\0F\0\n\0"s,
-       "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
-       "again\n"},
+       kUtf16Advice},
+      {"UTF-16 without a byte order mark", "A\0,\0F\0\n\0"s, kUtf16Advice},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -290,6 +320,23 @@ TEST_F(Import, KeepsThePreviousRosterByteForByte) {
   if (!platform::kWindows) {
     EXPECT_EQ(fs::status("store.dat").permissions(), fs::perms(0600));
     EXPECT_EQ(fs::status("store.dat~").permissions(), fs::perms(0600));
+  }
+}
+
+// With no store.dat before, a refusal says that none was written.
+TEST_F(Import, WithoutARosterARefusalSaysNoneWasWritten) {
+  const std::string cases[] = {"Alice Tan,X,1.6,15\n", "Name,Sex\n"};
+  const std::string expected[] = {
+      "fitness_update: class.csv: record 1: sex \"X\" is none of M, F, male, "
+      "female\n"
+      "fitness_update: class.csv: 1 refusal; store.dat was not written\n",
+      "fitness_update: class.csv: holds no students; store.dat was not "
+      "written\n"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i]);
+    EXPECT_EQ(import(cases[i]), 65);
+    EXPECT_EQ(err_, expected[i]);
+    EXPECT_FALSE(exists("store.dat"));
   }
 }
 

@@ -173,8 +173,8 @@ TEST(StartQuestions, ResumeAndRedoAtATerminal) {
             kStart + "Saved now: run time 10:05, chin-ups 8, sit-ups 30\n" +
                 echo("Bob Lim                  ", 'M') + kMaleRun + kChinups +
                 kSitups +
-                "\nStudent 2 \"Bob Lim\": \"10:058 30\" is now \"10:069 "
-                "30\".\n");
+                "\nStudent 2 \"Bob Lim\": run time 10:05 is now 10:06, "
+                "chin-ups 8 is now 9 (sit-ups 30 as before).\n");
 }
 
 // The likely mistakes that --check reports are listed before the first

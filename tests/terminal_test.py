@@ -1,155 +1,158 @@
 #!/usr/bin/env python3
-"""fitness_update at a terminal: the program in a pseudo-terminal, each
-answer typed once its prompt shows, the transcript (what the terminal
-shows, its echo of the keys included) and the files compared with literal
-expectations.
+"""fitness_update at a POSIX terminal: the program in a pseudo-terminal, as
+a teacher types at it, and the same answers from a pipe.
 
 Usage: terminal_test.py FITNESS_UPDATE
+
+At the terminal a slip is named on standard error once its answer is
+taken, an Enter alone at a count prompt shows the prompt again, and a
+Windows-1252 name shows as UTF-8 when the locale is UTF-8; from a pipe the
+dialogue and stud_rec.dat stay byte for byte what they always were.
 """
 
 import os
 import pty
 import select
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
 
 PROGRAM = os.path.abspath(sys.argv[1])
-TIMEOUT = 20
+TIMEOUT = 30
 
 ROSTER = (b"2\n"
-          b"Alice Tan                F1.6  15\n"
-          b"Bob Lim                  M12.5007\n")
-ALICE = b"Alice Tan                F1.6  1512:30  25\n"
-BOB = b"Bob Lim                  M12.507 10:058 30\n"
-ONE_SAVED = b"2\n" + ALICE
-LAST_WEEK = b"2\nlast week's results\n"
-
-START = "after decclaration\\ \n"
-OFFER = ("stud_rec.dat holds 1 of 2 students of an unfinished run.\n"
-         "Press Enter to go on from student 2, or type N and Enter to start "
-         "the class again (the 1 stay kept): ")
-ALICE_ECHO = "\nStudent: Alice Tan                 (F)\n"
-BOB_ECHO = "\nStudent: Bob Lim                   (M)\n"
-RUN_TIME_F = "2.4Km road run time in MM:SS (min ses forMAT) "
-RUN_TIME_M = "Enter 2.4Km Run time in MM:SS (min sec format) "
-CHIN_UPS = "Enter no of chinups in  1 minute : "
-SIT_UPS = "Enter no of situps in  1 minute :"
-BOB_TURN = [(RUN_TIME_M, "10:05\n"), (CHIN_UPS, "8\n"), (SIT_UPS, "30\n")]
-BOB_SHOWN = BOB_ECHO + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" + SIT_UPS + "30\n"
-ALICE_TURN = [(RUN_TIME_F, "12:30\n"), (SIT_UPS, "25\n")]
-ALICE_SHOWN = ALICE_ECHO + RUN_TIME_F + "12:30\n" + SIT_UPS + "25\n"
+          b"Jos\xe9 Ansi                M1.6  15\n"
+          b"Alice Tan                F1.6  15\n")
+START = b"after decclaration\\ \r\n"
+ECHO_UTF8 = b"\r\nStudent: Jos\xc3\xa9 Ansi                 (M)\r\n"
+ECHO_BYTES = b"\nStudent: Jos\xe9 Ansi                 (M)\n"
+RUN_M = b"Enter 2.4Km Run time in MM:SS (min sec format) "
+CHIN = b"Enter no of chinups in  1 minute : "
+SIT = b"Enter no of situps in  1 minute :"
+RUN_F = b"2.4Km road run time in MM:SS (min ses forMAT) "
+ALICE = b"\r\nStudent: Alice Tan                 (F)\r\n"
 
 
-def run(folder, steps):
-    """Runs the program in `folder` at a pseudo-terminal; for each (prompt,
-    keys) step waits until the terminal shows `prompt`, then types `keys`
-    ("\\x04" ends the input). Returns the status and the transcript."""
+def at_terminal(folder, lines, locale):
+    """Runs the program with a pseudo-terminal for its standard input,
+    output and error, typing each line once the output has settled.
+    Returns the status and all that the terminal showed."""
+    environment = dict(os.environ, LANG=locale, LC_ALL=locale)
     pid, fd = pty.fork()
     if pid == 0:
-        os.chdir(folder)
-        os.environ["LC_ALL"] = "C"
-        os.execv(PROGRAM, [PROGRAM])
-    shown = b""
-    deadline = time.time() + TIMEOUT
-
-    def read(seconds):
-        nonlocal shown
-        ready, _, _ = select.select([fd], [], [], seconds)
-        if not ready:
-            return False
         try:
-            data = os.read(fd, 4096)
-        except OSError:
-            return False
-        shown += data
-        return bool(data)
+            os.chdir(folder)
+            os.execve(PROGRAM, [PROGRAM], environment)
+        finally:
+            os._exit(127)
+    shown = b""
 
-    for prompt, keys in steps:
-        while not shown.replace(b"\r\n", b"\n").decode("latin-1").endswith(
-                prompt):
-            if time.time() > deadline:
-                os.kill(pid, 9)
-                os.waitpid(pid, 0)
-                raise AssertionError("no %r; the terminal shows %r" %
-                                     (prompt, shown))
-            read(0.1)
-        os.write(fd, keys.encode("latin-1"))
-    while True:
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
+    def settle():
+        nonlocal shown
+        deadline = time.time() + TIMEOUT
+        while time.time() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.3)
+            if not ready:
+                return True
+            try:
+                data = os.read(fd, 4096)
+            except OSError:
+                return False
+            if not data:
+                return False
+            shown += data
+        return True
+
+    settle()
+    for line in lines:
+        os.write(fd, line + b"\n")
+        if not settle():
             break
-        if time.time() > deadline:
-            os.kill(pid, 9)
-            os.waitpid(pid, 0)
-            raise AssertionError("the program did not end: %r" % shown)
-        read(0.1)
-    while read(0.1):
-        pass
+    os.write(fd, b"\x04")
+    settle()
+    _, status = os.waitpid(pid, 0)
     os.close(fd)
-    text = shown.replace(b"\r\n", b"\n").decode("latin-1")
-    return os.waitstatus_to_exitcode(status), text.replace("^D\b\b", "")
+    return os.waitstatus_to_exitcode(status), shown
 
+
+def slip(text):
+    return b"fitness_update: " + text + b"\r\n"
+
+
+# The closing line of a run at a terminal.
+SAVED = b"2 students saved in stud_rec.dat.\r\n"
 
 CASES = [
-    # (name, stud_rec.dat before, steps, status, transcript,
-    #  stud_rec.dat after, stud_rec.dat~ after)
-    ("Enter goes on as --resume does, and ends as one run", ONE_SAVED,
-     [(OFFER, "\n")] + BOB_TURN, 0,
-     START + OFFER + "\n"
-     "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
-     BOB_SHOWN + "2 students saved in stud_rec.dat.\n",
-     ONE_SAVED + BOB, LAST_WEEK),
-    ("N starts the class again, the unfinished file kept", ONE_SAVED,
-     [(OFFER, "n\n")] + ALICE_TURN + BOB_TURN, 0,
-     START + OFFER + "n\n" + ALICE_SHOWN + BOB_SHOWN +
-     "2 students saved in stud_rec.dat; the results it held before are in "
-     "stud_rec.dat~, and what stud_rec.dat~ held in stud_rec.dat.~1~.\n",
-     ONE_SAVED + BOB, ONE_SAVED),
-    ("the input ending at the offer changes nothing", ONE_SAVED,
-     [(OFFER, "\x04")], 1,
-     START + OFFER + "\n"
-     "fitness_update: standard input: input ended before any student was "
-     "asked; stud_rec.dat was not changed\n",
-     ONE_SAVED, LAST_WEEK),
-    ("no offer over a complete file", ONE_SAVED + BOB,
-     ALICE_TURN + BOB_TURN, 0,
-     START + ALICE_SHOWN + BOB_SHOWN +
-     "2 students saved in stud_rec.dat; the results it held before are in "
-     "stud_rec.dat~, and what stud_rec.dat~ held in stud_rec.dat.~1~.\n",
-     ONE_SAVED + BOB, ONE_SAVED + BOB),
+    # A clean run: no slip line, the Windows-1252 name in UTF-8.
+    ("a clean run", [b"12:30", b"8", b"30", b"13:00", b"25"], "C.UTF-8",
+     START + ECHO_UTF8 + RUN_M + b"12:30\r\n" + CHIN + b"8\r\n" + SIT +
+     b"30\r\n" + ALICE + RUN_F + b"13:00\r\n" + SIT + b"25\r\n" + SAVED),
+    # Slips, each named after its answer; an Enter alone at a count prompt
+    # shows the prompt again; a name's bytes unchanged in a locale that is
+    # not UTF-8.
+    ("slips", [b"12.30", b"", b"1 2", b"", b"150"], "C",
+     START + ECHO_BYTES.replace(b"\n", b"\r\n") + RUN_M + b"12.30\r\n" +
+     slip(b'run time "12.30" is not MM:SS; saved as typed '
+          b"(fitness_update --redo 1 corrects it)") +
+     CHIN + b"\r\n" + CHIN + b"1 2\r\n" +
+     slip(b"chin-ups 1 and a second number were typed on one line; 1 is "
+          b"saved as the chin-ups and the second answers the next question "
+          b"(fitness_update --redo 1 corrects it)") +
+     SIT + ALICE + RUN_F + b"\r\n" +
+     slip(b'run time "" is not MM:SS; saved as typed '
+          b"(fitness_update --redo 2 corrects it)") +
+     SIT + b"150\r\n" +
+     slip(b"sit-ups 150 is wider than 2 columns and moves the fields after "
+          b"it; saved as typed (fitness_update --redo 2 corrects it)") +
+     SAVED),
 ]
+
+RESULTS = {
+    "a clean run": (b"2\nJos\xe9 Ansi                M1.60 1512:308 30\n"
+                    b"Alice Tan                F1.60 1513:00  25\n"),
+    "slips": (b"2\nJos\xe9 Ansi                M1.60 1512.301 2 \n"
+              b"Alice Tan                F1.60 15       150\n"),
+}
 
 
 def main():
     failures = 0
-    for name, before, steps, status, transcript, after, kept in CASES:
+    for name, lines, locale, expected in CASES:
         folder = tempfile.mkdtemp(prefix="fitness_update-terminal-")
         try:
-            for file, data in [("store.dat", ROSTER), ("stud_rec.dat", before),
-                               ("stud_rec.dat~", LAST_WEEK)]:
-                with open(os.path.join(folder, file), "wb") as out:
-                    out.write(data)
+            with open(os.path.join(folder, "store.dat"), "wb") as roster:
+                roster.write(ROSTER)
+            status, shown = at_terminal(folder, lines, locale)
             problems = []
-            try:
-                got_status, got = run(folder, steps)
-            except AssertionError as failure:
-                print("FAIL %s: %s" % (name, failure))
-                failures += 1
-                continue
-            if got_status != status:
-                problems.append("status %d, expected %d" % (got_status, status))
-            if got != transcript:
-                problems.append("the terminal shows:\n%r\nexpected:\n%r" %
-                                (got, transcript))
-            for file, expected in [("stud_rec.dat", after),
-                                   ("stud_rec.dat~", kept)]:
-                with open(os.path.join(folder, file), "rb") as saved:
-                    data = saved.read()
-                if data != expected:
-                    problems.append("%s holds %r, expected %r" %
-                                    (file, data, expected))
+            if status != 0:
+                problems.append("status %d, expected 0" % status)
+            if shown != expected:
+                problems.append("the terminal shows\n%r\nexpected\n%r" %
+                                (shown, expected))
+            with open(os.path.join(folder, "stud_rec.dat"), "rb") as f:
+                saved = f.read()
+            if saved != RESULTS[name]:
+                problems.append("stud_rec.dat holds %r, expected %r" %
+                                (saved, RESULTS[name]))
+            # The same answers from a pipe: no slip named, the name's bytes
+            # as they stand, the same stud_rec.dat.
+            os.remove(os.path.join(folder, "stud_rec.dat"))
+            piped = subprocess.run(
+                [PROGRAM], cwd=folder, capture_output=True,
+                input=b"".join(line + b"\n" for line in lines),
+                env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"),
+                timeout=TIMEOUT)
+            if piped.stderr != b"":
+                problems.append("piped, standard error holds %r" %
+                                piped.stderr)
+            if ECHO_BYTES not in piped.stdout:
+                problems.append("piped, the name is not as it stands: %r" %
+                                piped.stdout)
+            with open(os.path.join(folder, "stud_rec.dat"), "rb") as f:
+                if f.read() != RESULTS[name]:
+                    problems.append("piped, stud_rec.dat differs")
             if problems:
                 print("FAIL %s: %s" % (name, "\n".join(problems)))
                 failures += 1
@@ -157,6 +160,7 @@ def main():
                 print("ok   %s" % name)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+    print("%d passed, %d failed" % (len(CASES) - failures, failures))
     return 1 if failures else 0
 
 

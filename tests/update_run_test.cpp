@@ -630,8 +630,8 @@ TEST(Program, RedoReplacesOneSavedLine) {
   EXPECT_EQ(redo.err, "");
   EXPECT_EQ(redo.out, kStart + "Saved now: run time 12:30, sit-ups 25\n" +
                           kAliceEcho + kFemaleRun + kSitups +
-                          "\nStudent 1 \"Alice Tan\": \"12:30  25\" is now "
-                          "\"12:30  52\".\n");
+                          "\nStudent 1 \"Alice Tan\": sit-ups 25 is now 52 "
+                          "(run time 12:30 as before).\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
             "2\nAlice Tan                F1.6  1512:30  52\n" + kBobResult);
   EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), "last week\n");

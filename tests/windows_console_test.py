@@ -95,20 +95,20 @@ class Screen:
 class Console:
     """The program under wine with a pseudo-terminal for its console."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, arguments=()):
         environment = dict(os.environ, WINEDEBUG="-all", LANG="C.UTF-8",
                            LC_ALL="C.UTF-8")
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
-                self._start(folder, environment)
+                self._start(folder, environment, arguments)
             finally:
                 os._exit(127)
         self.raw = b""
         self.status = None
 
     @staticmethod
-    def _start(folder, environment):
+    def _start(folder, environment, arguments):
         # A Windows console has no job control: Ctrl-Z is a character.
         attributes = termios.tcgetattr(0)
         attributes[6][termios.VSUSP] = b"\0"
@@ -118,7 +118,7 @@ class Console:
         # Wide enough that no line wraps.
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 200, 0, 0))
         os.chdir(folder)
-        os.execve(WINE_RUN, [WINE_RUN, EXE], environment)
+        os.execve(WINE_RUN, [WINE_RUN, EXE] + list(arguments), environment)
 
     def screen(self):
         screen = Screen()
@@ -155,6 +155,15 @@ class Console:
             while self.raw == before and time.time() < deadline:
                 self._read(0.05)
             time.sleep(0.05)
+
+    def type_bytes(self, keys):
+        """Types the bytes of one key at once (a letter in UTF-8)."""
+        before = self.raw
+        os.write(self.fd, keys)
+        deadline = time.time() + 5
+        while self.raw == before and time.time() < deadline:
+            self._read(0.05)
+        time.sleep(0.05)
 
     def finish(self):
         deadline = time.time() + TIMEOUT
@@ -278,8 +287,154 @@ CASES = [
 ]
 
 
-def main():
+def case_ctrl_z_inside_an_answer(console):
+    console.wait_for(RUN_TIME_F)
+    console.type("12:30\r")
+    console.wait_for(SIT_UPS)
+    console.type("20\x1a\r")
+    answer_enter(console)
+    return console.finish(), console.screen()
+
+
+def case_accented_run_times(console):
+    for prompt, answer in [(RUN_TIME_F, "9:58\u00e9"), (SIT_UPS, "20"),
+                           (RUN_TIME_M, "9:58\u00e9"), (CHIN_UPS, "8"),
+                           (CHIN_UPS + "8\n" + SIT_UPS, "30")]:
+        console.wait_for(prompt)
+        for letter in answer:
+            console.type_bytes(letter.encode("utf-8"))
+        console.type("\r")
+    answer_enter(console)
+    return console.finish(), console.screen()
+
+
+def case_slips(console):
+    for prompt, answer in [(RUN_TIME_F, "12.30"), (SIT_UPS, ""),
+                           (SIT_UPS + "\n" + SIT_UPS, "150"),
+                           (RUN_TIME_M, "10:05"), (CHIN_UPS, "1 2")]:
+        console.wait_for(prompt)
+        console.type(answer + "\r")
+    answer_enter(console)
+    return console.finish(), console.screen()
+
+
+def slip(text, student):
+    return ("fitness_update: " + text + "; saved as typed (fitness_update"
+            " --redo %d corrects it)\n" % student)
+
+
+CASES += [
+    # Ctrl-Z inside a line ends the input there: the sit-ups before it are
+    # taken, student 1 is saved, and the input has ended for student 2.
+    ("Ctrl-Z inside an answer", case_ctrl_z_inside_an_answer, 1,
+     closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS +
+             "20^Z\n" + ANSI_STUDENT + RUN_TIME_M.rstrip() + "\n"
+             "fitness_update: standard input: input ended before student 2 of"
+             " 2 was complete; 1 student saved in stud_rec.dat; run"
+             " 'fitness_update --resume' to go on from student 2\n"),
+     b"2\r\nJos\xc3\xa9 Utf                F1.6  1512:30  20\r\n", "exactly"),
+    # An accented run time is saved in the encoding of the student's name:
+    # UTF-8 beside a UTF-8 name, Windows-1252 beside a Windows-1252 one.
+    ("accented run times in the roster's encoding", case_accented_run_times,
+     0,
+     closing(START + UTF_STUDENT + RUN_TIME_F + "9:58\u00e9\n" +
+             'fitness_update: run time "9:58\u00e9" is not MM:SS; saved as'
+             " typed (fitness_update --redo 1 corrects it)\n" +
+             SIT_UPS + "20\n" + ANSI_STUDENT + RUN_TIME_M + "9:58\u00e9\n" +
+             'fitness_update: run time "9:58\u00e9" is not MM:SS; saved as'
+             " typed (fitness_update --redo 2 corrects it)\n" +
+             CHIN_UPS + "8\n" + SIT_UPS + "30\n"),
+     b"2\r\n"
+     b"Jos\xc3\xa9 Utf                F1.6  159:58\xc3\xa9  20\r\n"
+     b"Jos\xe9 Ansi                M1.60 159:58\xe98 30\r\n", "exactly"),
+    # Slips named under the console; an Enter alone at a count prompt shows
+    # it again; nothing saved changes.
+    ("slips named at the console", case_slips, 0,
+     closing(START + UTF_STUDENT + RUN_TIME_F + "12.30\n" +
+             slip('run time "12.30" is not MM:SS', 1) + SIT_UPS + "\n" +
+             SIT_UPS + "150\n" +
+             slip("sit-ups 150 is wider than 2 columns and moves the fields"
+                  " after it", 1) +
+             ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "1 2\n" +
+             "fitness_update: chin-ups 1 and a second number were typed on"
+             " one line; 1 is saved as the chin-ups and the second answers"
+             " the next question (fitness_update --redo 2 corrects it)\n" +
+             SIT_UPS),
+     b"2\r\n"
+     b"Jos\xc3\xa9 Utf                F1.6  1512.30  150\r\n"
+     b"Jos\xe9 Ansi                M1.60 1510:051 2 \r\n", "exactly"),
+]
+
+CSV = b"Name;Sex;Run;Count\r\nAlice Tan;F;1,6;15\r\n"
+IMPORTED = b"1\r\nAlice Tan                F1.6  15\r\n"
+
+
+def import_cases():
+    """--import of a CSV whose name holds letters outside the ANSI code page,
+    and a CSV dropped on the program (its full path the one argument)."""
     failures = 0
+    name = "\u0141\u00f3d\u017a.csv"
+    for what, arguments, keys, expected in [
+            ("--import \u0141\u00f3d\u017a.csv", ["--import", name], [],
+             closing("store.dat: 1 student from " + name +
+                     "; fitness_update --check finds nothing in it\n")),
+            ("a CSV dropped on the program", None, ["\r"], None)]:
+        folder = tempfile.mkdtemp(prefix="fitness_update-console-")
+        try:
+            class_folder = os.path.join(folder, "4B")
+            os.mkdir(class_folder)
+            with open(os.path.join(class_folder, name), "wb") as csv:
+                csv.write(CSV)
+            if arguments is None:
+                windows_folder = "Z:" + class_folder.replace("/", "\\")
+                arguments = [windows_folder + "\\" + name]
+                expected = closing(
+                    "Make " + windows_folder + "\\store.dat from " + name +
+                    "? Press Enter to import, or close this window:\n"
+                    "store.dat: 1 student from " + name +
+                    "; fitness_update --check finds nothing in it\n")
+                start_in = folder
+            else:
+                start_in = class_folder
+            console = Console(start_in, arguments)
+            try:
+                # wine's console takes keys as typed only once the program
+                # first reads it: a key that comes sooner is lost as ^J.
+                for key in keys:
+                    console.wait_for("close this window:")
+                    time.sleep(1.5)
+                    console.type(key)
+                if EXPECT_CLOSING_PROMPT:
+                    console.wait_for(CLOSING_PROMPT)
+                    time.sleep(1.5)
+                answer_enter(console)
+                status = console.finish()
+            except AssertionError as failure:
+                print("FAIL %s: %s" % (what, failure))
+                failures += 1
+                continue
+            problems = []
+            if status != 0:
+                problems.append("status %d, expected 0" % status)
+            if console.screen() != expected:
+                problems.append("the screen shows:\n%s\nexpected:\n%s" %
+                                (console.screen(), expected))
+            roster = os.path.join(class_folder, "store.dat")
+            saved = open(roster, "rb").read() if os.path.exists(roster) else b""
+            if saved != IMPORTED:
+                problems.append("store.dat holds %r" % saved)
+            if problems:
+                print("FAIL %s: %s" % (what, "\n".join(problems)))
+                failures += 1
+            else:
+                print("ok   %s" % what)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return failures
+
+
+def main():
+    failures = import_cases()
     for (name, run, expected_status, expected_screen, expected_results,
          how, *results_before) in CASES:
         folder = tempfile.mkdtemp(prefix="fitness_update-console-")

@@ -1,0 +1,61 @@
+#include "dropped_file.h"
+
+#include <string_view>
+
+#include "exit_status.h"
+#include "file_names.h"
+#include "message.h"
+#include "platform.h"
+#include "roster_import.h"
+
+namespace {
+
+bool ends_in_csv(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string_view tail = name.substr(name.size() - 4);
+  return tail[0] == '.' && (tail[1] | 0x20) == 'c' && (tail[2] | 0x20) == 's' &&
+         (tail[3] | 0x20) == 'v';
+}
+
+// Where the folder part of `path` ends (after its last separator), 0 when
+// it has none.
+std::size_t name_start(std::string_view path) {
+  std::size_t last = path.find_last_of(platform::kWindows ? "\\/:" : "/");
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+}  // namespace
+
+bool is_dropped_csv(const std::vector<std::string>& arguments) {
+  if (!platform::kWindows || arguments.size() != 1 ||
+      !ends_in_csv(arguments[0]) || !platform::console_window_of_its_own()) {
+    return false;
+  }
+  int error = 0;
+  int fd = platform::open_for_reading(arguments[0].c_str(), &error);
+  if (fd < 0) return false;
+  platform::File_info info;
+  bool regular = platform::file_info(fd, &info, &error) && info.regular;
+  (void)platform::close(fd, &error);
+  return regular;
+}
+
+int import_dropped_csv(Console& console, const std::string& path) {
+  const std::size_t start = name_start(path);
+  const std::string name = path.substr(start);
+  std::string folder = path.substr(0, start);
+  const std::string separator = platform::kWindows ? "\\" : "/";
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') {
+    folder += separator;
+  }
+  console.out << "Make " << folder << kRosterFile << " from " << name
+              << "? Press Enter to import, or close this window:" << std::flush;
+  std::string enter;
+  if (!std::getline(console.in, enter)) return kExitInputEnded;
+  int error = 0;
+  if (!folder.empty() && !platform::change_folder(folder.c_str(), &error)) {
+    report(console.err, folder, platform::error_text(error));
+    return kExitNoRoster;
+  }
+  return import_roster(console, name);
+}
