@@ -138,6 +138,22 @@ struct File_info {
 };
 [[nodiscard]] bool file_info(int fd, File_info* info, int* error);
 
+// A lock on the folder that holds `path` (the current folder when it names
+// none), for a writer that makes a file there that may not exist yet: taken
+// without waiting, held while the object lives, and binding only programs
+// that ask for it. It stays put whatever files come and go.
+class Folder_lock {
+ public:
+  Folder_lock() = default;
+  ~Folder_lock();
+  Folder_lock(const Folder_lock&) = delete;
+  Folder_lock& operator=(const Folder_lock&) = delete;
+  [[nodiscard]] Lock take(const char* path, int* error);
+
+ private:
+  std::intptr_t held_ = -1;
+};
+
 // Whether two open descriptors lead to the same file (through a link, say).
 bool same_file(int a, int b);
 
@@ -154,6 +170,10 @@ bool names_file(const char* path, int fd);
 
 // Removes `path`; quietly does nothing when it cannot.
 void remove_file(const char* path);
+
+// What kind of failure an error number tells, where the program acts on it.
+enum class Error_kind { kNotFound, kExists, kOther };
+Error_kind error_kind(int error);
 
 // The system's text for an error number.
 const char* error_text(int error);

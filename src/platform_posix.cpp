@@ -209,6 +209,29 @@ Lock lock(int fd, bool exclusive, int* error) {
   }
 }
 
+Lock Folder_lock::take(const char* path, int* error) {
+  const char* slash = std::strrchr(path, '/');
+  std::string folder = slash == nullptr ? std::string(".")
+                       : slash == path  ? std::string("/")
+                                        : std::string(path, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno;
+    return Lock::kFailed;
+  }
+  Lock taken = lock(fd, /*exclusive=*/true, error);
+  if (taken != Lock::kTaken) {
+    (void)::close(fd);
+    return taken;
+  }
+  held_ = fd;
+  return taken;
+}
+
+Folder_lock::~Folder_lock() {
+  if (held_ >= 0) (void)::close(static_cast<int>(held_));
+}
+
 std::vector<std::string> arguments(int argc, char** argv) {
   if (argc <= 1) return {};
   return std::vector<std::string>(argv + 1, argv + argc);
@@ -293,6 +316,12 @@ bool rename_replacing(const char* from, const char* to, int* error) {
 }
 
 void remove_file(const char* path) { (void)::unlink(path); }
+
+Error_kind error_kind(int error) {
+  if (error == ENOENT) return Error_kind::kNotFound;
+  if (error == EEXIST) return Error_kind::kExists;
+  return Error_kind::kOther;
+}
 
 const char* error_text(int error) { return std::strerror(error); }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,45 @@ Lock lock(int fd, bool exclusive, int* error) {
   return Lock::kFailed;
 }
 
+Lock Folder_lock::take(const char* path, int* error) {
+  // A folder cannot be locked on Windows: a mutex named after its full
+  // path stands for it, and is let go when its holder ends, however.
+  std::wstring wide = wide_path(path);
+  std::size_t end = wide.find_last_of(L"\\/");
+  std::wstring folder =
+      end == std::wstring::npos ? L"." : wide.substr(0, end + 1);
+  wchar_t full[MAX_PATH + 8];
+  DWORD size = GetFullPathNameW(folder.c_str(), MAX_PATH + 8, full, nullptr);
+  if (size == 0 || size >= MAX_PATH + 8) {
+    *error = win32_error();
+    return Lock::kFailed;
+  }
+  std::wstring name = L"Local\\fitness_update ";
+  for (DWORD i = 0; i < size; ++i) {
+    wchar_t c = full[i] == L'\\' ? L'/' : full[i];
+    name += static_cast<wchar_t>(std::towlower(c));
+  }
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) {
+    *error = win32_error();
+    return Lock::kFailed;
+  }
+  DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return Lock::kBusy;
+  }
+  held_ = reinterpret_cast<std::intptr_t>(mutex);
+  return Lock::kTaken;
+}
+
+Folder_lock::~Folder_lock() {
+  if (held_ == -1) return;
+  HANDLE mutex = reinterpret_cast<HANDLE>(held_);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
 bool is_terminal(int fd) { return is_console(fd); }
 
 bool terminal_shows_utf8(int /*fd*/) { return false; }
@@ -575,6 +615,18 @@ bool change_folder(const char* path, int* error) {
 
 void remove_file(const char* path) {
   (void)::_wunlink(wide_path(path).c_str());
+}
+
+Error_kind error_kind(int error) {
+  if (error == ENOENT || error == -static_cast<int>(ERROR_FILE_NOT_FOUND) ||
+      error == -static_cast<int>(ERROR_PATH_NOT_FOUND)) {
+    return Error_kind::kNotFound;
+  }
+  if (error == EEXIST || error == -static_cast<int>(ERROR_FILE_EXISTS) ||
+      error == -static_cast<int>(ERROR_ALREADY_EXISTS)) {
+    return Error_kind::kExists;
+  }
+  return Error_kind::kOther;
 }
 
 const char* error_text(int error) {

@@ -100,9 +100,12 @@ Step Results_file::open(int roster_fd, bool must_exist) {
   regular_ = info.regular;
   size_at_open_ = info.regular ? info.size : 0;
   progress_.watch_results(fd_);
-  // Under the lock, a temporary is a leftover of a killed run.
-  for (const std::string& other : {others[1], others[2]}) {
-    platform::remove_file(other.c_str());
+  // Under the locks (no import runs while the roster is shared), a
+  // temporary of any mode is a leftover of a killed run.
+  for (const std::string& file :
+       {std::string(kPreviousResultsFile), platform::link_target(kResultsFile),
+        std::string(kPreviousRosterFile), platform::link_target(kRosterFile)}) {
+    New_file::remove_leftover(file);
   }
   return std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -292,7 +291,9 @@ int read_students(Csv_reader& csv, std::ostream& err,
 // What an interrupt finds: the temporary being written, if any, and whether
 // the new roster is in place.
 struct Interrupt_state {
+  // The new roster's temporary, and the kept copy's while it is made.
   std::atomic<const char*> temporary{nullptr};
+  std::atomic<const char*> copy_temporary{nullptr};
   std::atomic<bool> written{false};
   std::atomic<bool> roster_existed{true};
 };
@@ -308,16 +309,16 @@ std::string untouched(bool roster_existed) {
 // it exists so that none is ever left behind.
 class Temporary_named {
  public:
-  Temporary_named(Interrupt_state& state, const std::string& path)
-      : state_(state), name_(New_file::temporary_for(path)) {
-    state_.temporary = name_.c_str();
+  Temporary_named(std::atomic<const char*>& slot, const std::string& path)
+      : slot_(slot), name_(New_file::temporary_for(path)) {
+    slot_ = name_.c_str();
   }
-  ~Temporary_named() { state_.temporary = nullptr; }
+  ~Temporary_named() { slot_ = nullptr; }
   Temporary_named(const Temporary_named&) = delete;
   Temporary_named& operator=(const Temporary_named&) = delete;
 
  private:
-  Interrupt_state& state_;
+  std::atomic<const char*>& slot_;
   const std::string name_;
 };
 
@@ -325,8 +326,8 @@ class Temporary_named {
 std::size_t interrupt_line(void* context, char* out, std::size_t capacity,
                            const char* what, bool line_open) {
   const auto* state = static_cast<const Interrupt_state*>(context);
-  if (const char* temporary = state->temporary.load()) {
-    platform::remove_file(temporary);
+  for (const auto* slot : {&state->temporary, &state->copy_temporary}) {
+    if (const char* temporary = slot->load()) platform::remove_file(temporary);
   }
   const std::string_view line_end = platform::native_line_end();
   const std::string_view parts[] = {
@@ -357,7 +358,7 @@ int keep_previous(Console& console, int fd, const std::string& path,
                   unsigned mode, Interrupt_state& interrupt) {
   int error = 0;
   New_file copy;
-  Temporary_named temporary(interrupt, path);
+  Temporary_named temporary(interrupt.copy_temporary, path);
   bool created = copy.create(path, mode, &error);
   if (copy.busy()) return in_use(console);
   if (!created || !copy.copy_from(fd, &error) || !copy.commit(&error)) {
@@ -370,21 +371,30 @@ int keep_previous(Console& console, int fd, const std::string& path,
   return 0;
 }
 
-// Writes the students of `csv` to a new roster at `path`; `students` is the
-// count from the first pass. Returns 0, or the exit status after saying
+// Makes the new roster's file at `path` (named for an interrupt by the
+// caller) before anything is read, so that a folder that cannot be written
+// or another import stops the import first. Returns 0, or the exit status
+// after saying why not.
+int create_roster(Console& console, New_file& roster, const std::string& path,
+                  unsigned mode, bool roster_existed) {
+  int error = 0;
+  if (roster.create(path, mode, &error)) return 0;
+  if (roster.busy()) return in_use(console);
+  report(console.err, path,
+         std::string(platform::error_text(error)) + "; " +
+             untouched(roster_existed));
+  return kExitCannotCreate;
+}
+
+// Writes the students of `csv` to the new roster `roster`; `students` is
+// the count from the first pass. Returns 0, or the exit status after saying
 // why not.
 int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
-                 const std::string& path, unsigned mode, std::size_t students,
-                 int& roster_fd, Interrupt_state& interrupt) {
+                 New_file& roster, std::size_t students, int& roster_fd,
+                 Interrupt_state& interrupt) {
   const std::string_view line_end = platform::native_line_end();
+  const std::string path = platform::link_target(kRosterFile);
   int error = 0;
-  New_file roster;
-  Temporary_named temporary(interrupt, path);
-  if (!roster.create(path, mode, &error)) {
-    if (roster.busy()) return in_use(console);
-    report(console.err, path, platform::error_text(error));
-    return kExitCannotCreate;
-  }
   std::string pending = std::to_string(students);
   pending.append(line_end);
   auto flush = [&]() {
@@ -473,7 +483,9 @@ int lock_roster(Console& console, int& fd, unsigned& mode) {
   int error = 0;
   fd = platform::open_for_reading(kRosterFile, &error);
   if (fd < 0) {
-    if (error == ENOENT) return 0;
+    if (platform::error_kind(error) == platform::Error_kind::kNotFound) {
+      return 0;
+    }
     // Only a missing roster is made anew; one that cannot be read is kept.
     report(console.err, kRosterFile,
            std::string(platform::error_text(error)) + "; nothing was changed");
@@ -568,6 +580,21 @@ int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
 int import_roster(Console& console, const std::string& csv_path) {
   Interrupt_state interrupt;
   platform::Interrupt_guard interrupts(interrupt_line, &interrupt);
+  // One import at a time in a folder, whether store.dat exists or not: the
+  // folder is locked, which stays put while files come and go.
+  platform::Folder_lock folder;
+  int error = 0;
+  switch (folder.take(kRosterFile, &error)) {
+    case platform::Lock::kTaken:
+      break;
+    case platform::Lock::kBusy:
+      return in_use(console);
+    case platform::Lock::kFailed:
+      report(
+          console.err, kRosterFile,
+          std::string(platform::error_text(error)) + "; nothing was changed");
+      return kExitCannotCreate;
+  }
   // The roster is locked first, so that no run reads it while it changes.
   int roster_fd = -1;
   Closer roster_closer{roster_fd};
@@ -579,23 +606,34 @@ int import_roster(Console& console, const std::string& csv_path) {
   if (int status = open_csv(console, csv_path, roster_fd, csv_fd)) {
     return status;
   }
+  // No run reads the roster while it is locked: the results' temporaries
+  // are leftovers of a killed run.
+  for (const std::string& file : {std::string(kPreviousResultsFile),
+                                  platform::link_target(kResultsFile)}) {
+    New_file::remove_leftover(file);
+  }
+  // The new roster goes beside the file that a link named store.dat leads
+  // to; the old one is kept in this folder, as the results are. Its file is
+  // made before the CSV is read.
+  const std::string path = platform::link_target(kRosterFile);
+  New_file roster;
+  Temporary_named temporary(interrupt.temporary, path);
+  if (int status = create_roster(console, roster, path, mode, roster_fd >= 0)) {
+    return status;
+  }
   Csv_reader csv(csv_fd);
   std::size_t students = 0;
   if (int status =
           check_csv(console, csv, csv_path, roster_fd >= 0, students)) {
     return status;
   }
-
-  // The new roster goes beside the file that a link named store.dat leads
-  // to; the old one is kept in this folder, as the results are.
-  const std::string path = platform::link_target(kRosterFile);
   if (roster_fd >= 0) {
     if (int status = keep_previous(console, roster_fd, kPreviousRosterFile,
                                    mode, interrupt)) {
       return status;
     }
   }
-  if (int status = write_roster(console, csv, csv_path, path, mode, students,
+  if (int status = write_roster(console, csv, csv_path, roster, students,
                                 roster_fd, interrupt)) {
     return status;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "file_names.h"
 #include "platform.h"
 
 namespace {
@@ -28,6 +29,29 @@ std::int64_t number_of(std::string_view name, std::string_view base) {
 }
 
 }  // namespace
+
+std::string New_file::temporary_for(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  for (std::string_view own :
+       {kRosterFile, kPreviousRosterFile, kResultsFile, kPreviousResultsFile}) {
+    if (name == own) return path + ".new";
+  }
+  return path + ".fitness_update.new";
+}
+
+void New_file::remove_leftover(const std::string& path) {
+  const std::string temporary = temporary_for(path);
+  int error = 0;
+  int leftover = platform::open_for_reading(temporary.c_str(), &error);
+  if (leftover < 0) return;
+  bool nobody_holds_it = platform::lock(leftover, /*exclusive=*/true, &error) ==
+                         platform::Lock::kTaken;
+  int ignored = 0;
+  (void)platform::close(leftover, &ignored);
+  if (nobody_holds_it) platform::remove_file(temporary.c_str());
+}
 
 bool New_file::numbered_names(const std::string& base,
                               std::vector<std::string>* names, int* error) {
@@ -79,6 +103,8 @@ bool New_file::create(const std::string& path, unsigned mode, int* error) {
   }
   fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
   if (fd_ < 0) {
+    // Made by another writer since the look above: it is writing it.
+    busy_ = platform::error_kind(*error) == platform::Error_kind::kExists;
     temporary_.clear();
     return false;
   }

@@ -52,10 +52,14 @@ class New_file {
                                            std::vector<std::string>* names,
                                            int* error);
 
-  // The temporary beside `path`, as create() names it.
-  static std::string temporary_for(const std::string& path) {
-    return path + ".new";
-  }
+  // The temporary beside `path`, as create() names it: `path` + ".new" for
+  // the program's own files, and `path` + ".fitness_update.new" beside a
+  // file of another name (that a link leads to), so that no file of the
+  // teacher's is ever taken for a leftover.
+  static std::string temporary_for(const std::string& path);
+  // Removes the temporary of `path` when it is a leftover of a killed run
+  // (nobody holds it).
+  static void remove_leftover(const std::string& path);
 
  private:
   std::string path_;

@@ -59,8 +59,11 @@ Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
 // results that the file held before went.
 void say_where_results_are(Console& console, const Results_file& results,
                            const Progress& progress, std::int32_t count) {
-  // At a terminal the echo of the last Enter ended the prompt's line.
+  // A line of its own, even after an answer typed ahead on the line before
+  // (at a terminal the echo of an Enter leaves an empty line then).
   if (!console.typed) return;
+  console.out.flush();
+  if (platform::standard_output_line_open()) console.out << '\n';
   console.out << counted(count, "student") << " saved in " << kResultsFile;
   if (progress.previous_kept()) {
     console.out << "; the results it held before are in "

@@ -57,6 +57,7 @@ struct State {
   int held_depth = 0;  // Interrupts_held alive
   bool interrupt_pending = false;
   bool terminal = false;  // standard input is a terminal
+  int folder_locks = 0;   // taken here, or held by another process
   struct Replacement {
     std::size_t wait;
     std::string path;
@@ -185,6 +186,7 @@ void reset(const Files& files, const std::vector<std::string>& chunks) {
 }
 
 void set_terminal(bool terminal) { state().terminal = terminal; }
+void hold_folder_lock() { ++state().folder_locks; }
 void replace_at_wait(std::size_t wait, const std::string& path,
                      const std::string& bytes) {
   state().replacements.push_back({wait, path, bytes});
@@ -469,6 +471,19 @@ bool same_file(int a, int b) {
   return fa != nullptr && fb != nullptr && fa->inode == fb->inode;
 }
 
+Lock Folder_lock::take(const char* path, int* error) {
+  Call call("Folder_lock::take", path);
+  if ((*error = call.error()) != 0) return Lock::kFailed;
+  if (state().folder_locks > 0) return Lock::kBusy;
+  ++state().folder_locks;
+  held_ = 1;
+  return Lock::kTaken;
+}
+
+Folder_lock::~Folder_lock() {
+  if (held_ == 1) --state().folder_locks;
+}
+
 bool names_file(const char* path, int fd) {
   Call call("names_file", path);
   auto it = state().names.find(path);
@@ -494,6 +509,12 @@ bool rename_replacing(const char* from, const char* to, int* error) {
 void remove_file(const char* path) {
   Call call("remove_file", path);
   if (call.error() == 0) state().names.erase(path);
+}
+
+Error_kind error_kind(int error) {
+  if (error == ENOENT) return Error_kind::kNotFound;
+  if (error == EEXIST) return Error_kind::kExists;
+  return Error_kind::kOther;
 }
 
 const char* error_text(int error) { return std::strerror(error); }

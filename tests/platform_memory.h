@@ -38,6 +38,8 @@ using Files = std::map<std::string, std::string>;
 // Forgets everything, then holds `files` (durable as they are) and the
 // standard input `chunks`.
 void reset(const Files& files, const std::vector<std::string>& chunks);
+// Another process's lock on the folder, held until reset.
+void hold_folder_lock();
 // Standard input as a terminal (a person types the answers) from now on.
 void set_terminal(bool terminal);
 void add_fault(const Fault& fault);

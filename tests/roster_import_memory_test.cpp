@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,11 +81,15 @@ TEST(ImportOnTheTestPlatform, AnotherImportsTemporary) {
   const Case cases[] = {
       {"store.dat~.new", true},  // the copy of the old roster
       {"store.dat.new", false},  // the new roster, where there was none
+      // The new roster's, made before the old one is kept: an older kept
+      // copy is not replaced.
+      {"store.dat.new", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locked + (c.roster ? ", with a roster" : ", no roster"));
     Files files = {{"class.csv", kCsv}, {c.locked, "being written\n"}};
     if (c.roster) files["store.dat"] = kOld;
+    if (c.roster) files["store.dat~"] = "an older roster\n";
     memory::reset(files, {});
     memory::hold_lock(c.locked, true);
     Memory_outcome outcome = run_now(kImport);
@@ -137,6 +142,83 @@ TEST(ImportOnTheTestPlatform, ACsvChangedBetweenThePasses) {
     EXPECT_EQ(file_in(after, "store.dat"), kOld);
     EXPECT_EQ(file_in(after, "store.dat.new"), "(none)");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Another import in the same folder holds the folder's lock, whether a
+// roster is there or not: this one stops before it reads or writes
+// anything.
+TEST(ImportOnTheTestPlatform, AnotherImportInTheFolder) {
+  for (bool roster : {false, true}) {
+    SCOPED_TRACE(roster ? "with a roster" : "no roster");
+    Files files = {{"class.csv", kCsv}};
+    if (roster) files["store.dat"] = kOld;
+    memory::reset(files, {});
+    memory::hold_folder_lock();
+    Memory_outcome outcome = run_now(kImport);
+    EXPECT_EQ(outcome.status, 75);
+    EXPECT_EQ(outcome.err,
+              "fitness_update: store.dat: in use by another run of "
+              "fitness_update; nothing was changed\n");
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
+// The new roster's file is made before the CSV is read: a folder that
+// cannot be written stops the import first.
+TEST(ImportOnTheTestPlatform, AFolderThatCannotBeWrittenStopsItFirst) {
+  struct Case {
+    bool roster;
+    std::string err;
+  };
+  const Case cases[] = {
+      {true,
+       "fitness_update: store.dat: Permission denied; store.dat was not "
+       "changed\n"},
+      {false,
+       "fitness_update: store.dat: Permission denied; store.dat was not "
+       "written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roster ? "with a roster" : "no roster");
+    Files files = {{"class.csv", kCsv}};
+    if (c.roster) files["store.dat"] = kOld;
+    memory::reset(files, {});
+    memory::add_fault({"create_exclusive", "store.dat.new", 1, EACCES});
+    Memory_outcome outcome = run_now(kImport);
+    EXPECT_EQ(outcome.status, 73);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(memory::files(), files);
+    for (const std::string& call : memory::trace()) {
+      EXPECT_NE(call, "read_some class.csv");
+    }
+  }
+}
+
+// A killed import's temporaries are removed by the next writer, under its
+// locks: a run removes the roster's, an import the results'.
+TEST(ImportOnTheTestPlatform, LeftoversOfEveryModeAreRemoved) {
+  memory::reset({{"store.dat", kNew},
+                 {"store.dat.new", "killed import\n"},
+                 {"store.dat~.new", "killed import\n"}},
+                {"12:30\n25\n10:05\n8\n30\n"});
+  EXPECT_EQ(run_now().status, 0);
+  Files after = memory::files();
+  EXPECT_EQ(file_in(after, "store.dat.new"), "(none)");
+  EXPECT_EQ(file_in(after, "store.dat~.new"), "(none)");
+
+  memory::reset({{"store.dat", kOld},
+                 {"class.csv", kCsv},
+                 {"stud_rec.dat.new", "killed redo\n"},
+                 {"stud_rec.dat~.new", "killed run\n"}},
+                {});
+  EXPECT_EQ(run_now(kImport).status, 0);
+  after = memory::files();
+  EXPECT_EQ(file_in(after, "stud_rec.dat.new"), "(none)");
+  EXPECT_EQ(file_in(after, "stud_rec.dat~.new"), "(none)");
 }
 
 }  // namespace

@@ -38,12 +38,41 @@ TEST(NewFile, WritesNewOrReplacesAndLeavesNothingElse) {
 // program's own: it is replaced, not passed over, so none pile up.
 TEST(NewFile, ReplacesALeftoverTemporary) {
   Scratch scratch;
-  scratch.write("work/copy.new", "left by a crash");
+  scratch.write("work/copy.fitness_update.new", "left by a crash");
   int error = 0;
   ASSERT_TRUE(save(scratch.in_work("copy"), "bytes", 0600, &error));
   EXPECT_EQ(scratch.read_bytes("work/copy"), "bytes");
-  EXPECT_FALSE(scratch.exists("work/copy.new"));
+  EXPECT_FALSE(scratch.exists("work/copy.fitness_update.new"));
   EXPECT_EQ(files_in(scratch.work()), 1);
+}
+
+// The temporary of a file of the program's own name ends in ".new"; beside
+// any other name it is recognisably the program's, so that a file of the
+// teacher's ("results.dat.new") is never taken for a leftover.
+TEST(NewFile, TemporariesAreRecognisablyTheProgramsOwn) {
+  struct Case {
+    std::string path;
+    std::string temporary;
+  };
+  const Case cases[] = {
+      {"stud_rec.dat", "stud_rec.dat.new"},
+      {"stud_rec.dat~", "stud_rec.dat~.new"},
+      {"store.dat", "store.dat.new"},
+      {"store.dat~", "store.dat~.new"},
+      {"/classes/4b/stud_rec.dat", "/classes/4b/stud_rec.dat.new"},
+      {"/classes/4b/results.dat", "/classes/4b/results.dat.fitness_update.new"},
+      {"C:\\Classes\\store.dat", "C:\\Classes\\store.dat.new"},
+      {"stud_rec.dat.old", "stud_rec.dat.old.fitness_update.new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(New_file::temporary_for(c.path), c.temporary);
+  }
+  Scratch scratch;
+  scratch.write("work/results.dat.new", "the teacher's");
+  int error = 0;
+  ASSERT_TRUE(save(scratch.in_work("results.dat"), "bytes", 0600, &error));
+  EXPECT_EQ(scratch.read_bytes("work/results.dat.new"), "the teacher's");
 }
 
 TEST(NewFile, AbandonedLeavesTheOldFileAndNoTemporary) {

@@ -99,12 +99,12 @@ CASES = [
      [(OFFER, "\n")] + BOB_TURN, 0,
      START + OFFER + "\n"
      "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
-     BOB_SHOWN + "2 students saved in stud_rec.dat.\n",
+     BOB_SHOWN + "\n2 students saved in stud_rec.dat.\n",
      ONE_SAVED + BOB, LAST_WEEK),
     ("N starts the class again, the unfinished file kept", ONE_SAVED,
      [(OFFER, "n\n")] + ALICE_TURN + BOB_TURN, 0,
      START + OFFER + "n\n" + ALICE_SHOWN + BOB_SHOWN +
-     "2 students saved in stud_rec.dat; the results it held before are in "
+     "\n2 students saved in stud_rec.dat; the results it held before are in "
      "stud_rec.dat~, and what stud_rec.dat~ held in stud_rec.dat.~1~.\n",
      ONE_SAVED + BOB, ONE_SAVED),
     ("the input ending at the offer changes nothing", ONE_SAVED,
@@ -116,7 +116,7 @@ CASES = [
     ("no offer over a complete file", ONE_SAVED + BOB,
      ALICE_TURN + BOB_TURN, 0,
      START + ALICE_SHOWN + BOB_SHOWN +
-     "2 students saved in stud_rec.dat; the results it held before are in "
+     "\n2 students saved in stud_rec.dat; the results it held before are in "
      "stud_rec.dat~, and what stud_rec.dat~ held in stud_rec.dat.~1~.\n",
      ONE_SAVED + BOB, ONE_SAVED + BOB),
 ]

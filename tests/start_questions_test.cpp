@@ -74,25 +74,25 @@ TEST(StartQuestions, TheOfferToGoOn) {
       {"Enter goes on as --resume does", then({"\n"}, kBobAndChandraAnswers), 0,
        kStart + kOffer + kOfferPrompt +
            "Going on from student 2 of 3; 1 is saved in stud_rec.dat.\n" +
-           kBobAndChandra + "3 students saved in stud_rec.dat.\n",
+           kBobAndChandra + "\n3 students saved in stud_rec.dat.\n",
        "", kComplete, kLastWeek},
       {"yes, in any case, goes on", then({" Yes\n"}, kBobAndChandraAnswers), 0,
        kStart + kOffer + kOfferPrompt +
            "Going on from student 2 of 3; 1 is saved in stud_rec.dat.\n" +
-           kBobAndChandra + "3 students saved in stud_rec.dat.\n",
+           kBobAndChandra + "\n3 students saved in stud_rec.dat.\n",
        "", kComplete, kLastWeek},
       {"anything else asks again",
        then({"later\n", "y\n"}, kBobAndChandraAnswers), 0,
        kStart + kOffer + kOfferPrompt + kOfferPrompt +
            "Going on from student 2 of 3; 1 is saved in stud_rec.dat.\n" +
-           kBobAndChandra + "3 students saved in stud_rec.dat.\n",
+           kBobAndChandra + "\n3 students saved in stud_rec.dat.\n",
        "", kComplete, kLastWeek},
       // Starting again keeps the unfinished file, and last week's copy under
       // the next numbered name.
       {"N starts the class again, the file kept",
        then({"N\n", "12:30\n", "25\n"}, kBobAndChandraAnswers), 0,
        kStart + kOffer + kOfferPrompt + kAll +
-           "3 students saved in stud_rec.dat; the results it held before "
+           "\n3 students saved in stud_rec.dat; the results it held before "
            "are in stud_rec.dat~, and what stud_rec.dat~ held in "
            "stud_rec.dat.~1~.\n",
        "", kComplete, kOneSaved},
@@ -133,14 +133,14 @@ TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
     std::string summary;
   };
   const std::string kKept =
-      "3 students saved in stud_rec.dat; the results it held before are in "
+      "\n3 students saved in stud_rec.dat; the results it held before are in "
       "stud_rec.dat~.\n";
   const Case cases[] = {
       {"complete", kComplete, kKept},
       {"another roster's", "3\nAlicia Tan               F1.6  1512:30  25\n",
        kKept},
-      {"a count line alone", "3\n", "3 students saved in stud_rec.dat.\n"},
-      {"empty", "", "3 students saved in stud_rec.dat.\n"},
+      {"a count line alone", "3\n", "\n3 students saved in stud_rec.dat.\n"},
+      {"empty", "", "\n3 students saved in stud_rec.dat.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -82,7 +82,7 @@ def slip(text):
 
 
 # The closing line of a run at a terminal.
-SAVED = b"2 students saved in stud_rec.dat.\r\n"
+SAVED = b"\r\n2 students saved in stud_rec.dat.\r\n"
 
 CASES = [
     # A clean run: no slip line, the Windows-1252 name in UTF-8.

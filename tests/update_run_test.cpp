@@ -446,6 +446,44 @@ TEST(Program, ResultsThroughALink) {
             "1\nAlice Tan                F1.6  159:00   20\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat~"), "1\nold results\n");
 }
+
+// A link to a file of another name in another folder: the teacher's own
+// "NAME.new" beside it is never taken for a leftover, by a run or by
+// --redo; a link to a kept copy is refused.
+TEST(Program, ResultsThroughALinkLeaveTheTeachersFilesAlone) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kAlice);
+  fs::create_directory(scratch.root() + "/other");
+  scratch.write("other/results.dat", "");
+  scratch.write("other/results.dat.new", "the teacher's\n");
+  fs::create_symlink(scratch.root() + "/other/results.dat",
+                     scratch.in_work("stud_rec.dat"));
+  EXPECT_EQ(run_program(scratch, "9:00\n20\n").status, 0);
+  Run_options redo;
+  redo.arguments = {"--redo", "1"};
+  redo.input = "9:01\n20\n";
+  Run_result redone = run_program(scratch, redo);
+  EXPECT_EQ(redone.status, 0) << redone.err;
+  EXPECT_EQ(scratch.read("other/results.dat"),
+            "1\nAlice Tan                F1.6  159:01   20\n");
+  EXPECT_EQ(scratch.read("other/results.dat.new"), "the teacher's\n");
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(scratch.root() + "/other"), {}), 2);
+
+  for (const char* kept : {"store.dat~", "stud_rec.dat.~2~"}) {
+    SCOPED_TRACE(kept);
+    Scratch linked;
+    linked.write("work/store.dat", "1\n" + kAlice);
+    linked.write(std::string("work/") + kept, "kept\n");
+    fs::create_symlink(kept, linked.in_work("stud_rec.dat"));
+    Run_result run = run_program(linked, "9:00\n20\n");
+    EXPECT_EQ(run.status, 73);
+    EXPECT_EQ(run.err, std::string("fitness_update: stud_rec.dat: is the kept "
+                                   "copy ") +
+                           kept + " itself; nothing was changed\n");
+    EXPECT_EQ(linked.read(std::string("work/") + kept), "kept\n");
+  }
+}
 #endif
 
 TEST(Program, RosterIsADirectory) {

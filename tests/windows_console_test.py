@@ -229,6 +229,8 @@ def case_ctrl_c_interrupts(console):
     time.sleep(0.3)
     console.type("\x03")
     console.wait_for("interrupted")
+    # wine loses a key typed before the program reads the console.
+    time.sleep(1)
     answer_enter(console)
     return console.finish(), console.screen()
 
@@ -247,6 +249,7 @@ def case_offer_to_go_on(console):
     return console.finish(), console.screen()
 
 
+SAVED = "2 students saved in stud_rec.dat.\n"
 FIRST_SAVED = b"2\r\nJos\xc3\xa9 Utf                F1.6  1512:30  20\r\n"
 
 CASES = [
@@ -256,7 +259,7 @@ CASES = [
     ("names show as letters", case_names_show_as_letters, 0,
      closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS + "20\n" +
              ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" +
-             SIT_UPS + "30\n2 students saved in stud_rec.dat.\n"),
+             SIT_UPS + "30\n\n2 students saved in stud_rec.dat.\n"),
      b"2\r\n"
      b"Jos\xc3\xa9 Utf                F1.6  1512:30  20\r\n"
      b"Jos\xe9 Ansi                M", "begins"),
@@ -282,7 +285,7 @@ CASES = [
              "start the class again (the 1 stay kept): y\n"
              "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
              ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" +
-             SIT_UPS + "30\n2 students saved in stud_rec.dat.\n"),
+             SIT_UPS + "30\n\n2 students saved in stud_rec.dat.\n"),
      FIRST_SAVED + b"Jos\xe9 Ansi                M", "begins", FIRST_SAVED),
 ]
 
@@ -343,7 +346,7 @@ CASES += [
              SIT_UPS + "20\n" + ANSI_STUDENT + RUN_TIME_M + "9:58\u00e9\n" +
              'fitness_update: run time "9:58\u00e9" is not MM:SS; saved as'
              " typed (fitness_update --redo 2 corrects it)\n" +
-             CHIN_UPS + "8\n" + SIT_UPS + "30\n"),
+             CHIN_UPS + "8\n" + SIT_UPS + "30\n\n" + SAVED),
      b"2\r\n"
      b"Jos\xc3\xa9 Utf                F1.6  159:58\xc3\xa9  20\r\n"
      b"Jos\xe9 Ansi                M1.60 159:58\xe98 30\r\n", "exactly"),
@@ -359,7 +362,7 @@ CASES += [
              "fitness_update: chin-ups 1 and a second number were typed on"
              " one line; 1 is saved as the chin-ups and the second answers"
              " the next question (fitness_update --redo 2 corrects it)\n" +
-             SIT_UPS),
+             SIT_UPS + "\n" + SAVED),
      b"2\r\n"
      b"Jos\xc3\xa9 Utf                F1.6  1512.30  150\r\n"
      b"Jos\xe9 Ansi                M1.60 1510:051 2 \r\n", "exactly"),
