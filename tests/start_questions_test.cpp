@@ -163,7 +163,7 @@ TEST(StartQuestions, ResumeAndRedoAtATerminal) {
                              "Going on from student 2 of 3; 1 is saved in "
                              "stud_rec.dat.\n" +
                              kBobAndChandra +
-                             "3 students saved in stud_rec.dat.\n");
+                             "\n3 students saved in stud_rec.dat.\n");
 
   Memory_outcome redone =
       at_terminal({{"store.dat", kRoster}, {"stud_rec.dat", kComplete}},
