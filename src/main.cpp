@@ -7,10 +7,12 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "message.h"
 #include "platform.h"
 
 int main(int argc, char** argv) {
   platform::prepare_standard_descriptors();
+  if (argc > 0) set_started_as(argv[0]);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   return fitness_update(arguments, standard_console());
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "platform.h"
@@ -176,6 +177,49 @@ std::int64_t write_console(int fd, const char* data, std::size_t size,
   return static_cast<std::int64_t>(take);
 }
 
+// EISDIR for an open of `path` that failed with `error` because `path` is a
+// folder (the runtime says EACCES there); `error` otherwise.
+int folder_or(int error, const char* path) {
+  if (error != EACCES) return error;
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return EISDIR;
+  }
+  return error;
+}
+
+// The name of the shared record of who holds the lock on the file of `fd`,
+// made from the file's identity; false when that cannot be told.
+bool holder_record_name(int fd, wchar_t (&name)[64]) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle_of(fd), &info) == 0) return false;
+  swprintf(name, 64, L"Local\\fitness_update-lock-%08lx-%08lx%08lx",
+           static_cast<unsigned long>(info.dwVolumeSerialNumber),
+           static_cast<unsigned long>(info.nFileIndexHigh),
+           static_cast<unsigned long>(info.nFileIndexLow));
+  return true;
+}
+
+// Records this process as the holder of the lock on the file of `fd`, best
+// effort. The record lives while a process keeps it open: this one keeps it
+// to its end.
+void record_holder(int fd) {
+  wchar_t name[64];
+  if (!holder_record_name(fd, name)) return;
+  HANDLE record = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr,
+                                     PAGE_READWRITE, 0, sizeof(DWORD), name);
+  if (record == nullptr) return;
+  void* view = MapViewOfFile(record, FILE_MAP_WRITE, 0, 0, sizeof(DWORD));
+  if (view == nullptr) {
+    CloseHandle(record);
+    return;
+  }
+  DWORD pid = GetCurrentProcessId();
+  std::memcpy(view, &pid, sizeof pid);
+  UnmapViewOfFile(view);
+}
+
 }  // namespace
 
 std::string_view native_line_end() { return "\r\n"; }
@@ -196,16 +240,19 @@ void prepare_standard_descriptors() {
 
 int open_for_reading(const char* path, int* error) {
   int fd = -1;
-  *error = ::_sopen_s(&fd, path, _O_RDONLY | _O_BINARY | _O_NOINHERIT,
-                      _SH_DENYNO, 0);
+  *error = folder_or(::_sopen_s(&fd, path,
+                                _O_RDONLY | _O_BINARY | _O_NOINHERIT,
+                                _SH_DENYNO, 0),
+                     path);
   return *error == 0 ? fd : -1;
 }
 
 int open_for_writing(const char* path, int* error) {
   int fd = -1;
-  *error =
+  *error = folder_or(
       ::_sopen_s(&fd, path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                 _SH_DENYNO, _S_IREAD | _S_IWRITE);
+                 _SH_DENYNO, _S_IREAD | _S_IWRITE),
+      path);
   return *error == 0 ? fd : -1;
 }
 
@@ -213,7 +260,7 @@ int open_for_update(const char* path, bool* created, int* error) {
   constexpr int kFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
   for (;;) {
     int fd = -1;
-    *error = ::_sopen_s(&fd, path, kFlags, _SH_DENYNO, 0);
+    *error = folder_or(::_sopen_s(&fd, path, kFlags, _SH_DENYNO, 0), path);
     if (*error != ENOENT) {
       *created = false;
       return *error == 0 ? fd : -1;
@@ -328,6 +375,7 @@ Lock lock(int fd, bool exclusive, int* error) {
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
   if (exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
   if (LockFileEx(handle_of(fd), flags, 0, 1, 0, &where) != 0) {
+    record_holder(fd);
     return Lock::kTaken;
   }
   DWORD failure = GetLastError();
@@ -336,6 +384,21 @@ Lock lock(int fd, bool exclusive, int* error) {
   }
   *error = -static_cast<int>(failure);
   return Lock::kFailed;
+}
+
+std::int64_t lock_holder(int fd) {
+  wchar_t name[64];
+  if (!holder_record_name(fd, name)) return 0;
+  HANDLE record = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+  if (record == nullptr) return 0;
+  DWORD pid = 0;
+  if (const void* view =
+          MapViewOfFile(record, FILE_MAP_READ, 0, 0, sizeof(DWORD))) {
+    std::memcpy(&pid, view, sizeof pid);
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(record);
+  return pid;
 }
 
 bool read_would_wait(int fd) {
@@ -413,6 +476,7 @@ bool rename_replacing(const char* from, const char* to, int* error) {
 void remove_file(const char* path) { (void)::_unlink(path); }
 
 const char* error_text(int error) {
+  if (error == EISDIR) return "Is a folder, not a file";
   if (error >= 0) return std::strerror(error);
   static char text[256];
   DWORD size = FormatMessageA(
@@ -428,6 +492,23 @@ const char* error_text(int error) {
   if (size == 0) return "unknown error";
   text[size] = '\0';
   return text;
+}
+
+std::string current_folder() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return "";
+  std::wstring wide(size, L'\0');
+  size = GetCurrentDirectoryW(size, wide.data());
+  if (size == 0 || size >= wide.size()) return "";
+  wide.resize(size);
+  int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                  static_cast<int>(wide.size()), nullptr, 0,
+                                  nullptr, nullptr);
+  if (count <= 0) return "";
+  std::string path(static_cast<std::size_t>(count), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                      path.data(), count, nullptr, nullptr);
+  return path;
 }
 
 bool console_window_of_its_own() {

@@ -98,7 +98,7 @@ std::size_t Progress::write_notes(char* out, std::size_t capacity,
     line << "; the previous results are in " << kPreviousResultsFile;
   }
   if (resumable && redo_ == 0 && started_ && saved > 0) {
-    line << "; run 'fitness_update --resume' to go on from student "
+    line << "; run '" << command_name() << " --resume' to go on from student "
          << saved + 1;
   }
   return line.size();

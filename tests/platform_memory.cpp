@@ -390,6 +390,14 @@ Lock lock(int fd, bool exclusive, int* error) {
   return Lock::kTaken;
 }
 
+std::int64_t lock_holder(int fd) {
+  Call call("lock_holder", path_of(fd));
+  const Open_file* file = file_of(fd);
+  if (call.error() != 0 || file == nullptr) return 0;
+  return state().held_locks.count(file->inode.get()) != 0 ? memory_platform::kLockHolder
+                                                     : 0;
+}
+
 bool read_would_wait(int fd) {
   Call call("read_would_wait", path_of(fd));
   if (call.error() != 0 || fd != kStandardInput) return false;
@@ -442,6 +450,8 @@ void remove_file(const char* path) {
 }
 
 const char* error_text(int error) { return std::strerror(error); }
+
+std::string current_folder() { return memory_platform::kCurrentFolder; }
 
 bool console_window_of_its_own() { return false; }
 
