@@ -102,7 +102,7 @@ struct Choice {
 };
 
 // The options by their long names, as --help lists them.
-constexpr std::string_view kOptions[] = {"--resume", "--redo",  "--import",
+constexpr std::string_view kOptions[] = {"--resume", "--redo", "--import",
                                          "--check",  "--help", "--version"};
 
 std::string lower_case(std::string_view text) {
@@ -228,8 +228,9 @@ std::string unexpected(const std::string& argument, const std::string& after) {
 // Why a lone `argument` is refused: a CSV file gets how to import it.
 std::string lone_argument(const std::string& argument) {
   if (ends_in_csv(argument) && is_readable_file(argument)) {
-    return in_single_quotes(argument) +
-           " is a spreadsheet's CSV file; to make store.dat from it, run '" +
+    return argument +
+           ": a spreadsheet's CSV file; to make store.dat from it, "
+           "run '" +
            command("--import " + as_argument(argument)) + "'";
   }
   return unexpected(argument, "");
@@ -259,9 +260,8 @@ Choice parse(const std::vector<std::string>& arguments) {
     return choice;
   }
   if (option.empty()) {
-    choice.usage_error = arguments.size() == 1
-                             ? lone_argument(arguments[0])
-                             : unexpected(arguments[0], "");
+    choice.usage_error = arguments.size() == 1 ? lone_argument(arguments[0])
+                                               : unexpected(arguments[0], "");
     return choice;
   }
   if (arguments.size() > 1) {

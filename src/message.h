@@ -43,7 +43,6 @@ std::string command(std::string_view options);
 // stays until the program ends, so that an interrupt may read it.
 std::string_view command_name();
 
-
 // `number` and `noun`, made plural unless the number is 1: "1 student",
 // "3 students".
 std::string counted(long long number, std::string_view noun);

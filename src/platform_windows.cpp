@@ -240,8 +240,7 @@ void prepare_standard_descriptors() {
 
 int open_for_reading(const char* path, int* error) {
   int fd = -1;
-  *error = folder_or(::_sopen_s(&fd, path,
-                                _O_RDONLY | _O_BINARY | _O_NOINHERIT,
+  *error = folder_or(::_sopen_s(&fd, path, _O_RDONLY | _O_BINARY | _O_NOINHERIT,
                                 _SH_DENYNO, 0),
                      path);
   return *error == 0 ? fd : -1;

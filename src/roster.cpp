@@ -38,13 +38,15 @@ std::string no_roster(const std::string& folder) {
   std::string text = "no " + std::string(kRosterFile) + " in " + where + "; ";
   if (platform::kWindows && inside_a_zip(folder)) {
     return text +
-           "this is a ZIP's temporary folder: extract the ZIP first (right-click "
+           "this is a ZIP's temporary folder: extract the ZIP first "
+           "(right-click "
            "it, Extract All), then start the program in the class folder that "
            "holds " +
            kRosterFile;
   }
   return text + "start the program in the class folder that holds " +
-         kRosterFile + ", or make one from a spreadsheet with --import FILE.csv";
+         kRosterFile +
+         ", or make one from a spreadsheet with --import FILE.csv";
 }
 
 std::string student_of(std::int32_t student, std::int32_t count) {

@@ -66,10 +66,10 @@ struct Fault {
   std::uint64_t file_size_limit;  // 0 for none
   Needs needs;
   int status;
-  std::string file;                    // the file the message names
+  std::string file;                    // the file the message names, or ""
   bool starts;                         // whether any question is asked
   std::optional<std::string> results;  // "stud_rec.dat" afterwards
-  std::string err;                     // all of standard error (POSIX)
+  std::string err;   // all of standard error (POSIX), FOLDER for the folder
   std::string kept;  // "stud_rec.dat~" afterwards, "-" for none
 };
 
@@ -87,8 +87,11 @@ const Fault kFaults[] = {
     // The roster.
     {"StoreDatMissing",
      [](const Scratch& s) { remove_in_work(s, "store.dat"); }, kAnswers, kFile,
-     0, Needs::kAnything, 66, "store.dat", false, kOld,
-     "fitness_update: store.dat: No such file or directory\n", "-"},
+     0, Needs::kAnything, 66, "", false, kOld,
+     "fitness_update: no store.dat in FOLDER; start the program in the class "
+     "folder that holds store.dat, or make one from a spreadsheet with "
+     "--import FILE.csv\n",
+     "-"},
     {"StoreDatADirectory",
      [](const Scratch& s) {
        remove_in_work(s, "store.dat");
@@ -242,51 +245,51 @@ const Fault kFaults[] = {
      "student 2\n",
      kOld},
     // The answers end at each kind of question.
-    {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1,
-     "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+    {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1, "",
+     true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
      kOld},
     {"InputEndsAtChinups", nothing, "10:05\n", kFile, 0, Needs::kAnything, 1,
-     "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     "", true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
      kOld},
     {"InputEndsAtMaleSitups", nothing, "10:05\n8\n", kFile, 0, Needs::kAnything,
-     1, "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     1, "", true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
      kOld},
     {"InputEndsAtAFemaleRunTime", nothing, "10:05\n8\n30\n", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2),
-     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     Needs::kAnything, 1, "", true, first_lines(2),
+     "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
      kOld},
     {"InputEndsAtFemaleSitups", nothing, "10:05\n8\n30\n12:30\n", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2),
-     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     Needs::kAnything, 1, "", true, first_lines(2),
+     "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
      kOld},
     {"InputEndsAfterASign", nothing, "10:05\n8\n30\n12:30\n-", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2),
-     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     Needs::kAnything, 1, "", true, first_lines(2),
+     "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
      kOld},
     {"StandardInputAtTheNullDevice", nothing, "", Run_options::Stdin::kDevNull,
-     0, Needs::kAnything, 1, "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     0, Needs::kAnything, 1, "", true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
      kOld},
     {"StandardInputClosed", nothing, "", Run_options::Stdin::kClosed, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     Needs::kAnything, 1, "", true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
      kOld},
@@ -316,7 +319,10 @@ TEST_P(Faults, StopsWithItsStatusAndOneMessage) {
   }
   EXPECT_EQ(run.status, f.status);
   EXPECT_EQ(count_message_lines(run.err), 1) << run.err;
-  EXPECT_NE(run.err.find("fitness_update: " + f.file + ": "), std::string::npos)
+  // A message that is whole names no file first.
+  EXPECT_NE(run.err.find(f.file.empty() ? "fitness_update: "
+                                        : "fitness_update: " + f.file + ": "),
+            std::string::npos)
       << run.err;
   if (f.starts) {
     EXPECT_NE(run.out, kStart) << "a question must have been asked";
@@ -327,7 +333,7 @@ TEST_P(Faults, StopsWithItsStatusAndOneMessage) {
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), *f.results);
   }
 #ifndef _WIN32  // the system's reasons are worded otherwise there
-  EXPECT_EQ(run.err, f.err);
+  EXPECT_EQ(run.err, in_folder(f.err, scratch));
 #endif
   if (f.kept == "-") {
     EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));

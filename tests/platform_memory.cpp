@@ -394,8 +394,9 @@ std::int64_t lock_holder(int fd) {
   Call call("lock_holder", path_of(fd));
   const Open_file* file = file_of(fd);
   if (call.error() != 0 || file == nullptr) return 0;
-  return state().held_locks.count(file->inode.get()) != 0 ? memory_platform::kLockHolder
-                                                     : 0;
+  return state().held_locks.count(file->inode.get()) != 0
+             ? memory_platform::kLockHolder
+             : 0;
 }
 
 bool read_would_wait(int fd) {

@@ -184,7 +184,7 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        {"10:05\n"},
        {},
        1,
-       "\nfitness_update: standard input: input ended before student 2 of 3 "
+       "\nfitness_update: the answers ended before student 2 of 3 "
        "was asked again; stud_rec.dat was not changed\n"},
       {"the new file cannot be written",
        two_saved,

@@ -26,7 +26,7 @@ const std::string kAliceEcho = echo("Alice Tan                ", 'F');
 const std::string kBobEcho = echo("Bob Lim                  ", 'M');
 const std::string kChandraEcho = echo("Chandra Devi             ", 'F');
 const std::string kBobResult = "Bob Lim                  M12.507 10:058 30\n";
-const std::string kNotNumber = "fitness_update: standard input: ";
+const std::string kNotNumber = "fitness_update: ";
 
 TEST(Program, MixedRun) {
   Scratch scratch;
@@ -170,22 +170,27 @@ TEST(Program, Answers) {
       // Not a whole number, or something stuck to one: asked again.
       {"a word", "10:05\nten\n8\n30\n9:00\nlots\n20\n", "10:058 30",
        "9:00   20",
-       kNotNumber + "\"ten\" is not a whole number\n" + kNotNumber +
-           "\"lots\" is not a whole number\n",
+       kNotNumber + "\"ten\" is not a whole number; type it again\n" +
+           kNotNumber + "\"lots\" is not a whole number; type it again\n",
        2, 1, 2},
       {"letter O for zero", "10:05\n8\n1O\n10\n9:00\n20\n", "10:058 10",
-       "9:00   20", kNotNumber + "\"1O\" is not a whole number\n", 1, 2, 1},
+       "9:00   20",
+       kNotNumber + "\"1O\" is not a whole number (a letter O for a zero?); "
+                    "type it again\n",
+       1, 2, 1},
       {"run time at the chin-ups", "10:05\n10:05\n8\n30\n9:00\n20\n",
        "10:058 30", "9:00   20",
-       kNotNumber + "\"10:05\" is not a whole number\n", 2, 1, 1},
+       kNotNumber + "\"10:05\" is not a whole number; type it again\n", 2, 1,
+       1},
       {"12x", "10:05\n12x\n8\n30\n9:00\n20\n", "10:058 30", "9:00   20",
-       kNotNumber + "\"12x\" is not a whole number\n", 2, 1, 1},
+       kNotNumber + "\"12x\" is not a whole number; type it again\n", 2, 1, 1},
       {"a blank, then a word", "10:05\n12 x\n30\n9:00\n20\n", "10:051230",
-       "9:00   20", kNotNumber + "\"x\" is not a whole number\n", 1, 2, 1},
+       "9:00   20", kNotNumber + "\"x\" is not a whole number; type it again\n",
+       1, 2, 1},
       {"out of range", "10:05\n99999999999\n8\n30\n9:00\n20\n", "10:058 30",
        "9:00   20",
-       kNotNumber +
-           "\"99999999999\" is out of range (-2147483648 to 2147483647)\n",
+       kNotNumber + "\"99999999999\" is out of range (-2147483648 to "
+                    "2147483647); type it again\n",
        2, 1, 1},
   };
   const std::string roster = "2\n" + kBob + kAlice;
@@ -230,7 +235,10 @@ TEST(Program, Stops) {
       "; run 'fitness_update --resume' to go on from student 2\n";
   const Case cases[] = {
       {"no roster", "", "", 66,
-       "fitness_update: store.dat: No such file or directory\n", kStart, kOld},
+       "fitness_update: no store.dat in FOLDER; start the program in the "
+       "class folder that holds store.dat, or make one from a spreadsheet "
+       "with --import FILE.csv\n",
+       kStart, kOld},
       {"empty roster", "\n", "", 65,
        "fitness_update: store.dat: no student count in the file\n", kStart,
        kOld},
@@ -281,18 +289,18 @@ TEST(Program, Stops) {
            kKept + "\n",
        kStart, "1\n"},
       {"answers end at a run time", "2\n" + kBob + kAlice, "10:05\n8\n30\n", 1,
-       "\nfitness_update: standard input: input ended before student 2 of 2 "
+       "\nfitness_update: the answers ended before student 2 of 2 "
        "was complete; 1 student saved in stud_rec.dat" +
            kKept + "; run 'fitness_update --resume' to go on from student 2\n",
        kStart + kBobEcho + kMaleQuestions + kAliceEcho + kFemaleRun,
        "2\n" + kBobResult},
       {"answers end at chin-ups", "1\n" + kBob, "10:05\n", 1,
-       "\nfitness_update: standard input: input ended before student 1 of 1 "
+       "\nfitness_update: the answers ended before student 1 of 1 "
        "was complete; 0 students saved in stud_rec.dat" +
            kKept + "\n",
        kStart + kBobEcho + kMaleRun + kChinups, "1\n"},
       {"answers end at sit-ups", "1\n" + kBob, "10:05\n8\n \n", 1,
-       "\nfitness_update: standard input: input ended before student 1 of 1 "
+       "\nfitness_update: the answers ended before student 1 of 1 "
        "was complete; 0 students saved in stud_rec.dat" +
            kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "1\n"},
@@ -301,7 +309,7 @@ TEST(Program, Stops) {
        "10:05\n8\n99999999999", 1,
        kNotNumber +
            "\"99999999999\" is out of range (-2147483648 to 2147483647)\n"
-           "\nfitness_update: standard input: input ended before student 1 of "
+           "\nfitness_update: the answers ended before student 1 of "
            "1 was complete; 0 students saved in stud_rec.dat" +
            kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "1\n"},
@@ -315,7 +323,7 @@ TEST(Program, Stops) {
     scratch.write("work/stud_rec.dat", kOld);
     Run_result run = run_program(scratch, c.answers);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, in_folder(c.err, scratch));
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), c.results);
   }
@@ -507,7 +515,7 @@ TEST(Program, StandardInputAndOutputClosed) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "\nfitness_update: standard input: input ended before student 1 of "
+            "\nfitness_update: the answers ended before student 1 of "
             "1 was complete; 0 students saved in stud_rec.dat\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
   EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
@@ -523,7 +531,7 @@ TEST(Program, StandardInputUnreadable) {
   Run_result run = run_program(scratch, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "\nfitness_update: standard input: cannot be read (Is a "
+            "\nfitness_update: the answers cannot be read (Is a "
             "directory) before student 1 of 1 was complete; 0 students saved "
             "in stud_rec.dat\n");
 }
@@ -540,7 +548,7 @@ TEST(Program, StandardInputAtTheNullDeviceOrClosed) {
     Run_result run = run_program(scratch, options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
-              "\nfitness_update: standard input: input ended before student 1 "
+              "\nfitness_update: the answers ended before student 1 "
               "of 1 was complete; 0 students saved in stud_rec.dat\n");
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
     EXPECT_EQ(scratch.read_bytes("work/store.dat"), "1\n" + kAlice);

@@ -238,7 +238,7 @@ CASES = [
     # line begins with a line end of its own, for the prompt it cuts short.
     ("Ctrl-Z then Enter ends the input", case_ctrl_z_ends_the_input, 1,
      closing(START + UTF_STUDENT + RUN_TIME_F + "^Z\n\n" +
-             "fitness_update: standard input: input ended before student 1 of"
+             "fitness_update: the answers ended before student 1 of"
              " 2 was complete; 0 students saved in stud_rec.dat\n"),
      b"2\r\n", "exactly"),
     # Ctrl-C with an answer half typed ends the program at once, with no
