@@ -71,6 +71,10 @@ struct Fault {
   std::optional<std::string> results;  // "stud_rec.dat" afterwards
   std::string err;   // all of standard error (POSIX), FOLDER for the folder
   std::string kept;  // "stud_rec.dat~" afterwards, "-" for none
+  // Whether err holds none of the system's words, so that it is the same
+  // under wine; or err there, where it differs.
+  bool own_words = false;
+  std::string windows_err = "";
 };
 
 std::function<void(const Scratch&)> roster(const std::string& text) {
@@ -91,14 +95,15 @@ const Fault kFaults[] = {
      "fitness_update: no store.dat in FOLDER; start the program in the class "
      "folder that holds store.dat, or make one from a spreadsheet with "
      "--import FILE.csv\n",
-     "-"},
+     "-", true},
     {"StoreDatADirectory",
      [](const Scratch& s) {
        remove_in_work(s, "store.dat");
        fs::create_directory(s.in_work("store.dat"));
      },
      kAnswers, kFile, 0, Needs::kAnything, 66, "store.dat", false, kOld,
-     "fitness_update: store.dat: Is a directory\n", "-"},
+     "fitness_update: store.dat: Is a directory\n", "-", false,
+     "fitness_update: store.dat: Is a folder, not a file\n"},
     {"StoreDatUnreadable",
      [](const Scratch& s) {
        fs::permissions(s.in_work("store.dat"), fs::perms::none);
@@ -107,23 +112,23 @@ const Fault kFaults[] = {
      "fitness_update: store.dat: Permission denied\n", "-"},
     {"StoreDatEmpty", roster(""), kAnswers, kFile, 0, Needs::kAnything, 65,
      "store.dat", false, kOld,
-     "fitness_update: store.dat: no student count in the file\n", "-"},
+     "fitness_update: store.dat: no student count in the file\n", "-", true},
     {"CountNoNumber", roster("x3\n" + kBob), kAnswers, kFile, 0,
      Needs::kAnything, 65, "store.dat", false, kOld,
      "fitness_update: store.dat: student count \"x3\" is not a whole number\n",
-     "-"},
+     "-", true},
     {"CountOutOfRange", roster("-2147483649\n" + kBob), kAnswers, kFile, 0,
      Needs::kAnything, 65, "store.dat", false, kOld,
      "fitness_update: store.dat: student count \"-2147483649\" is out of range "
      "(-2147483648 to 2147483647)\n",
-     "-"},
+     "-", true},
     {"StoreDatSavedAsUtf16",
      roster("\xff\xfe"
             "3\0\n\0"s),
      kAnswers, kFile, 0, Needs::kAnything, 65, "store.dat", false, kOld,
      "fitness_update: store.dat: saved as UTF-16 (\"Unicode\"); save it as "
      "UTF-8 or ANSI text and run again\n",
-     "-"},
+     "-", true},
     // The results file.
     {"StudRecDatADirectory",
      [](const Scratch& s) {
@@ -131,7 +136,8 @@ const Fault kFaults[] = {
        fs::create_directory(s.in_work("stud_rec.dat"));
      },
      kAnswers, kFile, 0, Needs::kAnything, 73, "stud_rec.dat", false,
-     std::nullopt, "fitness_update: stud_rec.dat: Is a directory\n", "-"},
+     std::nullopt, "fitness_update: stud_rec.dat: Is a directory\n", "-", false,
+     "fitness_update: stud_rec.dat: Is a folder, not a file\n"},
     {"StudRecDatReadOnly",
      [](const Scratch& s) {
        fs::permissions(s.in_work("stud_rec.dat"), fs::perms::owner_read |
@@ -227,7 +233,7 @@ const Fault kFaults[] = {
      "ends early; 2 students saved in stud_rec.dat; the previous results are "
      "in stud_rec.dat~; run 'fitness_update --resume' to go on from student "
      "3\n",
-     kOld},
+     kOld, true},
     {"LineShorterThan31Characters",
      roster("3\n" + kBob + kAlice.substr(0, 30) + "\n" + kDaniel), kAnswers,
      kFile, 0, Needs::kAnything, 65, "store.dat", true, first_lines(2),
@@ -235,7 +241,7 @@ const Fault kFaults[] = {
      "characters; 1 student saved in stud_rec.dat; the previous results are "
      "in stud_rec.dat~; run 'fitness_update --resume' to go on from student "
      "2\n",
-     kOld},
+     kOld, true},
     {"CountOf2147483647OverOneLine", roster("2147483647\n" + kBob), kAnswers,
      kFile, 0, Needs::kAnything, 65, "store.dat", true,
      "2147483647\n" + kResultLines[1],
@@ -243,56 +249,56 @@ const Fault kFaults[] = {
      "roster ends early; 1 student saved in stud_rec.dat; the previous results "
      "are in stud_rec.dat~; run 'fitness_update --resume' to go on from "
      "student 2\n",
-     kOld},
+     kOld, true},
     // The answers end at each kind of question.
     {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1, "",
      true, first_lines(1),
      "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
     {"InputEndsAtChinups", nothing, "10:05\n", kFile, 0, Needs::kAnything, 1,
      "", true, first_lines(1),
      "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
     {"InputEndsAtMaleSitups", nothing, "10:05\n8\n", kFile, 0, Needs::kAnything,
      1, "", true, first_lines(1),
      "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
     {"InputEndsAtAFemaleRunTime", nothing, "10:05\n8\n30\n", kFile, 0,
      Needs::kAnything, 1, "", true, first_lines(2),
      "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
-     kOld},
+     kOld, true},
     {"InputEndsAtFemaleSitups", nothing, "10:05\n8\n30\n12:30\n", kFile, 0,
      Needs::kAnything, 1, "", true, first_lines(2),
      "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
-     kOld},
+     kOld, true},
     {"InputEndsAfterASign", nothing, "10:05\n8\n30\n12:30\n-", kFile, 0,
      Needs::kAnything, 1, "", true, first_lines(2),
      "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
-     kOld},
+     kOld, true},
     {"StandardInputAtTheNullDevice", nothing, "", Run_options::Stdin::kDevNull,
      0, Needs::kAnything, 1, "", true, first_lines(1),
      "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
     {"StandardInputClosed", nothing, "", Run_options::Stdin::kClosed, 0,
      Needs::kAnything, 1, "", true, first_lines(1),
      "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -332,7 +338,13 @@ TEST_P(Faults, StopsWithItsStatusAndOneMessage) {
   if (f.results) {
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), *f.results);
   }
-#ifndef _WIN32  // the system's reasons are worded otherwise there
+#ifdef _WIN32  // the system's reasons are worded otherwise there
+  if (!f.windows_err.empty()) {
+    EXPECT_EQ(run.err, f.windows_err);
+  } else if (f.own_words) {
+    EXPECT_EQ(run.err, in_folder(f.err, scratch));
+  }
+#else
   EXPECT_EQ(run.err, in_folder(f.err, scratch));
 #endif
   if (f.kept == "-") {
