@@ -58,6 +58,10 @@ namespace {
 
 constexpr std::string_view kProgram = "fitness_update";
 
+// Whether the program has a console window of its own, as
+// set_started_as() found.
+bool in_a_window_of_its_own = false;
+
 // The program's part of a command, as set_started_as() made it.
 std::string& started_as() {
   static std::string name(kProgram);
@@ -68,6 +72,7 @@ std::string& started_as() {
 
 void set_started_as(std::string_view program) {
   started_as();  // made here, not first in an interrupt handler
+  in_a_window_of_its_own = platform::console_window_of_its_own();
   if (!platform::kWindows || program.empty()) return;
   std::string name(program);
   if (name.find_first_of(" \t") != std::string::npos) name = '"' + name + '"';
@@ -84,6 +89,11 @@ std::string command(std::string_view options) {
 }
 
 std::string_view command_name() { return started_as(); }
+
+std::string_view run_verb() {
+  return in_a_window_of_its_own ? "open a Command Prompt in this folder and run"
+                                : "run";
+}
 
 std::string counted(long long number, std::string_view noun) {
   std::string text = std::to_string(number) + " ";

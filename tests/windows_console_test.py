@@ -224,6 +224,16 @@ def case_letter_o_for_a_zero(console):
     return console.finish(), console.screen()
 
 
+def case_ctrl_z_after_a_student(console):
+    for prompt, answer in [(RUN_TIME_F, "12:30"), (SIT_UPS, "20")]:
+        console.wait_for(prompt)
+        console.type(answer + "\r")
+    console.wait_for(RUN_TIME_M)
+    console.type("\x1a\r")
+    answer_enter(console)
+    return console.finish(), console.screen()
+
+
 def case_stops_at_once(console):
     if EXPECT_CLOSING_PROMPT:
         console.wait_for(CLOSING_PROMPT)
@@ -234,9 +244,9 @@ def case_stops_at_once(console):
     return console.finish(), console.screen()
 
 
-def windows_folder(folder):
-    """A folder as the program under wine names it: through drive Z:."""
-    return "Z:" + folder.replace("/", "\\")
+def windows_folder(path):
+    """A path as the program under wine names it: through drive Z:."""
+    return "Z:" + path.replace("/", "\\")
 
 
 def case_ctrl_c_interrupts(console):
@@ -290,6 +300,16 @@ CASES = [
              "fitness_update: the answers ended before student 1 of"
              " 2 was complete; 0 students saved in stud_rec.dat\n"),
      b"2\r\n", "exactly"),
+    # Stopped after a student, in a window of its own: the advice names the
+    # program as it was started, and where to type it.
+    ("advice in a window of its own", case_ctrl_z_after_a_student, 1,
+     closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS + "20\n" +
+             ANSI_STUDENT + RUN_TIME_M + "^Z\n\n" +
+             "fitness_update: the answers ended before student 2 of 2 was "
+             "complete; 1 student saved in stud_rec.dat; open a Command Prompt "
+             "in this folder and run '" + windows_folder(EXE) + " --resume' to "
+             "go on from student 2\n"),
+     b"2\r\nJos\xc3\xa9 Utf                F1.6  1512:30  20\r\n", "exactly"),
     # No store.dat inside a ZIP's temporary folder: extract the ZIP first.
     ("no store.dat inside a ZIP", case_stops_at_once, 66,
      lambda folder: closing(
