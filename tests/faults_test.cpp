@@ -74,7 +74,7 @@ struct Fault {
   // Whether err holds none of the system's words, so that it is the same
   // under wine; or err there, where it differs.
   bool own_words = false;
-  std::string windows_err = "";
+  std::string windows_err{};
 };
 
 std::function<void(const Scratch&)> roster(const std::string& text) {
