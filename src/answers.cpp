@@ -57,20 +57,20 @@ bool ask_whole_number(Console& console, const char* prompt,
         return true;
       }
       // Something stuck to the digits ("1O", "10:05"): no whole number.
-      report(console.err, kStandardInputName,
-             not_a_whole_number(taken + rest_of_line(console.in)));
+      std::string answer = taken + rest_of_line(console.in);
+      report(console.err, ask_again(not_a_whole_number(answer), answer));
       continue;
     }
     if (console.in.bad()) return false;
     if (console.in.eof()) {
       // An answer cut short by the end is said only when it is out of range.
       if (took_digits(taken)) {
-        report(console.err, kStandardInputName,
-               why_not_whole_number(taken, ""));
+        report(console.err, why_not_whole_number(taken, ""));
       }
       return false;
     }
     std::string rest = rest_of_line(console.in);
-    report(console.err, kStandardInputName, why_not_whole_number(taken, rest));
+    report(console.err,
+           ask_again(why_not_whole_number(taken, rest), taken + rest));
   }
 }

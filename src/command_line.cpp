@@ -4,6 +4,7 @@
 #include <limits>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "characters.h"
 #include "dropped_file.h"
@@ -17,14 +18,12 @@
 
 namespace {
 
-constexpr std::string_view kUsagePosix =
-    "Usage: fitness_update [--resume | --redo N | --import FILE.csv | --check "
-    "|\n"
-    "                      --help | --version]\n";
-constexpr std::string_view kUsageWindows =
-    "Usage: fitness_update [--resume | --redo N | --import FILE.csv | --check "
-    "|\n"
-    "                      --help | /? | --version]\n";
+// The usage line's options, the second line after its indent.
+constexpr std::string_view kUsageFirstLine =
+    "[--resume | --redo N | --import FILE.csv | --check |\n";
+constexpr std::string_view kUsageSecondLinePosix = "--help | --version]\n";
+constexpr std::string_view kUsageSecondLineWindows =
+    "--help | /? | --version]\n";
 
 constexpr std::string_view kAbout =
     "\n"
@@ -46,6 +45,9 @@ constexpr std::string_view kHelpOptionPosix =
     "  --help             show this text\n";
 constexpr std::string_view kHelpOptionWindows =
     "  --help, /?         show this text\n";
+constexpr std::string_view kSlashOptionsWindows =
+    "  Each option may also be written /resume, /redo N, /import FILE.csv,\n"
+    "  /check, /help, /h, -? or /version.\n";
 
 constexpr std::string_view kStatuses =
     "  --version          show the version\n"
@@ -56,8 +58,9 @@ constexpr std::string_view kStatuses =
     "  64  an argument it does not take\n"
     "  65  store.dat is malformed or is a UTF-16 file, stud_rec.dat holds "
     "another\n"
-    "      roster's results (--resume), or student N is not saved yet "
-    "(--redo)\n"
+    "      roster's results (--resume, --redo), or student N is not saved "
+    "yet\n"
+    "      (--redo)\n"
     "  66  store.dat (or the CSV file of --import, or stud_rec.dat for "
     "--redo)\n"
     "      cannot be read\n"
@@ -85,7 +88,8 @@ constexpr std::string_view kInterruptsWindows =
     "\n"
     "More in the manual: fitness_update.txt, beside fitness_update.exe\n";
 
-constexpr std::string_view kTryHelp = " (try 'fitness_update --help')";
+// " (try 'fitness_update --help')", as the operator started the program.
+std::string try_help() { return " (try '" + command("--help") + "')"; }
 
 enum class Action {
   kRun,
@@ -107,15 +111,93 @@ struct Choice {
   std::string usage_error;
 };
 
-bool is_help(const std::string& argument) {
-  return argument == "--help" || argument == "-h" ||
-         (platform::kWindows && argument == "/?");
+// The options by their long names, as --help lists them.
+constexpr std::string_view kOptions[] = {"--resume", "--redo", "--import",
+                                         "--check",  "--help", "--version"};
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The long name of the option `argument` spells, "" for none: the long
+// names, -h, and on Windows also /? and -?, and each name with a slash in
+// any case (/resume, /H).
+std::string option_of(const std::string& argument) {
+  if (argument == "-h") return "--help";
+  for (std::string_view option : kOptions) {
+    if (argument == option) return std::string(option);
+  }
+  if (!platform::kWindows) return "";
+  if (argument == "/?" || argument == "-?") return "--help";
+  if (argument.size() < 2 || argument[0] != '/') return "";
+  std::string name = lower_case(argument.substr(1));
+  if (name == "h") return "--help";
+  for (std::string_view option : kOptions) {
+    if (name == option.substr(2)) return std::string(option);
+  }
+  return "";
 }
 
 bool is_option(const std::string& argument) {
-  return is_help(argument) || argument == "--resume" || argument == "--redo" ||
-         argument == "--import" || argument == "--check" ||
-         argument == "--version";
+  return !option_of(argument).empty();
+}
+
+// Whether `a` becomes `b` by one letter added, dropped, changed or swapped
+// with the next.
+bool one_edit_apart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
+  if (i == a.size()) return true;
+  if (a.substr(i + 1) == b.substr(i + 1)) return true;  // changed
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+         a.substr(i + 2) == b.substr(i + 2);  // swapped
+}
+
+// The option that `argument` most likely meant, "" for none: one written in
+// another case, with other dashes (or with a slash, or as -?, on POSIX), or
+// one letter apart from it.
+std::string near_option(const std::string& argument) {
+  if (argument == "-?" || argument == "/?" || argument == "/h" ||
+      argument == "/H") {
+    return "--help";
+  }
+  std::size_t start = argument.find_first_not_of("-/");
+  if (start == std::string::npos) return "";
+  std::string name = lower_case(argument.substr(start));
+  if (name.size() < 3) return "";
+  for (std::string_view option : kOptions) {
+    if (one_edit_apart(name, option.substr(2))) return std::string(option);
+  }
+  return "";
+}
+
+// `text` as a command line takes it: between double quotes when it holds a
+// blank.
+std::string as_argument(const std::string& text) {
+  if (text.find_first_of(" \t") == std::string::npos) return text;
+  return '"' + text + '"';
+}
+
+bool ends_in_csv(const std::string& name) {
+  return name.size() > 4 && lower_case(name.substr(name.size() - 4)) == ".csv";
+}
+
+// Whether `path` names a file that can be opened for reading.
+bool is_readable_file(const std::string& path) {
+  int error = 0;
+  int fd = platform::open_for_reading(path.c_str(), &error);
+  if (fd < 0) return false;
+  platform::File_info info;
+  bool regular = platform::file_info(fd, &info, &error) && info.regular;
+  (void)platform::close(fd, &error);
+  return regular;
 }
 
 // The student number of --redo: decimal digits only, 1 to 2147483647.
@@ -133,10 +215,35 @@ bool is_option(const std::string& argument) {
   return true;
 }
 
-std::string unexpected(const std::string& argument) {
+// `argument` between single quotes, control characters escaped.
+std::string in_single_quotes(const std::string& argument) {
   std::string quoted = quote(argument);
-  return "unexpected argument '" + quoted.substr(1, quoted.size() - 2) +
-         "'; it takes none" + std::string(kTryHelp);
+  return "'" + quoted.substr(1, quoted.size() - 2) + "'";
+}
+
+// Why `argument`, which spells no option, is refused; `after` is the option
+// it follows, "" for none.
+std::string unexpected(const std::string& argument, const std::string& after) {
+  std::string near = near_option(argument);
+  bool option_like =
+      !argument.empty() && (argument[0] == '-' || argument[0] == '/');
+  std::string what = (option_like && after.empty() ? "unknown option "
+                                                   : "unexpected argument ") +
+                     in_single_quotes(argument);
+  if (!after.empty()) what += " after " + after;
+  if (!near.empty()) return what + "; did you mean " + near + "?";
+  return what + try_help();
+}
+
+// Why a lone `argument` is refused: a CSV file gets how to import it.
+std::string lone_argument(const std::string& argument) {
+  if (ends_in_csv(argument) && is_readable_file(argument)) {
+    return argument +
+           ": a spreadsheet's CSV file; to make store.dat from it, "
+           "run '" +
+           command("--import " + as_argument(argument)) + "'";
+  }
+  return unexpected(argument, "");
 }
 
 Choice parse(const std::vector<std::string>& arguments) {
@@ -147,13 +254,13 @@ Choice parse(const std::vector<std::string>& arguments) {
     choice.file = arguments[0];
     return choice;
   }
-  const std::string& option = arguments[0];
+  const std::string option = option_of(arguments[0]);
   if (option == "--redo") {
     choice.action = Action::kRedo;
     if (arguments.size() != 2 ||
         !parse_student_number(arguments[1], &choice.student)) {
       choice.usage_error =
-          "--redo takes one student number, 1 or more" + std::string(kTryHelp);
+          "--redo takes one student number, 1 or more" + try_help();
     }
     return choice;
   }
@@ -161,21 +268,21 @@ Choice parse(const std::vector<std::string>& arguments) {
     choice.action = Action::kImport;
     if (arguments.size() != 2 || arguments[1].empty()) {
       choice.usage_error =
-          "--import takes one file name, the CSV file to read" +
-          std::string(kTryHelp);
+          "--import takes one file name, the CSV file to read" + try_help();
     } else {
       choice.file = arguments[1];
     }
     return choice;
   }
-  if (!is_option(option)) {
-    choice.usage_error = unexpected(option);
+  if (option.empty()) {
+    choice.usage_error = arguments.size() == 1 ? lone_argument(arguments[0])
+                                               : unexpected(arguments[0], "");
     return choice;
   }
   if (arguments.size() > 1) {
     choice.usage_error = is_option(arguments[1])
-                             ? "give one option at most" + std::string(kTryHelp)
-                             : unexpected(arguments[1]);
+                             ? "give one option at most" + try_help()
+                             : unexpected(arguments[1], option);
     return choice;
   }
   choice.action = option == "--resume"    ? Action::kResume
@@ -186,11 +293,15 @@ Choice parse(const std::vector<std::string>& arguments) {
 }
 
 void write_help(std::ostream& out) {
+  // The usage line names the program as it was started; its second line
+  // lines up under the first's options.
+  std::string start = "Usage: " + command("");
+  out << start << ' ' << kUsageFirstLine << std::string(start.size() + 1, ' ');
   if (platform::kWindows) {
-    out << kUsageWindows << kAbout << kHelpOptionWindows << kStatuses
-        << kInterruptsWindows;
+    out << kUsageSecondLineWindows << kAbout << kHelpOptionWindows
+        << kSlashOptionsWindows << kStatuses << kInterruptsWindows;
   } else {
-    out << kUsagePosix << kAbout << kHelpOptionPosix << kStatuses
+    out << kUsageSecondLinePosix << kAbout << kHelpOptionPosix << kStatuses
         << kInterruptsPosix;
   }
   out << std::flush;

@@ -4,9 +4,11 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "message.h"
 #include "platform.h"
 
 int main(int argc, char** argv) {
   platform::prepare_standard_descriptors();
+  if (argc > 0) set_started_as(argv[0]);
   return fitness_update(platform::arguments(argc, argv), standard_console());
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "characters.h"
+#include "platform.h"
 
 void report(std::ostream& err, std::string_view file, std::string_view reason) {
   err << kMessagePrefix << file << ": " << reason << std::endl;
@@ -26,12 +27,6 @@ std::string quote(std::string_view text) {
   for (char c : text.substr(0, kLongest)) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\':
-        result += "\\\\";
-        break;
-      case '"':
-        result += "\\\"";
-        break;
       case '\n':
         result += "\\n";
         break;
@@ -40,6 +35,9 @@ std::string quote(std::string_view text) {
         break;
       case '\t':
         result += "\\t";
+        break;
+      case '\x1a':
+        result += "<Ctrl-Z>";
         break;
       default:
         if (byte < 0x20 || byte == 0x7f) {
@@ -54,6 +52,47 @@ std::string quote(std::string_view text) {
   if (text.size() > kLongest) result += "...";
   result += '"';
   return result;
+}
+
+namespace {
+
+constexpr std::string_view kProgram = "fitness_update";
+
+// Whether the program has a console window of its own, as
+// set_started_as() found.
+bool in_a_window_of_its_own = false;
+
+// The program's part of a command, as set_started_as() made it.
+std::string& started_as() {
+  static std::string name(kProgram);
+  return name;
+}
+
+}  // namespace
+
+void set_started_as(std::string_view program) {
+  started_as();  // made here, not first in an interrupt handler
+  in_a_window_of_its_own = platform::console_window_of_its_own();
+  if (!platform::kWindows || program.empty()) return;
+  std::string name(program);
+  if (name.find_first_of(" \t") != std::string::npos) name = '"' + name + '"';
+  started_as() = name;
+}
+
+std::string command(std::string_view options) {
+  std::string text = started_as();
+  if (!options.empty()) {
+    text += ' ';
+    text.append(options);
+  }
+  return text;
+}
+
+std::string_view command_name() { return started_as(); }
+
+std::string_view run_verb() {
+  return in_a_window_of_its_own ? "open a Command Prompt in this folder and run"
+                                : "run";
 }
 
 std::string counted(long long number, std::string_view noun) {
@@ -80,4 +119,47 @@ std::string why_not_whole_number(std::string_view taken,
   using Limits = std::numeric_limits<std::int32_t>;
   return quote(answer) + " is out of range (" + std::to_string(Limits::min()) +
          " to " + std::to_string(Limits::max()) + ")";
+}
+
+std::string likely_slip(std::string_view answer) {
+  std::size_t begin = answer.find_first_not_of(" \t");
+  std::size_t end = answer.find_last_not_of(" \t");
+  if (begin == std::string_view::npos) return "";
+  std::string_view number = answer.substr(begin, end + 1 - begin);
+  if (number[0] == '-' || number[0] == '+') number.remove_prefix(1);
+  if (number.empty()) return "";
+  char zero = 0;
+  char one = 0;
+  for (char c : number) {
+    if (c == 'O' || c == 'o') {
+      if (zero == 0) zero = c;
+    } else if (c == 'l' || c == 'I') {
+      if (one == 0) one = c;
+    } else if (!is_digit(c)) {
+      return "";
+    }
+  }
+  std::string slips;
+  if (zero != 0) slips = std::string("a letter ") + zero + " for a zero";
+  if (one != 0) {
+    if (!slips.empty()) slips += " and ";
+    slips += std::string("a letter ") + one + " for a one";
+  }
+  return slips.empty() ? "" : " (" + slips + "?)";
+}
+
+std::string ask_again(std::string_view why, std::string_view answer) {
+  std::string text(why);
+  return text + likely_slip(answer) + "; type it again";
+}
+
+std::string in_use(int fd) {
+  std::string reason = "in use by another run of fitness_update";
+  std::int64_t holder = platform::lock_holder(fd);
+  if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
+  reason += "; nothing was changed";
+  if (!platform::kWindows) {
+    reason += "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
+  }
+  return reason;
 }

@@ -22,10 +22,32 @@ void report(std::ostream& err, std::string_view file, std::string_view reason);
 // Writes "fitness_update: TEXT" and a line end to `err`, and flushes.
 void report(std::ostream& err, std::string_view text);
 
-// `text` between double quotes, on one line: a backslash, a double quote and
-// control characters are escaped (\\, \", \n, \r, \t, \xHH), and text longer
-// than 60 bytes is cut short with "...".
+// `text` between double quotes, on one line, as it was typed: only control
+// characters are escaped (\n, \r, \t, \xHH), Ctrl-Z is named (<Ctrl-Z>), and
+// text longer than 60 bytes is cut short with "...".
 std::string quote(std::string_view text);
+
+// How the operator started the program (the program's path as given on the
+// command line), for advice that names a command: kept on Windows, where
+// that is what works where it was typed; POSIX advice says "fitness_update".
+// Call once, before any message.
+void set_started_as(std::string_view program);
+
+// The command that runs the program with `options` ("--resume") where the
+// operator typed the last one: "fitness_update --resume" on POSIX; on
+// Windows the program as started, between double quotes when it holds a
+// blank: "C:\fitness_update\fitness_update.exe --resume".
+std::string command(std::string_view options);
+
+// The program's part of command(), as set_started_as() left it; the text
+// stays until the program ends, so that an interrupt may read it.
+std::string_view command_name();
+
+// How advice asks for a command to be typed: "run", or, for a program with
+// a console window of its own (started from Explorer, which takes no
+// options), "open a Command Prompt in this folder and run". Set by
+// set_started_as(); an interrupt may read it.
+std::string_view run_verb();
 
 // `number` and `noun`, made plural unless the number is 1: "1 student",
 // "3 students".
@@ -41,5 +63,21 @@ std::string not_a_whole_number(std::string_view answer);
 // answer quoted: `taken` is what the read consumed, `rest` the rest of its
 // line. Out of range when the read took digits, not a whole number otherwise.
 std::string why_not_whole_number(std::string_view taken, std::string_view rest);
+
+// The likely slip in `answer`, a whole number typed with letters for digits
+// (O or o for a zero, l or I for a one): " (a letter O for a zero?)"; empty
+// when the answer is no such number.
+std::string likely_slip(std::string_view answer);
+
+// A re-ask of `answer`, refused for the reason `why`, in the operator's
+// words: `"2O" is not a whole number (a letter O for a zero?); type it
+// again`.
+std::string ask_again(std::string_view why, std::string_view answer);
+
+// Why `fd`, which another run has locked, is refused: "in use by another run
+// of fitness_update (process 1234); nothing was changed", the process named
+// when the system can tell it; on POSIX followed by "; a run stopped with
+// Ctrl-Z goes on with 'fg' in its terminal".
+std::string in_use(int fd);
 
 #endif  // FITNESS_UPDATE_MESSAGE_H_

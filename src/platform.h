@@ -42,6 +42,8 @@ std::string_view native_line_end();
 // into binary mode.
 void prepare_standard_descriptors();
 
+// The open functions below fail with EISDIR when `path` is a folder.
+
 // Opens `path` for reading. Returns the descriptor, or -1.
 [[nodiscard]] int open_for_reading(const char* path, int* error);
 
@@ -108,8 +110,14 @@ std::int64_t position(int fd);
 // closed: exclusive (no other process may hold any lock on the file) or
 // shared (others may share it). It binds only programs that ask for it; it
 // never keeps anyone from reading or writing the file.
+// A lock taken also records this process as its holder, for lock_holder().
 enum class Lock { kTaken, kBusy, kFailed };
 [[nodiscard]] Lock lock(int fd, bool exclusive, int* error);
+
+// The process id of a process whose lock on the file of `fd` keeps lock()
+// from being taken, or 0 when that cannot be told (POSIX: the holder closed
+// another descriptor of the file, which drops the record).
+std::int64_t lock_holder(int fd);
 
 // Whether a read of `fd` now would wait for someone to type: nothing is
 // there to read yet on a terminal or a pipe (POSIX: poll with no timeout
@@ -182,6 +190,10 @@ const char* error_text(int error);
 // into *names. False when the folder cannot be read.
 [[nodiscard]] bool names_in_folder(std::string_view prefix,
                                    std::vector<std::string>* names, int* error);
+
+// The path of the current folder, as the operator would type it; empty when
+// it cannot be told.
+std::string current_folder();
 
 // Whether the program has a console window of its own that closes when it
 // ends: on Windows, started from Explorer (the only process on its console)

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -195,12 +196,34 @@ bool sync_folder(const char* path, int* error) {
   return ok;
 }
 
+namespace {
+
+// The byte whose fcntl() lock tells others the holder's process id: far past
+// the end of any real file, where nobody reads or writes.
+constexpr off_t kHolderByte = std::numeric_limits<off_t>::max() - 1;
+
+}  // namespace
+
 Lock lock(int fd, bool exclusive, int* error) {
   // flock(), not fcntl(): its lock belongs to this descriptor, so closing
   // another descriptor of the same file does not drop it.
   int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   for (;;) {
-    if (::flock(fd, operation) == 0) return Lock::kTaken;
+    if (::flock(fd, operation) == 0) {
+      // The record of the holder, best effort: only fcntl() locks tell
+      // their process (a descriptor open only for reading takes a read
+      // lock, which tells it as well).
+      struct flock holder {};
+      holder.l_type = exclusive ? F_WRLCK : F_RDLCK;
+      holder.l_whence = SEEK_SET;
+      holder.l_start = kHolderByte;
+      holder.l_len = 1;
+      if (::fcntl(fd, F_SETLK, &holder) != 0 && exclusive) {
+        holder.l_type = F_RDLCK;
+        (void)::fcntl(fd, F_SETLK, &holder);
+      }
+      return Lock::kTaken;
+    }
     if (errno == EWOULDBLOCK) return Lock::kBusy;
     if (errno != EINTR) {
       *error = errno;
@@ -263,6 +286,16 @@ bool terminal_shows_utf8(int fd) {
   }
   return lower.find("utf-8") != std::string::npos ||
          lower.find("utf8") != std::string::npos;
+}
+
+std::int64_t lock_holder(int fd) {
+  struct flock holder {};
+  holder.l_type = F_WRLCK;
+  holder.l_whence = SEEK_SET;
+  holder.l_start = kHolderByte;
+  holder.l_len = 1;
+  if (::fcntl(fd, F_GETLK, &holder) != 0 || holder.l_type == F_UNLCK) return 0;
+  return holder.l_pid > 0 ? holder.l_pid : 0;
 }
 
 bool read_would_wait(int fd) {
@@ -345,6 +378,12 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
     return false;
   }
   return true;
+}
+
+std::string current_folder() {
+  char path[PATH_MAX];
+  if (::getcwd(path, sizeof path) == nullptr) return "";
+  return path;
 }
 
 bool console_window_of_its_own() { return false; }

@@ -285,7 +285,49 @@ std::int64_t read_console(int fd, char* data, std::size_t size, int* error) {
   std::memcpy(data, typed_pending.data(), n);
   typed_pending.erase(0, n);
   return static_cast<std::int64_t>(n);
-}
+
+  // EISDIR for an open of `path` that failed with `error` because `path` is a
+  // folder (the runtime says EACCES there); `error` otherwise.
+  int folder_or(int error, const char* path) {
+    if (error != EACCES) return error;
+    DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return EISDIR;
+    }
+    return error;
+  }
+
+  // The name of the shared record of who holds the lock on the file of `fd`,
+  // made from the file's identity; false when that cannot be told.
+  bool holder_record_name(int fd, wchar_t(&name)[64]) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle_of(fd), &info) == 0) return false;
+    swprintf(name, 64, L"Local\\fitness_update-lock-%08lx-%08lx%08lx",
+             static_cast<unsigned long>(info.dwVolumeSerialNumber),
+             static_cast<unsigned long>(info.nFileIndexHigh),
+             static_cast<unsigned long>(info.nFileIndexLow));
+    return true;
+  }
+
+  // Records this process as the holder of the lock on the file of `fd`, best
+  // effort. The record lives while a process keeps it open: this one keeps it
+  // to its end.
+  void record_holder(int fd) {
+    wchar_t name[64];
+    if (!holder_record_name(fd, name)) return;
+    HANDLE record = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr,
+                                       PAGE_READWRITE, 0, sizeof(DWORD), name);
+    if (record == nullptr) return;
+    void* view = MapViewOfFile(record, FILE_MAP_WRITE, 0, 0, sizeof(DWORD));
+    if (view == nullptr) {
+      CloseHandle(record);
+      return;
+    }
+    DWORD pid = GetCurrentProcessId();
+    std::memcpy(view, &pid, sizeof pid);
+    UnmapViewOfFile(view);
+  }
 
 }  // namespace
 
@@ -329,16 +371,20 @@ void prepare_standard_descriptors() {
 
 int open_for_reading(const char* path, int* error) {
   int fd = -1;
-  *error = ::_wsopen_s(&fd, wide_path(path).c_str(),
-                       _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+  *error = folder_or(
+      ::_wsopen_s(&fd, wide_path(path).c_str(),
+                  _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0),
+      path);
   return *error == 0 ? fd : -1;
 }
 
 int open_for_writing(const char* path, int* error) {
   int fd = -1;
-  *error = ::_wsopen_s(&fd, wide_path(path).c_str(),
-                       _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                       _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  *error =
+      folder_or(::_wsopen_s(&fd, wide_path(path).c_str(),
+                            _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                            _SH_DENYNO, _S_IREAD | _S_IWRITE),
+                path);
   return *error == 0 ? fd : -1;
 }
 
@@ -346,7 +392,8 @@ int open_for_update(const char* path, bool* created, int* error) {
   constexpr int kFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
   for (;;) {
     int fd = -1;
-    *error = ::_wsopen_s(&fd, wide_path(path).c_str(), kFlags, _SH_DENYNO, 0);
+    *error = folder_or(
+        ::_wsopen_s(&fd, wide_path(path).c_str(), kFlags, _SH_DENYNO, 0), path);
     if (*error != ENOENT) {
       *created = false;
       return *error == 0 ? fd : -1;
@@ -462,6 +509,7 @@ Lock lock(int fd, bool exclusive, int* error) {
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
   if (exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
   if (LockFileEx(handle_of(fd), flags, 0, 1, 0, &where) != 0) {
+    record_holder(fd);
     return Lock::kTaken;
   }
   DWORD failure = GetLastError();
@@ -514,6 +562,21 @@ Folder_lock::~Folder_lock() {
 bool is_terminal(int fd) { return is_console(fd); }
 
 bool terminal_shows_utf8(int /*fd*/) { return false; }
+
+std::int64_t lock_holder(int fd) {
+  wchar_t name[64];
+  if (!holder_record_name(fd, name)) return 0;
+  HANDLE record = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+  if (record == nullptr) return 0;
+  DWORD pid = 0;
+  if (const void* view =
+          MapViewOfFile(record, FILE_MAP_READ, 0, 0, sizeof(DWORD))) {
+    std::memcpy(&pid, view, sizeof pid);
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(record);
+  return pid;
+}
 
 bool read_would_wait(int fd) {
   HANDLE handle = handle_of(fd);
@@ -630,6 +693,7 @@ Error_kind error_kind(int error) {
 }
 
 const char* error_text(int error) {
+  if (error == EISDIR) return "Is a folder, not a file";
   if (error >= 0) return std::strerror(error);
   static char text[256];
   DWORD size = FormatMessageA(
@@ -667,115 +731,133 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
   if (!ended) *error = win32_error();
   FindClose(search);
   return ended;
-}
 
-bool console_window_of_its_own() {
-  if (!is_console(kStandardInput)) return false;
-  DWORD processes[2] = {};
-  return GetConsoleProcessList(processes, 2) == 1;
-}
-
-bool standard_output_line_open() { return output_line_open; }
-
-namespace {
-
-// The guard in force; one at a time.
-std::atomic<Interrupt_callback> interrupt_callback{nullptr};
-std::atomic<void*> interrupt_context{nullptr};
-// Taken by the first interrupt, which alone writes its line and ends the
-// program.
-std::atomic_flag interrupt_taken = ATOMIC_FLAG_INIT;
-
-// Interrupts_held alive: the handler waits until none is.
-std::atomic<int> interrupts_held{0};
-
-BOOL WINAPI on_interrupt(DWORD event) {
-  const char* what = nullptr;
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      what = "interrupted";
-      break;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      what = "hung up";
-      break;
-    default:
-      return FALSE;
+  std::string current_folder() {
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return "";
+    std::wstring wide(size, L'\0');
+    size = GetCurrentDirectoryW(size, wide.data());
+    if (size == 0 || size >= wide.size()) return "";
+    wide.resize(size);
+    int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                    static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+    if (count <= 0) return "";
+    std::string path(static_cast<std::size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                        path.data(), count, nullptr, nullptr);
+    return path;
   }
-  Interrupt_callback callback = interrupt_callback;
-  if (callback == nullptr) return FALSE;  // the guard is going away
-  interrupted = true;
-  // A second interrupt waits for the first to end the program.
-  if (interrupt_taken.test_and_set()) Sleep(INFINITE);
-  while (interrupts_held > 0) Sleep(1);
-  static char line[1024];
-  std::size_t size =
-      callback(interrupt_context, line, sizeof line, what, output_line_open);
-  HANDLE err = handle_of(kStandardError);
-  for (std::size_t done = 0; done < size;) {
-    DWORD written = 0;
-    if (WriteFile(err, line + done, static_cast<DWORD>(size - done), &written,
-                  nullptr) == 0 ||
-        written == 0) {
-      break;
+
+  bool console_window_of_its_own() {
+    if (!is_console(kStandardInput)) return false;
+    DWORD processes[2] = {};
+    return GetConsoleProcessList(processes, 2) == 1;
+  }
+
+  bool standard_output_line_open() { return output_line_open; }
+
+  namespace {
+
+  // The guard in force; one at a time.
+  std::atomic<Interrupt_callback> interrupt_callback{nullptr};
+  std::atomic<void*> interrupt_context{nullptr};
+  // Taken by the first interrupt, which alone writes its line and ends the
+  // program.
+  std::atomic_flag interrupt_taken = ATOMIC_FLAG_INIT;
+
+  // Interrupts_held alive: the handler waits until none is.
+  std::atomic<int> interrupts_held{0};
+
+  BOOL WINAPI on_interrupt(DWORD event) {
+    const char* what = nullptr;
+    switch (event) {
+      case CTRL_C_EVENT:
+      case CTRL_BREAK_EVENT:
+        what = "interrupted";
+        break;
+      case CTRL_CLOSE_EVENT:
+      case CTRL_LOGOFF_EVENT:
+      case CTRL_SHUTDOWN_EVENT:
+        what = "hung up";
+        break;
+      default:
+        return FALSE;
     }
-    done += written;
-  }
-  // A window of its own closes with the program: its last lines stay until
-  // the operator has read them (the window closing needs no answer).
-  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) &&
-      console_window_of_its_own()) {
-    static const char kClose[] = "Press Enter to close this window.\r\n";
-    DWORD written = 0;
-    (void)WriteFile(handle_of(kStandardOutput), kClose, sizeof kClose - 1,
-                    &written, nullptr);
-    char c = 0;
-    DWORD got = 0;
-    while (ReadFile(handle_of(kStandardInput), &c, 1, &got, nullptr) != 0 &&
-           got == 1 && c != '\n') {
+    Interrupt_callback callback = interrupt_callback;
+    if (callback == nullptr) return FALSE;  // the guard is going away
+    interrupted = true;
+    // A second interrupt waits for the first to end the program.
+    if (interrupt_taken.test_and_set()) Sleep(INFINITE);
+    while (interrupts_held > 0) Sleep(1);
+    static char line[1024];
+    std::size_t size =
+        callback(interrupt_context, line, sizeof line, what, output_line_open);
+    HANDLE err = handle_of(kStandardError);
+    for (std::size_t done = 0; done < size;) {
+      DWORD written = 0;
+      if (WriteFile(err, line + done, static_cast<DWORD>(size - done), &written,
+                    nullptr) == 0 ||
+          written == 0) {
+        break;
+      }
+      done += written;
     }
+    // A window of its own closes with the program: its last lines stay until
+    // the operator has read them (the window closing needs no answer).
+    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) &&
+        console_window_of_its_own()) {
+      static const char kClose[] = "Press Enter to close this window.\r\n";
+      DWORD written = 0;
+      (void)WriteFile(handle_of(kStandardOutput), kClose, sizeof kClose - 1,
+                      &written, nullptr);
+      char c = 0;
+      DWORD got = 0;
+      while (ReadFile(handle_of(kStandardInput), &c, 1, &got, nullptr) != 0 &&
+             got == 1 && c != '\n') {
+      }
+    }
+    // What the system does without a handler.
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   }
-  // What the system does without a handler.
-  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-}
 
-}  // namespace
+  }  // namespace
 
-struct Interrupt_guard::Saved {
-  Interrupt_callback callback;
-  void* context;
-  bool installed;
-};
+  struct Interrupt_guard::Saved {
+    Interrupt_callback callback;
+    void* context;
+    bool installed;
+  };
 
-Interrupt_guard::Interrupt_guard(Interrupt_callback callback, void* context)
-    : saved_(new Saved{}) {
-  saved_->callback = interrupt_callback;
-  saved_->context = interrupt_context;
-  // The handler reads the context only once it sees a callback, so the
-  // callback goes last.
-  interrupt_callback = nullptr;
-  interrupt_context = context;
-  interrupt_callback = callback;
-  saved_->installed = SetConsoleCtrlHandler(on_interrupt, TRUE) != 0;
-}
+  Interrupt_guard::Interrupt_guard(Interrupt_callback callback, void* context)
+      : saved_(new Saved{}) {
+    saved_->callback = interrupt_callback;
+    saved_->context = interrupt_context;
+    // The handler reads the context only once it sees a callback, so the
+    // callback goes last.
+    interrupt_callback = nullptr;
+    interrupt_context = context;
+    interrupt_callback = callback;
+    saved_->installed = SetConsoleCtrlHandler(on_interrupt, TRUE) != 0;
+  }
 
-Interrupt_guard::~Interrupt_guard() {
-  if (saved_->installed) (void)SetConsoleCtrlHandler(on_interrupt, FALSE);
-  interrupt_callback = nullptr;
-  interrupt_context = saved_->context;
-  interrupt_callback = saved_->callback;
-  delete saved_;
-}
+  Interrupt_guard::~Interrupt_guard() {
+    if (saved_->installed) (void)SetConsoleCtrlHandler(on_interrupt, FALSE);
+    interrupt_callback = nullptr;
+    interrupt_context = saved_->context;
+    interrupt_callback = saved_->callback;
+    delete saved_;
+  }
 
-struct Interrupts_held::Saved {};
+  struct Interrupts_held::Saved {};
 
-Interrupts_held::Interrupts_held() : saved_(new Saved{}) { ++interrupts_held; }
+  Interrupts_held::Interrupts_held() : saved_(new Saved{}) {
+    ++interrupts_held;
+  }
 
-Interrupts_held::~Interrupts_held() {
-  --interrupts_held;
-  delete saved_;
-}
+  Interrupts_held::~Interrupts_held() {
+    --interrupts_held;
+    delete saved_;
+  }
 
 }  // namespace platform

@@ -86,7 +86,7 @@ Step Results_file::open(int roster_fd, bool must_exist) {
     case platform::Lock::kTaken:
       break;
     case platform::Lock::kBusy:
-      return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
+      return Stop{kExitInUse, kResultsFile, in_use(fd_)};
     case platform::Lock::kFailed:
       return failure(kExitCannotCreate, kResultsFile, error);
   }

@@ -1,5 +1,6 @@
 #include "roster.h"
 
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -14,7 +15,40 @@ namespace {
 
 using Traits = std::char_traits<char>;
 
+// Whether `folder` is one that a ZIP viewer made to run a program from inside
+// the ZIP (Explorer's "Temp1_class.zip"): one of its parts ends in ".zip".
+bool inside_a_zip(const std::string& folder) {
+  std::string lower;
+  for (char c : folder) {
+    lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  for (std::size_t end = lower.find(".zip"); end != std::string::npos;
+       end = lower.find(".zip", end + 1)) {
+    std::size_t after = end + 4;
+    if (after == lower.size() || lower[after] == '\\' || lower[after] == '/') {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string no_roster(const std::string& folder) {
+  std::string where = folder.empty() ? "the current folder" : folder;
+  std::string text = "no " + std::string(kRosterFile) + " in " + where + "; ";
+  if (platform::kWindows && inside_a_zip(folder)) {
+    return text +
+           "this is a ZIP's temporary folder: extract the ZIP first "
+           "(right-click "
+           "it, Extract All), then start the program in the class folder that "
+           "holds " +
+           kRosterFile;
+  }
+  return text + "start the program in the class folder that holds " +
+         kRosterFile +
+         ", or make one from a spreadsheet with --import FILE.csv";
+}
 
 std::string student_of(std::int32_t student, std::int32_t count) {
   return "student " + std::to_string(student) + " of " + std::to_string(count);
@@ -23,13 +57,17 @@ std::string student_of(std::int32_t student, std::int32_t count) {
 Step Roster::open() {
   int error = 0;
   fd_ = platform::open_for_reading(kRosterFile, &error);
-  if (fd_ < 0)
+  if (fd_ < 0 && error == ENOENT) {
+    return Stop{kExitNoRoster, "", no_roster(platform::current_folder())};
+  }
+  if (fd_ < 0) {
     return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+  }
   switch (platform::lock(fd_, /*exclusive=*/false, &error)) {
     case platform::Lock::kTaken:
       break;
     case platform::Lock::kBusy:
-      return Stop{kExitInUse, kRosterFile, std::string(kInUse)};
+      return Stop{kExitInUse, kRosterFile, in_use(fd_)};
     case platform::Lock::kFailed:
       return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
   }

@@ -53,6 +53,13 @@ class Roster {
   std::string count_line_rest_;  // the count, if something follows it
 };
 
+// The whole message for a store.dat that is not in `folder` (the current
+// one; empty when it cannot be told): the folder searched and what to do,
+// "no store.dat in FOLDER; start the program in the class folder that holds
+// store.dat, or make one from a spreadsheet with --import FILE.csv"; on
+// Windows, in a ZIP's temporary folder, to extract the ZIP first.
+std::string no_roster(const std::string& folder);
+
 // "student N of COUNT", for messages about one student.
 std::string student_of(std::int32_t student, std::int32_t count);
 

@@ -1,6 +1,7 @@
 #include "roster_check.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "file_names.h"
 #include "message.h"
 #include "platform.h"
+#include "roster.h"
 #include "roster_encoding.h"
 #include "studrec.h"
 #include "text_input.h"
@@ -135,45 +137,82 @@ bool holds_byte_above_127(std::string_view text) {
   return false;
 }
 
+bool holds_tab(std::string_view text) {
+  return text.find('\t') != std::string_view::npos;
+}
+
+// Whether `line` holds nothing but blanks and tabs, if anything.
+bool is_blank_line(const Line& line) {
+  return line.length <= Line::kKept &&
+         line.start.find_first_not_of(" \t") == std::string::npos;
+}
+
+// What a line with tabs is told once, in place of what its columns give.
+constexpr std::string_view kTabs =
+    "the line holds tabs, and a run counts a tab as one character, so its "
+    "columns are not where they look: line them up with blanks";
+
 // The likely mistakes of one student line that is long enough; `line` holds
-// at least its first 33 bytes, or all of it.
+// at least its first 33 bytes, or all of it. With tabs before the last
+// column, its mistakes come from them: said once.
 void check_student_line(Findings& findings, std::size_t line_number,
                         std::string_view line, const std::string& student) {
+  std::string what[3];
   char sex = line[Studrec::kSexOffset];
   if (sex != 'M' && sex != 'F') {
-    std::string what = student + ": sex " + quote(std::string_view(&sex, 1)) +
-                       " is neither M nor F; " +
-                       (sex == 'm' ? "lower-case m" : "it") +
-                       " is taken as female";
+    what[0] = student + ": sex " + quote(std::string_view(&sex, 1)) +
+              " is neither M nor F; " + (sex == 'm' ? "lower-case m" : "it") +
+              " is taken as female";
     if (holds_byte_above_127(line.substr(0, Studrec::kSexOffset + 1))) {
-      what +=
+      what[0] +=
           "; the name holds bytes above 127: columns are counted in bytes, "
           "so a name padded by characters moves the sex column";
     }
-    findings.likely(line_number, what);
   }
   std::string_view decimal =
       line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
   if (spells_inf_or_nan(decimal)) {
-    findings.likely(line_number, student + ": decimal field " + quote(decimal) +
-                                     " spells no number; it gives 0");
+    what[1] = student + ": decimal field " + quote(decimal) +
+              " spells no number; it gives 0";
   } else if (!holds_real_number(decimal) &&
              decimal.find_first_not_of(' ') != std::string_view::npos) {
     // A field left blank (an empty spreadsheet cell) gives 0 on purpose.
-    findings.likely(line_number, student + ": decimal field " + quote(decimal) +
-                                     " holds no number; it gives 0");
+    what[1] = student + ": decimal field " + quote(decimal) +
+              " holds no number; it gives 0";
   } else if (std::fabs(text_to_real(decimal)) ==
              std::numeric_limits<float>::max()) {
-    findings.likely(line_number, student + ": decimal field " + quote(decimal) +
-                                     " is beyond the range of a float");
+    what[1] = student + ": decimal field " + quote(decimal) +
+              " is beyond the range of a float";
   }
   std::string_view whole = line.substr(
       std::min(line.size(), Studrec::kIntegerOffset), Studrec::kIntegerWidth);
   if (!holds_integer_number(whole)) {
-    findings.likely(line_number, student + ": whole-number field " +
-                                     quote(whole) +
-                                     " holds no number; it gives 0");
+    what[2] = student + ": whole-number field " + quote(whole) +
+              " holds no number; it gives 0";
   }
+  bool found = !what[0].empty() || !what[1].empty() || !what[2].empty();
+  if (found && holds_tab(line.substr(
+                   0, Studrec::kIntegerOffset + Studrec::kIntegerWidth))) {
+    findings.likely(line_number, student + ": " + std::string(kTabs));
+    return;
+  }
+  for (const std::string& finding : what) {
+    if (!finding.empty()) findings.likely(line_number, finding);
+  }
+}
+
+// "student 3" or "students 3-5".
+std::string students_named(std::size_t first, std::size_t count) {
+  if (count == 1) return "student " + std::to_string(first);
+  return "students " + std::to_string(first) + "-" +
+         std::to_string(first + count - 1);
+}
+
+// "the count says 3, but 2 student lines follow".
+std::string count_disagrees(std::int32_t count, std::size_t lines) {
+  return "the count says " + std::to_string(count) + ", but " +
+         std::to_string(lines) +
+         (lines == 1 ? " student line follows" : " student lines follow");
 }
 
 // The findings of the roster read from its start, with the number of student
@@ -219,50 +258,92 @@ bool check_lines(Text_input& roster, Findings& findings,
     ++first_line;
   } else if (after_count != Traits::eof()) {
     if (!lines.next(line)) return false;
-    findings.after_count(count_line, "characters after the count " +
-                                         quote(taken + line.start) +
-                                         "; the count must end its line");
-    // The one character after the count is dropped, whatever it is.
-    held = line.length > 1 || line.ended;
-    line.start.erase(0, 1);
-    --line.length;
+    if (is_blank_line(line)) {
+      // Blanks after the count: said once. A run takes the rest of the line
+      // for student 1 and so every student for the one before; the lines
+      // are checked as they were meant.
+      findings.stopping(count_line,
+                        "blanks after the count " + quote(taken + line.start) +
+                            "; the count must end its line, or a run reads "
+                            "the rest of it as student 1");
+      ++first_line;
+    } else {
+      findings.after_count(count_line, "characters after the count " +
+                                           quote(taken + line.start) +
+                                           "; the count must end its line");
+      // The one character after the count is dropped, whatever it is.
+      held = line.length > 1 || line.ended;
+      line.start.erase(0, 1);
+      --line.length;
+    }
   }
   auto next_line = [&]() {
     return std::exchange(held, false) || lines.next(line);
   };
 
+  // Blank lines among the counted ones are said when a student line follows
+  // them; at the end they are no student lines, which the count may say
+  // there are.
+  std::size_t blank_first = 0;  // the index of the first of them
+  std::size_t blanks = 0;
+  std::size_t student_lines = 0;
+  std::size_t after_last = 0;  // the index after the last line not blank
+  auto say_blank_lines = [&]() {
+    findings.stopping(first_line + blank_first,
+                      students_named(blank_first + 1, blanks) +
+                          (blanks == 1 ? ": blank line" : ": blank lines") +
+                          "; a run reads each line after the count as a "
+                          "student");
+    blanks = 0;
+  };
   std::size_t counted_lines = count > 0 ? static_cast<std::size_t>(count) : 0;
   std::size_t i = 0;
   for (; i < counted_lines && next_line(); ++i) {
+    if (is_blank_line(line)) {
+      if (blanks++ == 0) blank_first = i;
+      continue;
+    }
+    if (blanks > 0) say_blank_lines();
+    ++student_lines;
+    after_last = i + 1;
     std::string student = "student " + std::to_string(i + 1);
     if (line.length < Studrec::kMinLineLength) {
       findings.stopping(first_line + i,
                         student + ": line shorter than " +
                             std::to_string(Studrec::kMinLineLength) +
-                            " characters");
+                            " characters" +
+                            (holds_tab(line.start) ? "; " + std::string(kTabs)
+                                                   : std::string()));
     } else if (findings.wants_likely()) {
       check_student_line(findings, first_line + i, line.start, student);
     }
   }
   if (lines.failed()) return false;
-  students_read = static_cast<std::int32_t>(i);
-  if (i < counted_lines) {
-    findings.stopping(first_line + i,
-                      "the roster ends after " + std::to_string(i) + " of " +
-                          std::to_string(count) + " student lines");
-    return true;
-  }
-  if (!findings.wants_likely()) return true;  // lines after them stop nothing
+  students_read = static_cast<std::int32_t>(student_lines);
   std::size_t extra = 0;
   std::size_t first_extra = 0;
-  for (; next_line(); ++i) {
-    if (line.length == 0) continue;
-    if (extra++ == 0) first_extra = first_line + i;
+  // Lines after the counted ones stop a run only after blank counted ones.
+  if (i == counted_lines && !findings.wants_likely() && blanks == 0) {
+    return true;
   }
-  if (lines.failed()) return false;
-  if (extra > 0) {
+  if (i == counted_lines) {
+    for (; next_line(); ++i) {
+      if (is_blank_line(line)) continue;
+      if (extra++ == 0) first_extra = first_line + i;
+      after_last = i + 1;
+    }
+    if (lines.failed()) return false;
+  }
+  // Blank lines that more lines follow stop a run where they stand.
+  if (blanks > 0 && extra > 0) say_blank_lines();
+  std::size_t student_lines_in_all = student_lines + extra;
+  if (student_lines_in_all < counted_lines) {
+    findings.stopping(first_line + after_last,
+                      count_disagrees(count, student_lines_in_all));
+  } else if (student_lines_in_all > counted_lines) {
     findings.likely(first_extra,
-                    counted(static_cast<long long>(extra), "line") +
+                    count_disagrees(count, student_lines_in_all) + "; " +
+                        counted(static_cast<long long>(extra), "line") +
                         " after the counted students, never read");
   }
   return true;
@@ -275,6 +356,10 @@ int check_roster(Console& console) {
   roster.open(kRosterFile);
   int error = roster.error();
   bool utf16 = false;
+  if (!roster && error == ENOENT) {
+    report(console.err, no_roster(platform::current_folder()));
+    return kExitNoRoster;
+  }
   if (!roster || !roster_saved_as_utf16(roster.descriptor(), &utf16, &error)) {
     report(console.err, kRosterFile, platform::error_text(error));
     return kExitNoRoster;

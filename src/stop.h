@@ -8,7 +8,8 @@
 // on", a Stop is said in one line on standard error (see Run_messages).
 struct Stop {
   int status = 0;
-  std::string file;    // what the line names first: "store.dat", ...
+  std::string file;    // what the line names first: "store.dat", ...; "" for
+                       // a reason that is a whole message
   std::string reason;  // the system's reason, or the program's
   // Said with the run's progress ("... before student N of COUNT was
   // complete; S students saved ...") and how to go on.

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "exit_status.h"
-#include "file_names.h"
 #include "platform.h"
 #include "text_encoding.h"
 
@@ -32,9 +31,8 @@ void write_student(std::ostream& out, const Studrec& record,
 
 Stop answers_ended(const Console& console) {
   std::string why = console.in.error() != 0
-                        ? std::string("cannot be read (") +
+                        ? std::string("the answers cannot be read (") +
                               platform::error_text(console.in.error()) + ")"
-                        : std::string("input ended");
-  return Stop{kExitInputEnded, std::string(kStandardInputName), why,
-              /*in_progress=*/true};
+                        : std::string("the answers ended");
+  return Stop{kExitInputEnded, "", why, /*in_progress=*/true};
 }

@@ -19,7 +19,7 @@ TEST(AskWholeNumber, Table) {
     int prompts;         // how often the question was asked
     std::string err;
   };
-  const std::string kNotNumber = "fitness_update: standard input: ";
+  const std::string kNotNumber = "fitness_update: ";
   const Case cases[] = {
       // The line end after the number is the character dropped.
       {"25\nnext", true, 25, "next", 1, ""},
@@ -36,26 +36,29 @@ TEST(AskWholeNumber, Table) {
       {"12 x\n", true, 12, "x\n", 1, ""},
       // Something stuck to the digits: no whole number, asked again.
       {"12x\n5\n", true, 5, "", 2,
-       kNotNumber + "\"12x\" is not a whole number\n"},
-      {"1O\n", false, 99, "", 2, kNotNumber + "\"1O\" is not a whole number\n"},
+       kNotNumber + "\"12x\" is not a whole number; type it again\n"},
+      {"1O\n", false, 99, "", 2,
+       kNotNumber + "\"1O\" is not a whole number (a letter O for a zero?); "
+                    "type it again\n"},
       {"10:05\n8\n", true, 8, "", 2,
-       kNotNumber + "\"10:05\" is not a whole number\n"},
+       kNotNumber + "\"10:05\" is not a whole number; type it again\n"},
       {"8,30\n8 30\n", true, 8, "30\n", 2,
-       kNotNumber + "\"8,30\" is not a whole number\n"},
+       kNotNumber + "\"8,30\" is not a whole number; type it again\n"},
       {"7\x1a\n7\n", true, 7, "", 2,
-       kNotNumber + "\"7\\x1a\" is not a whole number\n"},
+       kNotNumber + "\"7<Ctrl-Z>\" is not a whole number; type it again\n"},
       // Not a number, or out of range: said, the line dropped, asked again.
       {"abc def\n5\n", true, 5, "", 2,
-       kNotNumber + "\"abc def\" is not a whole number\n"},
+       kNotNumber + "\"abc def\" is not a whole number; type it again\n"},
       {"- x\n\n5\n", true, 5, "", 2,
-       kNotNumber + "\"- x\" is not a whole number\n"},
+       kNotNumber + "\"- x\" is not a whole number; type it again\n"},
       // A sign alone on its line, blanks and tabs after it allowed, is no
       // number; with its digits on the same line it stays a sign.
-      {"-\n8\n", true, 8, "", 2, kNotNumber + "\"-\" is not a whole number\n"},
+      {"-\n8\n", true, 8, "", 2,
+       kNotNumber + "\"-\" is not a whole number; type it again\n"},
       {"+ \t\n\n5\n", true, 5, "", 2,
-       kNotNumber + "\"+ \\t\" is not a whole number\n"},
+       kNotNumber + "\"+ \\t\" is not a whole number; type it again\n"},
       {"- \r\n-3\n", true, -3, "", 2,
-       kNotNumber + "\"- \" is not a whole number\n"},
+       kNotNumber + "\"- \" is not a whole number; type it again\n"},
       {"- 8\n", true, -8, "", 1, ""},
       {"-8\n", true, -8, "", 1, ""},
       {"\n\n-8\n", true, -8, "", 1, ""},
@@ -64,21 +67,22 @@ TEST(AskWholeNumber, Table) {
       {"2147483647\n", true, 2147483647, "", 1, ""},
       {"2147483648\n-2147483648\n", true, -2147483647 - 1, "", 2,
        kNotNumber + "\"2147483648\" is out of range (-2147483648 to "
-                    "2147483647)\n"},
+                    "2147483647); type it again\n"},
       {"-2147483649\n7\n", true, 7, "", 2,
        kNotNumber + "\"-2147483649\" is out of range (-2147483648 to "
-                    "2147483647)\n"},
+                    "2147483647); type it again\n"},
       {"-21474836480\n7\n", true, 7, "", 2,
        kNotNumber + "\"-21474836480\" is out of range (-2147483648 to "
-                    "2147483647)\n"},
+                    "2147483647); type it again\n"},
       {"x\ny\n3\n", true, 3, "", 3,
-       kNotNumber + "\"x\" is not a whole number\n" + kNotNumber +
-           "\"y\" is not a whole number\n"},
+       kNotNumber + "\"x\" is not a whole number; type it again\n" +
+           kNotNumber + "\"y\" is not a whole number; type it again\n"},
       // The end of the input.
       {"", false, 99, "", 1, ""},
       {"\n \n", false, 99, "", 1, ""},
       {"-", false, 99, "", 1, ""},
-      {"x", false, 99, "", 2, kNotNumber + "\"x\" is not a whole number\n"},
+      {"x", false, 99, "", 2,
+       kNotNumber + "\"x\" is not a whole number; type it again\n"},
       {"8", true, 8, "", 1, ""},
       {"99999999999", false, 99, "", 1,
        kNotNumber + "\"99999999999\" is out of range (-2147483648 to "
@@ -108,9 +112,8 @@ TEST(AskWholeNumber, LongBadAnswerIsQuotedShort) {
   Console console{in, out, err};
   std::int32_t value = 0;
   EXPECT_TRUE(ask_whole_number(console, "Q:", value));
-  EXPECT_EQ(err.str(), "fitness_update: standard input: \"" +
-                           std::string(60, 'z') +
-                           "...\" is not a whole number\n");
+  EXPECT_EQ(err.str(), "fitness_update: \"" + std::string(60, 'z') +
+                           "...\" is not a whole number; type it again\n");
 }
 
 TEST(AskLine, Table) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform.h"
@@ -17,8 +18,9 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
     std::string out_starts;  // what standard output begins with
     std::string err;
   };
-  const std::string kWrong = "fitness_update: unexpected argument '";
-  const std::string kTry = "'; it takes none (try 'fitness_update --help')\n";
+  const std::string kTry = " (try 'fitness_update --help')\n";
+  const std::string kUnknown = "fitness_update: unknown option '";
+  const std::string kUnexpected = "fitness_update: unexpected argument '";
   const std::string kTwo =
       "fitness_update: give one option at most (try 'fitness_update --help')\n";
   const std::string kRedo =
@@ -31,17 +33,60 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
       {{"--help"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
       {{"-h"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
       {{"--version"}, 0, "fitness_update 1.1.0\n", ""},
-      {{"--hlep"}, 64, "", kWrong + "--hlep" + kTry},
-      {{"store.dat"}, 64, "", kWrong + "store.dat" + kTry},
-      {{""}, 64, "", kWrong + kTry},
-      {{"-"}, 64, "", kWrong + "-" + kTry},
+      // Unknown options: a near miss (case, dashes, one letter added,
+      // dropped, changed or swapped) is named; anything else gets --help.
+      {{"--Resume"}, 64, "", kUnknown + "--Resume'; did you mean --resume?\n"},
+      {{"--CHECK"}, 64, "", kUnknown + "--CHECK'; did you mean --check?\n"},
+      {{"-resume"}, 64, "", kUnknown + "-resume'; did you mean --resume?\n"},
+      {{"--resum"}, 64, "", kUnknown + "--resum'; did you mean --resume?\n"},
+      {{"--resumes"},
+       64,
+       "",
+       kUnknown + "--resumes'; did you mean --resume?\n"},
+      {{"--hlep"}, 64, "", kUnknown + "--hlep'; did you mean --help?\n"},
+      {{"--Help"}, 64, "", kUnknown + "--Help'; did you mean --help?\n"},
+      {{"--verison"},
+       64,
+       "",
+       kUnknown + "--verison'; did you mean --version?\n"},
+      {{"--redoo", "1"}, 64, "", kUnknown + "--redoo'; did you mean --redo?\n"},
+      {{"--rsme"}, 64, "", kUnknown + "--rsme'" + kTry},
+      {{"--x"}, 64, "", kUnknown + "--x'" + kTry},
+      {{"-"}, 64, "", kUnknown + "-'" + kTry},
+      {{"help"}, 64, "", kUnexpected + "help'; did you mean --help?\n"},
+      {{"store.dat"}, 64, "", kUnexpected + "store.dat'" + kTry},
+      {{""}, 64, "", kUnexpected + "'" + kTry},
+      {{"a\tb\\c"}, 64, "", kUnexpected + "a\\tb\\c'" + kTry},
+      // A CSV file that is not there is no file to import.
+      {{"missing.csv"}, 64, "", kUnexpected + "missing.csv'" + kTry},
       // An option with something after it that is no option.
-      {{"--resume", "x"}, 64, "", kWrong + "x" + kTry},
-      {{"--check", "store.dat"}, 64, "", kWrong + "store.dat" + kTry},
+      {{"--resume", "x"}, 64, "", kUnexpected + "x' after --resume" + kTry},
+      {{"--check", "store.dat"},
+       64,
+       "",
+       kUnexpected + "store.dat' after --check" + kTry},
+      {{"--check", "--Resume"},
+       64,
+       "",
+       kUnexpected + "--Resume' after --check; did you mean --resume?\n"},
 #ifdef _WIN32
+      // The Windows spellings, in any case.
       {{"/?"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
+      {{"-?"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
+      {{"/h"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
+      {{"/Help"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
+      {{"/version"}, 0, "fitness_update 1.1.0\n", ""},
+      {{"/redo"}, 64, "", kRedo},
+      {{"/resume", "/check"}, 64, "", kTwo},
+      {{"/resum"}, 64, "", kUnknown + "/resum'; did you mean --resume?\n"},
 #else
-      {{"/?"}, 64, "", kWrong + "/?" + kTry},
+      // The Windows spellings are named, not taken.
+      {{"/?"}, 64, "", kUnknown + "/?'; did you mean --help?\n"},
+      {{"-?"}, 64, "", kUnknown + "-?'; did you mean --help?\n"},
+      {{"/h"}, 64, "", kUnknown + "/h'; did you mean --help?\n"},
+      {{"/help"}, 64, "", kUnknown + "/help'; did you mean --help?\n"},
+      {{"/resume"}, 64, "", kUnknown + "/resume'; did you mean --resume?\n"},
+      {{"/check"}, 64, "", kUnknown + "/check'; did you mean --check?\n"},
 #endif
       // Two options at once.
       {{"--resume", "--check"}, 64, "", kTwo},
@@ -114,7 +159,10 @@ TEST(CommandLine, HelpText) {
       "Usage: fitness_update [--resume | --redo N | --import FILE.csv | "
       "--check |\n"
       "                      --help | /? | --version]\n";
-  const std::string kHelpOption = "  --help, /?         show this text\n";
+  const std::string kHelpOption =
+      "  --help, /?         show this text\n"
+      "  Each option may also be written /resume, /redo N, /import FILE.csv,\n"
+      "  /check, /help, /h, -? or /version.\n";
   const std::string kEnd =
       "\n"
       "After a Ctrl-C every student answered before it is saved; the stop "
@@ -168,8 +216,9 @@ TEST(CommandLine, HelpText) {
       "  64  an argument it does not take\n"
       "  65  store.dat is malformed or is a UTF-16 file, stud_rec.dat holds "
       "another\n"
-      "      roster's results (--resume), or student N is not saved yet "
-      "(--redo)\n"
+      "      roster's results (--resume, --redo), or student N is not saved "
+      "yet\n"
+      "      (--redo)\n"
       "  66  store.dat (or the CSV file of --import, or stud_rec.dat for "
       "--redo)\n"
       "      cannot be read\n"
@@ -209,6 +258,96 @@ TEST(CommandLine, StandardErrorClosed) {
             native_lines("1\nAlice Tan                F1.6  1512:30  25\n"));
   EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+}
+
+// A lone CSV file, which the operator meant to import, gets how to import
+// it, and nothing is done.
+TEST(CommandLine, ALoneCsvFileSaysHowToImportIt) {
+  struct Case {
+    std::string file;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"class4b.csv",
+       "fitness_update: class4b.csv: a spreadsheet's CSV file; to make "
+       "store.dat from it, run 'fitness_update --import class4b.csv'\n"},
+      {"Klasse 4B.CSV",
+       "fitness_update: Klasse 4B.CSV: a spreadsheet's CSV file; to make "
+       "store.dat from it, run 'fitness_update --import \"Klasse 4B.CSV\"'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Scratch scratch;
+    scratch.write("work/" + c.file, "Name;Sex;Decimal;Whole\n");
+    Run_options options;
+    options.arguments = {c.file};
+    Run_result run = run_program(scratch, options);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(scratch.exists("work/store.dat"));
+  }
+}
+
+// Advice that names a command names it as the operator started the
+// program: on Windows by the path given (between double quotes when it
+// holds a blank), on POSIX by its name, whatever the path.
+TEST(CommandLine, AdviceNamesTheProgramAsStarted) {
+  struct Case {
+    std::string started_as;
+    std::string named;  // in the advice
+  };
+#ifdef _WIN32
+  const Case cases[] = {
+      {"fitness_update", "fitness_update"},
+      {"C:\\fitness_update\\fitness_update.exe",
+       "C:\\fitness_update\\fitness_update.exe"},
+      {"C:\\Program Files\\fitness_update.exe",
+       "\"C:\\Program Files\\fitness_update.exe\""},
+  };
+#else
+  const Case cases[] = {
+      {"fitness_update", "fitness_update"},
+      {"/opt/fitness/bin/fitness_update", "fitness_update"},
+      {"./fitness_update", "fitness_update"},
+  };
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.started_as);
+    Scratch scratch;
+    Run_options options;
+    options.started_as = c.started_as;
+    options.arguments = {"--Check"};
+    Run_result wrong = run_program(scratch, options);
+    EXPECT_EQ(wrong.err,
+              "fitness_update: unknown option '--Check'; did you mean "
+              "--check?\n");
+    options.arguments = {"--check", "x"};
+    Run_result after = run_program(scratch, options);
+    EXPECT_EQ(after.err,
+              "fitness_update: unexpected argument 'x' after "
+              "--check (try '" +
+                  c.named + " --help')\n");
+    options.arguments = {"--help"};
+    Run_result help = run_program(scratch, options);
+    std::string usage = "Usage: " + c.named + " [--resume | --redo N";
+    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
+    // The second line lines up under the first's options.
+    std::size_t second = help.out.find('\n') + 1;
+    EXPECT_EQ(help.out.substr(second, c.named.size() + 9),
+              std::string(c.named.size() + 8, ' ') + "-");
+    scratch.write("work/store.dat",
+                  "2\nAlice Tan                F1.6  15\n"
+                  "Bob Lim                  M12.5007\n");
+    options.arguments = {};
+    options.input = "12:30\n25\n";
+    Run_result stop = run_program(scratch, options);
+    EXPECT_EQ(stop.status, 1);
+    EXPECT_EQ(stop.err,
+              "\nfitness_update: the answers ended before student 2 of 2 was "
+              "complete; 1 student saved in stud_rec.dat; run '" +
+                  c.named + " --resume' to go on from student 2\n");
+  }
 }
 
 #ifdef __linux__
@@ -252,7 +391,7 @@ TEST(CommandLine, StandardOutputFails) {
        "1\n" + kAlice,
        "12:30\n",
        1,
-       "fitness_update: standard input: input ended before student 1 of 1 was "
+       "fitness_update: the answers ended before student 1 of 1 was "
        "complete; 0 students saved in stud_rec.dat\n" +
            kFull},
       {"run, store.dat missing",
@@ -260,7 +399,15 @@ TEST(CommandLine, StandardOutputFails) {
        "",
        "",
        66,
-       "fitness_update: store.dat: No such file or directory\n" + kFull},
+       "; start the program in the class folder that holds store.dat, or "
+       "make one from a spreadsheet with --import FILE.csv\n" +
+           kFull},
+      {"run, store.dat a folder",
+       {},
+       "",
+       "",
+       66,
+       "fitness_update: store.dat: Is a directory\n" + kFull},
       {"help", {"--help"}, "", "", 74, kFull},
       {"version", {"--version"}, "", "", 74, kFull},
   };
@@ -268,6 +415,9 @@ TEST(CommandLine, StandardOutputFails) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
     if (!c.roster.empty()) scratch.write("work/store.dat", c.roster);
+    if (c.what == "run, store.dat a folder") {
+      std::filesystem::create_directory(scratch.in_work("store.dat"));
+    }
     Run_options options;
     options.arguments = c.arguments;
     options.input = c.answers;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogue_texts.h"
+#include "platform.h"
 #include "program_runner.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(Conversation, EachPromptIsShownBeforeItsAnswerIsRead) {
   talk.answer("25\n");
   EXPECT_EQ(talk.finish(), 0);
   EXPECT_EQ(scratch.read("stderr"),
-            "fitness_update: standard input: \"ten\" is not a whole number\n");
+            "fitness_update: \"ten\" is not a whole number; type it again\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
             "2\n"
             "Bob Lim                  M12.507 10:058 30\n"
@@ -73,8 +74,9 @@ TEST(Conversation, ChinupsAnswers) {
     std::string err;
     std::string saved;  // the chin-ups and sit-ups columns
   };
-  const std::string kNo = "fitness_update: standard input: ";
-  const std::string kRange = " is out of range (-2147483648 to 2147483647)\n";
+  const std::string kNo = "fitness_update: ";
+  const std::string kRange =
+      " is out of range (-2147483648 to 2147483647); type it again\n";
   const Case cases[] = {
       // Range: max, max + 1, min, min - 1, and min with a digit more (whose
       // low 32 bits are min itself).
@@ -84,8 +86,10 @@ TEST(Conversation, ChinupsAnswers) {
       {"-2147483649\n7\n", 2, kNo + "\"-2147483649\"" + kRange, "7 30"},
       {"-21474836480\n7\n", 2, kNo + "\"-21474836480\"" + kRange, "7 30"},
       // A sign alone on its line is no number; on the digits' line it is.
-      {"-\n8\n", 2, kNo + "\"-\" is not a whole number\n", "8 30"},
-      {"+ \t\n8\n", 2, kNo + "\"+ \\t\" is not a whole number\n", "8 30"},
+      {"-\n8\n", 2, kNo + "\"-\" is not a whole number; type it again\n",
+       "8 30"},
+      {"+ \t\n8\n", 2, kNo + "\"+ \\t\" is not a whole number; type it again\n",
+       "8 30"},
       {"- 8\n", 1, "", "-830"},
       {"-8\n", 1, "", "-830"},
       {"\n\n-8\n", 1, "", "-830"},
@@ -123,9 +127,16 @@ TEST(Conversation, OneRunAtATimeInAFolder) {
   first.expect(kStart + echo("Alice Tan                ", 'F') + kFemaleRun);
   Run_result second = run_program(scratch, "12:30\n25\n");
   EXPECT_EQ(second.status, 75);
+  // The holder is named; on POSIX, how a stopped run goes on.
   EXPECT_EQ(second.err,
             "fitness_update: stud_rec.dat: in use by another run of "
-            "fitness_update; nothing was changed\n");
+            "fitness_update (process " +
+                std::to_string(first.pid()) + "); nothing was changed" +
+                (platform::kWindows
+                     ? ""
+                     : "; a run stopped with Ctrl-Z goes on with 'fg' in its "
+                       "terminal") +
+                "\n");
   EXPECT_EQ(second.out, kStart);
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat~"), kLastWeek);

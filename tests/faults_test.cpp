@@ -66,11 +66,15 @@ struct Fault {
   std::uint64_t file_size_limit;  // 0 for none
   Needs needs;
   int status;
-  std::string file;                    // the file the message names
+  std::string file;                    // the file the message names, or ""
   bool starts;                         // whether any question is asked
   std::optional<std::string> results;  // "stud_rec.dat" afterwards
-  std::string err;                     // all of standard error (POSIX)
+  std::string err;   // all of standard error (POSIX), FOLDER for the folder
   std::string kept;  // "stud_rec.dat~" afterwards, "-" for none
+  // Whether err holds none of the system's words, so that it is the same
+  // under wine; or err there, where it differs.
+  bool own_words = false;
+  std::string windows_err{};
 };
 
 std::function<void(const Scratch&)> roster(const std::string& text) {
@@ -87,15 +91,19 @@ const Fault kFaults[] = {
     // The roster.
     {"StoreDatMissing",
      [](const Scratch& s) { remove_in_work(s, "store.dat"); }, kAnswers, kFile,
-     0, Needs::kAnything, 66, "store.dat", false, kOld,
-     "fitness_update: store.dat: No such file or directory\n", "-"},
+     0, Needs::kAnything, 66, "", false, kOld,
+     "fitness_update: no store.dat in FOLDER; start the program in the class "
+     "folder that holds store.dat, or make one from a spreadsheet with "
+     "--import FILE.csv\n",
+     "-", true},
     {"StoreDatADirectory",
      [](const Scratch& s) {
        remove_in_work(s, "store.dat");
        fs::create_directory(s.in_work("store.dat"));
      },
      kAnswers, kFile, 0, Needs::kAnything, 66, "store.dat", false, kOld,
-     "fitness_update: store.dat: Is a directory\n", "-"},
+     "fitness_update: store.dat: Is a directory\n", "-", false,
+     "fitness_update: store.dat: Is a folder, not a file\n"},
     {"StoreDatUnreadable",
      [](const Scratch& s) {
        fs::permissions(s.in_work("store.dat"), fs::perms::none);
@@ -104,23 +112,23 @@ const Fault kFaults[] = {
      "fitness_update: store.dat: Permission denied\n", "-"},
     {"StoreDatEmpty", roster(""), kAnswers, kFile, 0, Needs::kAnything, 65,
      "store.dat", false, kOld,
-     "fitness_update: store.dat: no student count in the file\n", "-"},
+     "fitness_update: store.dat: no student count in the file\n", "-", true},
     {"CountNoNumber", roster("x3\n" + kBob), kAnswers, kFile, 0,
      Needs::kAnything, 65, "store.dat", false, kOld,
      "fitness_update: store.dat: student count \"x3\" is not a whole number\n",
-     "-"},
+     "-", true},
     {"CountOutOfRange", roster("-2147483649\n" + kBob), kAnswers, kFile, 0,
      Needs::kAnything, 65, "store.dat", false, kOld,
      "fitness_update: store.dat: student count \"-2147483649\" is out of range "
      "(-2147483648 to 2147483647)\n",
-     "-"},
+     "-", true},
     {"StoreDatSavedAsUtf16",
      roster("\xff\xfe"
             "3\0\n\0"s),
      kAnswers, kFile, 0, Needs::kAnything, 65, "store.dat", false, kOld,
      "fitness_update: store.dat: saved as UTF-16 (\"Unicode\"); save it as "
      "UTF-8 or ANSI text and run again\n",
-     "-"},
+     "-", true},
     // The results file.
     {"StudRecDatADirectory",
      [](const Scratch& s) {
@@ -128,7 +136,8 @@ const Fault kFaults[] = {
        fs::create_directory(s.in_work("stud_rec.dat"));
      },
      kAnswers, kFile, 0, Needs::kAnything, 73, "stud_rec.dat", false,
-     std::nullopt, "fitness_update: stud_rec.dat: Is a directory\n", "-"},
+     std::nullopt, "fitness_update: stud_rec.dat: Is a directory\n", "-", false,
+     "fitness_update: stud_rec.dat: Is a folder, not a file\n"},
     {"StudRecDatReadOnly",
      [](const Scratch& s) {
        fs::permissions(s.in_work("stud_rec.dat"), fs::perms::owner_read |
@@ -222,69 +231,69 @@ const Fault kFaults[] = {
     // is asked or changed.
     {"FewerLinesThanTheCount", roster("3\n" + kBob + kAlice), kAnswers, kFile,
      0, Needs::kAnything, 65, "store.dat", false, kOld,
-     "fitness_update: store.dat: line 4: the roster ends after 2 of 3 student "
-     "lines; nothing was changed\n",
-     "-"},
+     "fitness_update: store.dat: line 4: the count says 3, but 2 student "
+     "lines follow; nothing was changed\n",
+     "-", true},
     {"LineShorterThan31Characters",
      roster("3\n" + kBob + kAlice.substr(0, 30) + "\n" + kDaniel), kAnswers,
      kFile, 0, Needs::kAnything, 65, "store.dat", false, kOld,
      "fitness_update: store.dat: line 3: student 2: line shorter than 31 "
      "characters; nothing was changed\n",
-     "-"},
+     "-", true},
     {"CountOf2147483647OverOneLine", roster("2147483647\n" + kBob), kAnswers,
      kFile, 0, Needs::kAnything, 65, "store.dat", false, kOld,
-     "fitness_update: store.dat: line 3: the roster ends after 1 of "
-     "2147483647 student lines; nothing was changed\n",
-     "-"},
+     "fitness_update: store.dat: line 3: the count says 2147483647, but 1 "
+     "student line follows; nothing was changed\n",
+     "-", true},
     // The answers end at each kind of question.
-    {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1,
-     "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+    {"InputEndsAtAMaleRunTime", nothing, "", kFile, 0, Needs::kAnything, 1, "",
+     true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
     {"InputEndsAtChinups", nothing, "10:05\n", kFile, 0, Needs::kAnything, 1,
-     "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     "", true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
     {"InputEndsAtMaleSitups", nothing, "10:05\n8\n", kFile, 0, Needs::kAnything,
-     1, "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     1, "", true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
     {"InputEndsAtAFemaleRunTime", nothing, "10:05\n8\n30\n", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2),
-     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     Needs::kAnything, 1, "", true, first_lines(2),
+     "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
-     kOld},
+     kOld, true},
     {"InputEndsAtFemaleSitups", nothing, "10:05\n8\n30\n12:30\n", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2),
-     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     Needs::kAnything, 1, "", true, first_lines(2),
+     "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
-     kOld},
+     kOld, true},
     {"InputEndsAfterASign", nothing, "10:05\n8\n30\n12:30\n-", kFile, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(2),
-     "\nfitness_update: standard input: input ended before student 2 of 3 was "
+     Needs::kAnything, 1, "", true, first_lines(2),
+     "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
-     kOld},
+     kOld, true},
     {"StandardInputAtTheNullDevice", nothing, "", Run_options::Stdin::kDevNull,
-     0, Needs::kAnything, 1, "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     0, Needs::kAnything, 1, "", true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
     {"StandardInputClosed", nothing, "", Run_options::Stdin::kClosed, 0,
-     Needs::kAnything, 1, "standard input", true, first_lines(1),
-     "\nfitness_update: standard input: input ended before student 1 of 3 was "
+     Needs::kAnything, 1, "", true, first_lines(1),
+     "\nfitness_update: the answers ended before student 1 of 3 was "
      "complete; 0 students saved in stud_rec.dat; the previous results are in "
      "stud_rec.dat~\n",
-     kOld},
+     kOld, true},
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -311,7 +320,10 @@ TEST_P(Faults, StopsWithItsStatusAndOneMessage) {
   }
   EXPECT_EQ(run.status, f.status);
   EXPECT_EQ(count_message_lines(run.err), 1) << run.err;
-  EXPECT_NE(run.err.find("fitness_update: " + f.file + ": "), std::string::npos)
+  // A message that is whole names no file first.
+  EXPECT_NE(run.err.find(f.file.empty() ? "fitness_update: "
+                                        : "fitness_update: " + f.file + ": "),
+            std::string::npos)
       << run.err;
   if (f.starts) {
     EXPECT_NE(run.out, kStart) << "a question must have been asked";
@@ -321,8 +333,14 @@ TEST_P(Faults, StopsWithItsStatusAndOneMessage) {
   if (f.results) {
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), *f.results);
   }
-#ifndef _WIN32  // the system's reasons are worded otherwise there
-  EXPECT_EQ(run.err, f.err);
+#ifdef _WIN32  // the system's reasons are worded otherwise there
+  if (!f.windows_err.empty()) {
+    EXPECT_EQ(run.err, f.windows_err);
+  } else if (f.own_words) {
+    EXPECT_EQ(run.err, in_folder(f.err, scratch));
+  }
+#else
+  EXPECT_EQ(run.err, in_folder(f.err, scratch));
 #endif
   if (f.kept == "-") {
     EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));

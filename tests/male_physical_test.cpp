@@ -120,9 +120,9 @@ TEST(MalePhysical, GetResultsAsksAgainAfterABadAnswer) {
   EXPECT_EQ(dialogue.out.str(),
             kMaleRun + kChinups + kChinups + kSitups + kSitups);
   EXPECT_EQ(dialogue.err.str(),
-            "fitness_update: standard input: \"ten\" is not a whole number\n"
-            "fitness_update: standard input: \"99999999999 x\" is out of "
-            "range (-2147483648 to 2147483647)\n");
+            "fitness_update: \"ten\" is not a whole number; type it again\n"
+            "fitness_update: \"99999999999 x\" is out of "
+            "range (-2147483648 to 2147483647); type it again\n");
   EXPECT_EQ(male.chinups, 8);
   EXPECT_EQ(male.situps, 30);
 }

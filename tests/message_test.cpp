@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -26,7 +28,15 @@ TEST(Message, QuotedStaysOnOneLine) {
       {"", "\"\""},
       {"-\nx", "\"-\\nx\""},
       {"a\r\tb", "\"a\\r\\tb\""},
-      {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+      // Quotes and backslashes as typed: a path reads as the operator wrote
+      // it.
+      {"say \"hi\" \\ bye", "\"say \"hi\" \\ bye\""},
+      {"C:\\Classes\\x3\\klasse4b.csv", "\"C:\\Classes\\x3\\klasse4b.csv\""},
+      // Ctrl-Z by its name, wherever it stands.
+      {"8\x1a", "\"8<Ctrl-Z>\""},
+      {"\x1a"
+       "9:58",
+       "\"<Ctrl-Z>9:58\""},
       {"\0\x1f\x7f"s, "\"\\x00\\x1f\\x7f\""},
       {"caf\xc3\xa9", "\"caf\xc3\xa9\""},  // bytes above 127 pass
       // 60 bytes pass whole; 61 are cut.
@@ -60,6 +70,68 @@ TEST(Message, WhyNotWholeNumber) {
     EXPECT_EQ(why_not_whole_number(c.taken, c.rest), c.expected)
         << "taken \"" << c.taken << "\", rest \"" << c.rest << "\"";
   }
+}
+
+// A whole number typed with letters for digits names the letters; anything
+// else names none.
+TEST(Message, LikelySlip) {
+  struct Case {
+    std::string answer;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"2O", " (a letter O for a zero?)"},
+      {"o5", " (a letter o for a zero?)"},
+      {"1OO", " (a letter O for a zero?)"},
+      {"-1O", " (a letter O for a zero?)"},
+      {" 2O ", " (a letter O for a zero?)"},
+      {"1l", " (a letter l for a one?)"},
+      {"I2", " (a letter I for a one?)"},
+      {"lO", " (a letter O for a zero and a letter l for a one?)"},
+      {"O", " (a letter O for a zero?)"},
+      // No number with letters for digits.
+      {"10:05", ""},
+      {"2Ox", ""},
+      {"ten", ""},
+      {"Oslo", ""},
+      {"1 O", ""},
+      {"-", ""},
+      {"", ""},
+      {"12", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(likely_slip(c.answer), c.expected)
+        << "answer " << quote(c.answer);
+  }
+}
+
+TEST(Message, AskAgain) {
+  EXPECT_EQ(ask_again(not_a_whole_number("2O"), "2O"),
+            "\"2O\" is not a whole number (a letter O for a zero?); type it "
+            "again");
+  EXPECT_EQ(
+      ask_again(
+          not_a_whole_number("C:\\fitness_update\\fitness_update.exe --resume"),
+          "C:\\fitness_update\\fitness_update.exe --resume"),
+      "\"C:\\fitness_update\\fitness_update.exe --resume\" is not a whole "
+      "number; type it again");
+}
+
+// Advice names the program by its name on POSIX, whatever the path it was
+// started by; on Windows by that path.
+TEST(Message, Command) {
+  EXPECT_EQ(command("--resume"), "fitness_update --resume");
+  set_started_as("C:\\Program Files\\fitness_update.exe");
+  if (platform::kWindows) {
+    EXPECT_EQ(command("--resume"),
+              "\"C:\\Program Files\\fitness_update.exe\" --resume");
+    EXPECT_EQ(command(""), "\"C:\\Program Files\\fitness_update.exe\"");
+  } else {
+    EXPECT_EQ(command("--resume"), "fitness_update --resume");
+    EXPECT_EQ(command(""), "fitness_update");
+  }
+  set_started_as("fitness_update");
+  EXPECT_EQ(command("--help"), "fitness_update --help");
 }
 
 }  // namespace

@@ -439,6 +439,15 @@ void set_typed_text(Typed_text /*encoding*/) {}
 
 bool terminal_shows_utf8(int /*fd*/) { return false; }
 
+std::int64_t lock_holder(int fd) {
+  Call call("lock_holder", path_of(fd));
+  const Open_file* file = file_of(fd);
+  if (call.error() != 0 || file == nullptr) return 0;
+  return state().held_locks.count(file->inode.get()) != 0
+             ? memory_platform::kLockHolder
+             : 0;
+}
+
 bool read_would_wait(int fd) {
   Call call("read_would_wait", path_of(fd));
   if (call.error() != 0 || fd != kStandardInput) return false;
@@ -533,6 +542,7 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
   }
   return true;
 }
+std::string current_folder() { return memory_platform::kCurrentFolder; }
 
 bool console_window_of_its_own() { return false; }
 

@@ -53,8 +53,12 @@ void interrupt_after(std::int64_t call);
 // Another program gives `path` the bytes `bytes` right after the Nth call.
 void rewrite_after(std::int64_t call, const std::string& path,
                    const std::string& bytes);
-// Another process's lock on `path` (exclusive or shared), held until reset.
+// Another process's lock on `path` (exclusive or shared), held until reset;
+// lock_holder() names it as process kLockHolder.
 void hold_lock(const std::string& path, bool exclusive);
+inline constexpr std::int64_t kLockHolder = 4321;
+// The folder that holds the files, as current_folder() gives it.
+inline constexpr char kCurrentFolder[] = "/home/teacher/4B";
 
 std::int64_t calls();   // counted so far
 bool crashed();         // a crash or an interrupt ended the run

@@ -117,6 +117,13 @@ Run_result run_program(const Scratch& scratch, const std::string& input) {
 
 const char* program_path() { return FITNESS_UPDATE_BINARY; }
 
+std::string in_folder(std::string text, const Scratch& scratch) {
+  if (std::size_t at = text.find("FOLDER"); at != std::string::npos) {
+    text.replace(at, 6, work_folder(scratch));
+  }
+  return text;
+}
+
 namespace {
 // How long the program may take to write what a conversation expects.
 constexpr auto kPatience = std::chrono::seconds(5);

@@ -46,6 +46,9 @@ struct Run_options {
   bool stdout_closed = false;
   bool stderr_closed = false;  // Run_result::err is then ""
   std::string stdout_path;     // standard output to this file instead
+  // The program's name as the operator typed it (its argv[0]); empty for
+  // "fitness_update" on Windows and the program's path on POSIX.
+  std::string started_as;
 };
 
 struct Run_result {
@@ -86,6 +89,8 @@ class Conversation {
   int finish();
   // POSIX only: sends `signal` and returns the status as run_program() does.
   int end_by(int signal);
+  // The program's process id.
+  std::int64_t pid() const;
 
  private:
   // The platform's part: waits up to `wait_ms` for output and appends it to
@@ -106,6 +111,11 @@ std::string file_bytes(const std::string& path);
 
 // The path of the built program.
 const char* program_path();
+
+// scratch.work() as the program there names its current folder.
+std::string work_folder(const Scratch& scratch);
+// `text` with its first "FOLDER" made work_folder(scratch).
+std::string in_folder(std::string text, const Scratch& scratch);
 
 // `text` with each "\n" made the platform's line end.
 std::string native_lines(const std::string& text);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform.h"
@@ -32,12 +33,14 @@ const bool kStandardDescriptorsTaken =
 // default handling of SIGINT and SIGHUP, as at a terminal, whatever the test
 // runner set.
 [[noreturn]] void exec_program(const Scratch& scratch,
-                               const std::vector<std::string>& arguments) {
+                               const std::vector<std::string>& arguments,
+                               const std::string& started_as = "") {
   signal(SIGINT, SIG_DFL);
   signal(SIGHUP, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
   if (chdir(scratch.work().c_str()) != 0) _exit(kNoChdir);
-  std::vector<char*> argv = {const_cast<char*>(program_path())};
+  std::vector<char*> argv = {const_cast<char*>(
+      started_as.empty() ? program_path() : started_as.c_str())};
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
@@ -104,7 +107,7 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
                                  setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(kCouldNotStart);
     }
-    exec_program(scratch, options.arguments);
+    exec_program(scratch, options.arguments, options.started_as);
   }
   close(out[1]);
   close(err[1]);
@@ -167,6 +170,12 @@ Conversation::Conversation(const Scratch& scratch) : process_(new Process) {
   close(out[1]);
   process_->to_program = in[1];
   process_->from_program = out[0];
+}
+
+std::int64_t Conversation::pid() const { return process_->pid; }
+
+std::string work_folder(const Scratch& scratch) {
+  return std::filesystem::canonical(scratch.work()).string();
 }
 
 Conversation::~Conversation() {

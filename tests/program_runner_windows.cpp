@@ -22,8 +22,12 @@ std::string windows_path(std::string path) {
   return path;
 }
 
-std::string command_line(const std::vector<std::string>& arguments) {
-  std::string line = "\"" + windows_path(program_path()) + "\"";
+// The program started as `started_as` ("fitness_update" when empty, as
+// typed where it is found by its name).
+std::string command_line(const std::vector<std::string>& arguments,
+                         const std::string& started_as) {
+  std::string line =
+      "\"" + (started_as.empty() ? "fitness_update" : started_as) + "\"";
   for (const std::string& argument : arguments) line += " \"" + argument + "\"";
   return line;
 }
@@ -38,7 +42,8 @@ HANDLE inheritable_file(const std::string& path, bool write) {
 
 PROCESS_INFORMATION start(const Scratch& scratch,
                           const std::vector<std::string>& arguments, HANDLE in,
-                          HANDLE out, HANDLE err) {
+                          HANDLE out, HANDLE err,
+                          const std::string& started_as = "") {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -46,10 +51,11 @@ PROCESS_INFORMATION start(const Scratch& scratch,
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  std::string line = command_line(arguments);
+  std::string line = command_line(arguments, started_as);
   std::string directory = windows_path(scratch.work());
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      directory.c_str(), &startup, &process)) {
+  std::string program = windows_path(program_path());
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                      nullptr, directory.c_str(), &startup, &process)) {
     throw std::runtime_error("CreateProcess " + line);
   }
   CloseHandle(process.hThread);
@@ -86,7 +92,8 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
   HANDLE err = options.stderr_closed
                    ? nullptr
                    : inheritable_file(scratch.root() + "/stderr", true);
-  PROCESS_INFORMATION process = start(scratch, options.arguments, in, out, err);
+  PROCESS_INFORMATION process =
+      start(scratch, options.arguments, in, out, err, options.started_as);
   for (HANDLE handle : {in, out, err}) {
     if (handle != nullptr) CloseHandle(handle);
   }
@@ -112,6 +119,14 @@ struct Conversation::Process {
   HANDLE to_program = nullptr;
   HANDLE from_program = nullptr;
 };
+
+std::int64_t Conversation::pid() const {
+  return GetProcessId(process_->process);
+}
+
+std::string work_folder(const Scratch& scratch) {
+  return windows_path(scratch.work());
+}
 
 Conversation::Conversation(const Scratch& scratch) : process_(new Process) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};

@@ -251,7 +251,7 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        {"10:05\n"},
        {},
        1,
-       "\nfitness_update: standard input: input ended before student 2 of 3 "
+       "\nfitness_update: the answers ended before student 2 of 3 "
        "was asked again; stud_rec.dat was not changed\n"},
       // The new file is made, and the lines before the student's written,
       // before the question: a full disk or a folder that cannot be

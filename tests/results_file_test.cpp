@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "memory_run.h"
+#include "platform.h"
 #include "platform_memory.h"
 
 namespace {
@@ -206,13 +207,20 @@ TEST(ResultsFile, OneRunAtATime) {
     bool exclusive;
     std::string err;
   };
+  // The holder is named; on POSIX, how a stopped run goes on.
+  const std::string kStopped =
+      platform::kWindows
+          ? ""
+          : "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
   const Case cases[] = {
       {"stud_rec.dat", true,
        "fitness_update: stud_rec.dat: in use by another run of "
-       "fitness_update; nothing was changed\n"},
+       "fitness_update (process 4321); nothing was changed" +
+           kStopped + "\n"},
       {"store.dat", true,
-       "fitness_update: store.dat: in use by another run of fitness_update; "
-       "nothing was changed\n"},
+       "fitness_update: store.dat: in use by another run of fitness_update "
+       "(process 4321); nothing was changed" +
+           kStopped + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locked);

@@ -105,7 +105,7 @@ TEST(Resume, GoesOnWithTheNextStudentAndSaysHow) {
   Run_result first = run(scratch, answers(0, 2) + "10:05\n8\n", false);
   EXPECT_EQ(first.status, 1);
   EXPECT_EQ(first.err,
-            "\nfitness_update: standard input: input ended before student 3 "
+            "\nfitness_update: the answers ended before student 3 "
             "of 6 was complete; 2 students saved in stud_rec.dat; run "
             "'fitness_update --resume' to go on from student 3\n");
   Run_result second = run(scratch, answers(2, 6), true);
@@ -130,7 +130,7 @@ TEST(Resume, KeepsThePreviousResultsThatTheStoppedRunKept) {
   Run_result first = run(scratch, answers(0, 2), false);
   EXPECT_EQ(first.status, 1);
   EXPECT_EQ(first.err,
-            "\nfitness_update: standard input: input ended before student 3 "
+            "\nfitness_update: the answers ended before student 3 "
             "of 6 was complete; 2 students saved in stud_rec.dat; the "
             "previous results are in stud_rec.dat~; run 'fitness_update "
             "--resume' to go on from student 3\n");
@@ -138,7 +138,7 @@ TEST(Resume, KeepsThePreviousResultsThatTheStoppedRunKept) {
   EXPECT_EQ(second.status, 1);
   // This run kept nothing, so its stop names no copy.
   EXPECT_EQ(second.err,
-            "\nfitness_update: standard input: input ended before student 5 "
+            "\nfitness_update: the answers ended before student 5 "
             "of 6 was complete; 4 students saved in stud_rec.dat; run "
             "'fitness_update --resume' to go on from student 5\n");
   EXPECT_EQ(run(scratch, answers(4, 6), true).status, 0);

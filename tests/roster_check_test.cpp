@@ -44,7 +44,8 @@ std::string with_cr_lf(std::string text) {
 const std::string kMixedFindings =
     "line 2: student 1: sex \"f\" is neither M nor F; it is taken as female\n"
     "line 3: student 2: line shorter than 31 characters\n"
-    "line 6: 1 line after the counted students, never read\n";
+    "line 6: the count says 3, but 4 student lines follow; 1 line after the "
+    "counted students, never read\n";
 
 const std::string kUtf16Roster = "1\r\n" + kBob.substr(0, 33) + "\r\n";
 const std::string kRefusedAsUtf16 =
@@ -73,14 +74,54 @@ TEST(Check, Table) {
       {"count not a number", "three\n" + kAlice, 65,
        "line 1: student count \"three\" is not a whole number\n",
        "store.dat: 0 students, 1 finding\n"},
-      {"characters after the count", "1 \n" + kAlice, 65,
-       "line 1: characters after the count \"1 \"; the count must end its "
-       "line\nline 1: student 1: line shorter than 31 characters\n"
-       "line 2: 1 line after the counted students, never read\n",
-       "store.dat: 1 student, 3 findings\n"},
-      {"fewer lines than the count", "3\n" + kAlice, 65,
-       "line 3: the roster ends after 1 of 3 student lines\n",
+      // Blanks after the count: one finding, not the ones that follow from
+      // it; the lines are checked as they were meant.
+      {"blanks after the count", "1 \n" + kAlice, 65,
+       "line 1: blanks after the count \"1 \"; the count must end its line, "
+       "or a run reads the rest of it as student 1\n",
        "store.dat: 1 student, 1 finding\n"},
+      {"a tab after the count",
+       "2\t\n" + kAlice +
+           "Bob Lim                  "
+           "Mx\n",
+       65,
+       "line 1: blanks after the count \"2\\t\"; the count must end its line, "
+       "or a run reads the rest of it as student 1\n"
+       "line 3: student 2: line shorter than 31 characters\n",
+       "store.dat: 2 students, 2 findings\n"},
+      // The count and the student lines disagree: said once, blank lines at
+      // the end no student lines.
+      {"fewer lines than the count", "3\n" + kAlice, 65,
+       "line 3: the count says 3, but 1 student line follows\n",
+       "store.dat: 1 student, 1 finding\n"},
+      {"blank lines after fewer lines than the count",
+       "3\n" + kAlice + kBob + "\n  \n", 65,
+       "line 4: the count says 3, but 2 student lines follow\n",
+       "store.dat: 2 students, 1 finding\n"},
+      {"blank lines between student lines",
+       "4\n" + kAlice + "\n\t\n" + kBob + kBob, 65,
+       "line 3: students 2-3: blank lines; a run reads each line after the "
+       "count as a student\n"
+       "line 7: the count says 4, but 3 student lines follow\n",
+       "store.dat: 2 students, 2 findings\n"},
+      {"a blank line that the count counts", "2\n" + kAlice + "\n" + kBob, 65,
+       "line 3: student 2: blank line; a run reads each line after the count "
+       "as a student\n",
+       "store.dat: 1 student, 1 finding\n"},
+      // Tabs that line columns up in an editor: named, and once a line.
+      {"tabs in a short line", "1\nAlice Tan\t\t\tF1.6  15\n", 65,
+       "line 2: student 1: line shorter than 31 characters; the line holds "
+       "tabs, and a run counts a tab as one character, so its columns are not "
+       "where they look: line them up with blanks\n",
+       "store.dat: 1 student, 1 finding\n"},
+      {"tabs in a long line",
+       "1\nAlice Tan\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tF1.6  15\n", 1,
+       "line 2: student 1: the line holds tabs, and a run counts a tab as one "
+       "character, so its columns are not where they look: line them up with "
+       "blanks\n",
+       "store.dat: 1 student, 1 finding\n"},
+      {"a tab after the columns", "1\n" + kAlice.substr(0, 33) + "\tnote\n", 0,
+       "", "store.dat: 1 student, 0 findings\n"},
       // The shortest line: 30 characters are too few, 31 reach the decimal
       // field (and leave the whole-number field empty).
       {"a short line", "2\n" + kAlice.substr(0, 30) + "\n" + kBob, 65,
@@ -109,14 +150,16 @@ TEST(Check, Table) {
            "gives 0\n"
            "line 1: student 1: whole-number field \"xx\" holds no number; it "
            "gives 0\n"
-           "line 2: 1 line after the counted students, never read\n",
+           "line 2: the count says 1, but 2 student lines follow; 1 line after "
+           "the counted students, never read\n",
        "store.dat: 1 student, 5 findings\n"},
       {"a student line longer than a block",
        "1\nAlice Tan                x1.6  15" + std::string(70000, 'y') + "\n" +
            kBob,
        1,
        "line 2: student 1: sex \"x\" is neither M nor F; it is taken as "
-       "female\nline 3: 1 line after the counted students, never read\n",
+       "female\nline 3: the count says 1, but 2 student lines follow; 1 line "
+       "after the counted students, never read\n",
        "store.dat: 1 student, 2 findings\n"},
       // CR LF and LF alike.
       {"findings with LF", kMixedRoster, 65, kMixedFindings,
@@ -180,11 +223,12 @@ TEST(Check, Table) {
        "gives 0\n",
        "store.dat: 2 students, 2 findings\n"},
       {"lines after the counted ones", "1\n" + kAlice + kBob + "\n" + kBob, 1,
-       "line 3: 2 lines after the counted students, never read\n",
+       "line 3: the count says 1, but 3 student lines follow; 2 lines after "
+       "the counted students, never read\n",
        "store.dat: 1 student, 1 finding\n"},
       {"several at once", "2\nAlice Tan                f1.6  15\n", 65,
        "line 2: student 1: sex \"f\" is neither M nor F; it is taken as "
-       "female\nline 3: the roster ends after 1 of 2 student lines\n",
+       "female\nline 3: the count says 2, but 1 student line follows\n",
        "store.dat: 1 student, 2 findings\n"},
   };
   for (const Case& c : cases) {
@@ -225,7 +269,9 @@ TEST(Check, RosterUnreadable) {
          ASSERT_TRUE(fs::create_directory(scratch.in_work("store.dat")));
        },
        false,
-       platform::kWindows ? "" : "fitness_update: store.dat: Is a directory\n"},
+       platform::kWindows
+           ? "fitness_update: store.dat: Is a folder, not a file\n"
+           : "fitness_update: store.dat: Is a directory\n"},
 #ifndef _WIN32
       {"no permission to read",
        [](const Scratch& scratch) {
@@ -264,7 +310,11 @@ TEST(Check, NoRoster) {
   Run_result run = run_program(scratch, options);
   EXPECT_EQ(run.status, 66);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.rfind("fitness_update: store.dat: ", 0), 0u);
+  EXPECT_EQ(run.err,
+            in_folder("fitness_update: no store.dat in FOLDER; start the "
+                      "program in the class folder that holds store.dat, or "
+                      "make one from a spreadsheet with --import FILE.csv\n",
+                      scratch));
   EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), "kept\n");
 }
 

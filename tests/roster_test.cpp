@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "platform_memory.h"
 
 namespace {
@@ -102,8 +103,11 @@ TEST(Roster, OpenRefuses) {
     std::string reason;
   };
   const Case cases[] = {
+      // A whole message, with the folder searched: it names no file first.
       {"no store.dat", std::nullopt, std::nullopt, false, 66,
-       "No such file or directory"},
+       "no store.dat in /home/teacher/4B; start the program in the class "
+       "folder that holds store.dat, or make one from a spreadsheet with "
+       "--import FILE.csv"},
       {"an empty file", "", std::nullopt, false, 65,
        "no student count in the file"},
       {"blanks only", "  \n\n", std::nullopt, false, 65,
@@ -140,7 +144,12 @@ TEST(Roster, OpenRefuses) {
        memory::Fault{"lock", "store.dat", 1, ENOLCK}, false, 66,
        "No locks available"},
       {"locked by an import", "1\n" + kBob, std::nullopt, true, 75,
-       "in use by another run of fitness_update; nothing was changed"},
+       platform::kWindows
+           ? "in use by another run of fitness_update (process 4321); nothing "
+             "was changed"
+           : "in use by another run of fitness_update (process 4321); nothing "
+             "was changed; a run stopped with Ctrl-Z goes on with 'fg' in its "
+             "terminal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -150,8 +159,45 @@ TEST(Roster, OpenRefuses) {
     if (c.fault) memory::add_fault(*c.fault);
     if (c.locked) memory::hold_lock("store.dat", /*exclusive=*/true);
     Roster roster;
-    expect_stop(roster.open(), c.status, "store.dat", c.reason);
+    expect_stop(roster.open(), c.status, c.roster ? "store.dat" : "", c.reason);
     EXPECT_EQ(memory::files(), files);
+  }
+}
+
+// The message for a roster that is not there names the folder searched;
+// in a ZIP's temporary folder on Windows, it says to extract the ZIP.
+TEST(Roster, NoRosterNamesTheFolderAndWhatToDo) {
+  struct Case {
+    std::string folder;
+    std::string expected;
+  };
+  const std::string kWhatToDo =
+      "; start the program in the class folder that holds store.dat, or make "
+      "one from a spreadsheet with --import FILE.csv";
+  const std::string kExtract =
+      "; this is a ZIP's temporary folder: extract the ZIP first (right-click "
+      "it, Extract All), then start the program in the class folder that "
+      "holds store.dat";
+  const std::string kZip =
+      "C:\\Users\\Ann\\AppData\\Local\\Temp\\Temp1_fitness_update.zip\\"
+      "fitness_update";
+  const Case cases[] = {
+      {"C:\\Classes\\4B", "no store.dat in C:\\Classes\\4B" + kWhatToDo},
+      {"/home/ann/4B", "no store.dat in /home/ann/4B" + kWhatToDo},
+      {"", "no store.dat in the current folder" + kWhatToDo},
+      {"C:\\Classes\\zip codes",
+       "no store.dat in C:\\Classes\\zip codes" + kWhatToDo},
+      {"C:\\Classes\\4B.zipped",
+       "no store.dat in C:\\Classes\\4B.zipped" + kWhatToDo},
+      {kZip,
+       "no store.dat in " + kZip + (platform::kWindows ? kExtract : kWhatToDo)},
+      {"C:\\Temp\\Temp2_Class.ZIP",
+       "no store.dat in C:\\Temp\\Temp2_Class.ZIP" +
+           (platform::kWindows ? kExtract : kWhatToDo)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(no_roster(c.folder), c.expected);
   }
 }
 

@@ -52,16 +52,16 @@ TEST(RunMessages, Say) {
        "",
        false,
        1,
-       {1, "standard input", "input ended", true},
-       "fitness_update: standard input: input ended before student 2 of 3 was "
+       {1, "", "the answers ended", true},
+       "fitness_update: the answers ended before student 2 of 3 was "
        "complete; 1 student saved in stud_rec.dat; run 'fitness_update "
        "--resume' to go on from student 2\n"},
       {"a stop in progress, none saved",
        "",
        false,
        0,
-       {1, "standard input", "input ended", true},
-       "fitness_update: standard input: input ended before student 1 of 3 was "
+       {1, "", "the answers ended", true},
+       "fitness_update: the answers ended before student 1 of 3 was "
        "complete; 0 students saved in stud_rec.dat\n"},
       {"a stop in progress at a prompt, previous kept",
        kSitupsPrompt,
@@ -76,8 +76,8 @@ TEST(RunMessages, Say) {
        "Enter no of chinups in  1 minute : ",
        false,
        0,
-       {1, "standard input", "cannot be read (Input/output error)", false},
-       "\nfitness_update: standard input: cannot be read (Input/output "
+       {1, "", "the answers cannot be read (Input/output error)", false},
+       "\nfitness_update: the answers cannot be read (Input/output "
        "error)\n"},
   };
   for (const Case& c : cases) {
@@ -115,13 +115,13 @@ TEST(RunMessages, FlushesTheDialogueFirst) {
   std::ostringstream err;
   Console console{in, out, err, &out};
   out << "\nStudent: Alice Tan                 (F)\n" << kSitupsPrompt;
-  EXPECT_EQ(Run_messages(console, progress)
-                .say({1, "standard input", "input ended", true}),
-            1);
+  EXPECT_EQ(
+      Run_messages(console, progress).say({1, "", "the answers ended", true}),
+      1);
   EXPECT_EQ(memory::standard_output(),
             "\nStudent: Alice Tan                 (F)\n" + kSitupsPrompt);
   EXPECT_EQ(err.str(),
-            "\nfitness_update: standard input: input ended before student 1 "
+            "\nfitness_update: the answers ended before student 1 "
             "of 2 was complete; 0 students saved in stud_rec.dat\n");
 }
 

@@ -110,7 +110,7 @@ CASES = [
     ("the input ending at the offer changes nothing", ONE_SAVED,
      [(OFFER, "\x04")], 1,
      START + OFFER + "\n"
-     "fitness_update: standard input: input ended before any student was "
+     "fitness_update: the answers ended before any student was "
      "asked; stud_rec.dat was not changed\n",
      ONE_SAVED, LAST_WEEK),
     ("no offer over a complete file", ONE_SAVED + BOB,

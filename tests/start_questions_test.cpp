@@ -100,7 +100,7 @@ TEST(StartQuestions, TheOfferToGoOn) {
        {},
        1,
        kStart + kOffer + kOfferPrompt,
-       "\nfitness_update: standard input: input ended before any student was "
+       "\nfitness_update: the answers ended before any student was "
        "asked; stud_rec.dat was not changed\n",
        kOneSaved,
        kLastWeek},
@@ -195,7 +195,7 @@ TEST(StartQuestions, LikelyMistakesOfTheRoster) {
   EXPECT_EQ(stopped.out, kStart + kPrompt);
   EXPECT_EQ(stopped.err,
             kFinding +
-                "\nfitness_update: standard input: input ended before any "
+                "\nfitness_update: the answers ended before any "
                 "student was asked; stud_rec.dat was not changed\n");
   EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), kLastWeek);
 

@@ -122,8 +122,8 @@ TEST(StudentDialogue, AnswersEnded) {
     EXPECT_EQ(out.str(), c.shown);
     Stop stop = answers_ended(console);
     EXPECT_EQ(stop.status, 1);
-    EXPECT_EQ(stop.file, "standard input");
-    EXPECT_EQ(stop.reason, "input ended");
+    EXPECT_EQ(stop.file, "");
+    EXPECT_EQ(stop.reason, "the answers ended");
     EXPECT_TRUE(stop.in_progress);
   }
 }
@@ -146,8 +146,8 @@ TEST(StudentDialogue, AnswersFailed) {
   EXPECT_EQ(outcome.out,
             "\nStudent: Bob Lim                   (M)\n" + kMaleRun + kChinups);
   EXPECT_EQ(stop.status, 1);
-  EXPECT_EQ(stop.file, "standard input");
-  EXPECT_EQ(stop.reason, "cannot be read (Input/output error)");
+  EXPECT_EQ(stop.file, "");
+  EXPECT_EQ(stop.reason, "the answers cannot be read (Input/output error)");
   EXPECT_TRUE(stop.in_progress);
 }
 

@@ -29,7 +29,7 @@ const std::string kAliceEcho = echo("Alice Tan                ", 'F');
 const std::string kBobEcho = echo("Bob Lim                  ", 'M');
 const std::string kChandraEcho = echo("Chandra Devi             ", 'F');
 const std::string kBobResult = "Bob Lim                  M12.507 10:058 30\n";
-const std::string kNotNumber = "fitness_update: standard input: ";
+const std::string kNotNumber = "fitness_update: ";
 
 TEST(Program, MixedRun) {
   Scratch scratch;
@@ -173,22 +173,27 @@ TEST(Program, Answers) {
       // Not a whole number, or something stuck to one: asked again.
       {"a word", "10:05\nten\n8\n30\n9:00\nlots\n20\n", "10:058 30",
        "9:00   20",
-       kNotNumber + "\"ten\" is not a whole number\n" + kNotNumber +
-           "\"lots\" is not a whole number\n",
+       kNotNumber + "\"ten\" is not a whole number; type it again\n" +
+           kNotNumber + "\"lots\" is not a whole number; type it again\n",
        2, 1, 2},
       {"letter O for zero", "10:05\n8\n1O\n10\n9:00\n20\n", "10:058 10",
-       "9:00   20", kNotNumber + "\"1O\" is not a whole number\n", 1, 2, 1},
+       "9:00   20",
+       kNotNumber + "\"1O\" is not a whole number (a letter O for a zero?); "
+                    "type it again\n",
+       1, 2, 1},
       {"run time at the chin-ups", "10:05\n10:05\n8\n30\n9:00\n20\n",
        "10:058 30", "9:00   20",
-       kNotNumber + "\"10:05\" is not a whole number\n", 2, 1, 1},
+       kNotNumber + "\"10:05\" is not a whole number; type it again\n", 2, 1,
+       1},
       {"12x", "10:05\n12x\n8\n30\n9:00\n20\n", "10:058 30", "9:00   20",
-       kNotNumber + "\"12x\" is not a whole number\n", 2, 1, 1},
+       kNotNumber + "\"12x\" is not a whole number; type it again\n", 2, 1, 1},
       {"a blank, then a word", "10:05\n12 x\n30\n9:00\n20\n", "10:051230",
-       "9:00   20", kNotNumber + "\"x\" is not a whole number\n", 1, 2, 1},
+       "9:00   20", kNotNumber + "\"x\" is not a whole number; type it again\n",
+       1, 2, 1},
       {"out of range", "10:05\n99999999999\n8\n30\n9:00\n20\n", "10:058 30",
        "9:00   20",
-       kNotNumber +
-           "\"99999999999\" is out of range (-2147483648 to 2147483647)\n",
+       kNotNumber + "\"99999999999\" is out of range (-2147483648 to "
+                    "2147483647); type it again\n",
        2, 1, 1},
   };
   const std::string roster = "2\n" + kBob + kAlice;
@@ -233,7 +238,10 @@ TEST(Program, Stops) {
       "; run 'fitness_update --resume' to go on from student 2\n";
   const Case cases[] = {
       {"no roster", "", "", 66,
-       "fitness_update: store.dat: No such file or directory\n", kStart, kOld},
+       "fitness_update: no store.dat in FOLDER; start the program in the "
+       "class folder that holds store.dat, or make one from a spreadsheet "
+       "with --import FILE.csv\n",
+       kStart, kOld},
       {"empty roster", "\n", "", 65,
        "fitness_update: store.dat: no student count in the file\n", kStart,
        kOld},
@@ -248,16 +256,16 @@ TEST(Program, Stops) {
       // A roster that would stop the run part way is refused before the
       // first question, and the results file stays as it was.
       {"roster ends early", "3\n" + kBob, "10:05\n8\n30\n", 65,
-       "fitness_update: store.dat: line 3: the roster ends after 1 of 3 "
-       "student lines; nothing was changed\n",
+       "fitness_update: store.dat: line 3: the count says 3, but 1 student "
+       "line follows; nothing was changed\n",
        kStart, kOld},
       {"count over one line", "2147483647\n" + kBob, "10:05\n8\n30\n", 65,
-       "fitness_update: store.dat: line 3: the roster ends after 1 of "
-       "2147483647 student lines; nothing was changed\n",
+       "fitness_update: store.dat: line 3: the count says 2147483647, but 1 "
+       "student line follows; nothing was changed\n",
        kStart, kOld},
       {"count without line end", "1", "", 65,
-       "fitness_update: store.dat: line 1: the roster ends after 0 of 1 "
-       "student lines; nothing was changed\n",
+       "fitness_update: store.dat: line 1: the count says 1, but 0 student "
+       "lines follow; nothing was changed\n",
        kStart, kOld},
       {"short line", "2\n" + kBob + "Short                    F1.6\n",
        "10:05\n8\n30\n", 65,
@@ -265,32 +273,33 @@ TEST(Program, Stops) {
        "characters; nothing was changed\n",
        kStart, kOld},
       {"empty line", "1\n\n" + kBob, "", 65,
-       "fitness_update: store.dat: line 2: student 1: line shorter than 31 "
-       "characters; nothing was changed\n",
+       "fitness_update: store.dat: line 2: student 1: blank line; a run reads "
+       "each line after the count as a student; nothing was changed\n",
        kStart, kOld},
       // Something after the count on its line: the message names the count
       // line, not the student.
       {"blank after the count", "3 \n" + kBob, "", 65,
-       "fitness_update: store.dat: line 1: characters after the count \"3 \"; "
-       "the count must end its line; nothing was changed\n",
+       "fitness_update: store.dat: line 1: blanks after the count \"3 \"; the "
+       "count must end its line, or a run reads the rest of it as student 1; "
+       "nothing was changed\n",
        kStart, kOld},
       {"letter after the count", "1x\n" + kBob, "", 65,
        "fitness_update: store.dat: line 1: characters after the count "
        "\"1x\"; the count must end its line; nothing was changed\n",
        kStart, kOld},
       {"answers end at a run time", "2\n" + kBob + kAlice, "10:05\n8\n30\n", 1,
-       "\nfitness_update: standard input: input ended before student 2 of 2 "
+       "\nfitness_update: the answers ended before student 2 of 2 "
        "was complete; 1 student saved in stud_rec.dat" +
            kKept + "; run 'fitness_update --resume' to go on from student 2\n",
        kStart + kBobEcho + kMaleQuestions + kAliceEcho + kFemaleRun,
        "2\n" + kBobResult},
       {"answers end at chin-ups", "1\n" + kBob, "10:05\n", 1,
-       "\nfitness_update: standard input: input ended before student 1 of 1 "
+       "\nfitness_update: the answers ended before student 1 of 1 "
        "was complete; 0 students saved in stud_rec.dat" +
            kKept + "\n",
        kStart + kBobEcho + kMaleRun + kChinups, "1\n"},
       {"answers end at sit-ups", "1\n" + kBob, "10:05\n8\n \n", 1,
-       "\nfitness_update: standard input: input ended before student 1 of 1 "
+       "\nfitness_update: the answers ended before student 1 of 1 "
        "was complete; 0 students saved in stud_rec.dat" +
            kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "1\n"},
@@ -299,7 +308,7 @@ TEST(Program, Stops) {
        "10:05\n8\n99999999999", 1,
        kNotNumber +
            "\"99999999999\" is out of range (-2147483648 to 2147483647)\n"
-           "\nfitness_update: standard input: input ended before student 1 of "
+           "\nfitness_update: the answers ended before student 1 of "
            "1 was complete; 0 students saved in stud_rec.dat" +
            kKept + "\n",
        kStart + kBobEcho + kMaleQuestions, "1\n"},
@@ -313,7 +322,7 @@ TEST(Program, Stops) {
     scratch.write("work/stud_rec.dat", kOld);
     Run_result run = run_program(scratch, c.answers);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, in_folder(c.err, scratch));
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), c.results);
   }
@@ -593,7 +602,7 @@ TEST(Program, StandardInputAndOutputClosed) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
-            "\nfitness_update: standard input: input ended before student 1 of "
+            "\nfitness_update: the answers ended before student 1 of "
             "1 was complete; 0 students saved in stud_rec.dat\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
   EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
@@ -609,7 +618,7 @@ TEST(Program, StandardInputUnreadable) {
   Run_result run = run_program(scratch, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "\nfitness_update: standard input: cannot be read (Is a "
+            "\nfitness_update: the answers cannot be read (Is a "
             "directory) before student 1 of 1 was complete; 0 students saved "
             "in stud_rec.dat\n");
 }
@@ -626,7 +635,7 @@ TEST(Program, StandardInputAtTheNullDeviceOrClosed) {
     Run_result run = run_program(scratch, options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
-              "\nfitness_update: standard input: input ended before student 1 "
+              "\nfitness_update: the answers ended before student 1 "
               "of 1 was complete; 0 students saved in stud_rec.dat\n");
     EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\n");
     EXPECT_EQ(scratch.read_bytes("work/store.dat"), "1\n" + kAlice);

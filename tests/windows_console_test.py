@@ -116,7 +116,7 @@ class Console:
         attributes[3] &= ~(termios.ECHO | termios.ICANON)
         termios.tcsetattr(0, termios.TCSANOW, attributes)
         # Wide enough that no line wraps.
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 200, 0, 0))
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 400, 0, 0))
         os.chdir(folder)
         os.execve(WINE_RUN, [WINE_RUN, EXE] + list(arguments), environment)
 
@@ -223,6 +223,41 @@ def case_ctrl_z_ends_the_input(console):
     return console.finish(), console.screen()
 
 
+def case_letter_o_for_a_zero(console):
+    for prompt, answer in [(RUN_TIME_F, "12:30"), (SIT_UPS, "2O")]:
+        console.wait_for(prompt)
+        console.type(answer + "\r")
+    console.wait_for("type it again\n" + SIT_UPS)
+    console.type("\x1a\r")
+    answer_enter(console)
+    return console.finish(), console.screen()
+
+
+def case_ctrl_z_after_a_student(console):
+    for prompt, answer in [(RUN_TIME_F, "12:30"), (SIT_UPS, "20")]:
+        console.wait_for(prompt)
+        console.type(answer + "\r")
+    console.wait_for(RUN_TIME_M)
+    console.type("\x1a\r")
+    answer_enter(console)
+    return console.finish(), console.screen()
+
+
+def case_stops_at_once(console):
+    if EXPECT_CLOSING_PROMPT:
+        console.wait_for(CLOSING_PROMPT)
+        # wine's console takes a key typed before the program's first read
+        # of it as a character of its own (it shows ^J): let the read begin.
+        time.sleep(1)
+        console.type("\r")
+    return console.finish(), console.screen()
+
+
+def windows_folder(path):
+    """A path as the program under wine names it: through drive Z:."""
+    return "Z:" + path.replace("/", "\\")
+
+
 def case_ctrl_c_interrupts(console):
     console.wait_for(RUN_TIME_F)
     console.type("12")
@@ -252,6 +287,14 @@ def case_offer_to_go_on(console):
 SAVED = "2 students saved in stud_rec.dat.\n"
 FIRST_SAVED = b"2\r\nJos\xc3\xa9 Utf                F1.6  1512:30  20\r\n"
 
+# Started inside a ZIP (Explorer runs the program in a temporary folder
+# named after the ZIP), with no store.dat there.
+ZIP_FOLDER = "Temp1_fitness_update.zip"
+
+# Each case: its name, its keys, the status, the screen, stud_rec.dat and
+# how it is compared ("exactly" or "begins"). A case that starts in a folder
+# of its own with no roster has None for stud_rec.dat (none may be made), a
+# function of that folder for the screen, and the folder's name last.
 CASES = [
     # A whole run: both spellings of é show as é on the screen, while
     # stud_rec.dat keeps the roster's bytes (its male line is checked up to
@@ -267,7 +310,7 @@ CASES = [
     # line begins with a line end of its own, for the prompt it cuts short.
     ("Ctrl-Z then Enter ends the input", case_ctrl_z_ends_the_input, 1,
      closing(START + UTF_STUDENT + RUN_TIME_F + "^Z\n\n" +
-             "fitness_update: standard input: input ended before student 1 of"
+             "fitness_update: the answers ended before student 1 of"
              " 2 was complete; 0 students saved in stud_rec.dat\n"),
      b"2\r\n", "exactly"),
     # Ctrl-C with an answer half typed ends the program, its stop line left
@@ -287,6 +330,33 @@ CASES = [
              ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" +
              SIT_UPS + "30\n\n2 students saved in stud_rec.dat.\n"),
      FIRST_SAVED + b"Jos\xe9 Ansi                M", "begins", FIRST_SAVED),
+    # A count with a letter O for a zero: the likely slip is named, the
+    # question asked again.
+    ("a letter O for a zero", case_letter_o_for_a_zero, 1,
+     closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS + "2O\n" +
+             "fitness_update: \"2O\" is not a whole number (a letter O for a "
+             "zero?); type it again\n" + SIT_UPS + "^Z\n\n" +
+             "fitness_update: the answers ended before student 1 of"
+             " 2 was complete; 0 students saved in stud_rec.dat\n"),
+     b"2\r\n", "exactly"),
+    # Stopped after a student, in a window of its own: the advice names the
+    # program as it was started, and where to type it.
+    ("advice in a window of its own", case_ctrl_z_after_a_student, 1,
+     closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS + "20\n" +
+             ANSI_STUDENT + RUN_TIME_M + "^Z\n\n" +
+             "fitness_update: the answers ended before student 2 of 2 was "
+             "complete; 1 student saved in stud_rec.dat; open a Command Prompt "
+             "in this folder and run '" + windows_folder(EXE) + " --resume' to "
+             "go on from student 2\n"),
+     b"2\r\nJos\xc3\xa9 Utf                F1.6  1512:30  20\r\n", "exactly"),
+    # No store.dat inside a ZIP's temporary folder: extract the ZIP first.
+    ("no store.dat inside a ZIP", case_stops_at_once, 66,
+     lambda folder: closing(
+         START + "fitness_update: no store.dat in " + windows_folder(folder) +
+         "; this is a ZIP's temporary folder: extract the ZIP first "
+         "(right-click it, Extract All), then start the program in the class "
+         "folder that holds store.dat\n"),
+     None, ZIP_FOLDER),
 ]
 
 
@@ -440,10 +510,16 @@ def main():
     failures = import_cases()
     for (name, run, expected_status, expected_screen, expected_results,
          how, *results_before) in CASES:
-        folder = tempfile.mkdtemp(prefix="fitness_update-console-")
+        scratch = tempfile.mkdtemp(prefix="fitness_update-console-")
+        folder = scratch
         try:
-            with open(os.path.join(folder, "store.dat"), "wb") as roster:
-                roster.write(ROSTER)
+            if expected_results is None:  # started elsewhere, no roster
+                folder = os.path.join(scratch, how)
+                os.mkdir(folder)
+                expected_screen = expected_screen(folder)
+            else:
+                with open(os.path.join(folder, "store.dat"), "wb") as roster:
+                    roster.write(ROSTER)
             if results_before:
                 with open(os.path.join(folder, "stud_rec.dat"), "wb") as saved:
                     saved.write(results_before[0])
@@ -461,8 +537,15 @@ def main():
             if screen != expected_screen:
                 problems.append("the screen shows:\n%s\nexpected:\n%s" %
                                 (screen, expected_screen))
-            with open(os.path.join(folder, "stud_rec.dat"), "rb") as results:
-                saved = results.read()
+            results_path = os.path.join(folder, "stud_rec.dat")
+            if expected_results is None:
+                if os.path.exists(results_path):
+                    problems.append("stud_rec.dat was made")
+                saved = expected_results = b""
+                how = "exactly"
+            else:
+                with open(results_path, "rb") as results:
+                    saved = results.read()
             if (saved != expected_results if how == "exactly" else
                     not saved.startswith(expected_results)):
                 problems.append("stud_rec.dat holds %r, expected it %s %r" %
@@ -474,7 +557,7 @@ def main():
             else:
                 print("ok   %s" % name)
         finally:
-            shutil.rmtree(folder, ignore_errors=True)
+            shutil.rmtree(scratch, ignore_errors=True)
     return 1 if failures else 0
 
 
