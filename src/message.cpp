@@ -68,15 +68,29 @@ std::string& started_as() {
   return name;
 }
 
+// How to go on after a stop, as set_started_as() made it.
+std::string& go_on() {
+  static std::string advice = "run '" + std::string(kProgram) + " --resume'";
+  return advice;
+}
+
 }  // namespace
 
 void set_started_as(std::string_view program) {
-  started_as();  // made here, not first in an interrupt handler
+  // Made here, not first in an interrupt handler.
+  started_as();
+  go_on();
   in_a_window_of_its_own = platform::console_window_of_its_own();
   if (!platform::kWindows || program.empty()) return;
   std::string name(program);
   if (name.find_first_of(" \t") != std::string::npos) name = '"' + name + '"';
   started_as() = name;
+  if (in_a_window_of_its_own) {
+    std::string_view file = program.substr(program.find_last_of("\\/") + 1);
+    go_on() = "start " + std::string(file) + " again";
+  } else {
+    go_on() = "run '" + name + " --resume'";
+  }
 }
 
 std::string command(std::string_view options) {
@@ -90,10 +104,7 @@ std::string command(std::string_view options) {
 
 std::string_view command_name() { return started_as(); }
 
-std::string_view run_verb() {
-  return in_a_window_of_its_own ? "open a Command Prompt in this folder and run"
-                                : "run";
-}
+std::string_view go_on_advice() { return go_on(); }
 
 std::string counted(long long number, std::string_view noun) {
   std::string text = std::to_string(number) + " ";

@@ -43,11 +43,12 @@ std::string command(std::string_view options);
 // stays until the program ends, so that an interrupt may read it.
 std::string_view command_name();
 
-// How advice asks for a command to be typed: "run", or, for a program with
-// a console window of its own (started from Explorer, which takes no
-// options), "open a Command Prompt in this folder and run". Set by
+// How to go on after a stop: "run 'COMMAND --resume'", or, for a program
+// with a console window of its own (started from Explorer, which takes no
+// options, and where starting it again offers to go on), "start
+// fitness_update.exe again" with the program's file name. Set by
 // set_started_as(); an interrupt may read it.
-std::string_view run_verb();
+std::string_view go_on_advice();
 
 // `number` and `noun`, made plural unless the number is 1: "1 student",
 // "3 students".

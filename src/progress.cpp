@@ -98,8 +98,7 @@ std::size_t Progress::write_notes(char* out, std::size_t capacity,
     line << "; the previous results are in " << kPreviousResultsFile;
   }
   if (resumable && redo_ == 0 && started_ && saved > 0) {
-    line << "; " << run_verb() << " '" << command_name()
-         << " --resume' to go on from student " << saved + 1;
+    line << "; " << go_on_advice() << " to go on from student " << saved + 1;
   }
   return line.size();
 }

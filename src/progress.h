@@ -51,8 +51,8 @@ class Progress {
   std::size_t write_saved(char* out, std::size_t capacity) const;
   // "; the previous results are in stud_rec.dat~" once this run kept them;
   // for a stop that can be resumed with a student saved, "; run
-  // 'fitness_update --resume' to go on from student N" (the command and the
-  // verb as run_verb() and command_name() give them).
+  // 'fitness_update --resume' to go on from student N" (the advice as
+  // go_on_advice() gives it).
   std::size_t write_notes(char* out, std::size_t capacity,
                           bool resumable) const;
   // A whole line for an interrupt called `what` ("interrupted"):

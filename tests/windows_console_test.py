@@ -339,15 +339,14 @@ CASES = [
              "fitness_update: the answers ended before student 1 of"
              " 2 was complete; 0 students saved in stud_rec.dat\n"),
      b"2\r\n", "exactly"),
-    # Stopped after a student, in a window of its own: the advice names the
-    # program as it was started, and where to type it.
+    # Stopped after a student, in a window of its own: starting the program
+    # again offers to go on.
     ("advice in a window of its own", case_ctrl_z_after_a_student, 1,
      closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS + "20\n" +
              ANSI_STUDENT + RUN_TIME_M + "^Z\n\n" +
              "fitness_update: the answers ended before student 2 of 2 was "
-             "complete; 1 student saved in stud_rec.dat; open a Command Prompt "
-             "in this folder and run '" + windows_folder(EXE) + " --resume' to "
-             "go on from student 2\n"),
+             "complete; 1 student saved in stud_rec.dat; start "
+             "fitness_update.exe again to go on from student 2\n"),
      b"2\r\nJos\xc3\xa9 Utf                F1.6  1512:30  20\r\n", "exactly"),
     # No store.dat inside a ZIP's temporary folder: extract the ZIP first.
     ("no store.dat inside a ZIP", case_stops_at_once, 66,
