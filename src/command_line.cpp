@@ -7,6 +7,8 @@
 
 #include "characters.h"
 #include "exit_status.h"
+#include "export_csv.h"
+#include "list_mode.h"
 #include "message.h"
 #include "platform.h"
 #include "roster_check.h"
@@ -19,11 +21,12 @@ namespace {
 constexpr std::string_view kUsagePosix =
     "Usage: fitness_update [--resume | --redo N | --import FILE.csv | --check "
     "|\n"
-    "                      --help | --version]\n";
+    "                      --list | --export FILE.csv | --help | --version]\n";
 constexpr std::string_view kUsageWindows =
     "Usage: fitness_update [--resume | --redo N | --import FILE.csv | --check "
     "|\n"
-    "                      --help | /? | --version]\n";
+    "                      --list | --export FILE.csv | --help | /? | "
+    "--version]\n";
 
 constexpr std::string_view kAbout =
     "\n"
@@ -40,7 +43,10 @@ constexpr std::string_view kAbout =
     "saved line\n"
     "  --import FILE.csv  write store.dat from a spreadsheet's CSV file\n"
     "  --check            check store.dat for mistakes; asks nothing, writes "
-    "nothing\n";
+    "nothing\n"
+    "  --list             show the class, numbered, with the saved results\n"
+    "  --export FILE.csv  write the class and its results as a spreadsheet's "
+    "CSV file\n";
 constexpr std::string_view kHelpOptionPosix =
     "  --help             show this text\n";
 constexpr std::string_view kHelpOptionWindows =
@@ -86,14 +92,24 @@ constexpr std::string_view kInterruptsWindows =
 
 constexpr std::string_view kTryHelp = " (try 'fitness_update --help')";
 
-enum class Action { kRun, kResume, kRedo, kImport, kCheck, kHelp, kVersion };
+enum class Action {
+  kRun,
+  kResume,
+  kRedo,
+  kImport,
+  kCheck,
+  kHelp,
+  kVersion,
+  kList,
+  kExport
+};
 
 // What the command line asks for; `usage_error` holds the message when it
 // asks for nothing the program does.
 struct Choice {
   Action action = Action::kRun;
   std::int32_t student = 0;  // kRedo
-  std::string file;          // kImport
+  std::string file;          // kImport, kExport
   std::string usage_error;
 };
 
@@ -105,7 +121,8 @@ bool is_help(const std::string& argument) {
 bool is_option(const std::string& argument) {
   return is_help(argument) || argument == "--resume" || argument == "--redo" ||
          argument == "--import" || argument == "--check" ||
-         argument == "--version";
+         argument == "--version" || argument == "--list" ||
+         argument == "--export";
 }
 
 // The student number of --redo: decimal digits only, 1 to 2147483647.
@@ -153,6 +170,16 @@ Choice parse(const std::vector<std::string>& arguments) {
     }
     return choice;
   }
+  if (option == "--export") {
+    choice.action = Action::kExport;
+    if (arguments.size() != 2 || arguments[1].empty()) {
+      choice.usage_error = "--export takes one file name, the CSV file to write" +
+                           std::string(kTryHelp);
+    } else {
+      choice.file = arguments[1];
+    }
+    return choice;
+  }
   if (!is_option(option)) {
     choice.usage_error = unexpected(option);
     return choice;
@@ -166,6 +193,7 @@ Choice parse(const std::vector<std::string>& arguments) {
   choice.action = option == "--resume"    ? Action::kResume
                   : option == "--check"   ? Action::kCheck
                   : option == "--version" ? Action::kVersion
+                  : option == "--list"    ? Action::kList
                                           : Action::kHelp;
   return choice;
 }
@@ -193,6 +221,10 @@ int perform(const Choice& choice, Console& console) {
       return import_roster(console, choice.file);
     case Action::kCheck:
       return check_roster(console);
+    case Action::kList:
+      return list_results(console);
+    case Action::kExport:
+      return export_results(console, choice.file);
     case Action::kHelp:
       write_help(console.out);
       return kExitOk;

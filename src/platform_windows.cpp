@@ -440,6 +440,53 @@ bool standard_output_line_open() { return output_line_open; }
 
 namespace {
 
+// The first character of the user's locale setting `type`, when it is one
+// byte a CSV file can hold; '\0' otherwise.
+char locale_character(LCTYPE type) {
+  wchar_t text[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text, 8) <= 0) {
+    return '\0';
+  }
+  wchar_t first = text[0];
+  if (first <= L' ' || first >= 0x7F || first == L'"' ||
+      (first >= L'0' && first <= L'9') || (first >= L'A' && first <= L'Z') ||
+      (first >= L'a' && first <= L'z')) {
+    return '\0';
+  }
+  return static_cast<char>(first);
+}
+
+}  // namespace
+
+Spreadsheet_format spreadsheet_format() {
+  Spreadsheet_format format;
+  char mark = locale_character(LOCALE_SDECIMAL);
+  if (mark == ',' || mark == '.') format.decimal_mark = mark;
+  char separator = locale_character(LOCALE_SLIST);
+  if (separator != '\0' && separator != format.decimal_mark) {
+    format.separator = separator;
+  } else if (format.decimal_mark == ',') {
+    format.separator = ';';
+  }
+  return format;
+}
+
+bool held_open_elsewhere(const char* path) {
+  // What a rename onto the file needs: it may be deleted, whoever reads or
+  // writes it.
+  HANDLE file = CreateFileA(path, DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+namespace {
+
 // The guard in force; one at a time.
 std::atomic<Interrupt_callback> interrupt_callback{nullptr};
 std::atomic<void*> interrupt_context{nullptr};

@@ -1,0 +1,264 @@
+#include "results_table.h"
+
+#include <algorithm>
+
+#include "characters.h"
+#include "exit_status.h"
+#include "file_names.h"
+#include "message.h"
+#include "platform.h"
+#include "saved_results.h"
+
+namespace {
+
+// The widest count a run writes: "-2147483648".
+constexpr std::size_t kWidestCount = 11;
+
+std::string_view trimmed(std::string_view text) {
+  std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return without_trailing_blanks(text.substr(begin));
+}
+
+// Whether `field` is a count as a run writes it in its two columns: one
+// digit and a blank, or a whole number of two characters or more.
+bool count_field(std::string_view field) {
+  if (field.size() == 2 && is_digit(field[0]) && field[1] == ' ') return true;
+  if (field.size() < 2 || field.size() > kWidestCount) return false;
+  std::size_t i = field[0] == '-' ? 1 : 0;
+  if (i == field.size() || field[i] == '0') return false;
+  return std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i),
+                     field.end(), [](char c) { return is_digit(c); });
+}
+
+// The length of the UTF-8 sequence at `text[i]`, 0 when none starts there.
+std::size_t utf8_sequence(std::string_view text, std::size_t i) {
+  auto byte = [&](std::size_t k) {
+    return static_cast<unsigned char>(text[i + k]);
+  };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  unsigned char second = byte(1);
+  if ((second & 0xC0) != 0x80 || (lead == 0xE0 && second < 0xA0) ||
+      (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second >= 0x90)) {
+    return 0;
+  }
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = utf8_sequence(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Windows-1252's characters for 0x80-0x9F; the five it leaves undefined are
+// taken as the control characters of that value, as Windows does.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void append_utf8(char16_t code, std::string* out) {
+  if (code < 0x80) {
+    out->push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+Stop changed(const char* file) {
+  return Stop{kExitNoRoster, file,
+              "changed while it was read; nothing was changed"};
+}
+
+}  // namespace
+
+Results_split split_results(std::string_view results, bool male) {
+  // Each split that fits: where the run time ends, and for a male line
+  // where the chin-ups end.
+  struct Fit {
+    std::size_t run_end = 0;
+    std::size_t chinups_end = 0;
+  };
+  Fit first;
+  int fits = 0;
+  bool same_run_end = true;
+  const std::size_t size = results.size();
+  const std::size_t after_run = male ? 2 * kWidestCount : 2 + kWidestCount;
+  std::size_t from = size > after_run + 5 ? size - after_run : 5;
+  for (std::size_t run_end = from; run_end <= size; ++run_end) {
+    std::string_view rest = results.substr(run_end);
+    for (std::size_t k = 2; k + 2 <= rest.size(); ++k) {
+      bool fit = male ? count_field(rest.substr(0, k)) &&
+                            count_field(rest.substr(k))
+                      : k == 2 && rest.substr(0, 2) == "  " &&
+                            count_field(rest.substr(2));
+      if (!fit) continue;
+      if (fits == 0) {
+        first = Fit{run_end, run_end + k};
+      } else if (first.run_end != run_end) {
+        same_run_end = false;
+      }
+      ++fits;
+    }
+  }
+  Results_split split;
+  if (fits != 1) {
+    split.ambiguous = fits > 1;
+    split.unsplit_from = fits > 1 && same_run_end ? 1 : 0;
+    if (split.unsplit_from == 0) {
+      split.run_time = std::string(without_trailing_blanks(results));
+    } else {
+      split.run_time = std::string(
+          without_trailing_blanks(results.substr(0, first.run_end)));
+      split.chinups =
+          std::string(trimmed(results.substr(first.run_end)));
+    }
+    return split;
+  }
+  split.run_time =
+      std::string(without_trailing_blanks(results.substr(0, first.run_end)));
+  if (male) {
+    split.chinups = std::string(trimmed(results.substr(
+        first.run_end, first.chinups_end - first.run_end)));
+  }
+  split.situps = std::string(trimmed(results.substr(first.chinups_end)));
+  return split;
+}
+
+std::string utf8_text(std::string_view text) {
+  if (is_utf8(text)) return std::string(text);
+  std::string out;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    append_utf8(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80]
+                                            : char16_t{byte},
+                &out);
+  }
+  return out;
+}
+
+std::size_t letter_count(std::string_view utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      }));
+}
+
+std::string unsplit_reason(const Table_row& row) {
+  std::string reason = "line " + std::to_string(row.line) + ", student " +
+                       std::to_string(row.student) + " " + quote(row.name) +
+                       ": the results " +
+                       quote(without_trailing_blanks(row.results_text));
+  if (row.results.ambiguous) {
+    reason += " can be split more than one way; ";
+  } else {
+    reason += " do not split into run time, ";
+    reason += row.male ? "chin-ups and sit-ups; " : "and sit-ups; ";
+  }
+  reason += row.results.unsplit_from == 1
+                ? "the chin-ups and sit-ups are given as they stand"
+                : "they are given as they stand";
+  return reason;
+}
+
+Step Results_table::open() {
+  if (Step stop = checked_.open()) return stop;
+  count_ = checked_.count();
+  if (Step stop = results_.open(checked_.descriptor(), /*must_exist=*/true)) {
+    if (!results_.missing()) return stop;
+  } else {
+    have_results_ = true;
+  }
+  Studrec record;
+  if (have_results_ && results_.size_at_open() > 0) {
+    Saved_results saved;
+    if (Step stop =
+            check_saved_results(results_, checked_, record, "", &saved)) {
+      return stop;
+    }
+    saved_ = saved.students;
+  }
+  for (std::int32_t student = saved_ + 1; student <= count_; ++student) {
+    if (Step stop = checked_.read_student(student, record)) return stop;
+  }
+  if (Step stop = roster_.open()) return stop;
+  if (roster_.count() != count_) return changed(kRosterFile);
+  if (saved_ > 0) {
+    int error = 0;
+    Results_file::Line count_line;
+    if (!results_.rewind(&error)) {
+      return Stop{kExitNoRoster, kResultsFile, platform::error_text(error)};
+    }
+    if (!results_.read_line(&count_line)) return changed(kResultsFile);
+  }
+  return std::nullopt;
+}
+
+Step Results_table::next(Table_row* row, bool* done) {
+  *done = next_ > count_;
+  if (*done) return std::nullopt;
+  Studrec record;
+  std::string line;
+  if (Step stop = roster_.read_student(next_, record, &line)) return stop;
+  std::string_view columns(line);
+  row->student = next_;
+  row->name = utf8_text(
+      without_trailing_blanks(columns.substr(0, Studrec::kNameWidth)));
+  row->sex = utf8_text(columns.substr(Studrec::kSexOffset, 1));
+  row->decimal = std::string(trimmed(
+      columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth)));
+  row->whole = std::string(trimmed(
+      columns.substr(Studrec::kIntegerOffset, Studrec::kIntegerWidth)));
+  row->male = record.sex == 'M';
+  row->saved = next_ <= saved_;
+  row->results = Results_split{};
+  row->results_text.clear();
+  row->line = 0;
+  if (row->saved) {
+    Results_file::Line saved_line;
+    if (!results_.read_line(&saved_line) || !saved_line.complete) {
+      if (results_.read_error() != 0) {
+        return Stop{kExitNoRoster, kResultsFile,
+                    platform::error_text(results_.read_error())};
+      }
+      return changed(kResultsFile);
+    }
+    row->line = ++line_;
+    fixed_ = fixed_ || row->male;
+    std::string roster_part = roster_columns(record, fixed_);
+    std::string_view head(saved_line.head);
+    if (head.substr(0, roster_part.size()) != roster_part) {
+      return changed(kResultsFile);
+    }
+    row->results_text = std::string(head.substr(roster_part.size()));
+    if (static_cast<std::int64_t>(head.size()) < saved_line.size) {
+      // Longer than what is kept of a line: not split from a part of it.
+      row->results.run_time = row->results_text + "...";
+      row->results.unsplit_from = 0;
+    } else {
+      row->results = split_results(row->results_text, row->male);
+    }
+  }
+  ++next_;
+  return std::nullopt;
+}
