@@ -72,7 +72,11 @@ constexpr std::string_view kStatuses =
     "      contents cannot be kept in stud_rec.dat~\n"
     "  74  a write to stud_rec.dat or to standard output failed\n"
     "  75  another run of fitness_update is using stud_rec.dat or store.dat;\n"
-    "      nothing was changed\n";
+    "      nothing was changed\n"
+    "--list and --export read store.dat and stud_rec.dat as --resume does and\n"
+    "stop as it does; --export FILE.csv ends 73 when FILE.csv cannot be made\n"
+    "or is one of the files above, 74 when a write to it fails and 75 when\n"
+    "another program has it open.\n";
 
 constexpr std::string_view kInterruptsPosix =
     " 130  interrupted by Ctrl-C (SIGINT)\n"

@@ -101,11 +101,24 @@ Results_split split_results(std::string_view results, bool male) {
   };
   Fit first;
   int fits = 0;
+  // Every value in its field: the columns tell.
+  constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
+  constexpr std::size_t kCountWidth = Studrec::kCountWidth;
+  if (results.size() == kRunTimeWidth + 2 * kCountWidth) {
+    std::string_view middle = results.substr(kRunTimeWidth, kCountWidth);
+    if ((male ? count_field(middle) : middle == "  ") &&
+        count_field(results.substr(kRunTimeWidth + kCountWidth))) {
+      first = Fit{kRunTimeWidth, kRunTimeWidth + kCountWidth};
+      fits = 1;
+    }
+  }
+  const bool in_columns = fits == 1;
   bool same_run_end = true;
   const std::size_t size = results.size();
   const std::size_t after_run = male ? 2 * kWidestCount : 2 + kWidestCount;
   std::size_t from = size > after_run + 5 ? size - after_run : 5;
-  for (std::size_t run_end = from; run_end <= size; ++run_end) {
+  for (std::size_t run_end = from; !in_columns && run_end <= size;
+       ++run_end) {
     std::string_view rest = results.substr(run_end);
     for (std::size_t k = 2; k + 2 <= rest.size(); ++k) {
       bool fit = male ? count_field(rest.substr(0, k)) &&
@@ -172,8 +185,8 @@ std::string unsplit_reason(const Table_row& row) {
   if (row.results.ambiguous) {
     reason += " can be split more than one way; ";
   } else {
-    reason += " do not split into run time, ";
-    reason += row.male ? "chin-ups and sit-ups; " : "and sit-ups; ";
+    reason += row.male ? " do not split into run time, chin-ups and sit-ups; "
+                       : " do not split into run time and sit-ups; ";
   }
   reason += row.results.unsplit_from == 1
                 ? "the chin-ups and sit-ups are given as they stand"
