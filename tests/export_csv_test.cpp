@@ -457,4 +457,43 @@ TEST(Export, DecimalCommaLocale) {
 }
 #endif
 
+// A CSV as Excel saves it, --import, a run with scripted answers, --export:
+// the exported cells are the answers typed, and --import of the export
+// gives the same roster.
+TEST(Export, RoundTrip) {
+  Locale locale;
+  Scratch scratch;
+  scratch.write("work/excel.csv",
+                kBom +
+                    "Name,Sex,Decimal,Number\r\n"
+                    "Ann Lee,F,1.6,15\r\n"
+                    "=1+2,M,12.5,7\r\n"
+                    "Jos\xC3\xA9 M\xC3\xBCller-Straub Lena,M,-2.5,-3\r\n"
+                    "\"Ong, Di\",F,.5,9\r\n");
+  Run_options import;
+  import.arguments = {"--import", "excel.csv"};
+  Run_result run = run_program(scratch, import);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string roster = scratch.read_bytes("work/store.dat");
+  run = run_program(scratch, "12:30\n30\n10:05\n8\n30\n9:45\n12\n7\n9:05\n0\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  run = export_to(scratch, "class.csv");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(scratch.read_bytes("work/class.csv"),
+            kBom + kHeaderComma +
+                "Ann Lee,F,1.6,15,0:12:30,,30,1\r\n"
+                "\"=\"\"=1+2\"\"\",M,12.5,7,0:10:05,8,30,2\r\n"
+                "Jos\xC3\xA9 M\xC3\xBCller-Straub Lena,M,-2.5,-3,0:09:45,12,7,"
+                "3\r\n"
+                "\"Ong, Di\",F,.5,9,0:09:05,,0,4\r\n");
+
+  import.arguments = {"--import", "class.csv"};
+  run = run_program(scratch, import);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
+  EXPECT_EQ(scratch.read_bytes("work/store.dat~"), roster);
+}
+
 }  // namespace
