@@ -18,6 +18,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "windows_region.h"
 #else
 #include <unistd.h>
 #endif
@@ -141,6 +143,10 @@ TEST(Csv, Records) {
 class Locale {
  public:
   Locale() { set("LC_ALL", "C"); }
+#ifdef _WIN32
+  // The region settings too, as Excel takes them.
+  Windows_region region_{",", "."};
+#endif
   ~Locale() {
     for (const auto& [name, value] : saved_) {
       if (value.second) {
@@ -330,8 +336,15 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
       {"the kept roster", "store.dat~", kClassResults, 73,
        "fitness_update: store.dat~: is the kept copy store.dat~ itself" +
            kNotChanged},
+#ifdef _WIN32
+      // A folder cannot be opened there to be told from a file: the rename
+      // onto it fails.
+      {"a folder", "folder", kClassResults, 74,
+       "fitness_update: folder: Access denied; folder was not changed\n"},
+#else
       {"a folder", "folder", kClassResults, 73,
        "fitness_update: folder: is no ordinary file" + kNotChanged},
+#endif
       {"a folder that is not there", "nowhere/class.csv", kClassResults, 73,
        "fitness_update: nowhere/class.csv: No such file or directory" +
            kNotChanged},
@@ -495,5 +508,61 @@ TEST(Export, RoundTrip) {
   EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
   EXPECT_EQ(scratch.read_bytes("work/store.dat~"), roster);
 }
+
+#ifdef _WIN32
+// A list separator of a country that writes a decimal comma.
+TEST(Export, RegionWithADecimalComma) {
+  Locale locale;
+  Windows_region region(";", ",");
+  Scratch scratch;
+  scratch.write("work/store.dat", kClassRoster);
+  scratch.write("work/stud_rec.dat", kClassResults);
+  Run_result run = export_to(scratch, "class.csv");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "class.csv: 4 students from store.dat, 4 of them saved in "
+            "stud_rec.dat; fields separated by ';'\n");
+  EXPECT_EQ(scratch.read_bytes("work/class.csv"),
+            kBom +
+                "Name;Sex;Decimal field;Whole-number field;Run time;Chin-ups;"
+                "Sit-ups;Student\r\n"
+                "Ann Lee;F;1,6;15;0:12:30;;30;1\r\n"
+                "Bob Lim;M;12,5;7;0:10:05;8;30;2\r\n"
+                "Cy Tan;M;-2,5;-3;0:09:45;12;7;3\r\n"
+                "Di Ong;F;,5;9;0:09:05;;0;4\r\n");
+  Run_options options;
+  options.arguments = {"--import", "class.csv"};
+  run = run_program(scratch, options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(scratch.read(("work/store.dat")), kClassRoster);
+}
+
+// The file open in Excel, which shares it for reading only.
+TEST(Export, FileOpenInASpreadsheet) {
+  Locale locale;
+  Scratch scratch;
+  scratch.write("work/store.dat", kClassRoster);
+  scratch.write("work/stud_rec.dat", kClassResults);
+  scratch.write("work/class.csv", "an older export\r\n");
+  HANDLE excel = CreateFileA(scratch.in_work("class.csv").c_str(),
+                             GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(excel, INVALID_HANDLE_VALUE);
+  Run_result run = export_to(scratch, "class.csv");
+  CloseHandle(excel);
+  EXPECT_EQ(run.status, 75);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "fitness_update: class.csv: open in another program (a "
+            "spreadsheet?); close it there and run again; nothing was "
+            "changed\n");
+  EXPECT_EQ(scratch.read_bytes("work/class.csv"), "an older export\r\n");
+  EXPECT_FALSE(scratch.exists("work/class.csv.new"));
+  // Closed, it is replaced.
+  run = export_to(scratch, "class.csv");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(scratch.read_bytes("work/class.csv"), kClassCsv);
+}
+#endif
 
 }  // namespace
