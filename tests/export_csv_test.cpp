@@ -537,6 +537,45 @@ TEST(Export, RegionWithADecimalComma) {
   EXPECT_EQ(scratch.read(("work/store.dat")), kClassRoster);
 }
 
+// The separator and decimal mark follow the user's region settings, as
+// Excel's do; ones a CSV file cannot use fall back.
+TEST(Export, SeparatorOfTheRegion) {
+  struct Case {
+    const char* list;
+    const char* decimal;
+    std::string record;  // of the first student
+  };
+  const Case cases[] = {
+      {",", ".", "Ann Lee,F,1.6,15,0:12:30,,30,1\r\n"},
+      {";", ".", "Ann Lee;F;1.6;15;0:12:30;;30;1\r\n"},
+      {"|", ",", "Ann Lee|F|1,6|15|0:12:30||30|1\r\n"},
+      // A separator that is the decimal mark, or a letter, a blank, a
+      // quote or a digit, is none.
+      {",", ",", "Ann Lee;F;1,6;15;0:12:30;;30;1\r\n"},
+      {"a", ".", "Ann Lee,F,1.6,15,0:12:30,,30,1\r\n"},
+      {" ", ",", "Ann Lee;F;1,6;15;0:12:30;;30;1\r\n"},
+      {"\"", ".", "Ann Lee,F,1.6,15,0:12:30,,30,1\r\n"},
+      {"7", ".", "Ann Lee,F,1.6,15,0:12:30,,30,1\r\n"},
+      // A decimal symbol of neither kind.
+      {";", "\xC2\xB7", "Ann Lee;F;1.6;15;0:12:30;;30;1\r\n"},
+  };
+  Locale locale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " " + c.decimal);
+    Windows_region region(c.list, c.decimal);
+    Scratch scratch;
+    scratch.write("work/store.dat",
+                  "1\n" + student_line("Ann Lee", "F1.6  15"));
+    scratch.write("work/stud_rec.dat",
+                  "1\n" + student_line("Ann Lee", "F1.6  1512:30  30"));
+    Run_result run = export_to(scratch, "class.csv");
+    EXPECT_EQ(run.status, 0);
+    std::string csv = scratch.read_bytes("work/class.csv");
+    std::size_t second = csv.find("\r\n") + 2;
+    EXPECT_EQ(csv.substr(second), c.record);
+  }
+}
+
 // The file open in Excel, which shares it for reading only.
 TEST(Export, FileOpenInASpreadsheet) {
   Locale locale;

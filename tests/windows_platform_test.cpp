@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,6 @@
 #include <string>
 
 #include "platform.h"
-#include "windows_region.h"
 
 namespace {
 
@@ -185,36 +185,6 @@ TEST_F(Windows_platform, APlainFileIsItsOwnLinkTarget) {
 TEST_F(Windows_platform, SyncFolderHasNothingToDo) {
   int error = 0;
   EXPECT_TRUE(platform::sync_folder(path("stud_rec.dat").c_str(), &error));
-}
-
-// The separator and decimal mark of a CSV file follow the user's region
-// settings, as Excel's do; ones a CSV file cannot use fall back.
-TEST_F(Windows_platform, SpreadsheetFormatFollowsTheRegionSettings) {
-  struct Case {
-    const char* list;
-    const char* decimal;
-    char separator;
-    char decimal_mark;
-  };
-  const Case cases[] = {
-      {",", ".", ',', '.'},
-      {";", ",", ';', ','},  // the countries that write a decimal comma
-      {";", ".", ';', '.'},
-      {"|", ".", '|', '.'},
-      {",", ",", ';', ','},  // a separator that is the decimal mark
-      {"a", ".", ',', '.'},  // letters, blanks, quotes and digits are none
-      {" ", ",", ';', ','},
-      {"\"", ".", ',', '.'},
-      {";", "\xC2", ';', '.'},  // a decimal symbol of neither kind
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.list) + " " + c.decimal);
-    Windows_region region(c.list, c.decimal);
-    ASSERT_TRUE(region.ok());
-    platform::Spreadsheet_format format = platform::spreadsheet_format();
-    EXPECT_EQ(format.separator, c.separator);
-    EXPECT_EQ(format.decimal_mark, c.decimal_mark);
-  }
 }
 
 // A file that a spreadsheet holds open cannot be renamed onto; one that is
