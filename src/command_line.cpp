@@ -177,8 +177,9 @@ Choice parse(const std::vector<std::string>& arguments) {
   if (option == "--export") {
     choice.action = Action::kExport;
     if (arguments.size() != 2 || arguments[1].empty()) {
-      choice.usage_error = "--export takes one file name, the CSV file to write" +
-                           std::string(kTryHelp);
+      choice.usage_error =
+          "--export takes one file name, the CSV file to write" +
+          std::string(kTryHelp);
     } else {
       choice.file = arguments[1];
     }

@@ -37,10 +37,6 @@ void add(std::string* line, const std::string& text, std::size_t width) {
   *line += kGap;
 }
 
-std::string without_trailing_gap(std::string line) {
-  return std::string(without_trailing_blanks(line));
-}
-
 }  // namespace
 
 std::string list_header(std::int32_t count) {
@@ -52,7 +48,7 @@ std::string list_header(std::int32_t count) {
        {kSex, kDecimal, kWhole, kRunTime, kChinups, kSitups}) {
     add(&line, column.heading, column.width);
   }
-  return without_trailing_gap(line);
+  return std::string(without_trailing_blanks(line));
 }
 
 std::string list_line(const Table_row& row, std::int32_t count) {
@@ -72,7 +68,7 @@ std::string list_line(const Table_row& row, std::int32_t count) {
     add(&line, row.results.chinups, kChinups.width);
     add(&line, row.results.situps, kSitups.width);
   }
-  return without_trailing_gap(line);
+  return std::string(without_trailing_blanks(line));
 }
 
 int list_results(Console& console) {

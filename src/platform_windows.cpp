@@ -474,10 +474,9 @@ Spreadsheet_format spreadsheet_format() {
 bool held_open_elsewhere(const char* path) {
   // What a rename onto the file needs: it may be deleted, whoever reads or
   // writes it.
-  HANDLE file = CreateFileA(path, DELETE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileA(
+      path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, 0, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
     return false;

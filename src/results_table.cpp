@@ -117,14 +117,13 @@ Results_split split_results(std::string_view results, bool male) {
   const std::size_t size = results.size();
   const std::size_t after_run = male ? 2 * kWidestCount : 2 + kWidestCount;
   std::size_t from = size > after_run + 5 ? size - after_run : 5;
-  for (std::size_t run_end = from; !in_columns && run_end <= size;
-       ++run_end) {
+  for (std::size_t run_end = from; !in_columns && run_end <= size; ++run_end) {
     std::string_view rest = results.substr(run_end);
     for (std::size_t k = 2; k + 2 <= rest.size(); ++k) {
-      bool fit = male ? count_field(rest.substr(0, k)) &&
-                            count_field(rest.substr(k))
-                      : k == 2 && rest.substr(0, 2) == "  " &&
-                            count_field(rest.substr(2));
+      bool fit =
+          male ? count_field(rest.substr(0, k)) && count_field(rest.substr(k))
+               : k == 2 && rest.substr(0, 2) == "  " &&
+                     count_field(rest.substr(2));
       if (!fit) continue;
       if (fits == 0) {
         first = Fit{run_end, run_end + k};
@@ -143,16 +142,15 @@ Results_split split_results(std::string_view results, bool male) {
     } else {
       split.run_time = std::string(
           without_trailing_blanks(results.substr(0, first.run_end)));
-      split.chinups =
-          std::string(trimmed(results.substr(first.run_end)));
+      split.chinups = std::string(trimmed(results.substr(first.run_end)));
     }
     return split;
   }
   split.run_time =
       std::string(without_trailing_blanks(results.substr(0, first.run_end)));
   if (male) {
-    split.chinups = std::string(trimmed(results.substr(
-        first.run_end, first.chinups_end - first.run_end)));
+    split.chinups = std::string(trimmed(
+        results.substr(first.run_end, first.chinups_end - first.run_end)));
   }
   split.situps = std::string(trimmed(results.substr(first.chinups_end)));
   return split;
@@ -171,10 +169,9 @@ std::string utf8_text(std::string_view text) {
 }
 
 std::size_t letter_count(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-      }));
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string unsplit_reason(const Table_row& row) {
@@ -238,10 +235,10 @@ Step Results_table::next(Table_row* row, bool* done) {
   row->name = utf8_text(
       without_trailing_blanks(columns.substr(0, Studrec::kNameWidth)));
   row->sex = utf8_text(columns.substr(Studrec::kSexOffset, 1));
-  row->decimal = std::string(trimmed(
-      columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth)));
-  row->whole = std::string(trimmed(
-      columns.substr(Studrec::kIntegerOffset, Studrec::kIntegerWidth)));
+  row->decimal = std::string(
+      trimmed(columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth)));
+  row->whole = std::string(
+      trimmed(columns.substr(Studrec::kIntegerOffset, Studrec::kIntegerWidth)));
   row->male = record.sex == 'M';
   row->saved = next_ <= saved_;
   row->results = Results_split{};

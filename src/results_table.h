@@ -27,7 +27,7 @@ struct Results_split {
   std::string run_time;
   std::string chinups;
   std::string situps;
-  int unsplit_from = 3;  // 3: all split
+  int unsplit_from = 3;    // 3: all split
   bool ambiguous = false;  // more than one split fits (none fits otherwise)
 };
 Results_split split_results(std::string_view results, bool male);
@@ -49,7 +49,7 @@ struct Table_row {
   std::string whole;    // the roster's columns 32-33
   bool male = false;
   bool saved = false;
-  Results_split results;  // when saved
+  Results_split results;     // when saved
   std::string results_text;  // what the split was made of
 };
 

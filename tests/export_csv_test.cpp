@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "class_files.h"
 #include "platform.h"
@@ -51,37 +51,40 @@ TEST(Csv, Records) {
     std::string semicolon;  // with kSemicolon
   };
   const Case cases[] = {
-      {"a male student", row("Bob Lim", "M", "12.5", "7", true,
-                             {"10:05", "8", "30"}),
+      {"a male student",
+       row("Bob Lim", "M", "12.5", "7", true, {"10:05", "8", "30"}),
        "Bob Lim,M,12.5,7,0:10:05,8,30,7\r\n",
        "Bob Lim;M;12,5;7;0:10:05;8;30;7\r\n"},
-      {"a female student", row("Ann Lee", "F", "1.6", "15", true,
-                               {"12:30", "", "30"}),
+      {"a female student",
+       row("Ann Lee", "F", "1.6", "15", true, {"12:30", "", "30"}),
        "Ann Lee,F,1.6,15,0:12:30,,30,7\r\n",
        "Ann Lee;F;1,6;15;0:12:30;;30;7\r\n"},
       {"not saved", row("Ann Lee", "F", "-.5", "-3", false),
        "Ann Lee,F,-.5,-3,,,,7\r\n", "Ann Lee;F;-,5;-3;;;;7\r\n"},
       // Run times: MM:SS as a duration, from 0:00 to 999:59; anything else
       // as text.
-      {"run times as durations", row("A", "M", "1", "2", true,
-                                     {"0:00", "-5", "-2147483648"}),
+      {"run times as durations",
+       row("A", "M", "1", "2", true, {"0:00", "-5", "-2147483648"}),
        "A,M,1,2,0:00:00,-5,-2147483648,7\r\n",
        "A;M;1;2;0:00:00;-5;-2147483648;7\r\n"},
       {"an hour and more", row("A", "M", "1", "2", true, {"75:09", "0", "0"}),
        "A,M,1,2,1:15:09,0,0,7\r\n", "A;M;1;2;1:15:09;0;0;7\r\n"},
-      {"three-digit minutes", row("A", "F", "1", "2", true, {"999:59", "", "0"}),
+      {"three-digit minutes",
+       row("A", "F", "1", "2", true, {"999:59", "", "0"}),
        "A,F,1,2,16:39:59,,0,7\r\n", "A;F;1;2;16:39:59;;0;7\r\n"},
       {"no MM:SS", row("A", "F", "1", "2", true, {"12:60", "", "0"}),
-       "A,F,1,2,\"=\"\"12:60\"\"\",,0,7\r\n", "A;F;1;2;\"=\"\"12:60\"\"\";;0;7\r\n"},
+       "A,F,1,2,\"=\"\"12:60\"\"\",,0,7\r\n",
+       "A;F;1;2;\"=\"\"12:60\"\"\";;0;7\r\n"},
       {"a decimal", row("A", "F", "1", "2", true, {"12:30.5", "", "0"}),
        "A,F,1,2,\"=\"\"12:30.5\"\"\",,0,7\r\n",
        "A;F;1;2;\"=\"\"12:30.5\"\"\";;0;7\r\n"},
-      {"a run time without digits, and none", row("A", "M", "1", "2", true,
-                                                  {"DNF", "1", "2"}),
+      {"a run time without digits, and none",
+       row("A", "M", "1", "2", true, {"DNF", "1", "2"}),
        "A,M,1,2,DNF,1,2,7\r\n", "A;M;1;2;DNF;1;2;7\r\n"},
       {"an empty run time", row("A", "F", "1", "2", true, {"", "", "0"}),
        "A,F,1,2,,,0,7\r\n", "A;F;1;2;;;0;7\r\n"},
-      {"four-digit minutes", row("A", "F", "1", "2", true, {"1000:00", "", "0"}),
+      {"four-digit minutes",
+       row("A", "F", "1", "2", true, {"1000:00", "", "0"}),
        "A,F,1,2,\"=\"\"1000:00\"\"\",,0,7\r\n",
        "A;F;1;2;\"=\"\"1000:00\"\"\";;0;7\r\n"},
       // Names that a spreadsheet would take for a formula, a number, a date
@@ -91,7 +94,8 @@ TEST(Csv, Records) {
       {"a telephone number", row("+44", "F", "1", "2", false),
        "\"=\"\"+44\"\"\",F,1,2,,,,7\r\n", "\"=\"\"+44\"\"\";F;1;2;;;;7\r\n"},
       {"digits", row("Ann 2", "F", "1", "2", false),
-       "\"=\"\"Ann 2\"\"\",F,1,2,,,,7\r\n", "\"=\"\"Ann 2\"\"\";F;1;2;;;;7\r\n"},
+       "\"=\"\"Ann 2\"\"\",F,1,2,,,,7\r\n",
+       "\"=\"\"Ann 2\"\"\";F;1;2;;;;7\r\n"},
       {"true", row("True", "F", "1", "2", false),
        "\"=\"\"True\"\"\",F,1,2,,,,7\r\n", "\"=\"\"True\"\"\";F;1;2;;;;7\r\n"},
       {"@ - .", row("@x", "F", "1", "2", false),
@@ -110,16 +114,17 @@ TEST(Csv, Records) {
        "A,X,abc,x,,,,7\r\n", "A;X;abc;x;;;;7\r\n"},
       // Results not split one way: the cells from the first that differs
       // hold the rest as text.
-      {"counts not split", row("A", "M", "1", "2", true,
-                               {"12:30", "10345", "", 1, true}),
+      {"counts not split",
+       row("A", "M", "1", "2", true, {"12:30", "10345", "", 1, true}),
        "A,M,1,2,0:12:30,\"=\"\"10345\"\"\",,7\r\n",
        "A;M;1;2;0:12:30;\"=\"\"10345\"\"\";;7\r\n"},
-      {"nothing split", row("A", "M", "1", "2", true,
-                            {"12:30.5100123", "", "", 0, true}),
+      {"nothing split",
+       row("A", "M", "1", "2", true, {"12:30.5100123", "", "", 0, true}),
        "A,M,1,2,\"=\"\"12:30.5100123\"\"\",,,7\r\n",
        "A;M;1;2;\"=\"\"12:30.5100123\"\"\";;;7\r\n"},
       {"a run time alone", row("A", "M", "1", "2", true, {"12:30", "", "", 0}),
-       "A,M,1,2,\"=\"\"12:30\"\"\",,,7\r\n", "A;M;1;2;\"=\"\"12:30\"\"\";;;7\r\n"},
+       "A,M,1,2,\"=\"\"12:30\"\"\",,,7\r\n",
+       "A;M;1;2;\"=\"\"12:30\"\"\";;;7\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,7 +275,8 @@ TEST(Export, WritesTheFile) {
        "stud_rec.dat; fields separated by ','\n",
        "",
        kBom + kHeaderComma +
-           "Jos\xC3\xA9 M\xC3\xBCller \xE2\x82\xAC,M,1.6,15,0:12:30,12,7,1\r\n"},
+           "Jos\xC3\xA9 M\xC3\xBCller "
+           "\xE2\x82\xAC,M,1.6,15,0:12:30,12,7,1\r\n"},
       {"values wider than their fields", kTwo,
        "2\n" + student_line("Ann Lee", "F1.6  1512:30.5  100") +
            student_line("Bob Lim", "M12.507 12:3010345"),
@@ -396,8 +402,8 @@ TEST(Export, AnotherExportWritingTheFile) {
   scratch.write("work/store.dat", kClassRoster);
   scratch.write("work/class.csv.new", "half written");
   int error = 0;
-  int fd = platform::open_for_reading(
-      scratch.in_work("class.csv.new").c_str(), &error);
+  int fd = platform::open_for_reading(scratch.in_work("class.csv.new").c_str(),
+                                      &error);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(platform::lock(fd, /*exclusive=*/true, &error),
             platform::Lock::kTaken);
@@ -441,7 +447,8 @@ TEST(Export, DecimalCommaLocale) {
   Locale locale;
   Scratch scratch;
   if (!locale.decimal_comma(scratch.root())) {
-    if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true") {
+    if (std::getenv("CI") != nullptr &&
+        std::string(std::getenv("CI")) == "true") {
       FAIL() << "localedef cannot make de_DE.UTF-8 (Debian package locales)";
     }
     GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 (package locales)";

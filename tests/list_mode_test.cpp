@@ -75,24 +75,22 @@ TEST(List, ShowsTheClass) {
                              student_line(kUtf8, "F2     3 ");
   std::string crlf_roster;
   std::string crlf_results;
-  for (char c : kClassRoster) crlf_roster += c == '\n' ? "\r\n" : std::string(1, c);
+  for (char c : kClassRoster)
+    crlf_roster += c == '\n' ? "\r\n" : std::string(1, c);
   for (char c : kClassResults) {
     crlf_results += c == '\n' ? "\r\n" : std::string(1, c);
   }
   const std::string kPartial = "4\n" +
                                student_line("Ann Lee", "F1.6  1512:30  30") +
                                student_line("Bob Lim", "M12.507 10:058 30");
-  const std::string kWide =
-      "2\n" + student_line("Ann Lee", "F1.6  15") +
-      student_line("Bob Lim", "M12.5 7 ");
+  const std::string kWide = "2\n" + student_line("Ann Lee", "F1.6  15") +
+                            student_line("Bob Lim", "M12.5 7 ");
   const Case cases[] = {
       {"males and females, all saved", kClassRoster, kClassResults, 0,
        kHeader + kAnn + kBob + kCy + kDi + kLast, ""},
       {"a partial file: two saved, the third cut short by a crash",
        kClassRoster,
-       (kPartial + student_line("Cy Tan", "M-2.50-39:45").substr(0, 36))
-           ,
-       0,
+       (kPartial + student_line("Cy Tan", "M-2.50-39:45").substr(0, 36)), 0,
        kHeader + kAnn + kBob +
            "  3  Cy Tan                     M    -2.5     -3     not saved\n"
            "  4  Di Ong                     F    .5       9      not saved\n"
@@ -128,8 +126,7 @@ TEST(List, ShowsTheClass) {
        kHeader + "0 of 0 students saved in stud_rec.dat.\n", ""},
       {"names by letters: Windows-1252 and UTF-8", kNames,
        ("2\n" + student_line(kAnsi, "M1.60 1512:30127 ") +
-        student_line(kUtf8, "F2.00 3 9:45   30"))
-           ,
+        student_line(kUtf8, "F2.00 3 9:45   30")),
        0,
        kHeader +
            "  1  Jos\xC3\xA9 M\xC3\xBCller                M    1.6      15  "
@@ -140,8 +137,7 @@ TEST(List, ShowsTheClass) {
        ""},
       {"values wider than their fields", kWide,
        ("2\n" + student_line("Ann Lee", "F1.6  1512:30.5  100") +
-        student_line("Bob Lim", "M12.507 12:30.5100123"))
-           ,
+        student_line("Bob Lim", "M12.507 12:30.5100123")),
        0,
        kHeader +
            "  1  Ann Lee                    F    1.6      15     12:30.5       "
@@ -170,25 +166,26 @@ TEST(List, RefusesAsResumeDoes) {
        "line \"2\"; nothing was changed\n"},
       {"more lines than students", "1\n" + student_line("Ann Lee", "F1.6  15"),
        ("1\n" + student_line("Ann Lee", "F1.6  1512:30  30") +
-        student_line("Bob Lim", "M12.507 10:058 30"))
-           ,
+        student_line("Bob Lim", "M12.507 10:058 30")),
        65, "",
        "fitness_update: stud_rec.dat: line 3: more results lines than the "
        "roster's 1 student; nothing was changed\n"},
       {"a count line cut short", kTwo, "2", 65, "",
        "fitness_update: stud_rec.dat: line 1: the count line is not "
        "complete; nothing was changed\n"},
-      {"a roster line too short", "2\n" + student_line("Ann Lee", "F1.6  15") +
-                                      "Bob Lim\n",
-       "2\n", 65, "",
+      {"a roster line too short",
+       "2\n" + student_line("Ann Lee", "F1.6  15") + "Bob Lim\n", "2\n", 65, "",
        "fitness_update: store.dat: student 2 of 2: line shorter than 31 "
        "characters\n"},
       {"a roster that ends early", "3\n" + student_line("Ann Lee", "F1.6  15"),
        kMissing, 65, "",
        "fitness_update: store.dat: student 2 of 3: line missing, the roster "
        "ends early\n"},
-      {"a UTF-16 roster", std::string("\xFF\xFE" "1\0\n\0", 6), kMissing, 65,
-       "",
+      {"a UTF-16 roster",
+       std::string("\xFF\xFE"
+                   "1\0\n\0",
+                   6),
+       kMissing, 65, "",
        "fitness_update: store.dat: saved as UTF-16 (\"Unicode\"); save it as "
        "UTF-8 or ANSI text and run again\n"},
       {"no count", "", kMissing, 65, "",
@@ -204,8 +201,7 @@ TEST(List, NoRoster) {
   Run_result run = run_program(scratch, options);
   EXPECT_EQ(run.status, 66);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "fitness_update: store.dat: No such file or directory\n");
+  EXPECT_EQ(run.err, "fitness_update: store.dat: No such file or directory\n");
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
 }
 

@@ -194,16 +194,16 @@ TEST_F(Windows_platform, AFileOpenElsewhereIsHeld) {
   const std::string csv = path("class.csv");
   EXPECT_FALSE(platform::held_open_elsewhere(csv.c_str()));
   EXPECT_FALSE(platform::held_open_elsewhere(path("missing.csv").c_str()));
-  HANDLE excel = CreateFileA(csv.c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                             nullptr);
+  HANDLE excel =
+      CreateFileA(csv.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(excel, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(platform::held_open_elsewhere(csv.c_str()));
   CloseHandle(excel);
-  HANDLE reader = CreateFileA(csv.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                  FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE reader =
+      CreateFileA(csv.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(platform::held_open_elsewhere(csv.c_str()));
   CloseHandle(reader);

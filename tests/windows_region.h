@@ -42,11 +42,10 @@ class Windows_region {
     char value[64] = {};
     DWORD size = sizeof value;
     DWORD type = 0;
-    saved->present =
-        RegQueryValueExA(key_, name, nullptr, &type,
-                         reinterpret_cast<BYTE*>(value), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ;
+    saved->present = RegQueryValueExA(key_, name, nullptr, &type,
+                                      reinterpret_cast<BYTE*>(value),
+                                      &size) == ERROR_SUCCESS &&
+                     type == REG_SZ;
     if (saved->present) saved->value = value;
   }
   void set(const char* name, const std::string& value) {
