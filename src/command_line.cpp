@@ -9,6 +9,8 @@
 #include "characters.h"
 #include "dropped_file.h"
 #include "exit_status.h"
+#include "export_csv.h"
+#include "list_mode.h"
 #include "message.h"
 #include "platform.h"
 #include "roster_check.h"
@@ -21,9 +23,10 @@ namespace {
 // The usage line's options, the second line after its indent.
 constexpr std::string_view kUsageFirstLine =
     "[--resume | --redo N | --import FILE.csv | --check |\n";
-constexpr std::string_view kUsageSecondLinePosix = "--help | --version]\n";
+constexpr std::string_view kUsageSecondLinePosix =
+    "--list | --export FILE.csv | --help | --version]\n";
 constexpr std::string_view kUsageSecondLineWindows =
-    "--help | /? | --version]\n";
+    "--list | --export FILE.csv | --help | /? | --version]\n";
 
 constexpr std::string_view kAbout =
     "\n"
@@ -40,14 +43,17 @@ constexpr std::string_view kAbout =
     "saved line\n"
     "  --import FILE.csv  write store.dat from a spreadsheet's CSV file\n"
     "  --check            check store.dat for mistakes; asks nothing, writes "
-    "nothing\n";
+    "nothing\n"
+    "  --list             show the class, numbered, with the saved results\n"
+    "  --export FILE.csv  write the class and its results as a spreadsheet's "
+    "CSV file\n";
 constexpr std::string_view kHelpOptionPosix =
     "  --help             show this text\n";
 constexpr std::string_view kHelpOptionWindows =
     "  --help, /?         show this text\n";
 constexpr std::string_view kSlashOptionsWindows =
     "  Each option may also be written /resume, /redo N, /import FILE.csv,\n"
-    "  /check, /help, /h, -? or /version.\n";
+    "  /check, /list, /export FILE.csv, /help, /h, -? or /version.\n";
 
 constexpr std::string_view kStatuses =
     "  --version          show the version\n"
@@ -70,7 +76,11 @@ constexpr std::string_view kStatuses =
     "      contents cannot be kept in stud_rec.dat~\n"
     "  74  a write to stud_rec.dat or to standard output failed\n"
     "  75  another run of fitness_update is using stud_rec.dat or store.dat;\n"
-    "      nothing was changed\n";
+    "      nothing was changed\n"
+    "--list and --export read store.dat and stud_rec.dat as --resume does and\n"
+    "stop as it does; --export FILE.csv ends 73 when FILE.csv cannot be made\n"
+    "or is one of the files above, 74 when a write to it fails and 75 when\n"
+    "another program has it open.\n";
 
 constexpr std::string_view kInterruptsPosix =
     " 130  interrupted by Ctrl-C (SIGINT)\n"
@@ -99,7 +109,9 @@ enum class Action {
   kDroppedCsv,
   kCheck,
   kHelp,
-  kVersion
+  kVersion,
+  kList,
+  kExport
 };
 
 // What the command line asks for; `usage_error` holds the message when it
@@ -107,13 +119,14 @@ enum class Action {
 struct Choice {
   Action action = Action::kRun;
   std::int32_t student = 0;  // kRedo
-  std::string file;          // kImport, kDroppedCsv
+  std::string file;          // kImport, kDroppedCsv, kExport
   std::string usage_error;
 };
 
 // The options by their long names, as --help lists them.
-constexpr std::string_view kOptions[] = {"--resume", "--redo", "--import",
-                                         "--check",  "--help", "--version"};
+constexpr std::string_view kOptions[] = {"--resume", "--redo",   "--import",
+                                         "--check",  "--list",   "--export",
+                                         "--help",   "--version"};
 
 std::string lower_case(std::string_view text) {
   std::string lower(text);
@@ -274,6 +287,16 @@ Choice parse(const std::vector<std::string>& arguments) {
     }
     return choice;
   }
+  if (option == "--export") {
+    choice.action = Action::kExport;
+    if (arguments.size() != 2 || arguments[1].empty()) {
+      choice.usage_error =
+          "--export takes one file name, the CSV file to write" + try_help();
+    } else {
+      choice.file = arguments[1];
+    }
+    return choice;
+  }
   if (option.empty()) {
     choice.usage_error = arguments.size() == 1 ? lone_argument(arguments[0])
                                                : unexpected(arguments[0], "");
@@ -288,6 +311,7 @@ Choice parse(const std::vector<std::string>& arguments) {
   choice.action = option == "--resume"    ? Action::kResume
                   : option == "--check"   ? Action::kCheck
                   : option == "--version" ? Action::kVersion
+                  : option == "--list"    ? Action::kList
                                           : Action::kHelp;
   return choice;
 }
@@ -321,6 +345,10 @@ int perform(const Choice& choice, Console& console) {
       return import_dropped_csv(console, choice.file);
     case Action::kCheck:
       return check_roster(console);
+    case Action::kList:
+      return list_results(console);
+    case Action::kExport:
+      return export_results(console, choice.file);
     case Action::kHelp:
       write_help(console.out);
       return kExitOk;

@@ -8,6 +8,10 @@
 #include "platform.h"
 
 void report(std::ostream& err, std::string_view file, std::string_view reason) {
+  if (file.empty()) {
+    report(err, reason);
+    return;
+  }
   err << kMessagePrefix << file << ": " << reason << std::endl;
 }
 

@@ -17,7 +17,9 @@ inline constexpr std::string_view kInUse =
 // `text` without the blanks at its end: a padded field as a person reads it.
 std::string_view without_trailing_blanks(std::string_view text);
 
-// Writes "fitness_update: FILE: REASON" and a line end to `err`, and flushes.
+// Writes "fitness_update: FILE: REASON" (or "fitness_update: REASON" when
+// FILE is empty, for a reason that names its files itself) and a line end to
+// `err`, and flushes.
 void report(std::ostream& err, std::string_view file, std::string_view reason);
 // Writes "fitness_update: TEXT" and a line end to `err`, and flushes.
 void report(std::ostream& err, std::string_view text);

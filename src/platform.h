@@ -200,6 +200,22 @@ std::string current_folder();
 // with standard input on that console. Never on POSIX.
 bool console_window_of_its_own();
 
+// How a spreadsheet on this computer reads a CSV file: the list separator
+// between fields and the decimal mark of numbers. On Windows the user's
+// locale settings (LOCALE_SLIST, LOCALE_SDECIMAL) as Excel takes them;
+// elsewhere the decimal mark of the environment's numeric locale (LC_ALL,
+// LC_NUMERIC, LANG), with a semicolon between fields where that mark is a
+// comma. Falls back to a comma and a full stop.
+struct Spreadsheet_format {
+  char separator = ',';
+  char decimal_mark = '.';
+};
+Spreadsheet_format spreadsheet_format();
+
+// Whether another program holds `path` open so that it cannot be replaced
+// (on Windows a spreadsheet that has the file open). Never on POSIX.
+bool held_open_elsewhere(const char* path);
+
 // Whether the last byte written to standard output was not a line end, so
 // that a prompt stands waiting on its line.
 bool standard_output_line_open();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -389,6 +390,24 @@ std::string current_folder() {
 bool console_window_of_its_own() { return false; }
 
 bool standard_output_line_open() { return output_line_open != 0; }
+
+Spreadsheet_format spreadsheet_format() {
+  Spreadsheet_format format;
+  const char* current = std::setlocale(LC_NUMERIC, nullptr);
+  std::string before = current != nullptr ? current : "C";
+  if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+    const char* mark = std::localeconv()->decimal_point;
+    if (mark != nullptr && mark[0] == ',' && mark[1] == '\0') {
+      format.decimal_mark = ',';
+      format.separator = ';';
+    }
+  }
+  // The program's own conversions stay independent of the environment.
+  (void)std::setlocale(LC_NUMERIC, before.c_str());
+  return format;
+}
+
+bool held_open_elsewhere(const char* /*path*/) { return false; }
 
 namespace {
 

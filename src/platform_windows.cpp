@@ -731,133 +731,179 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
   if (!ended) *error = win32_error();
   FindClose(search);
   return ended;
+}
 
-  std::string current_folder() {
-    DWORD size = GetCurrentDirectoryW(0, nullptr);
-    if (size == 0) return "";
-    std::wstring wide(size, L'\0');
-    size = GetCurrentDirectoryW(size, wide.data());
-    if (size == 0 || size >= wide.size()) return "";
-    wide.resize(size);
-    int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                    static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
-    if (count <= 0) return "";
-    std::string path(static_cast<std::size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                        path.data(), count, nullptr, nullptr);
-    return path;
+std::string current_folder() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return "";
+  std::wstring wide(size, L'\0');
+  size = GetCurrentDirectoryW(size, wide.data());
+  if (size == 0 || size >= wide.size()) return "";
+  wide.resize(size);
+  int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                  static_cast<int>(wide.size()), nullptr, 0,
+                                  nullptr, nullptr);
+  if (count <= 0) return "";
+  std::string path(static_cast<std::size_t>(count), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                      path.data(), count, nullptr, nullptr);
+  return path;
+}
+
+bool console_window_of_its_own() {
+  if (!is_console(kStandardInput)) return false;
+  DWORD processes[2] = {};
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+bool standard_output_line_open() { return output_line_open; }
+
+namespace {
+
+// The first character of the user's locale setting `type`, when it is one
+// byte a CSV file can hold; '\0' otherwise.
+char locale_character(LCTYPE type) {
+  wchar_t text[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text, 8) <= 0) {
+    return '\0';
   }
-
-  bool console_window_of_its_own() {
-    if (!is_console(kStandardInput)) return false;
-    DWORD processes[2] = {};
-    return GetConsoleProcessList(processes, 2) == 1;
+  wchar_t first = text[0];
+  if (first <= L' ' || first >= 0x7F || first == L'"' ||
+      (first >= L'0' && first <= L'9') || (first >= L'A' && first <= L'Z') ||
+      (first >= L'a' && first <= L'z')) {
+    return '\0';
   }
+  return static_cast<char>(first);
+}
 
-  bool standard_output_line_open() { return output_line_open; }
+}  // namespace
 
-  namespace {
+Spreadsheet_format spreadsheet_format() {
+  Spreadsheet_format format;
+  char mark = locale_character(LOCALE_SDECIMAL);
+  if (mark == ',' || mark == '.') format.decimal_mark = mark;
+  char separator = locale_character(LOCALE_SLIST);
+  if (separator != '\0' && separator != format.decimal_mark) {
+    format.separator = separator;
+  } else if (format.decimal_mark == ',') {
+    format.separator = ';';
+  }
+  return format;
+}
 
-  // The guard in force; one at a time.
-  std::atomic<Interrupt_callback> interrupt_callback{nullptr};
-  std::atomic<void*> interrupt_context{nullptr};
-  // Taken by the first interrupt, which alone writes its line and ends the
-  // program.
-  std::atomic_flag interrupt_taken = ATOMIC_FLAG_INIT;
+bool held_open_elsewhere(const char* path) {
+  // What a rename onto the file needs: it may be deleted, whoever reads or
+  // writes it.
+  HANDLE file =
+      CreateFileW(wide_path(path).c_str(), DELETE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
 
-  // Interrupts_held alive: the handler waits until none is.
-  std::atomic<int> interrupts_held{0};
+namespace {
 
-  BOOL WINAPI on_interrupt(DWORD event) {
-    const char* what = nullptr;
-    switch (event) {
-      case CTRL_C_EVENT:
-      case CTRL_BREAK_EVENT:
-        what = "interrupted";
-        break;
-      case CTRL_CLOSE_EVENT:
-      case CTRL_LOGOFF_EVENT:
-      case CTRL_SHUTDOWN_EVENT:
-        what = "hung up";
-        break;
-      default:
-        return FALSE;
+// The guard in force; one at a time.
+std::atomic<Interrupt_callback> interrupt_callback{nullptr};
+std::atomic<void*> interrupt_context{nullptr};
+// Taken by the first interrupt, which alone writes its line and ends the
+// program.
+std::atomic_flag interrupt_taken = ATOMIC_FLAG_INIT;
+
+// Interrupts_held alive: the handler waits until none is.
+std::atomic<int> interrupts_held{0};
+
+BOOL WINAPI on_interrupt(DWORD event) {
+  const char* what = nullptr;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      what = "interrupted";
+      break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      what = "hung up";
+      break;
+    default:
+      return FALSE;
+  }
+  Interrupt_callback callback = interrupt_callback;
+  if (callback == nullptr) return FALSE;  // the guard is going away
+  interrupted = true;
+  // A second interrupt waits for the first to end the program.
+  if (interrupt_taken.test_and_set()) Sleep(INFINITE);
+  while (interrupts_held > 0) Sleep(1);
+  static char line[1024];
+  std::size_t size =
+      callback(interrupt_context, line, sizeof line, what, output_line_open);
+  HANDLE err = handle_of(kStandardError);
+  for (std::size_t done = 0; done < size;) {
+    DWORD written = 0;
+    if (WriteFile(err, line + done, static_cast<DWORD>(size - done), &written,
+                  nullptr) == 0 ||
+        written == 0) {
+      break;
     }
-    Interrupt_callback callback = interrupt_callback;
-    if (callback == nullptr) return FALSE;  // the guard is going away
-    interrupted = true;
-    // A second interrupt waits for the first to end the program.
-    if (interrupt_taken.test_and_set()) Sleep(INFINITE);
-    while (interrupts_held > 0) Sleep(1);
-    static char line[1024];
-    std::size_t size =
-        callback(interrupt_context, line, sizeof line, what, output_line_open);
-    HANDLE err = handle_of(kStandardError);
-    for (std::size_t done = 0; done < size;) {
-      DWORD written = 0;
-      if (WriteFile(err, line + done, static_cast<DWORD>(size - done), &written,
-                    nullptr) == 0 ||
-          written == 0) {
-        break;
-      }
-      done += written;
+    done += written;
+  }
+  // A window of its own closes with the program: its last lines stay until
+  // the operator has read them (the window closing needs no answer).
+  if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) &&
+      console_window_of_its_own()) {
+    static const char kClose[] = "Press Enter to close this window.\r\n";
+    DWORD written = 0;
+    (void)WriteFile(handle_of(kStandardOutput), kClose, sizeof kClose - 1,
+                    &written, nullptr);
+    char c = 0;
+    DWORD got = 0;
+    while (ReadFile(handle_of(kStandardInput), &c, 1, &got, nullptr) != 0 &&
+           got == 1 && c != '\n') {
     }
-    // A window of its own closes with the program: its last lines stay until
-    // the operator has read them (the window closing needs no answer).
-    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) &&
-        console_window_of_its_own()) {
-      static const char kClose[] = "Press Enter to close this window.\r\n";
-      DWORD written = 0;
-      (void)WriteFile(handle_of(kStandardOutput), kClose, sizeof kClose - 1,
-                      &written, nullptr);
-      char c = 0;
-      DWORD got = 0;
-      while (ReadFile(handle_of(kStandardInput), &c, 1, &got, nullptr) != 0 &&
-             got == 1 && c != '\n') {
-      }
-    }
-    // What the system does without a handler.
-    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   }
+  // What the system does without a handler.
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
 
-  }  // namespace
+}  // namespace
 
-  struct Interrupt_guard::Saved {
-    Interrupt_callback callback;
-    void* context;
-    bool installed;
-  };
+struct Interrupt_guard::Saved {
+  Interrupt_callback callback;
+  void* context;
+  bool installed;
+};
 
-  Interrupt_guard::Interrupt_guard(Interrupt_callback callback, void* context)
-      : saved_(new Saved{}) {
-    saved_->callback = interrupt_callback;
-    saved_->context = interrupt_context;
-    // The handler reads the context only once it sees a callback, so the
-    // callback goes last.
-    interrupt_callback = nullptr;
-    interrupt_context = context;
-    interrupt_callback = callback;
-    saved_->installed = SetConsoleCtrlHandler(on_interrupt, TRUE) != 0;
-  }
+Interrupt_guard::Interrupt_guard(Interrupt_callback callback, void* context)
+    : saved_(new Saved{}) {
+  saved_->callback = interrupt_callback;
+  saved_->context = interrupt_context;
+  // The handler reads the context only once it sees a callback, so the
+  // callback goes last.
+  interrupt_callback = nullptr;
+  interrupt_context = context;
+  interrupt_callback = callback;
+  saved_->installed = SetConsoleCtrlHandler(on_interrupt, TRUE) != 0;
+}
 
-  Interrupt_guard::~Interrupt_guard() {
-    if (saved_->installed) (void)SetConsoleCtrlHandler(on_interrupt, FALSE);
-    interrupt_callback = nullptr;
-    interrupt_context = saved_->context;
-    interrupt_callback = saved_->callback;
-    delete saved_;
-  }
+Interrupt_guard::~Interrupt_guard() {
+  if (saved_->installed) (void)SetConsoleCtrlHandler(on_interrupt, FALSE);
+  interrupt_callback = nullptr;
+  interrupt_context = saved_->context;
+  interrupt_callback = saved_->callback;
+  delete saved_;
+}
 
-  struct Interrupts_held::Saved {};
+struct Interrupts_held::Saved {};
 
-  Interrupts_held::Interrupts_held() : saved_(new Saved{}) {
-    ++interrupts_held;
-  }
+Interrupts_held::Interrupts_held() : saved_(new Saved{}) { ++interrupts_held; }
 
-  Interrupts_held::~Interrupts_held() {
-    --interrupts_held;
-    delete saved_;
-  }
+Interrupts_held::~Interrupts_held() {
+  --interrupts_held;
+  delete saved_;
+}
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "results_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -44,7 +45,10 @@ Step Results_file::open(int roster_fd, bool must_exist) {
   bool created = false;
   if (must_exist) {
     int fd = platform::open_for_reading(kResultsFile, &error);
-    if (fd < 0) return failure(kExitNoRoster, kResultsFile, error);
+    if (fd < 0) {
+      missing_ = error == ENOENT;
+      return failure(kExitNoRoster, kResultsFile, error);
+    }
     (void)platform::close(fd, &error);
   }
   fd_ = platform::open_for_update(kResultsFile, &created, &error);

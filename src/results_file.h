@@ -31,8 +31,10 @@ class Results_file {
   // without changing a byte, and takes its lock. Refuses a file that is the
   // roster (open as `roster_fd`) or the kept copy through a link (73), and
   // one that another run holds (75). Memory stays flat whatever its size.
-  // With `must_exist`, a missing file is not created (66).
+  // With `must_exist`, a missing file is not created (66), and missing()
+  // then tells it apart from one that cannot be read.
   [[nodiscard]] Step open(int roster_fd, bool must_exist = false);
+  bool missing() const { return missing_; }
 
   // One line of what the file holds, read from the start by read_line().
   struct Line {
@@ -123,6 +125,7 @@ class Results_file {
   int fd_ = -1;
   unsigned mode_ = 0;
   bool regular_ = true;
+  bool missing_ = false;
   std::int64_t size_at_open_ = 0;
   Text_output out_;
   std::int32_t saved_ = 0;    // complete results lines in the file

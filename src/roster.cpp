@@ -1,6 +1,7 @@
 #include "roster.h"
 
 #include <cerrno>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -140,9 +141,16 @@ Step Roster::no_count(const std::string& taken) {
               "student count " + why_not_whole_number(taken, rest)};
 }
 
-Step Roster::read_student(std::int32_t student, Studrec& record) {
+Step Roster::read_student(std::int32_t student, Studrec& record,
+                          std::string* line) {
   bool line_missing = in_.peek() == Traits::eof();
-  if (!line_missing) record.read_record(in_);
+  if (!line_missing && line == nullptr) record.read_record(in_);
+  if (!line_missing && line != nullptr) {
+    std::getline(in_, *line);
+    std::istringstream one(*line);
+    record.read_record(one);
+    if (one.fail()) in_.setstate(std::ios_base::failbit);
+  }
   if (in_.error() != 0) return unreadable();
   if (line_missing) {
     return Stop{

@@ -38,7 +38,9 @@ class Roster {
   // Reads the line of student `student` (from 1, in order) into `record`.
   // Stops when the line is missing or too short, naming the student (or the
   // count line, when the first line was the rest of it), or unreadable.
-  [[nodiscard]] Step read_student(std::int32_t student, Studrec& record);
+  // With `line`, the line as it stands goes there too.
+  [[nodiscard]] Step read_student(std::int32_t student, Studrec& record,
+                                  std::string* line = nullptr);
 
   void close();
 

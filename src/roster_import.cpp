@@ -153,7 +153,8 @@ class Records {
            holds_real_number(decimal_text(record.fields[column]));
   }
 
-  bool take_name(const Csv_field& field, Student& student) {
+  bool take_name(const Csv_field& given, Student& student) {
+    const Csv_field field = as_text(given);
     if (field.size == 0) {
       refuse("the name is empty");
       return false;
@@ -185,6 +186,26 @@ class Records {
     if (!field.complete()) return bytes;
     return counted(static_cast<long long>(letter_count(field.text)), "letter") +
            " in " + bytes;
+  }
+
+  // The text of the formula ="TEXT" (a doubled quote in it as one), which a
+  // spreadsheet keeps as text, as --export writes a name that looks like a
+  // number or a formula; any other field as it stands.
+  static Csv_field as_text(const Csv_field& field) {
+    std::string_view text = field.text;
+    if (!field.complete() || text.size() < 3 || text.substr(0, 2) != "=\"" ||
+        text.back() != '"') {
+      return field;
+    }
+    Csv_field inner;
+    for (std::size_t i = 2; i + 1 < text.size(); ++i) {
+      if (text[i] == '"' && (i + 2 >= text.size() || text[++i] != '"')) {
+        return field;
+      }
+      inner.text += text[i];
+    }
+    inner.size = inner.text.size();
+    return inner;
   }
 
   // 'M' or 'F' for a field that names a sex, '\0' otherwise.

@@ -19,10 +19,6 @@ int Run_messages::say(const Stop& stop) {
   reason.append(text, progress_.write_notes(text, sizeof text,
                                             /*resumable=*/stop.in_progress ||
                                                 stop.between_students));
-  if (stop.file.empty()) {
-    report(console_.err, reason);
-  } else {
-    report(console_.err, stop.file, reason);
-  }
+  report(console_.err, stop.file, reason);
   return stop.status;
 }

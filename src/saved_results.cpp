@@ -83,7 +83,7 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
                     bool advice = false) {
     std::string reason =
         "line " + std::to_string(line) + ": " + why + "; nothing was changed";
-    if (advice) {
+    if (advice && !option.empty()) {
       reason += "; to start again, run without " + std::string(option) +
                 " (the current " + kResultsFile + " is kept as " +
                 kPreviousResultsFile + ")";

@@ -34,7 +34,8 @@ struct Saved_student {
 // for the roster's student at that position. A last line without its line
 // end (a crash part way through a write) is left out of `saved`. With
 // `student` > 0, that student's line is kept in `kept` (when saved).
-// `option` ("--resume", "--redo") is named in the advice of a refusal. A
+// `option` ("--resume", "--redo") is named in the advice of a refusal (none
+// is given when it is empty). A
 // file of another roster, or an edited one, stops with kExitBadRoster,
 // naming the first line and field that do not match.
 [[nodiscard]] Step check_saved_results(Results_file& file, Roster& roster,

@@ -29,6 +29,9 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
   const std::string kImport =
       "fitness_update: --import takes one file name, the CSV file to read "
       "(try 'fitness_update --help')\n";
+  const std::string kExport =
+      "fitness_update: --export takes one file name, the CSV file to write "
+      "(try 'fitness_update --help')\n";
   const Case cases[] = {
       {{"--help"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
       {{"-h"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
@@ -110,6 +113,13 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
       {{"--import"}, 64, "", kImport},
       {{"--import", ""}, 64, "", kImport},
       {{"--import", "a.csv", "b.csv"}, 64, "", kImport},
+      // --list takes nothing; --export FILE: FILE missing or more after it.
+      {{"--list", "x"}, 64, "", kUnexpected + "x' after --list" + kTry},
+      {{"--list", "--export", "a.csv"}, 64, "", kTwo},
+      {{"--export"}, 64, "", kExport},
+      {{"--export", ""}, 64, "", kExport},
+      {{"--export", "a.csv", "b.csv"}, 64, "", kExport},
+      {{"--export", "a.csv", "--list"}, 64, "", kExport},
   };
   for (const Case& c : cases) {
     std::string arguments;
@@ -158,11 +168,12 @@ TEST(CommandLine, HelpText) {
   const std::string kUsage =
       "Usage: fitness_update [--resume | --redo N | --import FILE.csv | "
       "--check |\n"
-      "                      --help | /? | --version]\n";
+      "                      --list | --export FILE.csv | --help | /? | "
+      "--version]\n";
   const std::string kHelpOption =
       "  --help, /?         show this text\n"
       "  Each option may also be written /resume, /redo N, /import FILE.csv,\n"
-      "  /check, /help, /h, -? or /version.\n";
+      "  /check, /list, /export FILE.csv, /help, /h, -? or /version.\n";
   const std::string kEnd =
       "\n"
       "After a Ctrl-C every student answered before it is saved; the stop "
@@ -174,7 +185,8 @@ TEST(CommandLine, HelpText) {
   const std::string kUsage =
       "Usage: fitness_update [--resume | --redo N | --import FILE.csv | "
       "--check |\n"
-      "                      --help | --version]\n";
+      "                      --list | --export FILE.csv | --help | "
+      "--version]\n";
   const std::string kHelpOption = "  --help             show this text\n";
   const std::string kEnd =
       " 130  interrupted by Ctrl-C (SIGINT)\n"
@@ -206,7 +218,10 @@ TEST(CommandLine, HelpText) {
       "saved line\n"
       "  --import FILE.csv  write store.dat from a spreadsheet's CSV file\n"
       "  --check            check store.dat for mistakes; asks nothing, "
-      "writes nothing\n" +
+      "writes nothing\n"
+      "  --list             show the class, numbered, with the saved results\n"
+      "  --export FILE.csv  write the class and its results as a "
+      "spreadsheet's CSV file\n" +
       kHelpOption +
       "  --version          show the version\n"
       "\n"
@@ -229,7 +244,13 @@ TEST(CommandLine, HelpText) {
       "  74  a write to stud_rec.dat or to standard output failed\n"
       "  75  another run of fitness_update is using stud_rec.dat or "
       "store.dat;\n"
-      "      nothing was changed\n" +
+      "      nothing was changed\n"
+      "--list and --export read store.dat and stud_rec.dat as --resume does "
+      "and\n"
+      "stop as it does; --export FILE.csv ends 73 when FILE.csv cannot be "
+      "made\n"
+      "or is one of the files above, 74 when a write to it fails and 75 when\n"
+      "another program has it open.\n" +
       kEnd;
   for (const char* option : {"--help", "-h"}) {
     SCOPED_TRACE(option);

@@ -548,6 +548,10 @@ bool console_window_of_its_own() { return false; }
 
 bool standard_output_line_open() { return state().line_open; }
 
+Spreadsheet_format spreadsheet_format() { return {}; }
+
+bool held_open_elsewhere(const char* /*path*/) { return false; }
+
 struct Interrupt_guard::Saved {
   Interrupt_callback callback;
   void* context;

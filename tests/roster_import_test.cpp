@@ -138,6 +138,19 @@ TEST_F(Import, WritesTheRoster) {
        "Alice Tan                F+1.6 5 \n"
        "Bob Lim                  M12.  7 \n"
        "Cara Ng                  F0    0 \n"},
+      // A name written as the formula ="TEXT", as --export writes one that
+      // looks like a number or a formula: its text, a doubled quote as one;
+      // anything else that starts so is a name as it stands.
+      {"names as text formulas",
+       "\"=\"\"+44\"\"\",F,1.6,15\n\"=\"\"a \"\"\"\"b\"\"\"\"\"\"\",M,1.6,15\n"
+       "\"=\"\"a\"\"b\"\"\",F,1.6,15\n\"=\"\"a\"\"\",F,1.6,15\n"
+       "\"=\"\"Maximiliana Fernandez-Oye\"\"\",F,1.6,15\n",
+       "5\n"
+       "+44                      F1.6  15\n"
+       "a \"b\"                    M1.6  15\n"
+       "=\"a\"b\"                   F1.6  15\n"
+       "a                        F1.6  15\n"
+       "Maximiliana Fernandez-OyeF1.6  15\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

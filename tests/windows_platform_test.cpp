@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,28 @@ TEST_F(Windows_platform, APlainFileIsItsOwnLinkTarget) {
 TEST_F(Windows_platform, SyncFolderHasNothingToDo) {
   int error = 0;
   EXPECT_TRUE(platform::sync_folder(path("stud_rec.dat").c_str(), &error));
+}
+
+// A file that a spreadsheet holds open cannot be renamed onto; one that is
+// only read with sharing can.
+TEST_F(Windows_platform, AFileOpenElsewhereIsHeld) {
+  write_file("class.csv", "an export\r\n");
+  const std::string csv = path("class.csv");
+  EXPECT_FALSE(platform::held_open_elsewhere(csv.c_str()));
+  EXPECT_FALSE(platform::held_open_elsewhere(path("missing.csv").c_str()));
+  HANDLE excel =
+      CreateFileA(csv.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(excel, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(platform::held_open_elsewhere(csv.c_str()));
+  CloseHandle(excel);
+  HANDLE reader =
+      CreateFileA(csv.c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(platform::held_open_elsewhere(csv.c_str()));
+  CloseHandle(reader);
 }
 
 }  // namespace

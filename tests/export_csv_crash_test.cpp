@@ -1,0 +1,141 @@
+// --export on the test platform: a fault, an interrupt or a crash at any
+// call leaves the old file or the whole new one, and no temporary.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "export_csv.h"
+#include "memory_run.h"
+#include "platform_memory.h"
+
+namespace {
+
+namespace memory = memory_platform;
+using memory::Files;
+
+const std::string kRoster =
+    "2\n"
+    "Ann Lee                  F1.6  15\n"
+    "Bob Lim                  M12.5 7 \n";
+const std::string kResults =
+    "2\n"
+    "Ann Lee                  F1.6  1512:30  30\n"
+    "Bob Lim                  M12.507 10:058 30\n";
+const std::string kOld = "an older export\r\n";
+const std::string kNew =
+    "\xEF\xBB\xBFName,Sex,Decimal field,Whole-number field,Run time,Chin-ups,"
+    "Sit-ups,Student\r\n"
+    "Ann Lee,F,1.6,15,0:12:30,,30,1\r\n"
+    "Bob Lim,M,12.5,7,0:10:05,8,30,2\r\n";
+const Files kFiles = {
+    {"store.dat", kRoster}, {"stud_rec.dat", kResults}, {"class.csv", kOld}};
+
+Memory_outcome export_now() {
+  return run_at_console(
+      [](Console& console) { return export_results(console, "class.csv"); });
+}
+
+TEST(ExportCrash, WritesTheNewFile) {
+  memory::reset(kFiles, {});
+  Memory_outcome outcome = export_now();
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  Files after = kFiles;
+  after["class.csv"] = kNew;
+  EXPECT_EQ(memory::files(), after);
+  EXPECT_EQ(memory::durable_files(), after);
+}
+
+TEST(ExportCrash, AFaultLeavesTheOldFile) {
+  struct Case {
+    memory::Fault fault;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"create_exclusive", "class.csv.fitness_update.new", 1, EACCES},
+       73,
+       "fitness_update: class.csv: Permission denied; nothing was changed\n"},
+      {{"write_some", "class.csv.fitness_update.new", 1, ENOSPC},
+       74,
+       "fitness_update: class.csv: No space left on device; class.csv was "
+       "not changed\n"},
+      {{"write_some", "class.csv.fitness_update.new", 1, ENOSPC, 40},
+       74,
+       "fitness_update: class.csv: No space left on device; class.csv was "
+       "not changed\n"},
+      {{"sync", "class.csv.fitness_update.new", 1, EIO},
+       74,
+       "fitness_update: class.csv: Input/output error; class.csv was not "
+       "changed\n"},
+      {{"rename_replacing", "", 1, EXDEV},
+       74,
+       "fitness_update: class.csv: Invalid cross-device link; class.csv was "
+       "not changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault.call);
+    memory::reset(kFiles, {});
+    memory::add_fault(c.fault);
+    Memory_outcome outcome = export_now();
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(memory::files(), kFiles);  // no temporary, nothing changed
+  }
+}
+
+TEST(ExportCrash, InterruptedAfterEveryCall) {
+  memory::reset(kFiles, {});
+  (void)export_now();
+  const std::int64_t total = memory::calls();
+  int old_kept = 0;
+  int new_written = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("interrupt after call " + std::to_string(call));
+    memory::reset(kFiles, {});
+    memory::interrupt_after(call);
+    (void)export_now();
+    std::string line = memory::interrupt_line();
+    if (line.empty()) continue;
+    Files files = memory::files();
+    std::string csv = file_in(files, "class.csv");
+    EXPECT_TRUE(csv == kOld || csv == kNew) << csv;
+    ++(csv == kOld ? old_kept : new_written);
+    EXPECT_EQ(file_in(files, "class.csv.fitness_update.new"), "(none)");
+    EXPECT_EQ(file_in(files, "store.dat"), kRoster);
+    EXPECT_EQ(file_in(files, "stud_rec.dat"), kResults);
+    EXPECT_EQ(line, csv == kOld
+                        ? "fitness_update: interrupted; class.csv was not "
+                          "changed\n"
+                        : "fitness_update: interrupted; class.csv was "
+                          "written\n");
+  }
+  EXPECT_GT(old_kept, 0);
+  EXPECT_GT(new_written, 0);
+}
+
+TEST(ExportCrash, CrashAfterEveryCall) {
+  memory::reset(kFiles, {});
+  (void)export_now();
+  const std::int64_t total = memory::calls();
+  int old_kept = 0;
+  int new_written = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("crash after call " + std::to_string(call));
+    memory::reset(kFiles, {});
+    memory::crash_after(call);
+    (void)export_now();
+    Files durable = memory::durable_files();
+    std::string csv = file_in(durable, "class.csv");
+    EXPECT_TRUE(csv == kOld || csv == kNew) << csv;
+    ++(csv == kOld ? old_kept : new_written);
+    EXPECT_EQ(file_in(durable, "store.dat"), kRoster);
+    EXPECT_EQ(file_in(durable, "stud_rec.dat"), kResults);
+  }
+  EXPECT_GT(old_kept, 0);
+  EXPECT_GT(new_written, 0);
+}
+
+}  // namespace
