@@ -20,9 +20,16 @@ struct Console {
   int out_error() const { return out_file != nullptr ? out_file->error() : 0; }
 };
 
-// Standard input, output and error. Standard input is tied to standard
-// output, so whatever was written is flushed before each read while the input
-// is good. Standard output is flushed when the program ends normally.
+// Makes `out` reach the screen exactly when someone may be waiting for it:
+// `in` flushes it before each read that would wait (see
+// Text_inbuf::show_before_wait), and `err` flushes it before each write, so
+// that a message shared with the dialogue on one terminal or file stands
+// after the prompt it answers. Otherwise `out` goes out when its buffer is
+// full and when the program flushes it (before a stop line and at the end).
+void connect_dialogue(Text_input& in, std::ostream& out, std::ostream& err);
+
+// Standard input, output and error, connected as connect_dialogue() does.
+// Standard output is flushed when the program ends normally.
 Console& standard_console();
 
 #endif  // FITNESS_UPDATE_CONSOLE_H_

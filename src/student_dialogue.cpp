@@ -8,8 +8,7 @@
 
 bool ask_student(Console& console, const Studrec& record, Male_physical& male,
                  Female_physical& female) {
-  console.out << "\nStudent: " << record.name << " (" << record.sex << ")"
-              << std::endl;
+  console.out << "\nStudent: " << record.name << " (" << record.sex << ")\n";
   if (record.sex == 'M') return male.get_results(record, console);
   return female.get_results(record, console);
 }
