@@ -104,8 +104,8 @@ class Dialogue {
 
 int main(int argc, char** argv) {
   const bool per_student = argc > 1 && std::strcmp(argv[1], "per-student") == 0;
-  if (argc > 2 || (argc == 2 && !per_student &&
-                   std::strcmp(argv[1], "forced") != 0)) {
+  if (argc > 2 ||
+      (argc == 2 && !per_student && std::strcmp(argv[1], "forced") != 0)) {
     std::fprintf(stderr, "usage: bench_baseline [forced | per-student]\n");
     return 64;
   }

@@ -146,10 +146,12 @@ for n in "${sizes[@]}"; do
         -v u="${user[$name]}" -v s="${sys[$name]}" -v bw="${wall[forced]}" \
         -v r="${rss[$name]}" -v wr="${writes[$name]}" -v rd="${reads[$name]}" \
         'BEGIN {
-      rate = w > 0 ? n / w : 0
-      ratio = bw > 0 ? w / bw : 0
-      printf "| %d | %s | %.2f | %.2f | %.2f | %.0f | %.2f | %d | %d | %.3f | %d |\n",
-        n, label, w, u, s, rate, ratio, r, wr, n > 0 ? wr / n : 0, rd
+      # Below the 10 ms resolution of the time there is no rate to tell.
+      rate = w > 0 ? sprintf("%.0f", n / w) : "-"
+      ratio = bw > 0 ? sprintf("%.2f", w / bw) : "-"
+      per = n > 0 ? wr / n : 0
+      printf "| %d | %s | %.2f | %.2f | %.2f | %s | %s | %d | %d | %.3f | %d |\n",
+        n, label, w, u, s, rate, ratio, r, wr, per, rd
     }'
   done
 done

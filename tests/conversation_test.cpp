@@ -179,112 +179,128 @@ const std::string kNotANumber = "fitness_update: standard input: ";
 // what the screen shows: no prompt may wait in a buffer while the program
 // waits for its answer. Answers typed ahead in one go keep every message
 // after the prompt it answers.
+void every_prompt_shown(const Channel& channel) {
+  Scratch scratch;
+  scratch.write("work/store.dat",
+                "3\n"
+                "Bob Lim                  M12.5007\n"
+                "Alice Tan                F1.6  15\n"
+                "Daniel Ong               M-3.2 12\n");
+  const std::string ten = kNotANumber + "\"ten\" is not a whole number\n";
+  const std::string x = kNotANumber + "\"x\" is not a whole number\n";
+  Conversation talk(scratch, channel.options);
+  talk.expect(kStart + echo("Bob Lim                  ", 'M') + kMaleRun);
+  talk.answer("10:05\n");
+  talk.expect(kChinups);
+  talk.answer("ten\n");
+  talk.expect(on_output(channel, ten) + kChinups);
+  talk.answer("8\n");
+  talk.expect(kSitups);
+  talk.answer("30\n");
+  talk.expect(echo("Alice Tan                ", 'F') + kFemaleRun);
+  talk.answer("12:30\n");
+  talk.expect(kSitups);
+  talk.answer("25\n");
+  talk.expect(echo("Daniel Ong               ", 'M') + kMaleRun);
+  talk.answer("9:58\nx\n12 31\n");  // typed ahead, one answer wrong
+  talk.expect(kChinups + on_output(channel, x) + kChinups + kSitups);
+  EXPECT_EQ(talk.finish(), 0);
+  EXPECT_EQ(scratch.read("stderr"), apart(channel, ten + x));
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "3\n"
+            "Bob Lim                  M12.507 10:058 30\n"
+            "Alice Tan                F1.60 1512:30  25\n"
+            "Daniel Ong               M-3.20129:58 1231\n");
+}
+
 TEST(Conversation, EveryPromptIsShownBeforeTheProgramWaits) {
   for (const Channel& channel : channels()) {
     SCOPED_TRACE(channel.what);
-    Scratch scratch;
-    scratch.write("work/store.dat",
-                  "3\n"
-                  "Bob Lim                  M12.5007\n"
-                  "Alice Tan                F1.6  15\n"
-                  "Daniel Ong               M-3.2 12\n");
-    const std::string ten = kNotANumber + "\"ten\" is not a whole number\n";
-    const std::string x = kNotANumber + "\"x\" is not a whole number\n";
-    Conversation talk(scratch, channel.options);
-    talk.expect(kStart + echo("Bob Lim                  ", 'M') + kMaleRun);
-    talk.answer("10:05\n");
-    talk.expect(kChinups);
-    talk.answer("ten\n");
-    talk.expect(on_output(channel, ten) + kChinups);
-    talk.answer("8\n");
-    talk.expect(kSitups);
-    talk.answer("30\n");
-    talk.expect(echo("Alice Tan                ", 'F') + kFemaleRun);
-    talk.answer("12:30\n");
-    talk.expect(kSitups);
-    talk.answer("25\n");
-    talk.expect(echo("Daniel Ong               ", 'M') + kMaleRun);
-    talk.answer("9:58\nx\n12 31\n");  // typed ahead, one answer wrong
-    talk.expect(kChinups + on_output(channel, x) + kChinups + kSitups);
-    EXPECT_EQ(talk.finish(), 0);
-    EXPECT_EQ(scratch.read("stderr"), apart(channel, ten + x));
-    EXPECT_EQ(scratch.read("work/stud_rec.dat"),
-              "3\n"
-              "Bob Lim                  M12.507 10:058 30\n"
-              "Alice Tan                F1.60 1512:30  25\n"
-              "Daniel Ong               M-3.20129:58 1231\n");
+    every_prompt_shown(channel);
   }
 }
 
 // A stop while the program waits starts on a line of its own, after the
 // prompt it cut short.
+void stop_after_its_prompt(const Channel& channel) {
+  Scratch scratch;
+  scratch.write("work/store.dat",
+                "2\n"
+                "Alice Tan                F1.6  15\n"
+                "Chandra Devi             F -2.5 3\n");
+  const std::string stop =
+      "\nfitness_update: standard input: input ended before student 2 of 2 "
+      "was complete; 1 student saved in stud_rec.dat; run 'fitness_update "
+      "--resume' to go on from student 2\n";
+  Conversation talk(scratch, channel.options);
+  talk.expect(kStart + echo("Alice Tan                ", 'F') + kFemaleRun);
+  talk.answer("12:30\n");
+  talk.expect(kSitups);
+  talk.answer("25\n");
+  talk.expect(echo("Chandra Devi             ", 'F') + kFemaleRun);
+  talk.answer("11:00\n");
+  talk.expect(kSitups);
+  EXPECT_EQ(talk.finish(on_output(channel, stop)), 1);
+  EXPECT_EQ(scratch.read("stderr"), apart(channel, stop));
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "2\nAlice Tan                F1.6  1512:30  25\n");
+}
+
 TEST(Conversation, TheStopLineFollowsThePromptItCutShort) {
   for (const Channel& channel : channels()) {
     SCOPED_TRACE(channel.what);
-    Scratch scratch;
-    scratch.write("work/store.dat",
-                  "2\n"
-                  "Alice Tan                F1.6  15\n"
-                  "Chandra Devi             F -2.5 3\n");
-    const std::string stop =
-        "\nfitness_update: standard input: input ended before student 2 of 2 "
-        "was complete; 1 student saved in stud_rec.dat; run 'fitness_update "
-        "--resume' to go on from student 2\n";
-    Conversation talk(scratch, channel.options);
-    talk.expect(kStart + echo("Alice Tan                ", 'F') + kFemaleRun);
-    talk.answer("12:30\n");
-    talk.expect(kSitups);
-    talk.answer("25\n");
-    talk.expect(echo("Chandra Devi             ", 'F') + kFemaleRun);
-    talk.answer("11:00\n");
-    talk.expect(kSitups);
-    EXPECT_EQ(talk.finish(on_output(channel, stop)), 1);
-    EXPECT_EQ(scratch.read("stderr"), apart(channel, stop));
-    EXPECT_EQ(scratch.read("work/stud_rec.dat"),
-              "2\nAlice Tan                F1.6  1512:30  25\n");
+    stop_after_its_prompt(channel);
   }
 }
 
 // --resume and --redo ask as a run does, each prompt shown before they wait.
+const std::string kTwoStudents =
+    "2\n"
+    "Bob Lim                  M12.5007\n"
+    "Alice Tan                F1.6  15\n";
+const std::string kBobSaved = "2\nBob Lim                  M12.507 10:058 30\n";
+
+void resume_shows_each_prompt(const Channel& channel) {
+  Scratch scratch;
+  scratch.write("work/store.dat", kTwoStudents);
+  scratch.write("work/stud_rec.dat", kBobSaved);
+  Conversation talk(scratch, channel.options);
+  talk.expect(kStart +
+              "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
+              echo("Alice Tan                ", 'F') + kFemaleRun);
+  talk.answer("12:30\n");
+  talk.expect(kSitups);
+  talk.answer("25\n");
+  EXPECT_EQ(talk.finish(), 0);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            kBobSaved + "Alice Tan                F1.60 1512:30  25\n");
+}
+
+void redo_shows_each_prompt(const Channel& channel) {
+  Scratch scratch;
+  scratch.write("work/store.dat", kTwoStudents);
+  scratch.write("work/stud_rec.dat", kBobSaved);
+  Conversation talk(scratch, channel.options);
+  talk.expect(kStart + echo("Bob Lim                  ", 'M') + kMaleRun);
+  talk.answer("10:06\n");
+  talk.expect(kChinups);
+  talk.answer("9\n");
+  talk.expect(kSitups);
+  talk.answer("31\n");
+  talk.expect("\nStudent 1 \"Bob Lim\": \"10:058 30\" is now \"10:069 31\".\n");
+  EXPECT_EQ(talk.finish(), 0);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "2\nBob Lim                  M12.507 10:069 31\n");
+}
+
 TEST(Conversation, ResumeAndRedoShowEachPromptBeforeTheyWait) {
-  const std::string kRoster =
-      "2\n"
-      "Bob Lim                  M12.5007\n"
-      "Alice Tan                F1.6  15\n";
-  const std::string kBobSaved = "2\nBob Lim                  M12.507 10:058 30\n";
   for (const Channel& channel : channels({"--resume"})) {
     SCOPED_TRACE("--resume, " + channel.what);
-    Scratch scratch;
-    scratch.write("work/store.dat", kRoster);
-    scratch.write("work/stud_rec.dat", kBobSaved);
-    Conversation talk(scratch, channel.options);
-    talk.expect(kStart +
-                "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
-                echo("Alice Tan                ", 'F') + kFemaleRun);
-    talk.answer("12:30\n");
-    talk.expect(kSitups);
-    talk.answer("25\n");
-    EXPECT_EQ(talk.finish(), 0);
-    EXPECT_EQ(scratch.read("work/stud_rec.dat"),
-              kBobSaved + "Alice Tan                F1.60 1512:30  25\n");
+    resume_shows_each_prompt(channel);
   }
   for (const Channel& channel : channels({"--redo", "1"})) {
     SCOPED_TRACE("--redo 1, " + channel.what);
-    Scratch scratch;
-    scratch.write("work/store.dat", kRoster);
-    scratch.write("work/stud_rec.dat", kBobSaved);
-    Conversation talk(scratch, channel.options);
-    talk.expect(kStart + echo("Bob Lim                  ", 'M') + kMaleRun);
-    talk.answer("10:06\n");
-    talk.expect(kChinups);
-    talk.answer("9\n");
-    talk.expect(kSitups);
-    talk.answer("31\n");
-    talk.expect(
-        "\nStudent 1 \"Bob Lim\": \"10:058 30\" is now \"10:069 31\".\n");
-    EXPECT_EQ(talk.finish(), 0);
-    EXPECT_EQ(scratch.read("work/stud_rec.dat"),
-              "2\nBob Lim                  M12.507 10:069 31\n");
+    redo_shows_each_prompt(channel);
   }
 }
 
