@@ -27,11 +27,15 @@ std::string rest_of_line(std::istream& in) {
   return rest;
 }
 
-// Writes the prompt and makes sure it is shown before the read: flushed
-// here unless console.in is tied to console.out, whose read then flushes it.
+// Writes the prompt and makes sure it is shown before the read waits:
+// flushed here unless console.in itself flushes console.out before a read
+// that would wait (so that a scripted run's prompts go out in blocks).
 void show_prompt(Console& console, const char* text) {
   console.out << text;
-  if (console.in.tie() != &console.out) console.out.flush();
+  if (console.in.shown_before_wait() != &console.out &&
+      console.in.tie() != &console.out) {
+    console.out.flush();
+  }
 }
 
 }  // namespace

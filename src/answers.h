@@ -10,7 +10,9 @@
 inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
 
 // The operator's answers. Each function writes `prompt` to console.out (no
-// line end) and flushes it, reads the answer from console.in and returns
+// line end), makes sure it is shown before a read that waits for the
+// operator (a flush now, unless console.in shows console.out before such a
+// read, see connect_dialogue), reads the answer from console.in and returns
 // whether an answer was obtained. False means the input ended (or failed)
 // before one; `answer` may then have been emptied (a line) or left unchanged
 // (a number).

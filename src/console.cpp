@@ -4,12 +4,18 @@
 #include "text_encoding.h"
 #include "text_output.h"
 
+void connect_dialogue(Text_input& in, std::ostream& out, std::ostream& err) {
+  in.tie(nullptr);
+  in.show_before_wait(&out);
+  err.tie(&out);
+}
+
 Console& standard_console() {
   static Text_input in(platform::kStandardInput);
   static Text_output out(platform::kStandardOutput);
   static Text_output err(platform::kStandardError);
   static Console console = [] {
-    in.tie(&out);
+    connect_dialogue(in, out, err);
     Console made{in, out, err, &out};
     made.typed = platform::is_terminal(platform::kStandardInput);
     made.names_in_utf8 =

@@ -30,11 +30,18 @@ struct Console {
   int out_error() const { return out_file != nullptr ? out_file->error() : 0; }
 };
 
-// Standard input, output and error, `typed` when standard input is a
-// terminal or a console, `names_in_utf8` when standard output is a terminal
-// that shows UTF-8. Standard input is tied to standard output, so whatever was
-// written is flushed before each read while the input is good. Standard output
-// is flushed when the program ends normally.
+// Makes `out` reach the screen exactly when someone may be waiting for it:
+// `in` flushes it before each read that would wait (see
+// Text_inbuf::show_before_wait), and `err` flushes it before each write, so
+// that a message shared with the dialogue on one terminal or file stands
+// after the prompt it answers. Otherwise `out` goes out when its buffer is
+// full and when the program flushes it (before a stop line and at the end).
+void connect_dialogue(Text_input& in, std::ostream& out, std::ostream& err);
+
+// Standard input, output and error, connected as connect_dialogue() does,
+// `typed` when standard input is a terminal or a console, `names_in_utf8`
+// when standard output is a terminal that shows UTF-8. Standard output is
+// flushed when the program ends normally.
 Console& standard_console();
 
 // Makes text typed at a Windows console saved in the encoding of the

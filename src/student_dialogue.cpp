@@ -15,7 +15,7 @@ bool ask_student(Console& console, const Studrec& record, Male_physical& male,
   const bool convert = console.names_in_utf8 && !is_utf8(record.name);
   console.out << "\nStudent: "
               << (convert ? windows_1252_to_utf8(record.name) : record.name)
-              << " (" << record.sex << ")" << std::endl;
+              << " (" << record.sex << ")\n";
   if (record.sex == 'M') return male.get_results(record, console);
   return female.get_results(record, console);
 }

@@ -72,9 +72,10 @@ std::size_t Text_inbuf::read_block(char* to) {
     return n;
   }
   if (fd_ < 0) return 0;
-  if (wait_hook_ != nullptr && platform::read_would_wait(fd_) &&
-      !wait_hook_(wait_context_)) {
-    return 0;
+  if ((wait_hook_ != nullptr || shown_ != nullptr) &&
+      platform::read_would_wait(fd_)) {
+    if (wait_hook_ != nullptr && !wait_hook_(wait_context_)) return 0;
+    if (shown_ != nullptr) shown_->flush();
   }
   std::int64_t n = platform::read_some(fd_, to, block_size_, &error_);
   return n > 0 ? static_cast<std::size_t>(n) : 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <istream>
 #include <memory>
+#include <ostream>
 #include <streambuf>
 #include <string>
 
@@ -60,6 +61,14 @@ class Text_inbuf : public std::streambuf {
     wait_context_ = context;
   }
 
+  // Flushes `out` before each read of the descriptor that would wait (after
+  // the wait hook), so that all it was given is on the screen before the
+  // program waits for what is typed; nullptr for none. A read that finds
+  // input ready flushes nothing, so that output to a file or a pipe goes out
+  // in blocks while the answers come from a file.
+  void show_before_wait(std::ostream* out) { shown_ = out; }
+  std::ostream* shown_before_wait() const { return shown_; }
+
  protected:
   int_type underflow() override;
 
@@ -79,6 +88,7 @@ class Text_inbuf : public std::streambuf {
   int error_ = 0;
   Wait_hook wait_hook_ = nullptr;
   void* wait_context_ = nullptr;
+  std::ostream* shown_ = nullptr;
 };
 
 // An std::istream that owns its Text_inbuf, in the manner of std::ifstream.
@@ -98,6 +108,10 @@ class Text_input : public std::istream {
   int descriptor() const { return buffer_.descriptor(); }
   void set_wait_hook(Text_inbuf::Wait_hook hook, void* context) {
     buffer_.set_wait_hook(hook, context);
+  }
+  void show_before_wait(std::ostream* out) { buffer_.show_before_wait(out); }
+  std::ostream* shown_before_wait() const {
+    return buffer_.shown_before_wait();
   }
 
  private:

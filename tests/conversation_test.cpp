@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogue_texts.h"
 #include "platform.h"
@@ -147,6 +148,192 @@ TEST(Conversation, OneRunAtATimeInAFolder) {
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
             "1\nAlice Tan                F1.6  1512:30  25\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat~"), kLastWeek);
+}
+
+}  // namespace
+
+namespace {
+
+// The ways a person or an expect script talks to the program: pipes, and on
+// POSIX a terminal; each with standard error apart or sharing the output,
+// where a message must stand after the prompt it answers.
+struct Channel {
+  std::string what;
+  Conversation_options options;
+};
+
+std::vector<Channel> channels(std::vector<std::string> arguments = {}) {
+  std::vector<Channel> all = {
+      {"pipes", {arguments, false, false}},
+      {"pipes, standard error on the output", {arguments, false, true}},
+#ifndef _WIN32
+      {"terminal", {arguments, true, false}},
+      {"terminal, standard error on it too", {arguments, true, true}},
+#endif
+  };
+  return all;
+}
+
+// What standard error shows of `message` in the conversation's output.
+std::string on_output(const Channel& channel, const std::string& message) {
+  return channel.options.err_with_out ? message : "";
+}
+
+// What standard error holds apart from the output.
+std::string apart(const Channel& channel, const std::string& message) {
+  return channel.options.err_with_out ? "" : message;
+}
+
+const std::string kNotANumber = "fitness_update: ";
+const std::string kTypeAgain = "; type it again\n";
+
+// Whether a person types at the channel, who is told of likely slips and
+// how the run ends.
+bool typed(const Channel& channel) { return channel.options.terminal; }
+
+// Each answer is written only once its prompt is there, as a person answers
+// what the screen shows: no prompt may wait in a buffer while the program
+// waits for its answer. Answers typed ahead in one go keep every message
+// after the prompt it answers.
+void every_prompt_shown(const Channel& channel) {
+  Scratch scratch;
+  scratch.write("work/store.dat",
+                "3\n"
+                "Bob Lim                  M12.5007\n"
+                "Alice Tan                F1.6  15\n"
+                "Daniel Ong               M-3.2 12\n");
+  const std::string ten =
+      kNotANumber + "\"ten\" is not a whole number" + kTypeAgain;
+  const std::string x =
+      kNotANumber + "\"x\" is not a whole number" + kTypeAgain;
+  const std::string two_numbers =
+      typed(channel)
+          ? "fitness_update: chin-ups 12 and a second number were typed on "
+            "one line; 12 is saved as the chin-ups and the second answers the "
+            "next question (fitness_update --redo 3 corrects it)\n"
+          : "";
+  const std::string saved =
+      typed(channel) ? "\n3 students saved in stud_rec.dat.\n" : "";
+  Conversation talk(scratch, channel.options);
+  talk.expect(kStart + echo("Bob Lim                  ", 'M') + kMaleRun);
+  talk.answer("10:05\n");
+  talk.expect(kChinups);
+  talk.answer("ten\n");
+  talk.expect(on_output(channel, ten) + kChinups);
+  talk.answer("8\n");
+  talk.expect(kSitups);
+  talk.answer("30\n");
+  talk.expect(echo("Alice Tan                ", 'F') + kFemaleRun);
+  talk.answer("12:30\n");
+  talk.expect(kSitups);
+  talk.answer("25\n");
+  talk.expect(echo("Daniel Ong               ", 'M') + kMaleRun);
+  talk.answer("9:58\nx\n12 31\n");  // typed ahead, one answer wrong
+  talk.expect(kChinups + on_output(channel, x) + kChinups +
+              on_output(channel, two_numbers) + kSitups);
+  EXPECT_EQ(talk.finish(saved), 0);
+  EXPECT_EQ(scratch.read("stderr"), apart(channel, ten + x + two_numbers));
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "3\n"
+            "Bob Lim                  M12.507 10:058 30\n"
+            "Alice Tan                F1.60 1512:30  25\n"
+            "Daniel Ong               M-3.20129:58 1231\n");
+}
+
+TEST(Conversation, EveryPromptIsShownBeforeTheProgramWaits) {
+  for (const Channel& channel : channels()) {
+    SCOPED_TRACE(channel.what);
+    every_prompt_shown(channel);
+  }
+}
+
+// A stop while the program waits starts on a line of its own, after the
+// prompt it cut short.
+void stop_after_its_prompt(const Channel& channel) {
+  Scratch scratch;
+  scratch.write("work/store.dat",
+                "2\n"
+                "Alice Tan                F1.6  15\n"
+                "Chandra Devi             F -2.5 3\n");
+  const std::string stop =
+      "\nfitness_update: the answers ended before student 2 of 2 was "
+      "complete; 1 student saved in stud_rec.dat; run 'fitness_update "
+      "--resume' to go on from student 2\n";
+  Conversation talk(scratch, channel.options);
+  talk.expect(kStart + echo("Alice Tan                ", 'F') + kFemaleRun);
+  talk.answer("12:30\n");
+  talk.expect(kSitups);
+  talk.answer("25\n");
+  talk.expect(echo("Chandra Devi             ", 'F') + kFemaleRun);
+  talk.answer("11:00\n");
+  talk.expect(kSitups);
+  EXPECT_EQ(talk.finish(on_output(channel, stop)), 1);
+  EXPECT_EQ(scratch.read("stderr"), apart(channel, stop));
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "2\nAlice Tan                F1.6  1512:30  25\n");
+}
+
+TEST(Conversation, TheStopLineFollowsThePromptItCutShort) {
+  for (const Channel& channel : channels()) {
+    SCOPED_TRACE(channel.what);
+    stop_after_its_prompt(channel);
+  }
+}
+
+// --resume and --redo ask as a run does, each prompt shown before they wait.
+const std::string kTwoStudents =
+    "2\n"
+    "Bob Lim                  M12.5007\n"
+    "Alice Tan                F1.6  15\n";
+const std::string kBobSaved = "2\nBob Lim                  M12.507 10:058 30\n";
+
+void resume_shows_each_prompt(const Channel& channel) {
+  Scratch scratch;
+  scratch.write("work/store.dat", kTwoStudents);
+  scratch.write("work/stud_rec.dat", kBobSaved);
+  Conversation talk(scratch, channel.options);
+  talk.expect(kStart +
+              "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
+              echo("Alice Tan                ", 'F') + kFemaleRun);
+  talk.answer("12:30\n");
+  talk.expect(kSitups);
+  talk.answer("25\n");
+  EXPECT_EQ(talk.finish(typed(channel) ? "\n2 students saved in stud_rec.dat.\n"
+                                       : ""),
+            0);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            kBobSaved + "Alice Tan                F1.60 1512:30  25\n");
+}
+
+void redo_shows_each_prompt(const Channel& channel) {
+  Scratch scratch;
+  scratch.write("work/store.dat", kTwoStudents);
+  scratch.write("work/stud_rec.dat", kBobSaved);
+  Conversation talk(scratch, channel.options);
+  talk.expect(kStart + "Saved now: run time 10:05, chin-ups 8, sit-ups 30\n" +
+              echo("Bob Lim                  ", 'M') + kMaleRun);
+  talk.answer("10:06\n");
+  talk.expect(kChinups);
+  talk.answer("9\n");
+  talk.expect(kSitups);
+  talk.answer("31\n");
+  talk.expect(
+      "\nStudent 1 \"Bob Lim\": run time 10:05 is now 10:06, chin-ups 8 is "
+      "now 9, sit-ups 30 is now 31.\n");
+  EXPECT_EQ(talk.finish(), 0);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "2\nBob Lim                  M12.507 10:069 31\n");
+}
+
+TEST(Conversation, ResumeAndRedoShowEachPromptBeforeTheyWait) {
+  for (const Channel& channel : channels({"--resume"})) {
+    SCOPED_TRACE("--resume, " + channel.what);
+    resume_shows_each_prompt(channel);
+  }
+  for (const Channel& channel : channels({"--redo", "1"})) {
+    SCOPED_TRACE("--redo 1, " + channel.what);
+    redo_shows_each_prompt(channel);
+  }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ Memory_outcome run_at_console(Run run) {
     Text_input in(0);
     Text_output out(1);
     Text_output err(2);
-    in.tie(&out);
+    connect_dialogue(in, out, err);
     Console console{in, out, err, nullptr,
                     platform::is_terminal(platform::kStandardInput)};
     outcome.status = run(console);

@@ -144,8 +144,9 @@ void Conversation::expect(const std::string& text) {
                         << expected_;
 }
 
-int Conversation::finish() {
+int Conversation::finish(const std::string& last) {
   close_input();
+  expected_ += last;
   auto deadline = std::chrono::steady_clock::now() + kDeadline;
   while (std::chrono::steady_clock::now() < deadline && read_some(100)) {
   }

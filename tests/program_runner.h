@@ -68,12 +68,23 @@ inline constexpr std::chrono::seconds kDeadline{30};
 Run_result run_program(const Scratch& scratch, const Run_options& options);
 Run_result run_program(const Scratch& scratch, const std::string& input);
 
+struct Conversation_options {
+  std::vector<std::string> arguments;
+  // POSIX only: standard input and output on one pseudo-terminal, in its
+  // line mode with neither echo nor line end translation, instead of pipes.
+  bool terminal = false;
+  // Standard error on standard output's pipe or terminal, so that the order
+  // of the two shows; otherwise in scratch.root() + "/stderr".
+  bool err_with_out = false;
+};
+
 // The built fitness_update in scratch.work(), its standard input and output
-// on pipes, its standard error in scratch.root() + "/stderr", driven one
-// answer at a time. Each wait for output is bounded.
+// on pipes (or a terminal), driven one answer at a time. Each wait for output
+// is bounded.
 class Conversation {
  public:
-  explicit Conversation(const Scratch& scratch);
+  explicit Conversation(const Scratch& scratch,
+                        const Conversation_options& options = {});
   ~Conversation();  // kills the program if it still runs
   Conversation(const Conversation&) = delete;
   Conversation& operator=(const Conversation&) = delete;
@@ -84,9 +95,10 @@ class Conversation {
   void expect(const std::string& text);
   // Sends `text` to the program's standard input.
   void answer(const std::string& text);
-  // Ends the input, checks that the whole output was expected and returns
-  // the status as run_program() does.
-  int finish();
+  // Ends the input (at a terminal by its end-of-file character, which ends
+  // it at the start of a line), checks that the whole output was what was
+  // expected and then `last` and returns the status as run_program() does.
+  int finish(const std::string& last = "");
   // POSIX only: sends `signal` and returns the status as run_program() does.
   int end_by(int signal);
   // The program's process id.

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -147,27 +150,79 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
 
 struct Conversation::Process {
   pid_t pid = -1;
-  int to_program = -1;
+  bool terminal = false;
+  int to_program = -1;  // at a terminal the same descriptor as from_program
   int from_program = -1;
 };
 
-Conversation::Conversation(const Scratch& scratch) : process_(new Process) {
-  int in[2];
-  int out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+namespace {
+
+// A pseudo-terminal's two ends, its line mode kept (an answer reaches the
+// program at its line end) but with neither echo nor line end translation,
+// so that the program's output is all that is read and its bytes stand.
+void open_terminal(int* controller, int* terminal) {
+  *controller = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*controller < 0 || grantpt(*controller) != 0 ||
+      unlockpt(*controller) != 0) {
+    throw std::runtime_error("posix_openpt");
+  }
+  const char* name = ptsname(*controller);
+  *terminal = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+  termios mode{};
+  if (*terminal < 0 || tcgetattr(*terminal, &mode) != 0) {
+    throw std::runtime_error("the pseudo-terminal");
+  }
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+  mode.c_lflag |= ICANON;
+  mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_cc[VEOF] = '\x04';
+  if (tcsetattr(*terminal, TCSANOW, &mode) != 0) {
+    throw std::runtime_error("tcsetattr");
+  }
+}
+
+}  // namespace
+
+Conversation::Conversation(const Scratch& scratch,
+                           const Conversation_options& options)
+    : process_(new Process) {
+  process_->terminal = options.terminal;
+  int in[2] = {-1, -1};  // the program's end first, as with a pipe
+  int out[2] = {-1, -1};
+  if (options.terminal) {
+    int controller = -1;
+    int terminal = -1;
+    open_terminal(&controller, &terminal);
+    in[0] = out[1] = terminal;
+    in[1] = out[0] = controller;
+  } else if (pipe(in) != 0 || pipe(out) != 0) {
+    throw std::runtime_error("pipe");
+  }
   process_->pid = fork();
   if (process_->pid < 0) throw std::runtime_error("fork");
   if (process_->pid == 0) {
+    if (options.terminal) {
+      // The terminal becomes the program's own, as a login's is.
+      setsid();
+      ioctl(in[0], TIOCSCTTY, 0);
+    }
     dup2(in[0], 0);
     dup2(out[1], 1);
-    int err = open((scratch.root() + "/stderr").c_str(),
-                   O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    dup2(err, 2);
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    exec_program(scratch, {});
+    if (options.err_with_out) {
+      dup2(out[1], 2);
+    } else {
+      int err = open((scratch.root() + "/stderr").c_str(),
+                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      dup2(err, 2);
+    }
+    for (int fd : {in[0], in[1], out[0], out[1]}) {
+      if (fd > 2) close(fd);
+    }
+    exec_program(scratch, options.arguments);
   }
   close(in[0]);
-  close(out[1]);
+  if (out[1] != in[0]) close(out[1]);
   process_->to_program = in[1];
   process_->from_program = out[0];
 }
@@ -179,7 +234,9 @@ std::string work_folder(const Scratch& scratch) {
 }
 
 Conversation::~Conversation() {
-  if (process_->to_program >= 0) close(process_->to_program);
+  if (process_->to_program >= 0 && !process_->terminal) {
+    close(process_->to_program);
+  }
   close(process_->from_program);
   if (process_->pid > 0) {
     kill(process_->pid, SIGKILL);
@@ -204,6 +261,11 @@ void Conversation::answer(const std::string& text) {
 }
 
 void Conversation::close_input() {
+  if (process_->terminal) {
+    const char kEndOfFile = '\x04';  // the line mode's Ctrl-D
+    ASSERT_EQ(write(process_->to_program, &kEndOfFile, 1), 1);
+    return;
+  }
   close(process_->to_program);
   process_->to_program = -1;
 }

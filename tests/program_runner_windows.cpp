@@ -128,7 +128,12 @@ std::string work_folder(const Scratch& scratch) {
   return windows_path(scratch.work());
 }
 
-Conversation::Conversation(const Scratch& scratch) : process_(new Process) {
+Conversation::Conversation(const Scratch& scratch,
+                           const Conversation_options& options)
+    : process_(new Process) {
+  if (options.terminal) {
+    throw std::runtime_error("a conversation at a terminal is POSIX only");
+  }
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE in_read = nullptr;
   HANDLE out_write = nullptr;
@@ -138,11 +143,14 @@ Conversation::Conversation(const Scratch& scratch) : process_(new Process) {
   }
   SetHandleInformation(process_->to_program, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(process_->from_program, HANDLE_FLAG_INHERIT, 0);
-  HANDLE err = inheritable_file(scratch.root() + "/stderr", true);
-  PROCESS_INFORMATION process = start(scratch, {}, in_read, out_write, err);
+  HANDLE err = options.err_with_out
+                   ? out_write
+                   : inheritable_file(scratch.root() + "/stderr", true);
+  PROCESS_INFORMATION process =
+      start(scratch, options.arguments, in_read, out_write, err);
   CloseHandle(in_read);
   CloseHandle(out_write);
-  CloseHandle(err);
+  if (err != out_write) CloseHandle(err);
   process_->process = process.hProcess;
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_streams.h"
 
@@ -124,6 +125,47 @@ TEST(TextInput, WaitsOnANonBlockingDescriptor) {
   writer.join();
   close(fds[0]);
   close(fds[1]);
+}
+
+// The output shown before a wait is flushed only by a read that would wait,
+// and only after the wait hook: answers ready in the pipe are read with the
+// output kept back, and what the hook saves is saved before anything shows.
+TEST(TextInput, ShowsItsOutputOnlyBeforeAReadThatWouldWait) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "8\n", 2), 2);
+  Counting_buf shown;
+  std::ostream out(&shown);
+  struct Hook {
+    Counting_buf* shown;
+    std::vector<int> shown_at;  // the flushes before each call
+    static bool call(void* self) {
+      auto* hook = static_cast<Hook*>(self);
+      hook->shown_at.push_back(hook->shown->syncs);
+      return true;
+    }
+  } hook{&shown, {}};
+  Text_input in(fds[0]);
+  in.set_wait_hook(&Hook::call, &hook);
+  in.show_before_wait(&out);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "8");
+  EXPECT_EQ(shown.syncs, 0);
+  EXPECT_TRUE(hook.shown_at.empty());
+  std::thread writer([&] {
+    usleep(50 * 1000);
+    (void)!write(fds[1], "9\n", 2);
+  });
+  ASSERT_TRUE(std::getline(in, line));
+  writer.join();
+  EXPECT_EQ(line, "9");
+  EXPECT_EQ(shown.syncs, 1);
+  EXPECT_EQ(hook.shown_at, std::vector<int>{0});
+  close(fds[1]);  // the end of the input is no wait
+  EXPECT_FALSE(std::getline(in, line));
+  EXPECT_EQ(shown.syncs, 1);
+  close(fds[0]);
 }
 #endif
 
