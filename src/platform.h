@@ -142,7 +142,7 @@ bool standard_output_line_open();
 // prompt stands waiting on its line. It runs in a signal handler (on
 // Windows on another thread, while the program goes on), so it may only
 // read lock-free atomics and call the signal-safe functions of this layer
-// (sync, remove_file).
+// (sync, remove_file, position, native_line_end).
 using Interrupt_callback = std::size_t (*)(void* context, char* out,
                                            std::size_t capacity,
                                            const char* what, bool line_open);

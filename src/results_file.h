@@ -29,9 +29,12 @@ class Results_file {
 
   // Opens stud_rec.dat for reading and writing, creating it when missing,
   // without changing a byte, and takes its lock. Refuses a file that is the
-  // roster (open as `roster_fd`) or the kept copy through a link (73), and
-  // one that another run holds (75). Memory stays flat whatever its size.
-  // With `must_exist`, a missing file is not created (66).
+  // roster (open as `roster_fd`), the kept copy or one of the temporaries
+  // this run would write (stud_rec.dat~.new, or the one beside the file a
+  // link leads to) through a link (73), and one that another run holds
+  // (75). Once the lock is taken, removes those temporaries: leftovers of a
+  // killed run. Memory stays flat whatever its size. With `must_exist`, a
+  // missing file is not created (66).
   [[nodiscard]] Step open(int roster_fd, bool must_exist = false);
 
   // One line of what the file holds, read from the start by read_line().
