@@ -38,11 +38,6 @@ void prepare_standard_descriptors();
 // Opens `path` for reading. Returns the descriptor, or -1.
 [[nodiscard]] int open_for_reading(const char* path, int* error);
 
-// Opens `path` for writing, creating it (readable and writable, as the umask
-// allows) when missing; an existing file keeps its bytes. Returns the
-// descriptor, or -1.
-[[nodiscard]] int open_for_writing(const char* path, int* error);
-
 // Opens `path` for reading and writing, creating it (readable and writable,
 // as the umask allows) when missing; an existing file keeps its bytes and
 // the position is at its start. *created tells whether this call made the
