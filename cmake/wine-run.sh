@@ -4,7 +4,10 @@
 # The first use sets the prefix up (wineboot), which takes a few seconds and
 # prints on standard error, so that it is done before, not inside, a test;
 # a persistent wineserver keeps each later start quick. Stop it with
-# WINEPREFIX=... wineserver -k.
+# WINEPREFIX=... wineserver -k. The first program after the server starts
+# also starts wine's own services, which live as long as the server and keep
+# what that program's output was open (CTest would wait for its end until the
+# test's timeout): a program with no output starts them first.
 set -eu
 export WINEDEBUG=-all
 : "${WINEPREFIX:=${TMPDIR:-/tmp}/fitness_update-wine}"
@@ -15,11 +18,14 @@ server=/usr/lib/wine/wineserver64
 mkdir -p "$WINEPREFIX"
 (
   flock 9
-  "$server" -p 2>/dev/null 9>&- || true
+  started=false
+  if "$server" -p </dev/null >/dev/null 2>&1 9>&-; then started=true; fi
   if [ ! -f "$WINEPREFIX/.fitness_update_ready" ]; then
-    "$wine" wineboot -i >/dev/null 2>&1 9>&- || true
-    "$server" -p 2>/dev/null 9>&- || true
+    "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+    "$server" -p </dev/null >/dev/null 2>&1 9>&- || true
     touch "$WINEPREFIX/.fitness_update_ready"
+  elif $started; then
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
 exec "$wine" "$@"

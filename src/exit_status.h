@@ -8,7 +8,9 @@ inline constexpr int kExitOk = 0;
 // The answers ended, or standard input failed, before the last student (or,
 // for a check, only likely mistakes were found).
 inline constexpr int kExitInputEnded = 1;
-// An argument that the program does not take.
+// The arguments are refused (one the program does not take, two options, an
+// option without what it takes), or --redo names a student past the
+// roster's count.
 inline constexpr int kExitUsage = 64;
 // The roster has no count, or a student line is missing or too short; or a
 // results file to resume from is not this roster's.

@@ -47,11 +47,6 @@ void prepare_standard_descriptors();
 // Opens `path` for reading. Returns the descriptor, or -1.
 [[nodiscard]] int open_for_reading(const char* path, int* error);
 
-// Opens `path` for writing, creating it (readable and writable, as the umask
-// allows) when missing; an existing file keeps its bytes. Returns the
-// descriptor, or -1.
-[[nodiscard]] int open_for_writing(const char* path, int* error);
-
 // Opens `path` for reading and writing, creating it (readable and writable,
 // as the umask allows) when missing; an existing file keeps its bytes and
 // the position is at its start. *created tells whether this call made the
@@ -226,7 +221,7 @@ bool standard_output_line_open();
 // prompt stands waiting on its line. It runs in a signal handler (on
 // Windows on another thread, while the program goes on), so it may only
 // read lock-free atomics and call the signal-safe functions of this layer
-// (sync, remove_file).
+// (sync, remove_file, position, native_line_end).
 using Interrupt_callback = std::size_t (*)(void* context, char* out,
                                            std::size_t capacity,
                                            const char* what, bool line_open);

@@ -58,12 +58,6 @@ int open_for_reading(const char* path, int* error) {
   return fd;
 }
 
-int open_for_writing(const char* path, int* error) {
-  int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) *error = errno;
-  return fd;
-}
-
 int open_for_update(const char* path, bool* created, int* error) {
   for (;;) {
     int fd = ::open(path, O_RDWR | O_CLOEXEC);

@@ -378,16 +378,6 @@ int open_for_reading(const char* path, int* error) {
   return *error == 0 ? fd : -1;
 }
 
-int open_for_writing(const char* path, int* error) {
-  int fd = -1;
-  *error =
-      folder_or(::_wsopen_s(&fd, wide_path(path).c_str(),
-                            _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                            _SH_DENYNO, _S_IREAD | _S_IWRITE),
-                path);
-  return *error == 0 ? fd : -1;
-}
-
 int open_for_update(const char* path, bool* created, int* error) {
   constexpr int kFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
   for (;;) {

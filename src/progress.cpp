@@ -37,17 +37,28 @@ class Line {
 }  // namespace
 
 void Progress::set_saved(std::int32_t students, std::int64_t length) {
-  Saved& next = saved_[1 - current_];
-  next.students = students;
-  next.length = length;
-  current_ = 1 - current_;
+  const std::uint32_t next = sequence_ + 1;
+  Saved& slot = saved_[next % 2];
+  slot.students = students;
+  slot.length = length;
+  sequence_ = next;
 }
 
 std::int32_t Progress::saved() const {
-  const Saved& now = saved_[current_];
-  std::int32_t students = now.students;
+  std::int32_t students = 0;
+  std::int64_t length = 0;
+  // The slot read is written again only once the number has moved on, so a
+  // number unchanged across the read vouches for the pair.
+  for (std::uint32_t before = sequence_;;) {
+    const Saved& now = saved_[before % 2];
+    students = now.students;
+    length = now.length;
+    const std::uint32_t after = sequence_;
+    if (after == before) break;
+    before = after;
+  }
   int fd = results_fd_;
-  if (fd >= 0 && platform::position(fd) > now.length) ++students;
+  if (fd >= 0 && platform::position(fd) > length) ++students;
   return students;
 }
 
@@ -68,6 +79,11 @@ std::size_t Progress::write_progress(char* out, std::size_t capacity,
   if (!started_) {
     line << "before any student was asked; " << kResultsFile
          << " was not changed";
+    return line.size();
+  }
+  if (count_ <= 0) {
+    line << "before " << kResultsFile
+         << " was complete; the roster counts no student";
     return line.size();
   }
   line << "before student " << saved + 1 << " of "

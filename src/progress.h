@@ -42,10 +42,12 @@ class Progress {
   // the length written.
   //
   // "before student N of COUNT was complete; S students saved in
-  // stud_rec.dat"; before the file is changed, "before any student was
-  // asked; stud_rec.dat was not changed"; for a redo "before student N of COUNT
-  // was asked again; stud_rec.dat was not changed" (once the new line is in,
-  // "after ...; stud_rec.dat holds the new results").
+  // stud_rec.dat"; for a roster whose count is 0 or less, "before
+  // stud_rec.dat was complete; the roster counts no student"; before the
+  // file is changed, "before any student was asked; stud_rec.dat was not
+  // changed"; for a redo "before student N of COUNT was asked again;
+  // stud_rec.dat was not changed" (once the new line is in, "after ...;
+  // stud_rec.dat holds the new results").
   std::size_t write_progress(char* out, std::size_t capacity) const;
   // "; S students saved in stud_rec.dat", when S is not 0.
   std::size_t write_saved(char* out, std::size_t capacity) const;
@@ -82,9 +84,12 @@ class Progress {
 
   std::atomic<std::int32_t> count_{0};
   // Two slots, so that a reader never sees a count with the other's length:
-  // set_saved() fills the one not in use and then switches.
+  // set_saved() fills the slot of the next sequence number and then
+  // publishes that number. A reader that a signal handler runs on the
+  // writer's thread reads the published slot, which no write touches; one
+  // on another thread (Windows) reads again when the number moved meanwhile.
   Saved saved_[2];
-  std::atomic<int> current_{0};
+  std::atomic<std::uint32_t> sequence_{0};
   std::atomic<int> results_fd_{-1};
   std::atomic<bool> previous_kept_{false};
   std::atomic<bool> started_{false};

@@ -29,10 +29,12 @@ class Results_file {
 
   // Opens stud_rec.dat for reading and writing, creating it when missing,
   // without changing a byte, and takes its lock. Refuses a file that is the
-  // roster (open as `roster_fd`) or the kept copy through a link (73), and
-  // one that another run holds (75). Memory stays flat whatever its size.
-  // With `must_exist`, a missing file is not created (66), and missing()
-  // then tells it apart from one that cannot be read.
+  // roster (open as `roster_fd`), the kept copy, a numbered copy or
+  // store.dat~ through a link (73), and one that another run holds (75).
+  // Once the lock is taken, removes the leftover temporaries of a killed run
+  // of any mode. Memory stays flat whatever its size. With `must_exist`, a
+  // missing file is not created (66), and missing() then tells it apart from
+  // one that cannot be read.
   [[nodiscard]] Step open(int roster_fd, bool must_exist = false);
   bool missing() const { return missing_; }
 

@@ -12,22 +12,6 @@ Text_outbuf::Text_outbuf(int fd) : Text_outbuf() { fd_ = fd; }
 
 Text_outbuf::~Text_outbuf() { (void)close(); }
 
-bool Text_outbuf::open_keeping(const char* path) {
-  (void)close();
-  int fd = platform::open_for_writing(path, &error_);
-  if (fd < 0) {
-    failed_ = true;
-    return false;
-  }
-  fd_ = fd;
-  owns_fd_ = true;
-  cut_back_ = true;
-  failed_ = false;
-  error_ = 0;
-  written_ = flushed_ = 0;
-  return true;
-}
-
 void Text_outbuf::attach(int fd, std::int64_t length) {
   (void)close();
   fd_ = fd;
@@ -35,10 +19,6 @@ void Text_outbuf::attach(int fd, std::int64_t length) {
   failed_ = false;
   error_ = 0;
   written_ = flushed_ = length;
-}
-
-bool Text_outbuf::open(const char* path) {
-  return open_keeping(path) && cut_to(0);
 }
 
 bool Text_outbuf::cut_to(std::int64_t length) {
@@ -53,16 +33,7 @@ bool Text_outbuf::cut_to(std::int64_t length) {
 
 bool Text_outbuf::close() {
   bool ok = flush();
-  if (owns_fd_) {
-    int error = 0;
-    if (!platform::close(fd_, &error) && ok) {
-      error_ = error;
-      ok = false;
-    }
-  }
-  if (owns_fd_ || cut_back_)
-    fd_ = -1;  // a descriptor given at construction stays
-  owns_fd_ = false;
+  if (cut_back_) fd_ = -1;  // a descriptor given at construction stays
   cut_back_ = false;
   return ok;
 }
@@ -138,14 +109,6 @@ Text_output::Text_output() : std::ostream(nullptr) { init(&buffer_); }
 
 Text_output::Text_output(int fd) : std::ostream(nullptr), buffer_(fd) {
   init(&buffer_);
-}
-
-void Text_output::open(const char* path) {
-  if (!buffer_.open(path)) setstate(failbit);
-}
-
-void Text_output::open_keeping(const char* path) {
-  if (!buffer_.open_keeping(path)) setstate(failbit);
 }
 
 void Text_output::cut_to(std::int64_t length) {

@@ -14,37 +14,31 @@
 // handed to the system in one write, so every flush of a short line costs
 // one system call. Each line end ('\n') goes out as the buffer's line end,
 // the platform's by default (CR LF on Windows). A write that fails leaves the
-// buffer empty and makes every later write fail too; a file that this buffer
-// opened is then cut back to the end of its last complete flush, so it never
-// ends in part of a line.
+// buffer empty and makes every later write fail too; a file given by
+// attach() is then cut back to the end of its last complete flush, so it
+// never ends in part of a line.
 class Text_outbuf : public std::streambuf {
  public:
-  // Not attached: every write fails until open() succeeds.
+  // Not attached: every write fails until attach().
   Text_outbuf();
   // Writes to `fd`, which stays open when this buffer is destroyed.
   explicit Text_outbuf(int fd);
-  // Flushes, and closes a file that open() opened.
+  // Flushes.
   ~Text_outbuf() override;
 
   Text_outbuf(const Text_outbuf&) = delete;
   Text_outbuf& operator=(const Text_outbuf&) = delete;
 
-  // Opens `path` for writing, creating it (readable and writable, as the
-  // umask allows) when missing, and keeps its bytes; writing starts at its
-  // beginning. On failure returns false and keeps the reason in error().
-  [[nodiscard]] bool open_keeping(const char* path);
-  // open_keeping() and cut_to(0): creates or empties `path`.
-  [[nodiscard]] bool open(const char* path);
   // Writes to `fd`, which stays open when this buffer is destroyed, from its
-  // position, `length` bytes into the file; like a file that open() opened,
-  // it is cut back to the end of its last complete flush when a write fails.
+  // position, `length` bytes into the file; it is cut back to the end of its
+  // last complete flush when a write fails.
   void attach(int fd, std::int64_t length);
   // Flushes, then makes the open file `length` bytes long (a device or a
   // pipe is left as it is) and goes on writing at its end. On failure returns
   // false, keeps the reason and fails every later write.
   [[nodiscard]] bool cut_to(std::int64_t length);
-  // Flushes and closes a file that open() opened. Returns false when the
-  // flush or the close failed; error() tells why.
+  // Flushes and lets go of a descriptor given by attach(). Returns false
+  // when the flush failed; error() tells why.
   [[nodiscard]] bool close();
 
   // The line end that each '\n' becomes: "\n" or "\r\n".
@@ -53,8 +47,8 @@ class Text_outbuf : public std::streambuf {
   int descriptor() const { return fd_; }
   // The file's length after the last complete flush.
   std::int64_t flushed_length() const { return flushed_; }
-  // The platform's error number of the open, write or close that failed,
-  // or 0 (see platform::error_text).
+  // The platform's error number of the write or cut that failed, or 0 (see
+  // platform::error_text).
   int error() const { return error_; }
 
  protected:
@@ -68,7 +62,6 @@ class Text_outbuf : public std::streambuf {
   bool flush();  // write_out() that marks the end of a complete flush
 
   int fd_ = -1;
-  bool owns_fd_ = false;
   bool cut_back_ = false;  // after a failed write
   bool crlf_ = false;
   bool failed_ = false;
@@ -85,9 +78,6 @@ class Text_output : public std::ostream {
   Text_output();
   explicit Text_output(int fd);
 
-  // On failure these set failbit; error() tells why.
-  void open(const char* path);
-  void open_keeping(const char* path);
   // On failure sets badbit; error() tells why.
   void cut_to(std::int64_t length);
   void close();

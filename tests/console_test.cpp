@@ -18,8 +18,9 @@ namespace {
 TEST(Console, MessagesFollowTheDialogueOnAScreenTheyShare) {
   Scratch scratch;
   int error = 0;
-  int fd =
-      platform::open_for_writing(scratch.in_work("screen").c_str(), &error);
+  bool made = false;
+  int fd = platform::open_for_update(scratch.in_work("screen").c_str(), &made,
+                                     &error);
   ASSERT_GE(fd, 0) << platform::error_text(error);
   {
     Text_input in(std::string("x\n"));

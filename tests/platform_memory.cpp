@@ -255,14 +255,6 @@ int open_for_reading(const char* path, int* error) {
   return open_inode(it->second);
 }
 
-int open_for_writing(const char* path, int* error) {
-  Call call("open_for_writing", path);
-  if ((*error = call.error()) != 0) return -1;
-  auto& inode = state().names[path];
-  if (!inode) inode = std::make_shared<Inode>();
-  return open_inode(inode);
-}
-
 int open_for_update(const char* path, bool* created, int* error) {
   Call call("open_for_update", path);
   if ((*error = call.error()) != 0) return -1;

@@ -69,8 +69,9 @@ struct Pipe {
 TEST(PosixPlatform, SyncHandsAFileToTheDiskAndRefusesAPipe) {
   Scratch scratch;
   int error = 0;
-  int fd = platform::open_for_writing(scratch.in_work("stud_rec.dat").c_str(),
-                                      &error);
+  bool made = false;
+  int fd = platform::open_for_update(scratch.in_work("stud_rec.dat").c_str(),
+                                     &made, &error);
   ASSERT_GE(fd, 0) << platform::error_text(error);
   EXPECT_TRUE(platform::sync(fd, &error)) << platform::error_text(error);
   close_fd(fd);
@@ -138,7 +139,7 @@ TEST(PosixPlatform, AReadWaitsOnAnEmptyPipeOnly) {
 TEST(PosixPlatform, PermissionBitsOfNewFiles) {
   struct Case {
     mode_t umask;
-    unsigned created;  // by open_for_update and open_for_writing
+    unsigned created;  // by open_for_update
     unsigned copy;     // create_exclusive, asked for
     unsigned copied;   // ... and given
   };
@@ -159,7 +160,8 @@ TEST(PosixPlatform, PermissionBitsOfNewFiles) {
     ASSERT_GE(fd, 0) << platform::error_text(error);
     EXPECT_TRUE(created);
     close_fd(fd);
-    fd = platform::open_for_writing(written.c_str(), &error);
+    bool made = false;
+    fd = platform::open_for_update(written.c_str(), &made, &error);
     ASSERT_GE(fd, 0) << platform::error_text(error);
     close_fd(fd);
     fd = platform::create_exclusive(copy.c_str(), c.copy, &error);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform.h"
@@ -87,9 +88,14 @@ TEST(Progress, Texts) {
   const Case cases[] = {
       {"nothing counted",
        {0, 0, false, 0, false},
-       "before student 1 of 0 was complete; 0 students saved in stud_rec.dat",
+       "before stud_rec.dat was complete; the roster counts no student",
        "",
        ""},
+      {"a count below 0",
+       {-3, 0, true, 0, false},
+       "before stud_rec.dat was complete; the roster counts no student",
+       "; the previous results are in stud_rec.dat~",
+       "; the previous results are in stud_rec.dat~"},
       {"none saved",
        {3, 0, false, 0, false},
        "before student 1 of 3 was complete; 0 students saved in stud_rec.dat",
@@ -171,6 +177,11 @@ TEST(Progress, InterruptLine) {
        "\nfitness_update: interrupted before student 1 of 5 was complete; 0 "
        "students saved in stud_rec.dat; the previous results are in "
        "stud_rec.dat~\n"},
+      {"a roster that counts no student",
+       {0, 0, false, 0, false},
+       false,
+       "fitness_update: interrupted before stud_rec.dat was complete; the "
+       "roster counts no student\n"},
       {"a redo",
        {5, 5, false, 4, false},
        false,
@@ -279,6 +290,50 @@ TEST(Progress, SavedCountsALineHandedToTheFile) {
   ASSERT_TRUE(platform::seek(fd, 100, &error));
   progress.watch_results(-1);
   EXPECT_EQ(progress.saved(), 1) << "no file watched";
+  (void)platform::close(fd, &error);
+}
+
+// On Windows the interrupt reads on another thread while the run goes on
+// saving: a count must never be read with another set_saved()'s length.
+// Round k saves 4k students and a length just below the file's position
+// when k % 4 is 0 or 1 (a line handed to the file: 4k + 1) and just above it
+// otherwise (4k). Each slot is filled by every other round, so its length
+// flips each time it is written, and a count read with the slot's next or
+// previous length counts the other way.
+TEST(Progress, ACountIsNeverReadWithAnotherLength) {
+  memory::reset({}, {});
+  int error = 0;
+  bool created = false;
+  int fd = platform::open_for_update("stud_rec.dat", &created, &error);
+  ASSERT_GE(fd, 0) << error;
+  constexpr std::int64_t kPosition = 1000;
+  ASSERT_TRUE(platform::seek(fd, kPosition, &error));
+  constexpr std::int32_t kRounds = 200000;
+  auto line_handed = [](std::int32_t round) { return round % 4 < 2; };
+
+  Progress progress;
+  progress.set_count(4 * kRounds);
+  progress.set_started();
+  progress.set_saved(0, kPosition - 1);
+  progress.watch_results(fd);
+  std::thread run([&] {
+    for (std::int32_t round = 1; round < kRounds; ++round) {
+      progress.set_saved(4 * round,
+                         line_handed(round) ? kPosition - 1 : kPosition + 1);
+    }
+  });
+  std::int32_t torn = 0;
+  std::int32_t first_torn = -1;
+  for (std::int32_t read = 0; read < kRounds; ++read) {
+    std::int32_t saved = progress.saved();
+    std::int32_t round = saved / 4;
+    if (saved % 4 != (line_handed(round) ? 1 : 0)) {
+      if (torn++ == 0) first_torn = saved;
+    }
+  }
+  run.join();
+  EXPECT_EQ(torn, 0) << "the first torn read counted " << first_torn;
+  EXPECT_EQ(progress.saved(), 4 * (kRounds - 1));
   (void)platform::close(fd, &error);
 }
 

@@ -18,11 +18,46 @@
 
 namespace {
 
-TEST(TextOutput, CreatesOrEmptiesTheFile) {
+// A file opened for reading and writing (created when missing, its bytes
+// kept, at its start), as the program opens the results file; closed when
+// it goes.
+class Opened_file {
+ public:
+  explicit Opened_file(const std::string& path) {
+    bool created = false;
+    fd_ = platform::open_for_update(path.c_str(), &created, &error_);
+  }
+  ~Opened_file() {
+    int ignored = 0;
+    if (fd_ >= 0) (void)platform::close(fd_, &ignored);
+  }
+  Opened_file(const Opened_file&) = delete;
+  Opened_file& operator=(const Opened_file&) = delete;
+
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// A stream attached to such a file from its start.
+struct Attached {
+  explicit Attached(const std::string& path) : file(path) {
+    EXPECT_GE(file.fd(), 0) << platform::error_text(file.error());
+    out.attach(file.fd(), 0);
+  }
+  Opened_file file;  // before the stream: its last flush comes first
+  Text_output out;
+};
+
+TEST(TextOutput, CutToZeroEmptiesTheFileAndEachFlushWritesAtOnce) {
   Scratch scratch;
   scratch.write("work/out", "old contents that must go\n");
-  Text_output out;
-  out.open(scratch.in_work("out").c_str());
+  Attached attached(scratch.in_work("out"));
+  Text_output& out = attached.out;
+  out.cut_to(0);
   ASSERT_TRUE(out.good());
   EXPECT_EQ(file_bytes(scratch.in_work("out")), "");
   out << "3" << std::endl;
@@ -34,23 +69,24 @@ TEST(TextOutput, CreatesOrEmptiesTheFile) {
   EXPECT_EQ(file_bytes(scratch.in_work("out")), native_lines("3\nunflushed"));
 }
 
-TEST(TextOutput, OpenFailureKeepsTheReason) {
+// A folder does not open for writing, and a stream given no descriptor
+// fails every write.
+TEST(TextOutput, NothingOpenedNothingWritten) {
   Scratch scratch;
-  Text_output out;
-  out.open(scratch.work().c_str());  // a directory
-  EXPECT_TRUE(out.fail());
+  Opened_file folder(scratch.work());
+  EXPECT_LT(folder.fd(), 0);
 #ifndef _WIN32
-  EXPECT_EQ(out.error(), EISDIR);
+  EXPECT_EQ(folder.error(), EISDIR);
 #endif
-  out.clear();
+  Text_output out;
   out << "x" << std::flush;
   EXPECT_TRUE(out.bad());
 }
 
 #ifndef _WIN32
 TEST(TextOutput, WriteFailureKeepsTheReason) {
-  Text_output out;
-  out.open("/dev/full");
+  Attached attached("/dev/full");
+  Text_output& out = attached.out;
   ASSERT_TRUE(out.good());
   out << "line" << std::endl;
   EXPECT_TRUE(out.bad());
@@ -69,8 +105,8 @@ TEST(TextOutput, FailedWriteLeavesNoPartOfALine) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {10, 10};
     setrlimit(RLIMIT_FSIZE, &limit);
-    Text_output out;
-    out.open(path.c_str());
+    Attached attached(path);
+    Text_output& out = attached.out;
     out << "1234" << std::endl;      // 5 bytes: fits
     out << "abcdefgh" << std::endl;  // 9 more: only 5 fit
     _exit(out.bad() && out.error() == EFBIG ? 0 : 1);
@@ -87,8 +123,8 @@ TEST(TextOutput, LongLinesPassWhole) {
   Scratch scratch;
   std::string line(std::size_t{100} * 1000, 'x');
   {
-    Text_output out;
-    out.open(scratch.in_work("out").c_str());
+    Attached attached(scratch.in_work("out"));
+    Text_output& out = attached.out;
     out << line << std::endl;
     EXPECT_TRUE(out.good());
   }
@@ -109,17 +145,17 @@ TEST(TextOutput, LineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line_end == "\n" ? "LF" : "CR LF");
     Scratch scratch;
-    Text_output out;
+    Attached attached(scratch.in_work("out"));
+    Text_output& out = attached.out;
     out.set_line_end(c.line_end);
-    out.open(scratch.in_work("out").c_str());
     out << 3 << std::endl << '\n' << "ab\n" << kLong << '\n';
     out.close();
     EXPECT_TRUE(out.good());
     EXPECT_EQ(file_bytes(scratch.in_work("out")), c.expected);
   }
   Scratch scratch;
-  Text_output native;
-  native.open(scratch.in_work("native").c_str());
+  Attached native_file(scratch.in_work("native"));
+  Text_output& native = native_file.out;
   native << "a\nb" << std::endl;
   native.close();
   EXPECT_EQ(file_bytes(scratch.in_work("native")),
@@ -132,9 +168,9 @@ TEST(TextOutput, LineEnds) {
 TEST(TextOutput, CutToKeepsWhatItIsToldAndWritesOn) {
   Scratch scratch;
   scratch.write("work/out", "3\r\nfirst\r\nhalf a li");
-  Text_output out;
+  Attached attached(scratch.in_work("out"));
+  Text_output& out = attached.out;
   out.set_line_end("\r\n");
-  out.open_keeping(scratch.in_work("out").c_str());
   ASSERT_TRUE(out.good());
   EXPECT_EQ(file_bytes(scratch.in_work("out")), "3\r\nfirst\r\nhalf a li");
   out.cut_to(10);

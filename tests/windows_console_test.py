@@ -7,10 +7,9 @@ Usage: windows_console_test.py FITNESS_UPDATE_EXE WINE_RUN
 Each case starts the program in a scratch folder holding a store.dat, types
 its keys one at a time once the screen shows what it waits for, and compares
 the screen (wine draws it with cursor movements; a small screen model turns
-them back into lines) and the exit status with literal expectations.
-
-The closing prompt of a program that is alone on its console is expected
-when FITNESS_UPDATE_EXPECT_CLOSING_PROMPT is 1 (the default); 0 expects none.
+them back into lines) and the exit status with literal expectations. The
+program is alone on its console, so a run that ends by itself asks for
+Enter before its window closes.
 """
 
 import os
@@ -26,8 +25,6 @@ import time
 import fcntl
 
 EXE, WINE_RUN = (os.path.abspath(path) for path in sys.argv[1:3])
-EXPECT_CLOSING_PROMPT = (
-    os.environ.get("FITNESS_UPDATE_EXPECT_CLOSING_PROMPT", "1") == "1")
 CLOSING_PROMPT = "Press Enter to close this window."
 STATUS_CONTROL_C_EXIT = 0xC000013A
 TIMEOUT = 30
@@ -195,15 +192,15 @@ RUN_TIME_M = "Enter 2.4Km Run time in MM:SS (min sec format) "
 
 
 def closing(after):
-    """The text after a run's last line: the closing prompt, when expected."""
-    return after + (CLOSING_PROMPT + "\n" if EXPECT_CLOSING_PROMPT else "")
+    """The screen of a run that ends by itself: its lines, then the closing
+    prompt."""
+    return after + CLOSING_PROMPT + "\n"
 
 
 def answer_enter(console):
-    """Answers the closing prompt, when it is expected."""
-    if EXPECT_CLOSING_PROMPT:
-        console.wait_for(CLOSING_PROMPT)
-        console.type("\r")
+    """Answers the closing prompt."""
+    console.wait_for(CLOSING_PROMPT)
+    console.type("\r")
 
 
 def case_names_show_as_letters(console):

@@ -95,8 +95,8 @@ TEST_F(Windows_platform, ALockedFileCanStillBeReadAndWritten) {
 
   EXPECT_EQ(read_file("stud_rec.dat"), "2\r\nfirst line\r\n");
   int error = 0;
-  int writer = platform::open_for_writing(path("stud_rec.dat").c_str(), &error);
-  ASSERT_GE(writer, 0) << platform::error_text(error);
+  int writer = open_update("stud_rec.dat");
+  ASSERT_GE(writer, 0);
   ASSERT_EQ(platform::write_some(writer, "3", 1, &error), 1)
       << platform::error_text(error);
   close(writer);
@@ -146,7 +146,7 @@ TEST_F(Windows_platform, BytesToAFileGoOutAsTheyStand) {
   // Neither UTF-8 nor ANSI is decoded where no console is.
   const std::string bytes = "Jos\xc3\xa9 Jos\xe9 \xc3\r\n";
   int error = 0;
-  int fd = platform::open_for_writing(path("out.dat").c_str(), &error);
+  int fd = open_update("out.dat");
   ASSERT_GE(fd, 0);
   ASSERT_EQ(platform::write_some(fd, bytes.data(), bytes.size(), &error),
             static_cast<std::int64_t>(bytes.size()));
@@ -180,7 +180,9 @@ TEST_F(Windows_platform, AReadWaitsOnAnEmptyPipeOnly) {
 // its reader has taken every byte.)
 TEST_F(Windows_platform, SyncHandsAFileToTheDiskAndRefusesNoFile) {
   int error = 0;
-  int fd = platform::open_for_writing(path("stud_rec.dat").c_str(), &error);
+  bool made = false;
+  int fd =
+      platform::open_for_update(path("stud_rec.dat").c_str(), &made, &error);
   ASSERT_GE(fd, 0) << platform::error_text(error);
   ASSERT_EQ(platform::write_some(fd, "2\r\n", 3, &error), 3);
   EXPECT_TRUE(platform::sync(fd, &error)) << platform::error_text(error);
