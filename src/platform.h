@@ -174,8 +174,9 @@ bool names_file(const char* path, int fd);
 // Removes `path`; quietly does nothing when it cannot.
 void remove_file(const char* path);
 
-// What kind of failure an error number tells, where the program acts on it.
-enum class Error_kind { kNotFound, kExists, kOther };
+// What kind of failure an error number tells, where the program acts on it;
+// kOpenElsewhere: another program holds the file unshared (Windows only).
+enum class Error_kind { kNotFound, kExists, kOpenElsewhere, kOther };
 Error_kind error_kind(int error);
 
 // The system's text for an error number.

@@ -285,49 +285,55 @@ std::int64_t read_console(int fd, char* data, std::size_t size, int* error) {
   std::memcpy(data, typed_pending.data(), n);
   typed_pending.erase(0, n);
   return static_cast<std::int64_t>(n);
+}
 
-  // EISDIR for an open of `path` that failed with `error` because `path` is a
-  // folder (the runtime says EACCES there); `error` otherwise.
-  int folder_or(int error, const char* path) {
-    if (error != EACCES) return error;
-    DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return EISDIR;
-    }
-    return error;
+// For an open of `path` that failed with `error`: EISDIR when `path` is a
+// folder, the sharing violation when another program holds the file (the
+// runtime says EACCES for both); `error` otherwise.
+int folder_or(int error, const char* path) {
+  if (error != EACCES) return error;
+  // Another program holds the file without sharing it (Excel, say).
+  if (GetLastError() == ERROR_SHARING_VIOLATION) {
+    return -static_cast<int>(ERROR_SHARING_VIOLATION);
   }
+  DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return EISDIR;
+  }
+  return error;
+}
 
-  // The name of the shared record of who holds the lock on the file of `fd`,
-  // made from the file's identity; false when that cannot be told.
-  bool holder_record_name(int fd, wchar_t(&name)[64]) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(handle_of(fd), &info) == 0) return false;
-    swprintf(name, 64, L"Local\\fitness_update-lock-%08lx-%08lx%08lx",
-             static_cast<unsigned long>(info.dwVolumeSerialNumber),
-             static_cast<unsigned long>(info.nFileIndexHigh),
-             static_cast<unsigned long>(info.nFileIndexLow));
-    return true;
-  }
+// The name of the shared record of who holds the lock on the file of `fd`,
+// made from the file's identity; false when that cannot be told.
+bool holder_record_name(int fd, wchar_t (&name)[64]) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle_of(fd), &info) == 0) return false;
+  swprintf(name, 64, L"Local\\fitness_update-lock-%08lx-%08lx%08lx",
+           static_cast<unsigned long>(info.dwVolumeSerialNumber),
+           static_cast<unsigned long>(info.nFileIndexHigh),
+           static_cast<unsigned long>(info.nFileIndexLow));
+  return true;
+}
 
-  // Records this process as the holder of the lock on the file of `fd`, best
-  // effort. The record lives while a process keeps it open: this one keeps it
-  // to its end.
-  void record_holder(int fd) {
-    wchar_t name[64];
-    if (!holder_record_name(fd, name)) return;
-    HANDLE record = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr,
-                                       PAGE_READWRITE, 0, sizeof(DWORD), name);
-    if (record == nullptr) return;
-    void* view = MapViewOfFile(record, FILE_MAP_WRITE, 0, 0, sizeof(DWORD));
-    if (view == nullptr) {
-      CloseHandle(record);
-      return;
-    }
-    DWORD pid = GetCurrentProcessId();
-    std::memcpy(view, &pid, sizeof pid);
-    UnmapViewOfFile(view);
+// Records this process as the holder of the lock on the file of `fd`, best
+// effort. The record lives while a process keeps it open: this one keeps it
+// to its end.
+void record_holder(int fd) {
+  wchar_t name[64];
+  if (!holder_record_name(fd, name)) return;
+  HANDLE record = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr,
+                                     PAGE_READWRITE, 0, sizeof(DWORD), name);
+  if (record == nullptr) return;
+  void* view = MapViewOfFile(record, FILE_MAP_WRITE, 0, 0, sizeof(DWORD));
+  if (view == nullptr) {
+    CloseHandle(record);
+    return;
   }
+  DWORD pid = GetCurrentProcessId();
+  std::memcpy(view, &pid, sizeof pid);
+  UnmapViewOfFile(view);
+}
 
 }  // namespace
 
@@ -678,6 +684,9 @@ Error_kind error_kind(int error) {
   if (error == EEXIST || error == -static_cast<int>(ERROR_FILE_EXISTS) ||
       error == -static_cast<int>(ERROR_ALREADY_EXISTS)) {
     return Error_kind::kExists;
+  }
+  if (error == -static_cast<int>(ERROR_SHARING_VIOLATION)) {
+    return Error_kind::kOpenElsewhere;
   }
   return Error_kind::kOther;
 }

@@ -46,12 +46,18 @@ Step Results_file::open(int roster_fd, bool must_exist) {
   if (must_exist) {
     int fd = platform::open_for_reading(kResultsFile, &error);
     if (fd < 0) {
-      missing_ = error == ENOENT;
+      missing_ = platform::error_kind(error) == platform::Error_kind::kNotFound;
       return failure(kExitNoRoster, kResultsFile, error);
     }
     (void)platform::close(fd, &error);
   }
   fd_ = platform::open_for_update(kResultsFile, &created, &error);
+  if (fd_ < 0 &&
+      platform::error_kind(error) == platform::Error_kind::kOpenElsewhere) {
+    return Stop{kExitInUse, kResultsFile,
+                "open in another program; close it there and start again; "
+                "nothing was changed"};
+  }
   if (fd_ < 0) return failure(kExitCannotCreate, kResultsFile, error);
   // Before the lock: the roster's own shared lock would look like another
   // run's.

@@ -10,9 +10,12 @@
 namespace {
 
 // How a slip is put right: ask the student again.
+std::string redo(const Console& console) {
+  return command("--redo " + std::to_string(console.student)) + " corrects it";
+}
+
 std::string correction(const Console& console) {
-  return "saved as typed (fitness_update --redo " +
-         std::to_string(console.student) + " corrects it)";
+  return "saved as typed (" + redo(console) + ")";
 }
 
 }  // namespace
@@ -53,13 +56,11 @@ void note_count(Console& console, std::string_view what, std::int32_t value) {
   if (before == std::char_traits<char>::eof()) return;
   in.sbumpc();
   if (!is_blank(before)) return;
-  report(console.err,
-         std::string(what) + " " + number +
-             " and a second number were typed on one line; " + number +
-             " is saved as the " + std::string(what) +
-             " and the second answers the next question (fitness_update "
-             "--redo " +
-             std::to_string(console.student) + " corrects it)");
+  report(console.err, std::string(what) + " " + number +
+                          " and a second number were typed on one line; " +
+                          number + " is saved as the " + std::string(what) +
+                          " and the second answers the next question (" +
+                          redo(console) + ")");
 }
 
 void ask_again_after_empty_lines(Console& console, const char* prompt) {

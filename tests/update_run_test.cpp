@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "dialogue_texts.h"
 #include "program_runner.h"
 
@@ -770,6 +774,29 @@ TEST(Program, LeftoverTemporariesAreRemoved) {
   EXPECT_EQ(scratch.read("work/stud_rec.dat"),
             "1\nAlice Tan                F1.6  159:00   20\n");
 }
+
+#ifdef _WIN32
+// stud_rec.dat open in another program that shares it for reading only (as
+// Excel holds a file it shows): the run says so and changes nothing.
+TEST(Program, ResultsOpenInAnotherProgram) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kAlice);
+  scratch.write("work/stud_rec.dat", "1\nlast week\n");
+  HANDLE excel = CreateFileA(scratch.in_work("stud_rec.dat").c_str(),
+                             GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(excel, INVALID_HANDLE_VALUE);
+  Run_result run = run_program(scratch, "9:00\n20\n");
+  CloseHandle(excel);
+  EXPECT_EQ(run.status, 75);
+  EXPECT_EQ(run.out, kStart);
+  EXPECT_EQ(run.err,
+            "fitness_update: stud_rec.dat: open in another program; close it "
+            "there and start again; nothing was changed\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "1\nlast week\n");
+  EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+}
+#endif
 
 }  // namespace
 
