@@ -53,6 +53,9 @@ std::atomic<bool> output_line_open{false};
 // Set once an interrupt arrived: a console read that it cut short must not
 // look like the end of the input while the handler ends the program.
 std::atomic<bool> interrupted{false};
+// Set once the interrupt's "Press Enter to close this window." is shown:
+// the next line the console gives, to whichever thread, is its answer.
+std::atomic<bool> close_prompt_shown{false};
 
 // A console read that returned nothing was most likely cut short by Ctrl-C,
 // whose handler thread may not have started yet: give it a moment, and if
@@ -61,6 +64,8 @@ void wait_if_interrupted(bool console) {
   for (int waited = 0; console && !interrupted && waited < 500; waited += 10) {
     Sleep(10);
   }
+  // A line read after the closing prompt answered it: the program ends.
+  if (close_prompt_shown) ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   if (interrupted) Sleep(INFINITE);
 }
 
@@ -858,6 +863,9 @@ BOOL WINAPI on_interrupt(DWORD event) {
     DWORD written = 0;
     (void)WriteFile(handle_of(kStandardOutput), kClose, sizeof kClose - 1,
                     &written, nullptr);
+    // The Enter may reach a read the program has under way instead (wine
+    // gives it there): that read then ends the program.
+    close_prompt_shown = true;
     char c = 0;
     DWORD got = 0;
     while (ReadFile(handle_of(kStandardInput), &c, 1, &got, nullptr) != 0 &&

@@ -241,12 +241,11 @@ def case_ctrl_z_after_a_student(console):
 
 
 def case_stops_at_once(console):
-    if EXPECT_CLOSING_PROMPT:
-        console.wait_for(CLOSING_PROMPT)
-        # wine's console takes a key typed before the program's first read
-        # of it as a character of its own (it shows ^J): let the read begin.
-        time.sleep(1)
-        console.type("\r")
+    console.wait_for(CLOSING_PROMPT)
+    # wine's console takes a key typed before the program's first read of it
+    # as a character of its own (it shows ^J): let the read begin.
+    time.sleep(1)
+    console.type("\r")
     return console.finish(), console.screen()
 
 
@@ -387,9 +386,14 @@ def case_slips(console):
     return console.finish(), console.screen()
 
 
+def redo(student):
+    """The advice of a slip: --redo N, the program named as it was started."""
+    return "%s --redo %d corrects it" % (windows_folder(EXE), student)
+
+
 def slip(text, student):
-    return ("fitness_update: " + text + "; saved as typed (fitness_update"
-            " --redo %d corrects it)\n" % student)
+    return ("fitness_update: " + text + "; saved as typed (" + redo(student) +
+            ")\n")
 
 
 CASES += [
@@ -398,9 +402,9 @@ CASES += [
     ("Ctrl-Z inside an answer", case_ctrl_z_inside_an_answer, 1,
      closing(START + UTF_STUDENT + RUN_TIME_F + "12:30\n" + SIT_UPS +
              "20^Z\n" + ANSI_STUDENT + RUN_TIME_M.rstrip() + "\n"
-             "fitness_update: standard input: input ended before student 2 of"
-             " 2 was complete; 1 student saved in stud_rec.dat; run"
-             " 'fitness_update --resume' to go on from student 2\n"),
+             "fitness_update: the answers ended before student 2 of 2 was"
+             " complete; 1 student saved in stud_rec.dat; start"
+             " fitness_update.exe again to go on from student 2\n"),
      b"2\r\nJos\xc3\xa9 Utf                F1.6  1512:30  20\r\n", "exactly"),
     # An accented run time is saved in the encoding of the student's name:
     # UTF-8 beside a UTF-8 name, Windows-1252 beside a Windows-1252 one.
@@ -408,10 +412,10 @@ CASES += [
      0,
      closing(START + UTF_STUDENT + RUN_TIME_F + "9:58\u00e9\n" +
              'fitness_update: run time "9:58\u00e9" is not MM:SS; saved as'
-             " typed (fitness_update --redo 1 corrects it)\n" +
+             " typed (" + redo(1) + ")\n" +
              SIT_UPS + "20\n" + ANSI_STUDENT + RUN_TIME_M + "9:58\u00e9\n" +
              'fitness_update: run time "9:58\u00e9" is not MM:SS; saved as'
-             " typed (fitness_update --redo 2 corrects it)\n" +
+             " typed (" + redo(2) + ")\n" +
              CHIN_UPS + "8\n" + SIT_UPS + "30\n\n" + SAVED),
      b"2\r\n"
      b"Jos\xc3\xa9 Utf                F1.6  159:58\xc3\xa9  20\r\n"
@@ -427,7 +431,7 @@ CASES += [
              ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "1 2\n" +
              "fitness_update: chin-ups 1 and a second number were typed on"
              " one line; 1 is saved as the chin-ups and the second answers"
-             " the next question (fitness_update --redo 2 corrects it)\n" +
+             " the next question (" + redo(2) + ")\n" +
              SIT_UPS + "\n" + SAVED),
      b"2\r\n"
      b"Jos\xc3\xa9 Utf                F1.6  1512.30  150\r\n"
@@ -473,9 +477,8 @@ def import_cases():
                     console.wait_for("close this window:")
                     time.sleep(1.5)
                     console.type(key)
-                if EXPECT_CLOSING_PROMPT:
-                    console.wait_for(CLOSING_PROMPT)
-                    time.sleep(1.5)
+                console.wait_for(CLOSING_PROMPT)
+                time.sleep(1.5)
                 answer_enter(console)
                 status = console.finish()
             except AssertionError as failure:
