@@ -362,6 +362,8 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
   }
   names->clear();
   errno = 0;
+  // One thread reads the folder; readdir_r is deprecated.
+  // cppcheck-suppress readdirCalled
   while (const dirent* entry = ::readdir(folder)) {
     std::string_view name(entry->d_name);
     if (name.substr(0, prefix.size()) == prefix) names->emplace_back(name);
