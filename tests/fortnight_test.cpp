@@ -78,14 +78,9 @@ std::vector<std::string> arguments_of(Kind kind) {
 }
 
 std::vector<std::string> chunks_of(Kind kind, int day) {
-  switch (kind) {
-    case Kind::kInputEnds:
-      return typed(1, 1, day);
-    case Kind::kRedo:
-      return typed(1, 1, day);
-    default:
-      return typed(1, 3, day);
-  }
+  // The answers end after the first student, and --redo 1 asks only it.
+  bool first_only = kind == Kind::kInputEnds || kind == Kind::kRedo;
+  return typed(1, first_only ? 1 : 3, day);
 }
 
 // The complete lines of `bytes`: a partial last line is what a crash cut,

@@ -103,7 +103,10 @@ TEST(Slips, NamedOnceAfterTheAnswerAndNothingChanges) {
     Male_physical from_file;
     ASSERT_TRUE(from_file.get_results(Studrec{}, piped.console));
     EXPECT_EQ(piped.err.str(), "");
-    EXPECT_EQ(piped.out.str(), kRunPrompt + kChinPrompt + kSitPrompt);
+    std::string prompts = kRunPrompt;
+    prompts += kChinPrompt;
+    prompts += kSitPrompt;
+    EXPECT_EQ(piped.out.str(), prompts);
     EXPECT_EQ(from_file.run_time, c.run_time);
     EXPECT_EQ(from_file.chinups, c.chinups);
     EXPECT_EQ(from_file.situps, c.situps);
