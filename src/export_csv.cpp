@@ -6,6 +6,7 @@
 
 #include "characters.h"
 #include "exit_status.h"
+#include "field_conversion.h"
 #include "file_names.h"
 #include "message.h"
 #include "save_file.h"
@@ -45,31 +46,6 @@ bool looks_like_no_text(std::string_view text) {
          same_letters(text, "false");
 }
 
-// An optional sign, then digits with at most one full stop among or
-// around them, at least one digit: what --import takes as a decimal.
-bool plain_decimal(std::string_view text) {
-  std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (is_digit(text[i])) {
-      digits = true;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
-bool whole_number(std::string_view text) {
-  std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  return i < text.size() &&
-         std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
-                     [](char c) { return is_digit(c); });
-}
-
 // `text` in double quotes, each quote doubled.
 std::string quoted(std::string_view text) {
   std::string out = "\"";
@@ -98,13 +74,13 @@ class Record {
   }
   // A decimal with the decimal mark; other text as text.
   void decimal(std::string_view text) {
-    if (!plain_decimal(text)) return this->text(text);
+    if (!is_plain_decimal(text)) return this->text(text);
     std::string number(text);
     std::replace(number.begin(), number.end(), '.', format_.decimal_mark);
     raw(number);
   }
   void whole(std::string_view text) {
-    if (!whole_number(text)) return this->text(text);
+    if (!is_plain_whole_number(text)) return this->text(text);
     raw(text);
   }
   // MM:SS as the duration H:MM:SS; other text as text.

@@ -36,4 +36,13 @@ bool spells_inf_or_nan(std::string_view field);
 // Whether `field` holds a number for text_to_integer.
 bool holds_integer_number(std::string_view field);
 
+// Whether the whole of `text` is a decimal as a spreadsheet cell holds one:
+// an optional sign, then digits with at most one full stop among or around
+// them, at least one digit. (--import takes these; --export writes them as
+// numbers.)
+bool is_plain_decimal(std::string_view text);
+
+// Whether the whole of `text` is an optional sign, then digits only.
+bool is_plain_whole_number(std::string_view text);
+
 #endif  // FITNESS_UPDATE_FIELD_CONVERSION_H_

@@ -53,36 +53,6 @@ bool holds_control_character(std::string_view text) {
   return false;
 }
 
-// A decimal as a spreadsheet writes one: an optional sign, then digits with
-// at most one decimal point among or around them, at least one digit.
-bool is_decimal(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  bool digits = false;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (is_digit(text[i])) {
-      digits = true;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
-// An optional sign, then digits only.
-bool is_whole_number(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (i == text.size()) return false;
-  for (; i < text.size(); ++i) {
-    if (!is_digit(text[i])) return false;
-  }
-  return true;
-}
-
 // Checks the records of a CSV and turns each into a student, saying every
 // refusal.
 class Records {
@@ -231,7 +201,7 @@ class Records {
       return true;
     }
     std::string text = decimal_text(field);
-    if (!is_decimal(text)) {
+    if (!is_plain_decimal(text)) {
       refuse("decimal field " + quote(text) + " is not a number");
       return false;
     }
@@ -247,7 +217,7 @@ class Records {
   }
 
   bool take_integer(const Csv_field& field, Student& student) {
-    if (!is_whole_number(field.text)) {
+    if (!is_plain_whole_number(field.text)) {
       refuse("whole-number field " + not_a_whole_number(field.text));
       return false;
     }

@@ -140,4 +140,27 @@ TEST(TextToInteger, Table) {
   }
 }
 
+// The whole cell as a spreadsheet holds a number: what --import takes and
+// --export writes as a number, nothing around it.
+TEST(FieldConversion, PlainNumbersOfACell) {
+  struct Case {
+    std::string text;
+    bool decimal;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"12", true, true},    {"+12", true, true},   {"-0", true, true},
+      {"1.6", true, false},  {".5", true, false},   {"5.", true, false},
+      {"-.5", true, false},  {"", false, false},    {"-", false, false},
+      {"+", false, false},   {".", false, false},   {"1.2.3", false, false},
+      {" 1", false, false},  {"1 ", false, false},  {"1e2", false, false},
+      {"1,6", false, false}, {"++1", false, false}, {"nan", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    EXPECT_EQ(is_plain_decimal(c.text), c.decimal);
+    EXPECT_EQ(is_plain_whole_number(c.text), c.whole);
+  }
+}
+
 }  // namespace
