@@ -126,6 +126,8 @@ std::string unsplit_reason(const Table_row& row) {
 
 Step Results_table::open() {
   if (Step stop = checked_.open()) return stop;
+  // A roster that would stop a run part way is refused as a run refuses it.
+  if (Step stop = checked_.check_before_run()) return stop;
   count_ = checked_.count();
   if (Step stop = results_.open(checked_.descriptor(), /*must_exist=*/true)) {
     if (!results_.missing()) return stop;

@@ -175,12 +175,12 @@ TEST(List, RefusesAsResumeDoes) {
        "complete; nothing was changed\n"},
       {"a roster line too short",
        "2\n" + student_line("Ann Lee", "F1.6  15") + "Bob Lim\n", "2\n", 65, "",
-       "fitness_update: store.dat: student 2 of 2: line shorter than 31 "
-       "characters\n"},
+       "fitness_update: store.dat: line 3: student 2: line shorter than 31 "
+       "characters; nothing was changed\n"},
       {"a roster that ends early", "3\n" + student_line("Ann Lee", "F1.6  15"),
        kMissing, 65, "",
-       "fitness_update: store.dat: student 2 of 3: line missing, the roster "
-       "ends early\n"},
+       "fitness_update: store.dat: line 3: the count says 3, but 1 student "
+       "line follows; nothing was changed\n"},
       {"a UTF-16 roster",
        std::string("\xFF\xFE"
                    "1\0\n\0",
