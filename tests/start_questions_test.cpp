@@ -214,4 +214,39 @@ TEST(StartQuestions, LikelyMistakesOfTheRoster) {
   EXPECT_EQ(piped.err, "");
 }
 
+// The first 20 likely mistakes are listed, and how many more there are.
+TEST(StartQuestions, TheFirstTwentyLikelyMistakesAreListed) {
+  struct Case {
+    int mistaken;       // students whose sex is neither M nor F
+    std::string after;  // what follows the listed ones
+  };
+  const Case cases[] = {
+      {19, ""},
+      {20, ""},
+      {21,
+       "fitness_update: store.dat: and 1 more likely mistake (fitness_update "
+       "--check lists them all)\n"},
+      {23,
+       "fitness_update: store.dat: and 3 more likely mistakes (fitness_update "
+       "--check lists them all)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mistaken);
+    std::string roster = std::to_string(c.mistaken) + "\n";
+    std::string listed;
+    for (int i = 1; i <= c.mistaken; ++i) {
+      roster += "Bob Lim                  X12.5007\n";
+      if (i <= 20) {
+        listed += "fitness_update: store.dat: line " + std::to_string(i + 1) +
+                  ": student " + std::to_string(i) +
+                  ": sex \"X\" is neither M nor F; it is taken as female\n";
+      }
+    }
+    Memory_outcome stopped = at_terminal({{"store.dat", roster}}, {});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.err.substr(0, listed.size() + c.after.size()),
+              listed + c.after);
+  }
+}
+
 }  // namespace
