@@ -96,6 +96,15 @@ TEST(StartQuestions, TheOfferToGoOn) {
            "are in stud_rec.dat~, and what stud_rec.dat~ held in "
            "stud_rec.dat.~1~.\n",
        "", kComplete, kOneSaved},
+      {"only n or no starts again",
+       then({"nope\n", "never\n", "no\n", "12:30\n", "25\n"},
+            kBobAndChandraAnswers),
+       0,
+       kStart + kOffer + kOfferPrompt + kOfferPrompt + kOfferPrompt + kAll +
+           "\n3 students saved in stud_rec.dat; the results it held before "
+           "are in stud_rec.dat~, and what stud_rec.dat~ held in "
+           "stud_rec.dat.~1~.\n",
+       "", kComplete, kOneSaved},
       {"the input ending at the offer changes nothing",
        {},
        1,
@@ -117,7 +126,7 @@ TEST(StartQuestions, TheOfferToGoOn) {
     Files after = memory::files();
     EXPECT_EQ(file_in(after, "stud_rec.dat"), c.results);
     EXPECT_EQ(file_in(after, "stud_rec.dat~"), c.kept);
-    if (c.typed.size() > 1 && c.typed[0] == "N\n") {
+    if (c.kept == kOneSaved) {  // started again
       EXPECT_EQ(file_in(after, "stud_rec.dat.~1~"), kLastWeek);
     } else {
       EXPECT_EQ(file_in(after, "stud_rec.dat.~1~"), "(none)");
