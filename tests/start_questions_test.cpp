@@ -140,6 +140,7 @@ TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
     std::string what;
     std::string results;  // stud_rec.dat before
     std::string summary;
+    std::string roster = kRoster;
   };
   const std::string kKept =
       "\n3 students saved in stud_rec.dat; the results it held before are in "
@@ -150,11 +151,14 @@ TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
        kKept},
       {"a count line alone", "3\n", "\n3 students saved in stud_rec.dat.\n"},
       {"empty", "", "\n3 students saved in stud_rec.dat.\n"},
+      // The check reads the roster to its end, and the run reads it again.
+      {"complete, the roster's last line without a line end", kComplete, kKept,
+       kRoster.substr(0, kRoster.size() - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Memory_outcome outcome =
-        at_terminal({{"store.dat", kRoster}, {"stud_rec.dat", c.results}},
+        at_terminal({{"store.dat", c.roster}, {"stud_rec.dat", c.results}},
                     then({"12:30\n", "25\n"}, kBobAndChandraAnswers));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, kStart + kAll + c.summary);
