@@ -54,6 +54,7 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
        kUnknown + "--verison'; did you mean --version?\n"},
       {{"--redoo", "1"}, 64, "", kUnknown + "--redoo'; did you mean --redo?\n"},
       {{"--rsme"}, 64, "", kUnknown + "--rsme'" + kTry},
+      {{"--resu"}, 64, "", kUnknown + "--resu'" + kTry},
       {{"--x"}, 64, "", kUnknown + "--x'" + kTry},
       {{"-"}, 64, "", kUnknown + "-'" + kTry},
       {{"help"}, 64, "", kUnexpected + "help'; did you mean --help?\n"},

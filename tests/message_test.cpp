@@ -89,6 +89,9 @@ TEST(Message, LikelySlip) {
       {"I2", " (a letter I for a one?)"},
       {"lO", " (a letter O for a zero and a letter l for a one?)"},
       {"O", " (a letter O for a zero?)"},
+      // The first of the letters is named.
+      {"2oO", " (a letter o for a zero?)"},
+      {"Il", " (a letter I for a one?)"},
       // No number with letters for digits.
       {"10:05", ""},
       {"2Ox", ""},

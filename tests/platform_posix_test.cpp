@@ -252,6 +252,20 @@ std::string read_text(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The command that runs the program in the scratch's work folder with the
+// answers of answers.txt, its syncs traced to the file "trace".
+std::string traced_run(const Scratch& scratch) {
+  const std::string root = "'" + scratch.root() + "'";
+  // A sanitizer's leak check cannot run under ptrace; other tests make it.
+  return "cd " + root +
+         "/work && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+         "strace -f -qq -y -o " +
+         root +
+         "/trace -e trace=fsync,fdatasync,sync_file_range,syncfs,sync '" +
+         program_path() + "' < " + root + "/answers.txt > " + root +
+         "/stdout 2> " + root + "/stderr";
+}
+
 // The program's own syncs, as the system saw them: with the answers in a
 // file, the results file is synced once when the run starts and once when
 // it ends, and never before a read, however many reads the answers take.
@@ -276,17 +290,7 @@ TEST(PosixPlatform, ARunWithAnswersFromAFileSyncsTwice) {
   Scratch scratch;
   scratch.write("work/store.dat", roster);
   scratch.write("answers.txt", answers);
-  const std::string root = "'" + scratch.root() + "'";
-  const std::string command =
-      // A sanitizer's leak check cannot run under ptrace; other tests make
-      // it.
-      "cd " + root +
-      "/work && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-      "strace -f -qq -y -o " +
-      root + "/trace -e trace=fsync,fdatasync,sync_file_range,syncfs,sync '" +
-      program_path() + "' < " + root + "/answers.txt > " + root +
-      "/stdout 2> " + root + "/stderr";
-  int status = std::system(command.c_str());
+  int status = std::system(traced_run(scratch).c_str());
   const std::string trace = read_text(scratch.root() + "/trace");
   if (trace.empty()) {
     // strace is here but may not trace (no ptrace in this container).
@@ -310,6 +314,45 @@ TEST(PosixPlatform, ARunWithAnswersFromAFileSyncsTwice) {
   EXPECT_EQ(results_syncs, 2) << trace;
   // The folder, once, for the name of the new results file.
   EXPECT_EQ(other_syncs, 1) << trace;
+}
+
+// A new results file made through a link in another folder: that folder is
+// synced for its name, not the current one.
+TEST(PosixPlatform, ANewResultsFileThroughALinkSyncsItsOwnFolder) {
+  const bool ci =
+      std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true";
+  if (std::system("strace -V > /dev/null 2>&1") != 0) {
+    if (ci) FAIL() << "strace is not installed: the syncs cannot be counted";
+    GTEST_SKIP() << "strace is not installed: the syncs are not counted "
+                    "(a failure under CI=true)";
+  }
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\nBob Lim                  M12.5007\n");
+  scratch.write("answers.txt", "10:05\n8\n30\n");
+  ASSERT_EQ(::mkdir((scratch.root() + "/elsewhere").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink((scratch.root() + "/elsewhere/stud_rec.dat").c_str(),
+                      (scratch.root() + "/work/stud_rec.dat").c_str()),
+            0);
+  int status = std::system(traced_run(scratch).c_str());
+  const std::string trace = read_text(scratch.root() + "/trace");
+  if (trace.empty()) {
+    if (ci) FAIL() << "strace could not trace the program";
+    GTEST_SKIP() << "strace could not trace the program here (a failure "
+                    "under CI=true)";
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << read_text(scratch.root() + "/stderr");
+  EXPECT_EQ(scratch.read_bytes("elsewhere/stud_rec.dat"),
+            "1\nBob Lim                  M12.507 10:058 30\n");
+  int elsewhere_syncs = 0;
+  int work_syncs = 0;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("/elsewhere>") != std::string::npos) ++elsewhere_syncs;
+    if (line.find("/work>") != std::string::npos) ++work_syncs;
+  }
+  EXPECT_EQ(elsewhere_syncs, 1) << trace;
+  EXPECT_EQ(work_syncs, 0) << trace;
 }
 
 }  // namespace

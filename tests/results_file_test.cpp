@@ -141,6 +141,13 @@ TEST(ResultsFile, Faults) {
        "(Input/output error); stud_rec.dat was not changed\n",
        kLastWeek,
        "(none)"},
+      {"the copy's close",
+       {"close", "stud_rec.dat~.new", 1, EIO},
+       73,
+       "fitness_update: stud_rec.dat~: cannot keep the previous results "
+       "(Input/output error); stud_rec.dat was not changed\n",
+       kLastWeek,
+       "(none)"},
       {"the copy's rename",
        {"rename_replacing", "stud_rec.dat~", 1, EACCES},
        73,
@@ -197,6 +204,64 @@ TEST(ResultsFile, Faults) {
     EXPECT_EQ(get(after, "stud_rec.dat~.new"), "(none)");  // no temporary left
     EXPECT_EQ(get(after, "store.dat"), kRoster);
   }
+}
+
+// What stud_rec.dat~ held is moved on to the next numbered name unless it
+// is byte for byte what the run keeps there now.
+TEST(ResultsFile, TheKeptCopyIsMovedOnUnlessItIsTheSame) {
+  struct Case {
+    std::string what;
+    std::string kept;      // stud_rec.dat~ before the run
+    std::string numbered;  // stud_rec.dat.~1~ afterwards
+  };
+  const std::string kPartial = kCountLine + kBobLine;
+  const Case cases[] = {
+      {"the same bytes", kPartial, "(none)"},
+      {"longer, with the same start", kOneRun, kOneRun},
+      {"shorter, with the same start", kCountLine, kCountLine},
+      {"one byte other",
+       kCountLine + "Bob Lim                  M12.507 10:058 31\n",
+       kCountLine + "Bob Lim                  M12.507 10:058 31\n"},
+      {"another roster's", kLastWeek, kLastWeek},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome outcome = run({{"store.dat", kRoster},
+                           {"stud_rec.dat", kPartial},
+                           {"stud_rec.dat~", c.kept}},
+                          kAnswers);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    Files after = memory::durable_files();
+    EXPECT_EQ(get(after, "stud_rec.dat"), kOneRun);
+    EXPECT_EQ(get(after, "stud_rec.dat~"), kPartial);
+    EXPECT_EQ(get(after, "stud_rec.dat.~1~"), c.numbered);
+    EXPECT_EQ(get(after, "stud_rec.dat.~2~"), "(none)");
+  }
+}
+
+// Each rename that keeps a file is made durable by a folder sync before the
+// next rename, so that a power cut never leaves a later name without an
+// earlier one.
+TEST(ResultsFile, EveryRenameIsSyncedBeforeTheNext) {
+  Outcome outcome = run({{"store.dat", kRoster},
+                         {"stud_rec.dat", kCountLine + kBobLine},
+                         {"stud_rec.dat~", kLastWeek}},
+                        kAnswers);
+  ASSERT_EQ(outcome.status, 0);
+  std::vector<std::string> renames;
+  bool synced = true;
+  for (const std::string& call : memory::trace()) {
+    if (call.rfind("rename_replacing", 0) == 0) {
+      EXPECT_TRUE(synced) << "no folder sync before " << call;
+      renames.push_back(call);
+      synced = false;
+    } else if (call.rfind("sync_folder", 0) == 0) {
+      synced = true;
+    }
+  }
+  EXPECT_TRUE(synced) << "no folder sync after the last rename";
+  EXPECT_EQ(renames.size(), 2U);
 }
 
 // A second run while one holds the results file, or while an import holds

@@ -198,6 +198,24 @@ TEST(ImportOnTheTestPlatform, AFolderThatCannotBeWrittenStopsItFirst) {
   }
 }
 
+// Another import makes the new roster's temporary between this one's look
+// and its create: this one says the roster is in use.
+TEST(ImportOnTheTestPlatform, AnotherImportsTemporaryMadeMeanwhile) {
+  for (bool roster : {true, false}) {
+    SCOPED_TRACE(roster ? "with a roster" : "no roster");
+    Files files = {{"class.csv", kCsv}};
+    if (roster) files["store.dat"] = kOld;
+    memory::reset(files, {});
+    memory::add_fault({"create_exclusive", "store.dat.new", 1, EEXIST});
+    Memory_outcome outcome = run_now(kImport);
+    EXPECT_EQ(outcome.status, 75);
+    EXPECT_EQ(outcome.err,
+              "fitness_update: store.dat: in use by another run of "
+              "fitness_update; nothing was changed\n");
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
 // A killed import's temporaries are removed by the next writer, under its
 // locks: a run removes the roster's, an import the results'.
 TEST(ImportOnTheTestPlatform, LeftoversOfEveryModeAreRemoved) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "program_runner.h"
 
@@ -94,6 +95,44 @@ TEST(NewFile, FailureLeavesTheOldFile) {
   EXPECT_FALSE(save(scratch.in_work("missing/copy"), "bytes", 0600, &error));
   EXPECT_NE(error, 0);
   EXPECT_EQ(files_in(scratch.work()), 0);
+}
+
+// The next numbered name is one above the highest number among the names
+// "BASE.~N~" in the current folder; other names do not count.
+TEST(NewFile, NextNumberedNameIsOneAboveTheHighest) {
+  struct Case {
+    std::vector<std::string> present;
+    std::string next;
+  };
+  const Case cases[] = {
+      {{}, "stud_rec.dat.~1~"},
+      {{"stud_rec.dat.~1~"}, "stud_rec.dat.~2~"},
+      {{"stud_rec.dat.~3~"}, "stud_rec.dat.~4~"},
+      {{"stud_rec.dat.~8~"}, "stud_rec.dat.~9~"},
+      {{"stud_rec.dat.~9~"}, "stud_rec.dat.~10~"},
+      {{"stud_rec.dat.~9~", "stud_rec.dat.~10~"}, "stud_rec.dat.~11~"},
+      {{"stud_rec.dat.~10~", "stud_rec.dat.~2~"}, "stud_rec.dat.~11~"},
+      {{"stud_rec.dat.~19~"}, "stud_rec.dat.~20~"},
+      {{"stud_rec.dat.~099~"}, "stud_rec.dat.~100~"},
+      {{"stud_rec.dat.~~", "stud_rec.dat.~x~", "stud_rec.dat.~1",
+        "stud_rec.dat~", "stud_rec.dat~.~5~", "store.dat.~7~"},
+       "stud_rec.dat.~1~"},
+  };
+  const fs::path home = fs::current_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    Scratch scratch;
+    for (const std::string& name : c.present) {
+      scratch.write("work/" + name, "kept\n");
+    }
+    fs::current_path(scratch.work());
+    std::string name;
+    int error = 0;
+    bool found = New_file::next_numbered_name("stud_rec.dat", &name, &error);
+    fs::current_path(home);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(name, c.next);
+  }
 }
 
 #ifndef _WIN32

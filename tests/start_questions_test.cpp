@@ -96,6 +96,15 @@ TEST(StartQuestions, TheOfferToGoOn) {
            "are in stud_rec.dat~, and what stud_rec.dat~ held in "
            "stud_rec.dat.~1~.\n",
        "", kComplete, kOneSaved},
+      {"only n or no starts again",
+       then({"nope\n", "never\n", "no\n", "12:30\n", "25\n"},
+            kBobAndChandraAnswers),
+       0,
+       kStart + kOffer + kOfferPrompt + kOfferPrompt + kOfferPrompt + kAll +
+           "\n3 students saved in stud_rec.dat; the results it held before "
+           "are in stud_rec.dat~, and what stud_rec.dat~ held in "
+           "stud_rec.dat.~1~.\n",
+       "", kComplete, kOneSaved},
       {"the input ending at the offer changes nothing",
        {},
        1,
@@ -117,7 +126,7 @@ TEST(StartQuestions, TheOfferToGoOn) {
     Files after = memory::files();
     EXPECT_EQ(file_in(after, "stud_rec.dat"), c.results);
     EXPECT_EQ(file_in(after, "stud_rec.dat~"), c.kept);
-    if (c.typed.size() > 1 && c.typed[0] == "N\n") {
+    if (c.kept == kOneSaved) {  // started again
       EXPECT_EQ(file_in(after, "stud_rec.dat.~1~"), kLastWeek);
     } else {
       EXPECT_EQ(file_in(after, "stud_rec.dat.~1~"), "(none)");
@@ -131,6 +140,7 @@ TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
     std::string what;
     std::string results;  // stud_rec.dat before
     std::string summary;
+    std::string roster = kRoster;
   };
   const std::string kKept =
       "\n3 students saved in stud_rec.dat; the results it held before are in "
@@ -141,11 +151,14 @@ TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
        kKept},
       {"a count line alone", "3\n", "\n3 students saved in stud_rec.dat.\n"},
       {"empty", "", "\n3 students saved in stud_rec.dat.\n"},
+      // The check reads the roster to its end, and the run reads it again.
+      {"complete, the roster's last line without a line end", kComplete, kKept,
+       kRoster.substr(0, kRoster.size() - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Memory_outcome outcome =
-        at_terminal({{"store.dat", kRoster}, {"stud_rec.dat", c.results}},
+        at_terminal({{"store.dat", c.roster}, {"stud_rec.dat", c.results}},
                     then({"12:30\n", "25\n"}, kBobAndChandraAnswers));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, kStart + kAll + c.summary);
@@ -212,6 +225,41 @@ TEST(StartQuestions, LikelyMistakesOfTheRoster) {
   Memory_outcome piped = run_now();
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
+}
+
+// The first 20 likely mistakes are listed, and how many more there are.
+TEST(StartQuestions, TheFirstTwentyLikelyMistakesAreListed) {
+  struct Case {
+    int mistaken;       // students whose sex is neither M nor F
+    std::string after;  // what follows the listed ones
+  };
+  const Case cases[] = {
+      {19, ""},
+      {20, ""},
+      {21,
+       "fitness_update: store.dat: and 1 more likely mistake (fitness_update "
+       "--check lists them all)\n"},
+      {23,
+       "fitness_update: store.dat: and 3 more likely mistakes (fitness_update "
+       "--check lists them all)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mistaken);
+    std::string roster = std::to_string(c.mistaken) + "\n";
+    std::string listed;
+    for (int i = 1; i <= c.mistaken; ++i) {
+      roster += "Bob Lim                  X12.5007\n";
+      if (i <= 20) {
+        listed += "fitness_update: store.dat: line " + std::to_string(i + 1) +
+                  ": student " + std::to_string(i) +
+                  ": sex \"X\" is neither M nor F; it is taken as female\n";
+      }
+    }
+    Memory_outcome stopped = at_terminal({{"store.dat", roster}}, {});
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.err.substr(0, listed.size() + c.after.size()),
+              listed + c.after);
+  }
 }
 
 }  // namespace

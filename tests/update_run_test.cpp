@@ -246,6 +246,13 @@ TEST(Program, Stops) {
        "class folder that holds store.dat, or make one from a spreadsheet "
        "with --import FILE.csv\n",
        kStart, kOld},
+      // The rest of the count line is a whole student line: a later
+      // mistake is named as it is.
+      {"characters after the count, then a short line", "2x" + kBob + "short\n",
+       "", 65,
+       "fitness_update: store.dat: line 2: student 2: line shorter than 31 "
+       "characters; nothing was changed\n",
+       kStart, kOld},
       {"empty roster", "\n", "", 65,
        "fitness_update: store.dat: no student count in the file\n", kStart,
        kOld},
