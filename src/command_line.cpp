@@ -396,7 +396,7 @@ int fitness_update(const std::vector<std::string>& arguments,
            error != 0 ? platform::error_text(error) : "write failed");
     // A check's findings are its output; a stop keeps its own status.
     if (status == kExitOk || choice.action == Action::kCheck) {
-      status = kExitWriteFailed;
+      status = kExitIoError;
     }
   }
   wait_before_window_closes(console);

@@ -14,7 +14,7 @@
 // kExitUsage and one line on console.err before anything else is done.
 //
 // A failed write to console.out is reported once at the end; it makes the
-// status kExitWriteFailed where it would have been kExitOk, and always for
+// status kExitIoError where it would have been kExitOk, and always for
 // --check, whose findings would be lost. A stop keeps its own status.
 //
 // Last, when the program has a console window of its own (Windows, started
