@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -20,13 +22,96 @@
 
 namespace {
 
-// The usage line's options, the second line after its indent.
-constexpr std::string_view kUsageFirstLine =
-    "[--resume | --redo N | --import FILE.csv | --check |\n";
-constexpr std::string_view kUsageSecondLinePosix =
-    "--list | --export FILE.csv | --help | --version]\n";
-constexpr std::string_view kUsageSecondLineWindows =
-    "--list | --export FILE.csv | --help | /? | --version]\n";
+constexpr Argument kNoArgument{Argument::Kind::kNothing, "", ""};
+constexpr Argument kStudentNumber{Argument::Kind::kStudentNumber, "N",
+                                  "one student number, 1 or more"};
+constexpr Argument kCsvToRead{Argument::Kind::kFileName, "FILE.csv",
+                              "one file name, the CSV file to read"};
+constexpr Argument kCsvToWrite{Argument::Kind::kFileName, "FILE.csv",
+                               "one file name, the CSV file to write"};
+
+// What the options do.
+
+int run(const Command& /*command*/, Console& console) {
+  return update_run(console);
+}
+
+int resume(const Command& /*command*/, Console& console) {
+  return update_run(console, Run_start::kResume);
+}
+
+int redo(const Command& command, Console& console) {
+  return update_run(console, Run_start::kRedo, command.student);
+}
+
+int import_csv(const Command& command, Console& console) {
+  return import_roster(console, command.file);
+}
+
+int import_dropped(const Command& command, Console& console) {
+  return import_dropped_csv(console, command.file);
+}
+
+// A check's findings are its output: when they cannot all be written, the
+// check failed, whatever it found.
+int check(const Command& /*command*/, Console& console) {
+  int status = check_roster(console);
+  console.out.flush();
+  return console.out.bad() ? kExitIoError : status;
+}
+
+int list(const Command& /*command*/, Console& console) {
+  return list_results(console);
+}
+
+int export_file(const Command& command, Console& console) {
+  return export_results(console, command.file);
+}
+
+int help(const Command& command, Console& console);
+
+int version(const Command& /*command*/, Console& console) {
+  console.out << "fitness_update " << FITNESS_UPDATE_VERSION << std::endl;
+  return kExitOk;
+}
+
+}  // namespace
+
+const std::vector<Option>& options() {
+  // name, what it takes, help line, action, where taken, where shown.
+  static const std::vector<Option> kOptions = {
+      {"--resume", kNoArgument,
+       "go on after the students already saved in stud_rec.dat", resume,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--redo", kStudentNumber,
+       "ask student N again and replace that student's saved line", redo,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--import", kCsvToRead, "write store.dat from a spreadsheet's CSV file",
+       import_csv, Platforms::kAll, Listing::kOwnLine},
+      {"--check", kNoArgument,
+       "check store.dat for mistakes; asks nothing, writes nothing", check,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--list", kNoArgument,
+       "show the class, numbered, with the saved results", list,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--export", kCsvToWrite,
+       "write the class and its results as a spreadsheet's CSV file",
+       export_file, Platforms::kAll, Listing::kOwnLine},
+      {"--help", kNoArgument, "show this text", help, Platforms::kAll,
+       Listing::kOwnLine},
+      {"-h", kNoArgument, "", help, Platforms::kAll, Listing::kUnlisted},
+      {"/?", kNoArgument, "", help, Platforms::kWindowsOnly, Listing::kBeside},
+      {"-?", kNoArgument, "", help, Platforms::kWindowsOnly,
+       Listing::kUnlisted},
+      {"--version", kNoArgument, "show the version", version, Platforms::kAll,
+       Listing::kOwnLine},
+  };
+  return kOptions;
+}
+
+namespace {
+
+// What --help says besides the options, on every platform and on each.
 
 constexpr std::string_view kAbout =
     "\n"
@@ -36,27 +121,9 @@ constexpr std::string_view kAbout =
     "and the sit-ups, and writes stud_rec.dat, one line per student, each\n"
     "saved as soon as the student is answered. What stud_rec.dat held before\n"
     "is kept in stud_rec.dat~.\n"
-    "\n"
-    "  --resume           go on after the students already saved in "
-    "stud_rec.dat\n"
-    "  --redo N           ask student N again and replace that student's "
-    "saved line\n"
-    "  --import FILE.csv  write store.dat from a spreadsheet's CSV file\n"
-    "  --check            check store.dat for mistakes; asks nothing, writes "
-    "nothing\n"
-    "  --list             show the class, numbered, with the saved results\n"
-    "  --export FILE.csv  write the class and its results as a spreadsheet's "
-    "CSV file\n";
-constexpr std::string_view kHelpOptionPosix =
-    "  --help             show this text\n";
-constexpr std::string_view kHelpOptionWindows =
-    "  --help, /?         show this text\n";
-constexpr std::string_view kSlashOptionsWindows =
-    "  Each option may also be written /resume, /redo N, /import FILE.csv,\n"
-    "  /check, /list, /export FILE.csv, /help, /h, -? or /version.\n";
+    "\n";
 
 constexpr std::string_view kStatuses =
-    "  --version          show the version\n"
     "\n"
     "Exit status:\n"
     "   0  every student saved (--check: nothing found)\n"
@@ -98,35 +165,47 @@ constexpr std::string_view kInterruptsWindows =
     "\n"
     "More in the manual: fitness_update.txt, beside fitness_update.exe\n";
 
+// The usage line fills 80 columns as it would for a program started as
+// fitness_update, however it was started; the prose fills 72.
+constexpr std::string_view kUsageAsStarted = "Usage: fitness_update ";
+constexpr std::size_t kUsageWidth = 80;
+constexpr std::size_t kProseWidth = 72;
+
+bool taken_here(const Option& option) {
+  return option.platforms == Platforms::kAll || platform::kWindows;
+}
+
+// The option that `option` spells: itself when it has a help line, else the
+// nearest option above that has one.
+const Option& spelled(const Option& option) {
+  const Option* named = &option;
+  for (const Option& row : options()) {
+    if (!row.help.empty()) named = &row;
+    if (&row == &option) return *named;
+  }
+  return option;
+}
+
+// `option` with a slash in place of its dashes ("/resume", "/h"); "" for
+// one without dashes.
+std::string slash_name(const Option& option) {
+  std::size_t start = option.name.find_first_not_of('-');
+  if (start == 0 || start == std::string_view::npos) return "";
+  return "/" + std::string(option.name.substr(start));
+}
+
+// `option` with what it takes, as --help shows it: "--redo N".
+std::string shown(std::string_view name, const Option& option) {
+  std::string text(name);
+  if (!option.argument.shown.empty()) {
+    text += ' ';
+    text.append(option.argument.shown);
+  }
+  return text;
+}
+
 // " (try 'fitness_update --help')", as the operator started the program.
 std::string try_help() { return " (try '" + command("--help") + "')"; }
-
-enum class Action {
-  kRun,
-  kResume,
-  kRedo,
-  kImport,
-  kDroppedCsv,
-  kCheck,
-  kHelp,
-  kVersion,
-  kList,
-  kExport
-};
-
-// What the command line asks for; `usage_error` holds the message when it
-// asks for nothing the program does.
-struct Choice {
-  Action action = Action::kRun;
-  std::int32_t student = 0;  // kRedo
-  std::string file;          // kImport, kDroppedCsv, kExport
-  std::string usage_error;
-};
-
-// The options by their long names, as --help lists them.
-constexpr std::string_view kOptions[] = {"--resume", "--redo",   "--import",
-                                         "--check",  "--list",   "--export",
-                                         "--help",   "--version"};
 
 std::string lower_case(std::string_view text) {
   std::string lower(text);
@@ -136,27 +215,20 @@ std::string lower_case(std::string_view text) {
   return lower;
 }
 
-// The long name of the option `argument` spells, "" for none: the long
-// names, -h, and on Windows also /? and -?, and each name with a slash in
-// any case (/resume, /H).
-std::string option_of(const std::string& argument) {
-  if (argument == "-h") return "--help";
-  for (std::string_view option : kOptions) {
-    if (argument == option) return std::string(option);
+// The option that `argument` spells here, null for none: an option's name,
+// and on Windows also its slash name in any case (/resume, /H).
+const Option* option_of(const std::string& argument) {
+  for (const Option& option : options()) {
+    if (taken_here(option) && argument == option.name) return &option;
   }
-  if (!platform::kWindows) return "";
-  if (argument == "/?" || argument == "-?") return "--help";
-  if (argument.size() < 2 || argument[0] != '/') return "";
-  std::string name = lower_case(argument.substr(1));
-  if (name == "h") return "--help";
-  for (std::string_view option : kOptions) {
-    if (name == option.substr(2)) return std::string(option);
+  if (!platform::kWindows || argument.size() < 2 || argument[0] != '/') {
+    return nullptr;
   }
-  return "";
-}
-
-bool is_option(const std::string& argument) {
-  return !option_of(argument).empty();
+  std::string name = lower_case(argument);
+  for (const Option& option : options()) {
+    if (name == slash_name(option)) return &option;
+  }
+  return nullptr;
 }
 
 // Whether `a` becomes `b` by one letter added, dropped, changed or swapped
@@ -173,22 +245,29 @@ bool one_edit_apart(std::string_view a, std::string_view b) {
          a.substr(i + 2) == b.substr(i + 2);  // swapped
 }
 
-// The option that `argument` most likely meant, "" for none: one written in
-// another case, with other dashes (or with a slash, or as -?, on POSIX), or
-// one letter apart from it.
-std::string near_option(const std::string& argument) {
-  if (argument == "-?" || argument == "/?" || argument == "/h" ||
-      argument == "/H") {
-    return "--help";
+// The option that `argument`, which spells none here, most likely meant,
+// null for none: one taken on another platform (/?, and on POSIX the slash
+// names in any case), or a long option written in another case, with other
+// dashes or one letter apart.
+const Option* near_option(const std::string& argument) {
+  std::string lower = lower_case(argument);
+  for (const Option& option : options()) {
+    std::string slash = slash_name(option);
+    if (argument == option.name || (!slash.empty() && lower == slash)) {
+      return &spelled(option);
+    }
   }
   std::size_t start = argument.find_first_not_of("-/");
-  if (start == std::string::npos) return "";
+  if (start == std::string::npos) return nullptr;
   std::string name = lower_case(argument.substr(start));
-  if (name.size() < 3) return "";
-  for (std::string_view option : kOptions) {
-    if (one_edit_apart(name, option.substr(2))) return std::string(option);
+  if (name.size() < 3) return nullptr;
+  for (const Option& option : options()) {
+    if (option.name.substr(0, 2) == "--" &&
+        one_edit_apart(name, option.name.substr(2))) {
+      return &option;
+    }
   }
-  return "";
+  return nullptr;
 }
 
 // `text` as a command line takes it: between double quotes when it holds a
@@ -228,6 +307,22 @@ bool is_readable_file(const std::string& path) {
   return true;
 }
 
+// Takes `text` into `command` as what `argument` asks for; false when it is
+// not that.
+[[nodiscard]] bool take(const Argument& argument, const std::string& text,
+                        Command& command) {
+  switch (argument.kind) {
+    case Argument::Kind::kNothing:
+      return true;
+    case Argument::Kind::kStudentNumber:
+      return parse_student_number(text, &command.student);
+    case Argument::Kind::kFileName:
+      command.file = text;
+      return !text.empty();
+  }
+  return false;
+}
+
 // `argument` between single quotes, control characters escaped.
 std::string in_single_quotes(const std::string& argument) {
   std::string quoted = quote(argument);
@@ -237,14 +332,16 @@ std::string in_single_quotes(const std::string& argument) {
 // Why `argument`, which spells no option, is refused; `after` is the option
 // it follows, "" for none.
 std::string unexpected(const std::string& argument, const std::string& after) {
-  std::string near = near_option(argument);
+  const Option* near = near_option(argument);
   bool option_like =
       !argument.empty() && (argument[0] == '-' || argument[0] == '/');
   std::string what = (option_like && after.empty() ? "unknown option "
                                                    : "unexpected argument ") +
                      in_single_quotes(argument);
   if (!after.empty()) what += " after " + after;
-  if (!near.empty()) return what + "; did you mean " + near + "?";
+  if (near != nullptr) {
+    return what + "; did you mean " + std::string(near->name) + "?";
+  }
   return what + try_help();
 }
 
@@ -259,146 +356,154 @@ std::string lone_argument(const std::string& argument) {
   return unexpected(argument, "");
 }
 
-Choice parse(const std::vector<std::string>& arguments) {
-  Choice choice;
-  if (arguments.empty()) return choice;
-  if (is_dropped_csv(arguments)) {
-    choice.action = Action::kDroppedCsv;
-    choice.file = arguments[0];
-    return choice;
-  }
-  const std::string option = option_of(arguments[0]);
-  if (option == "--redo") {
-    choice.action = Action::kRedo;
-    if (arguments.size() != 2 ||
-        !parse_student_number(arguments[1], &choice.student)) {
-      choice.usage_error =
-          "--redo takes one student number, 1 or more" + try_help();
+// `words` after `start`, a blank between two on a line, broken into lines
+// of at most `width` columns; a line after the first begins with `indent`,
+// and `start` and `indent` count as `start_width` columns.
+void fill(std::ostream& out, std::string_view start, std::string_view indent,
+          std::size_t start_width, const std::vector<std::string>& words,
+          std::size_t width) {
+  out << start;
+  std::size_t column = start_width;
+  bool line_empty = true;
+  for (const std::string& word : words) {
+    if (!line_empty && column + 1 + word.size() > width) {
+      out << '\n' << indent;
+      column = start_width;
+      line_empty = true;
     }
-    return choice;
-  }
-  if (option == "--import") {
-    choice.action = Action::kImport;
-    if (arguments.size() != 2 || arguments[1].empty()) {
-      choice.usage_error =
-          "--import takes one file name, the CSV file to read" + try_help();
-    } else {
-      choice.file = arguments[1];
+    if (!line_empty) {
+      out << ' ';
+      ++column;
     }
-    return choice;
+    out << word;
+    column += word.size();
+    line_empty = false;
   }
-  if (option == "--export") {
-    choice.action = Action::kExport;
-    if (arguments.size() != 2 || arguments[1].empty()) {
-      choice.usage_error =
-          "--export takes one file name, the CSV file to write" + try_help();
-    } else {
-      choice.file = arguments[1];
-    }
-    return choice;
-  }
-  if (option.empty()) {
-    choice.usage_error = arguments.size() == 1 ? lone_argument(arguments[0])
-                                               : unexpected(arguments[0], "");
-    return choice;
-  }
-  if (arguments.size() > 1) {
-    choice.usage_error = is_option(arguments[1])
-                             ? "give one option at most" + try_help()
-                             : unexpected(arguments[1], option);
-    return choice;
-  }
-  choice.action = option == "--resume"    ? Action::kResume
-                  : option == "--check"   ? Action::kCheck
-                  : option == "--version" ? Action::kVersion
-                  : option == "--list"    ? Action::kList
-                                          : Action::kHelp;
-  return choice;
+  out << '\n';
 }
 
-void write_help(std::ostream& out) {
-  // The usage line names the program as it was started; its second line
-  // lines up under the first's options.
-  std::string start = "Usage: " + command("");
-  out << start << ' ' << kUsageFirstLine << std::string(start.size() + 1, ' ');
-  if (platform::kWindows) {
-    out << kUsageSecondLineWindows << kAbout << kHelpOptionWindows
-        << kSlashOptionsWindows << kStatuses << kInterruptsWindows;
-  } else {
-    out << kUsageSecondLinePosix << kAbout << kHelpOptionPosix << kStatuses
-        << kInterruptsPosix;
+// "Usage: fitness_update [--resume | --redo N | ... | --version]", named as
+// the program was started, its lines after the first under the first's
+// options.
+void write_usage(std::ostream& out) {
+  std::vector<std::string> words;
+  for (const Option& option : options()) {
+    if (!taken_here(option) || option.listing == Listing::kUnlisted) continue;
+    if (!words.empty()) words.back() += " |";
+    words.push_back(shown(option.name, option));
   }
-  out << std::flush;
+  if (words.empty()) return;
+  words.front().insert(0, "[");
+  words.back() += "]";
+  std::string start = "Usage: " + command("") + " ";
+  fill(out, start, std::string(start.size(), ' '), kUsageAsStarted.size(),
+       words, kUsageWidth);
 }
 
-int perform(const Choice& choice, Console& console) {
-  switch (choice.action) {
-    case Action::kRun:
-      return update_run(console);
-    case Action::kResume:
-      return update_run(console, Run_start::kResume);
-    case Action::kRedo:
-      return update_run(console, Run_start::kRedo, choice.student);
-    case Action::kImport:
-      return import_roster(console, choice.file);
-    case Action::kDroppedCsv:
-      return import_dropped_csv(console, choice.file);
-    case Action::kCheck:
-      return check_roster(console);
-    case Action::kList:
-      return list_results(console);
-    case Action::kExport:
-      return export_results(console, choice.file);
-    case Action::kHelp:
-      write_help(console.out);
-      return kExitOk;
-    case Action::kVersion:
-      console.out << "fitness_update " << FITNESS_UPDATE_VERSION << std::endl;
-      return kExitOk;
+// "Each option may also be written /resume, ... or /version.": the
+// spellings the usage line does not show.
+void write_other_spellings(std::ostream& out) {
+  std::vector<std::string> spellings;
+  for (const Option& option : options()) {
+    if (!taken_here(option)) continue;
+    if (option.platforms == Platforms::kAll) {
+      std::string slash = slash_name(option);
+      if (!slash.empty()) spellings.push_back(shown(slash, option));
+    } else if (option.listing == Listing::kUnlisted) {
+      spellings.emplace_back(option.name);
+    }
   }
+  std::vector<std::string> words = {"Each", "option", "may",
+                                    "also", "be",     "written"};
+  for (std::size_t i = 0; i < spellings.size(); ++i) {
+    const std::size_t left = spellings.size() - i;
+    words.push_back(spellings[i] + (left > 2 ? "," : left == 2 ? " or" : "."));
+  }
+  fill(out, "  ", "  ", 2, words, kProseWidth);
+}
+
+// A help line: the option, its other spellings beside it, its help.
+struct Help_line {
+  std::string names;
+  std::string_view help;
+  bool other_platform_spelling = false;  // beside it; the others follow it
+};
+
+// "  --redo N           ask student N again ...", one line per option
+// listed with a line of its own, the helps in one column.
+void write_option_lines(std::ostream& out) {
+  std::vector<Help_line> lines;
+  for (const Option& option : options()) {
+    if (!taken_here(option)) continue;
+    if (option.listing == Listing::kOwnLine) {
+      lines.push_back({shown(option.name, option), option.help, false});
+    } else if (option.listing == Listing::kBeside && !lines.empty()) {
+      lines.back().names += ", " + std::string(option.name);
+      if (option.platforms != Platforms::kAll) {
+        lines.back().other_platform_spelling = true;
+      }
+    }
+  }
+  std::size_t widest = 0;
+  for (const Help_line& line : lines) {
+    widest = std::max(widest, line.names.size());
+  }
+  bool others_told = false;
+  for (const Help_line& line : lines) {
+    out << "  " << line.names
+        << std::string(widest + 2 - line.names.size(), ' ') << line.help
+        << '\n';
+    if (line.other_platform_spelling && !others_told) {
+      write_other_spellings(out);
+      others_told = true;
+    }
+  }
+}
+
+int help(const Command& /*command*/, Console& console) {
+  std::ostream& out = console.out;
+  write_usage(out);
+  out << kAbout;
+  write_option_lines(out);
+  out << kStatuses
+      << (platform::kWindows ? kInterruptsWindows : kInterruptsPosix)
+      << std::flush;
   return kExitOk;
-}
-
-// A console window that closes with the program would take its last lines
-// along: there the program waits for Enter before it ends.
-void wait_before_window_closes(Console& console) {
-  // A prompt left open there was ended by the echo of the Enter that
-  // answered it: the text starts a line of its own as it stands.
-  if (!platform::console_window_of_its_own()) return;
-  console.out << "Press Enter to close this window." << std::endl;
-  if (console.in.good()) {
-    console.in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    return;
-  }
-  // The answers have ended (a Ctrl-Z line, say): ask the console itself.
-  char c = 0;
-  int error = 0;
-  while (platform::read_some(platform::kStandardInput, &c, 1, &error) == 1 &&
-         c != '\n') {
-  }
 }
 
 }  // namespace
 
-int fitness_update(const std::vector<std::string>& arguments,
-                   Console& console) {
-  Choice choice = parse(arguments);
-  int status = kExitUsage;
-  if (choice.usage_error.empty()) {
-    status = perform(choice, console);
-  } else {
-    report(console.err, choice.usage_error);
+Command parse_command_line(const std::vector<std::string>& arguments) {
+  Command command;
+  if (arguments.empty()) {
+    command.action = run;
+    return command;
   }
-  console.out.flush();
-  if (console.out.bad()) {
-    int error = console.out_error();
-    report(console.err, "standard output",
-           error != 0 ? platform::error_text(error) : "write failed");
-    // A check's findings are its output; a stop keeps its own status.
-    if (status == kExitOk || choice.action == Action::kCheck) {
-      status = kExitWriteFailed;
+  if (is_dropped_csv(arguments)) {
+    command.action = import_dropped;
+    command.file = arguments[0];
+    return command;
+  }
+  const Option* option = option_of(arguments[0]);
+  if (option == nullptr) {
+    command.usage_error = arguments.size() == 1 ? lone_argument(arguments[0])
+                                                : unexpected(arguments[0], "");
+    return command;
+  }
+  const std::string name(spelled(*option).name);
+  if (option->argument.kind != Argument::Kind::kNothing) {
+    if (arguments.size() != 2 ||
+        !take(option->argument, arguments[1], command)) {
+      command.usage_error =
+          name + " takes " + std::string(option->argument.wanted) + try_help();
+      return command;
     }
+  } else if (arguments.size() > 1) {
+    command.usage_error = option_of(arguments[1]) != nullptr
+                              ? "give one option at most" + try_help()
+                              : unexpected(arguments[1], name);
+    return command;
   }
-  wait_before_window_closes(console);
-  return status;
+  command.action = option->action;
+  return command;
 }

@@ -1,26 +1,68 @@
 #ifndef FITNESS_UPDATE_COMMAND_LINE_H_
 #define FITNESS_UPDATE_COMMAND_LINE_H_
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console.h"
 
-// The program as started with `arguments` (those after its name): no
-// argument runs the update; --resume resumes it; --redo N asks student N
-// again; --import FILE writes the roster from a CSV file; --check checks the
-// roster; --help (-h, and /? on Windows) and --version write their text to
-// console.out. Anything else, or more than one option, is refused with
-// kExitUsage and one line on console.err before anything else is done.
-//
-// A failed write to console.out is reported once at the end; it makes the
-// status kExitWriteFailed where it would have been kExitOk, and always for
-// --check, whose findings would be lost. A stop keeps its own status.
-//
-// Last, when the program has a console window of its own (Windows, started
-// from Explorer), asks for Enter on console.out and waits for a line from
-// standard input, so that the window does not close before it is read.
-// Returns the exit status.
-int fitness_update(const std::vector<std::string>& arguments, Console& console);
+// The program's command line: one table, options(), with a row per option,
+// from which come the parsing, what each option does and --help.
+
+// What the arguments ask for.
+struct Command {
+  // Does it on the console and returns the exit status; null when the
+  // arguments are refused.
+  int (*action)(const Command& command, Console& console) = nullptr;
+  std::int32_t student = 0;  // the N of --redo N
+  std::string file;          // the CSV file to import, export or offer
+  std::string usage_error;   // why the arguments are refused; "" if taken
+};
+
+// Where an option is taken.
+enum class Platforms { kAll, kWindowsOnly };
+
+// Where --help shows an option.
+enum class Listing {
+  kOwnLine,   // in the usage line and on a help line of its own
+  kBeside,    // in the usage line, and on the help line of the option it spells
+  kUnlisted,  // nowhere, but on Windows among the other spellings
+};
+
+// What an option takes after it.
+struct Argument {
+  enum class Kind { kNothing, kStudentNumber, kFileName };
+  Kind kind;
+  std::string_view shown;   // as --help shows it: "N"
+  std::string_view wanted;  // as a refusal asks for it: "one student number"
+};
+
+// One row of the table.
+struct Option {
+  std::string_view name;  // as typed: "--redo", "-h", "/?"
+  Argument argument;
+  // Its help line; "" for another spelling of the nearest option above that
+  // has one.
+  std::string_view help;
+  int (*action)(const Command& command, Console& console);
+  Platforms platforms;
+  Listing listing;
+};
+
+// Every option, those taken on other platforms too, in the order --help
+// shows them.
+const std::vector<Option>& options();
+
+// The command that `arguments` (those after the program's name) spell: none
+// runs the update; one option, with what it takes, does what its row says;
+// on Windows, a CSV file dropped on the program asks to import it, and each
+// option may also be written with a slash in place of its dashes, in any
+// case (/resume, /H). Anything else, or a second option, is refused: the
+// usage_error names the option most likely meant, or --help; for a lone CSV
+// file, how to import it. Opens nothing but, for a lone argument ending in
+// .csv, that file to see whether it can be read.
+Command parse_command_line(const std::vector<std::string>& arguments);
 
 #endif  // FITNESS_UPDATE_COMMAND_LINE_H_

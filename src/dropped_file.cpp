@@ -51,11 +51,11 @@ int import_dropped_csv(Console& console, const std::string& path) {
   console.out << "Make " << folder << kRosterFile << " from " << name
               << "? Press Enter to import, or close this window:" << std::flush;
   std::string enter;
-  if (!std::getline(console.in, enter)) return kExitInputEnded;
+  if (!std::getline(console.in, enter)) return kExitIncomplete;
   int error = 0;
   if (!folder.empty() && !platform::change_folder(folder.c_str(), &error)) {
     report(console.err, folder, platform::error_text(error));
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   return import_roster(console, name);
 }

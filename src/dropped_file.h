@@ -19,8 +19,8 @@
 // the folder that holds it ("Make C:\Classes\4B\store.dat from
 // class4b.csv? Press Enter to import, or close this window:"), and after an
 // Enter imports it there as --import does (see import_roster). When the
-// answers end instead, nothing is read or changed (kExitInputEnded); a
-// folder that cannot be entered is kExitNoRoster after one line on
+// answers end instead, nothing is read or changed (kExitIncomplete); a
+// folder that cannot be entered is kExitNoInput after one line on
 // console.err. Returns the exit status.
 int import_dropped_csv(Console& console, const std::string& path);
 

@@ -1,30 +1,47 @@
 #ifndef FITNESS_UPDATE_EXIT_STATUS_H_
 #define FITNESS_UPDATE_EXIT_STATUS_H_
 
-// The program's exit statuses; those above 1 follow sysexits.h.
+// The program's exit statuses, named by what they mean; those above 1
+// follow sysexits.h.
 
-// Every counted student was saved (or, for a check, nothing was found).
+// Done: every counted student was saved; or a check found nothing; or
+// --help, --version, --list, --export or an import did what it was asked.
 inline constexpr int kExitOk = 0;
-// The answers ended, or standard input failed, before the last student (or,
-// for a check, only likely mistakes were found).
-inline constexpr int kExitInputEnded = 1;
+// Not done through to the end: the answers ended, or standard input failed,
+// before the last student (or before a dropped CSV file's import was
+// confirmed); or a check found only likely mistakes.
+inline constexpr int kExitIncomplete = 1;
 // The arguments are refused (one the program does not take, two options, an
 // option without what it takes), or --redo names a student past the
 // roster's count.
 inline constexpr int kExitUsage = 64;
-// The roster has no count, or a student line is missing or too short; or a
-// results file to resume from is not this roster's.
-inline constexpr int kExitBadRoster = 65;
-// The roster (or another file to read) cannot be opened or read.
-inline constexpr int kExitNoRoster = 66;
+// A file holds what the program cannot take: the roster has no count, a
+// student line is missing or too short, or it is a UTF-16 file; the results
+// file is not this roster's, or the student to redo is not saved yet; a CSV
+// file to import is a UTF-16 file, holds refusals, no students or too many.
+inline constexpr int kExitDataError = 65;
+// A file to read cannot be opened or read: the roster, the results file
+// (--resume, --redo, --list, --export), or a CSV file to import (also one
+// that is no ordinary file, or that changed while it was read); or the
+// folder of a dropped CSV file cannot be entered.
+inline constexpr int kExitNoInput = 66;
 // A fault of the program itself: a roster it wrote fails its own check.
 inline constexpr int kExitSoftware = 70;
-// The results file cannot be opened for writing, is the roster itself, or
-// its previous contents cannot be kept.
+// A file cannot be made or replaced: the results file cannot be opened for
+// writing, is the roster or a kept copy, or its previous contents cannot be
+// kept; a new roster, its temporary or the copy of the old one cannot be
+// made, the roster to replace cannot be opened, locked or is no ordinary
+// file, or the CSV file is the roster itself; an export's file cannot be
+// made or is one of the program's own files.
 inline constexpr int kExitCannotCreate = 73;
-// A write to the results file (or to standard output) failed.
-inline constexpr int kExitWriteFailed = 74;
-// Another run of the program holds the file.
+// A write failed: to the results file or its replacement (also when another
+// program replaced the file while a run wrote it), to a roster being
+// written, to an export's file, or to standard output (which fails a check,
+// and a run that would have ended kExitOk).
+inline constexpr int kExitIoError = 74;
+// A file is in use: another run of the program holds the results file or
+// the roster, or is writing a roster or an export's file; or another program
+// has the results file or an export's file open (Windows).
 inline constexpr int kExitInUse = 75;
 
 #endif  // FITNESS_UPDATE_EXIT_STATUS_H_

@@ -285,8 +285,8 @@ int export_results(Console& console, const std::string& path) {
                                        "; nothing was changed");
   }
   auto write_failed = [&]() {
-    return fail(kExitWriteFailed, std::string(platform::error_text(error)) +
-                                      "; " + path + " was not changed");
+    return fail(kExitIoError, std::string(platform::error_text(error)) + "; " +
+                                  path + " was not changed");
   };
   std::string pending(kByteOrderMark);
   pending += csv_header(format);

@@ -26,7 +26,7 @@
 // never the roster, stud_rec.dat or a kept copy (73). A file another
 // program holds open (a spreadsheet on Windows) or another export writes is
 // refused with kExitInUse; a file that cannot be made gives
-// kExitCannotCreate, a failed write kExitWriteFailed. Each failure leaves
+// kExitCannotCreate, a failed write kExitIoError. Each failure leaves
 // FILE.csv as it was and says why in one line on console.err. On success a
 // line on console.out says what was written. Returns the exit status.
 int export_results(Console& console, const std::string& path);

@@ -2,8 +2,8 @@
 // physical-fitness test. Reads the roster "store.dat", asks the operator for
 // each student's results and writes "stud_rec.dat".
 
-#include "command_line.h"
 #include "console.h"
+#include "fitness_update.h"
 #include "message.h"
 #include "platform.h"
 

@@ -127,7 +127,7 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
     }
   }
   if (saved.students < student) {
-    return Stop{kExitBadRoster, kResultsFile,
+    return Stop{kExitDataError, kResultsFile,
                 "student " + std::to_string(student) +
                     " is not saved yet; run 'fitness_update --resume' to go on "
                     "from student " +

@@ -15,7 +15,7 @@
 // checks every saved line as --resume does, asks student `student` again and
 // replaces that student's line, every other byte of the file as it was (see
 // Results_file::replace_line), then says the old and the new results. A
-// student outside the roster (kExitUsage) or not saved yet (kExitBadRoster)
+// student outside the roster (kExitUsage) or not saved yet (kExitDataError)
 // is refused. Cut short, the file stays as it was.
 [[nodiscard]] Step redo_student_line(Console& console, Roster& roster,
                                      Results_file& results,

@@ -47,7 +47,7 @@ Step Results_file::open(int roster_fd, bool must_exist) {
     int fd = platform::open_for_reading(kResultsFile, &error);
     if (fd < 0) {
       missing_ = platform::error_kind(error) == platform::Error_kind::kNotFound;
-      return failure(kExitNoRoster, kResultsFile, error);
+      return failure(kExitNoInput, kResultsFile, error);
     }
     (void)platform::close(fd, &error);
   }
@@ -275,7 +275,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
   started_ = true;
   int error = 0;
   if (!platform::cut_to(fd_, length, &error)) {
-    return failure(kExitWriteFailed, kResultsFile, error);
+    return failure(kExitIoError, kResultsFile, error);
   }
   out_.attach(fd_, length);
   out_.set_line_end(line_end);
@@ -283,7 +283,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
   if (length == 0) {
     out_ << count << '\n';
     out_.flush();
-    if (!out_) return failure(kExitWriteFailed, kResultsFile, out_.error());
+    if (!out_) return failure(kExitIoError, kResultsFile, out_.error());
   }
   progress_.set_saved(saved_, out_.flushed_length());
   return sync();
@@ -291,10 +291,10 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
 
 Step Results_file::line_written() {
   if (sync_error_ != 0) {
-    return failure(kExitWriteFailed, kResultsFile, sync_error_, true);
+    return failure(kExitIoError, kResultsFile, sync_error_, true);
   }
   if (!out_) {
-    return failure(kExitWriteFailed, kResultsFile, out_.error(), true);
+    return failure(kExitIoError, kResultsFile, out_.error(), true);
   }
   ++saved_;
   progress_.set_saved(saved_, out_.flushed_length());
@@ -308,7 +308,7 @@ Step Results_file::sync() {
   int error = 0;
   if (!platform::sync(fd_, &error)) {
     sync_error_ = error;
-    return failure(kExitWriteFailed, kResultsFile, error, true);
+    return failure(kExitIoError, kResultsFile, error, true);
   }
   synced_ = out_.flushed_length();
   if (started_ && !renamed_over_) renamed_over_ = check_still_named();
@@ -327,12 +327,12 @@ Step Results_file::check_still_named() {
   std::string reason =
       "was replaced by another program while this run wrote it; ";
   if (!ok) {
-    return Stop{kExitWriteFailed, kResultsFile,
+    return Stop{kExitIoError, kResultsFile,
                 reason + "the " + counted(saved_, "student") +
                     " written could not be saved beside it (" +
                     error_text(error) + ")"};
   }
-  return Stop{kExitWriteFailed, kResultsFile,
+  return Stop{kExitIoError, kResultsFile,
               reason + "the " + counted(saved_, "student") + " written " +
                   (saved_ == 1 ? "is" : "are") + " saved whole in " + name};
 }
@@ -344,23 +344,23 @@ bool Results_file::sync_before_wait(void* results_file) {
 Step Results_file::sync_failure() const {
   if (renamed_over_) return renamed_over_;
   if (sync_error_ == 0) return std::nullopt;
-  return failure(kExitWriteFailed, kResultsFile, sync_error_, true);
+  return failure(kExitIoError, kResultsFile, sync_error_, true);
 }
 
 Step Results_file::close() {
   if (fd_ < 0) return std::nullopt;
   Step step;
   out_.flush();
-  if (!out_) step = failure(kExitWriteFailed, kResultsFile, out_.error());
+  if (!out_) step = failure(kExitIoError, kResultsFile, out_.error());
   if (!step && sync()) {
     step = renamed_over_ ? renamed_over_
-                         : failure(kExitWriteFailed, kResultsFile, sync_error_);
+                         : failure(kExitIoError, kResultsFile, sync_error_);
   }
   out_.close();
   progress_.watch_results(-1);
   int error = 0;
   if (!platform::close(fd_, &error) && !step) {
-    step = failure(kExitWriteFailed, kResultsFile, error);
+    step = failure(kExitIoError, kResultsFile, error);
   }
   fd_ = -1;
   return step;
@@ -432,7 +432,7 @@ Step Results_file::replace_line(std::string_view replacement,
   replacement_.abandon();
   progress_.set_temporary(nullptr);
   if (!ok) {
-    return Stop{kExitWriteFailed, kResultsFile,
+    return Stop{kExitIoError, kResultsFile,
                 error_text(error) + "; " + kResultsFile + " was not changed"};
   }
   return std::nullopt;

@@ -33,7 +33,7 @@ bool count_field(std::string_view field) {
 }
 
 Stop changed(const char* file) {
-  return Stop{kExitNoRoster, file,
+  return Stop{kExitNoInput, file,
               "changed while it was read; nothing was changed"};
 }
 
@@ -152,7 +152,7 @@ Step Results_table::open() {
     int error = 0;
     Results_file::Line count_line;
     if (!results_.rewind(&error)) {
-      return Stop{kExitNoRoster, kResultsFile, platform::error_text(error)};
+      return Stop{kExitNoInput, kResultsFile, platform::error_text(error)};
     }
     if (!results_.read_line(&count_line)) return changed(kResultsFile);
   }
@@ -183,7 +183,7 @@ Step Results_table::next(Table_row* row, bool* done) {
     Results_file::Line saved_line;
     if (!results_.read_line(&saved_line) || !saved_line.complete) {
       if (results_.read_error() != 0) {
-        return Stop{kExitNoRoster, kResultsFile,
+        return Stop{kExitNoInput, kResultsFile,
                     platform::error_text(results_.read_error())};
       }
       return changed(kResultsFile);

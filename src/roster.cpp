@@ -59,10 +59,10 @@ Step Roster::open() {
   int error = 0;
   fd_ = platform::open_for_reading(kRosterFile, &error);
   if (fd_ < 0 && error == ENOENT) {
-    return Stop{kExitNoRoster, "", no_roster(platform::current_folder())};
+    return Stop{kExitNoInput, "", no_roster(platform::current_folder())};
   }
   if (fd_ < 0) {
-    return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+    return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
   }
   switch (platform::lock(fd_, /*exclusive=*/false, &error)) {
     case platform::Lock::kTaken:
@@ -70,14 +70,14 @@ Step Roster::open() {
     case platform::Lock::kBusy:
       return Stop{kExitInUse, kRosterFile, in_use(fd_)};
     case platform::Lock::kFailed:
-      return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+      return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
   }
   bool utf16 = false;
   if (!roster_saved_as_utf16(fd_, &utf16, &error)) {
-    return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+    return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
   }
   if (utf16)
-    return Stop{kExitBadRoster, kRosterFile, std::string(kSavedAsUtf16)};
+    return Stop{kExitDataError, kRosterFile, std::string(kSavedAsUtf16)};
   return read_count();
 }
 
@@ -98,7 +98,7 @@ Step Roster::read_count() {
 Step Roster::rewind() {
   int error = 0;
   if (!platform::seek(fd_, 0, &error)) {
-    return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+    return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
   }
   return read_count();
 }
@@ -106,19 +106,19 @@ Step Roster::rewind() {
 Step Roster::check_before_run(Roster_findings* likely) {
   int error = 0;
   if (!platform::seek(fd_, 0, &error)) {
-    return Stop{kExitNoRoster, kRosterFile, platform::error_text(error)};
+    return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
   }
   Roster_findings findings;
   {
     Text_input whole(fd_);
     whole.skip_byte_order_mark();
     if (!find_roster_mistakes(whole, likely != nullptr, &findings)) {
-      return Stop{kExitNoRoster, kRosterFile,
+      return Stop{kExitNoInput, kRosterFile,
                   platform::error_text(whole.error())};
     }
   }
   if (!findings.stopping.empty()) {
-    return Stop{kExitBadRoster, kRosterFile,
+    return Stop{kExitDataError, kRosterFile,
                 findings.stopping + "; nothing was changed"};
   }
   if (likely != nullptr) *likely = std::move(findings);
@@ -126,18 +126,18 @@ Step Roster::check_before_run(Roster_findings* likely) {
 }
 
 Step Roster::unreadable() const {
-  return Stop{kExitNoRoster, kRosterFile, platform::error_text(in_.error())};
+  return Stop{kExitNoInput, kRosterFile, platform::error_text(in_.error())};
 }
 
 Step Roster::no_count(const std::string& taken) {
   if (in_.error() != 0) return unreadable();
   if (in_.eof() && taken.empty()) {
-    return Stop{kExitBadRoster, kRosterFile, "no student count in the file"};
+    return Stop{kExitDataError, kRosterFile, "no student count in the file"};
   }
   in_.clear();
   std::string rest;
   std::getline(in_, rest);
-  return Stop{kExitBadRoster, kRosterFile,
+  return Stop{kExitDataError, kRosterFile,
               "student count " + why_not_whole_number(taken, rest)};
 }
 
@@ -154,17 +154,17 @@ Step Roster::read_student(std::int32_t student, Studrec& record,
   if (in_.error() != 0) return unreadable();
   if (line_missing) {
     return Stop{
-        kExitBadRoster, kRosterFile,
+        kExitDataError, kRosterFile,
         student_of(student, count_) + ": line missing, the roster ends early"};
   }
   if (in_) return std::nullopt;
   if (student == 1 && !count_line_rest_.empty()) {
     // The first student line was the rest of the count line.
-    return Stop{kExitBadRoster, kRosterFile,
+    return Stop{kExitDataError, kRosterFile,
                 "count line " + quote(count_line_rest_) +
                     ": nothing may follow the count on its line"};
   }
-  return Stop{kExitBadRoster, kRosterFile,
+  return Stop{kExitDataError, kRosterFile,
               student_of(student, count_) + ": line shorter than " +
                   std::to_string(Studrec::kMinLineLength) + " characters"};
 }

@@ -52,7 +52,7 @@ class Findings {
   bool wants_likely() const { return likely_too_; }
   int count() const { return count_; }
   int status() const {
-    return stops_ ? kExitBadRoster : count_ > 0 ? kExitInputEnded : kExitOk;
+    return stops_ ? kExitDataError : count_ > 0 ? kExitIncomplete : kExitOk;
   }
 
  private:
@@ -358,15 +358,15 @@ int check_roster(Console& console) {
   bool utf16 = false;
   if (!roster && error == ENOENT) {
     report(console.err, no_roster(platform::current_folder()));
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   if (!roster || !roster_saved_as_utf16(roster.descriptor(), &utf16, &error)) {
     report(console.err, kRosterFile, platform::error_text(error));
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   if (utf16) {
     report(console.err, kRosterFile, kSavedAsUtf16);
-    return kExitBadRoster;
+    return kExitDataError;
   }
   // The roster as a run reads it: CR LF as LF, a byte order mark dropped.
   roster.skip_byte_order_mark();
@@ -374,7 +374,7 @@ int check_roster(Console& console) {
   std::int32_t students_read = 0;
   if (!check_lines(roster, findings, students_read)) {
     report(console.err, kRosterFile, platform::error_text(roster.error()));
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   console.out << kRosterFile << ": " << counted(students_read, "student")
               << ", " << counted(findings.count(), "finding") << std::endl;

@@ -15,15 +15,15 @@
 // of a small one. Reads nothing else and changes no file; asks nothing.
 // Writes each finding to console.err as
 // "fitness_update: store.dat: line N: WHAT" and a summary line to
-// console.out. Returns kExitBadRoster when a finding would stop a run (no
+// console.out. Returns kExitDataError when a finding would stop a run (no
 // count, something after the count on its line, fewer student lines than
-// the count, a line too short), kExitInputEnded (1) when only likely
+// the count, a line too short), kExitIncomplete (1) when only likely
 // mistakes were found (a sex other than M or F, a field that holds no
 // number, a decimal field beyond the float range or spelling INF or NAN,
 // lines after the counted ones), kExitOk when nothing was found.
 // A roster saved as UTF-16 is refused before any line is read, with the one
-// message kSavedAsUtf16 (roster_encoding.h) and kExitBadRoster. A file that
-// cannot be opened or read gives its error and kExitNoRoster, and no summary; a
+// message kSavedAsUtf16 (roster_encoding.h) and kExitDataError. A file that
+// cannot be opened or read gives its error and kExitNoInput, and no summary; a
 // read that fails part way comes after the findings of the lines before it.
 int check_roster(Console& console);
 

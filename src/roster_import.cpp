@@ -262,7 +262,7 @@ int read_students(Csv_reader& csv, std::ostream& err,
     if (result == Csv_reader::Result::kEnd) break;
     if (result == Csv_reader::Result::kReadFailed) {
       report(err, csv_path, platform::error_text(error));
-      return kExitNoRoster;
+      return kExitNoInput;
     }
     if (result == Csv_reader::Result::kOpenQuote) {
       records.open_quote(csv.record_number(), csv.open_quote_field());
@@ -397,12 +397,12 @@ int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
   auto write_failed = [&]() {
     report(console.err, path,
            std::string(platform::error_text(error)) + "; " + unchanged);
-    return kExitWriteFailed;
+    return kExitIoError;
   };
 
   if (!csv.restart(&error)) {
     report(console.err, csv_path, platform::error_text(error));
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   std::ostringstream ignored;  // the first pass said it all
   std::size_t again = 0;
@@ -420,12 +420,12 @@ int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
                                return 0;
                              });
   if (status != 0) {
-    if (status == kExitNoRoster) console.err << ignored.str() << std::flush;
+    if (status == kExitNoInput) console.err << ignored.str() << std::flush;
     return status;
   }
   if (again != students || refusals != 0) {
     report(console.err, csv_path, "changed while it was read; " + unchanged);
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   if (!flush()) return write_failed();
   if (platform::kWindows) {
@@ -508,14 +508,14 @@ int open_csv(Console& console, const std::string& csv_path, int roster_fd,
   platform::File_info info;
   if (fd < 0 || !platform::file_info(fd, &info, &error)) {
     report(console.err, csv_path, platform::error_text(error));
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   if (!info.regular) {
     // It is read twice: once to check it, once to write the roster.
     report(console.err, csv_path,
            "is no ordinary file; save the spreadsheet as a CSV file and name "
            "that file");
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   if (roster_fd >= 0 && platform::same_file(fd, roster_fd)) {
     report(console.err, csv_path,
@@ -533,14 +533,14 @@ int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
   int error = 0;
   if (!csv.start(&error)) {
     report(console.err, csv_path, platform::error_text(error));
-    return kExitNoRoster;
+    return kExitNoInput;
   }
   if (csv.utf16()) {
     report(console.err, csv_path,
            "saved as UTF-16 (\"Unicode\"); in Excel save it as \"CSV UTF-8 "
            "(Comma delimited)\", or in Notepad choose the encoding \"UTF-8\", "
            "and run again");
-    return kExitBadRoster;
+    return kExitDataError;
   }
   std::size_t refusals = 0;
   if (int status = read_students(csv, console.err, csv_path, students, refusals,
@@ -563,7 +563,7 @@ int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
   } else {
     return 0;
   }
-  return kExitBadRoster;
+  return kExitDataError;
 }
 
 }  // namespace

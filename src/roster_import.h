@@ -17,16 +17,16 @@
 //
 // The CSV is read twice, checked whole before anything is written: each
 // refusal goes to console.err naming its record, and then nothing changes
-// (status kExitBadRoster, as for a UTF-16 file or one without students); the
+// (status kExitDataError, as for a UTF-16 file or one without students); the
 // last line says that store.dat was not changed, or not written when there
 // was none.
 // Otherwise an existing "store.dat" is first kept as "store.dat~", then
 // replaced whole (both with its permission bits, 0644 when there was none),
 // the result is checked as --check does and a line on console.out says how
 // many students were written. Returns the exit status: kExitInUse while a
-// run holds "store.dat", kExitNoRoster when the CSV cannot be read,
+// run holds "store.dat", kExitNoInput when the CSV cannot be read,
 // kExitCannotCreate when it is "store.dat" itself or a file cannot be made,
-// kExitWriteFailed when a write fails, 70 when what was written fails the
+// kExitIoError when a write fails, 70 when what was written fails the
 // check; each after one line on console.err.
 int import_roster(Console& console, const std::string& csv_path);
 

@@ -88,11 +88,11 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
                 " (the current " + kResultsFile + " is kept as " +
                 kPreviousResultsFile + ")";
     }
-    return Stop{kExitBadRoster, kResultsFile, reason};
+    return Stop{kExitDataError, kResultsFile, reason};
   };
   int error = 0;
   if (!file.rewind(&error)) {
-    return Stop{kExitNoRoster, kResultsFile, platform::error_text(error)};
+    return Stop{kExitNoInput, kResultsFile, platform::error_text(error)};
   }
   Results_file::Line line;
   std::int64_t line_number = 0;
@@ -138,7 +138,7 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
     saved->length = line.end;
   }
   if (file.read_error() != 0) {
-    return Stop{kExitNoRoster, kResultsFile,
+    return Stop{kExitNoInput, kResultsFile,
                 platform::error_text(file.read_error())};
   }
   if (line_number == 0) return refuse(1, "the count line is not complete");

@@ -36,7 +36,7 @@ struct Saved_student {
 // `student` > 0, that student's line is kept in `kept` (when saved).
 // `option` ("--resume", "--redo") is named in the advice of a refusal (none
 // is given when it is empty). A
-// file of another roster, or an edited one, stops with kExitBadRoster,
+// file of another roster, or an edited one, stops with kExitDataError,
 // naming the first line and field that do not match.
 [[nodiscard]] Step check_saved_results(Results_file& file, Roster& roster,
                                        Studrec& record, std::string_view option,

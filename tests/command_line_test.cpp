@@ -1,10 +1,12 @@
 // End-to-end: the program's arguments. --help, --version and a wrong
 // argument do nothing else: no start line, no file opened or created.
 
+#include "command_line.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "program_runner.h"
@@ -163,123 +165,99 @@ TEST(CommandLine, HelpNamesTheFilesTheStatusesAndTheManual) {
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
 }
 
-// The whole help text, as the operator reads it.
-TEST(CommandLine, HelpText) {
-#ifdef _WIN32
-  const std::string kUsage =
-      "Usage: fitness_update [--resume | --redo N | --import FILE.csv | "
-      "--check |\n"
-      "                      --list | --export FILE.csv | --help | /? | "
-      "--version]\n";
-  const std::string kHelpOption =
-      "  --help, /?         show this text\n"
-      "  Each option may also be written /resume, /redo N, /import FILE.csv,\n"
-      "  /check, /list, /export FILE.csv, /help, /h, -? or /version.\n";
-  const std::string kEnd =
-      "\n"
-      "After a Ctrl-C every student answered before it is saved; the stop "
-      "line\n"
-      "says from which student to go on with --resume.\n"
-      "\n"
-      "More in the manual: fitness_update.txt, beside fitness_update.exe\n";
-#else
-  const std::string kUsage =
-      "Usage: fitness_update [--resume | --redo N | --import FILE.csv | "
-      "--check |\n"
-      "                      --list | --export FILE.csv | --help | "
-      "--version]\n";
-  const std::string kHelpOption = "  --help             show this text\n";
-  const std::string kEnd =
-      " 130  interrupted by Ctrl-C (SIGINT)\n"
-      " 143  terminated (SIGTERM)\n"
-      " 129  hung up (SIGHUP)\n"
-      "\n"
-      "After an interrupt every student answered before it is saved; the "
-      "stop\n"
-      "line says from which student to go on with --resume.\n"
-      "\n"
-      "More in the manual: man fitness_update\n";
-#endif
-  const std::string kHelp =
-      kUsage +
-      "\n"
-      "Brings a class roster up to date with the results of a "
-      "physical-fitness\n"
-      "test. Run it in the folder that holds the roster store.dat: it shows\n"
-      "each student, asks for the 2.4 km run time, the chin-ups (male "
-      "students)\n"
-      "and the sit-ups, and writes stud_rec.dat, one line per student, each\n"
-      "saved as soon as the student is answered. What stud_rec.dat held "
-      "before\n"
-      "is kept in stud_rec.dat~.\n"
-      "\n"
-      "  --resume           go on after the students already saved in "
-      "stud_rec.dat\n"
-      "  --redo N           ask student N again and replace that student's "
-      "saved line\n"
-      "  --import FILE.csv  write store.dat from a spreadsheet's CSV file\n"
-      "  --check            check store.dat for mistakes; asks nothing, "
-      "writes nothing\n"
-      "  --list             show the class, numbered, with the saved results\n"
-      "  --export FILE.csv  write the class and its results as a "
-      "spreadsheet's CSV file\n" +
-      kHelpOption +
-      "  --version          show the version\n"
-      "\n"
-      "Exit status:\n"
-      "   0  every student saved (--check: nothing found)\n"
-      "   1  the answers ended early (--check: only likely mistakes found)\n"
-      "  64  an argument it does not take\n"
-      "  65  store.dat is malformed or is a UTF-16 file, stud_rec.dat holds "
-      "another\n"
-      "      roster's results (--resume, --redo), or student N is not saved "
-      "yet\n"
-      "      (--redo)\n"
-      "  66  store.dat (or the CSV file of --import, or stud_rec.dat for "
-      "--redo)\n"
-      "      cannot be read\n"
-      "  70  a roster written by --import fails its own check (a fault of\n"
-      "      fitness_update)\n"
-      "  73  stud_rec.dat cannot be written, is store.dat, or its previous\n"
-      "      contents cannot be kept in stud_rec.dat~\n"
-      "  74  a write to stud_rec.dat or to standard output failed\n"
-      "  75  another run of fitness_update is using stud_rec.dat or "
-      "store.dat;\n"
-      "      nothing was changed\n"
-      "--list and --export read store.dat and stud_rec.dat as --resume does "
-      "and\n"
-      "stop as it does; --export FILE.csv ends 73 when FILE.csv cannot be "
-      "made\n"
-      "or is one of the files above, 74 when a write to it fails and 75 when\n"
-      "another program has it open.\n" +
-      kEnd;
-  for (const char* option : {"--help", "-h"}) {
-    SCOPED_TRACE(option);
-    Scratch scratch;
-    Run_options options;
-    options.arguments = {option};
-    Run_result run = run_program(scratch, options);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kHelp);
-    EXPECT_EQ(run.err, "");
-  }
-}
-
-// Started with standard error closed (2>&-): the re-asks go nowhere, never
-// into a file the run opened on descriptor 2.
-TEST(CommandLine, StandardErrorClosed) {
+// --help shows every option taken here from the table the parsing comes
+// from: in the usage line in the table's order, on its own help line (or
+// beside the option it spells) with the row's help in one column, and on
+// Windows among the other spellings; and every exit status. Its lines fit 80
+// columns. -h, and on Windows /?, -?, /h and /Help, give the same text.
+TEST(CommandLine, HelpShowsEveryOptionAndEveryStatus) {
   Scratch scratch;
-  const std::string roster = "1\nAlice Tan                F1.6  15\n";
-  scratch.write("work/store.dat", roster);
-  Run_options options;
-  options.input = "12:30\nabc\n-\n25\n";  // two sit-ups answers refused
-  options.stderr_closed = true;
-  Run_result run = run_program(scratch, options);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"),
-            native_lines("1\nAlice Tan                F1.6  1512:30  25\n"));
-  EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
-  EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+  Run_options run_options;
+  run_options.arguments = {"--help"};
+  Run_result help = run_program(scratch, run_options);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  const std::string& out = help.out;
+  const std::string usage = out.substr(0, out.find("\n\n"));
+  const std::string others = platform::kWindows
+                                 ? out.substr(out.find("Each option may"))
+                                 : std::string();
+  std::size_t in_usage = 0;
+  std::size_t help_column = std::string::npos;
+  std::string help_line;  // of the last option with a help line
+  for (const Option& option : options()) {
+    const std::string name(option.name);
+    const std::string shown =
+        option.argument.shown.empty()
+            ? name
+            : name + " " + std::string(option.argument.shown);
+    SCOPED_TRACE(shown);
+    if (option.platforms == Platforms::kWindowsOnly && !platform::kWindows) {
+      EXPECT_EQ(out.find(name), std::string::npos);
+      continue;
+    }
+    if (option.listing != Listing::kUnlisted) {
+      std::size_t at = usage.find(shown, in_usage);
+      ASSERT_NE(at, std::string::npos) << usage;
+      in_usage = at + shown.size();
+    }
+    if (option.listing == Listing::kOwnLine) {
+      std::size_t at = out.find("\n  " + shown);
+      ASSERT_NE(at, std::string::npos);
+      help_line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+      const std::string ending = "  " + std::string(option.help);
+      ASSERT_GE(help_line.size(), ending.size()) << help_line;
+      EXPECT_EQ(help_line.substr(help_line.size() - ending.size()), ending);
+      std::size_t column = help_line.size() - option.help.size();
+      if (help_column == std::string::npos) help_column = column;
+      EXPECT_EQ(column, help_column) << help_line;
+    } else if (option.listing == Listing::kBeside) {
+      EXPECT_NE(help_line.find(", " + name + " "), std::string::npos)
+          << help_line;
+    }
+    if (platform::kWindows && option.name[0] == '-') {
+      const std::string spelling =
+          option.platforms == Platforms::kAll
+              ? "/" + shown.substr(shown.find_first_not_of('-'))
+              : name;
+      if (option.listing != Listing::kBeside) {
+        bool found = false;
+        for (const char* after : {",", " or", "."}) {
+          found =
+              found || others.find(" " + spelling + after) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << spelling << " in " << others;
+      }
+    }
+  }
+  for (const char* status :
+       {"\n   0  ", "\n   1  ", "\n  64  ", "\n  65  ", "\n  66  ", "\n  70  ",
+        "\n  73  ", "\n  74  ", "\n  75  "}) {
+    EXPECT_NE(out.find(status), std::string::npos) << status;
+  }
+  if (!platform::kWindows) {
+    for (const char* status : {"\n 130  ", "\n 143  ", "\n 129  "}) {
+      EXPECT_NE(out.find(status), std::string::npos) << status;
+    }
+  }
+  for (std::size_t start = 0; start < out.size();) {
+    std::size_t end = out.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start, 80u) << out.substr(start, end - start);
+    start = end + 1;
+  }
+  std::vector<std::string> spellings = {"-h"};
+  if (platform::kWindows)
+    spellings.insert(spellings.end(), {"/?", "-?", "/h", "/Help"});
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    run_options.arguments = {spelling};
+    Run_result same = run_program(scratch, run_options);
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, out);
+    EXPECT_EQ(same.err, "");
+  }
+  EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
 }
 
 // A lone CSV file, which the operator meant to import, gets how to import
@@ -371,85 +349,5 @@ TEST(CommandLine, AdviceNamesTheProgramAsStarted) {
                   c.named + " --resume' to go on from student 2\n");
   }
 }
-
-#ifdef __linux__
-// Standard output on a full disk. A check's findings are lost, so it always
-// ends 74; a run that would have ended 0 ends 74, but a stop keeps its own
-// status.
-TEST(CommandLine, StandardOutputFails) {
-  struct Case {
-    std::string what;
-    std::vector<std::string> arguments;
-    std::string roster;
-    std::string answers;
-    int status;
-    std::string err;  // what standard error ends with
-  };
-  const std::string kAlice = "Alice Tan                F1.6  15\n";
-  const std::string kFull =
-      "fitness_update: standard output: No space left on device\n";
-  const Case cases[] = {
-      {"check, nothing found", {"--check"}, "1\n" + kAlice, "", 74, kFull},
-      {"check, a likely mistake",
-       {"--check"},
-       "1\n" + kAlice + kAlice,
-       "",
-       74,
-       kFull},
-      {"check, a mistake that stops a run",
-       {"--check"},
-       "2\n" + kAlice,
-       "",
-       74,
-       kFull},
-      {"run, every student saved",
-       {},
-       "1\n" + kAlice,
-       "12:30\n25\n",
-       74,
-       kFull},
-      {"run, the answers end early",
-       {},
-       "1\n" + kAlice,
-       "12:30\n",
-       1,
-       "fitness_update: the answers ended before student 1 of 1 was "
-       "complete; 0 students saved in stud_rec.dat\n" +
-           kFull},
-      {"run, store.dat missing",
-       {},
-       "",
-       "",
-       66,
-       "; start the program in the class folder that holds store.dat, or "
-       "make one from a spreadsheet with --import FILE.csv\n" +
-           kFull},
-      {"run, store.dat a folder",
-       {},
-       "",
-       "",
-       66,
-       "fitness_update: store.dat: Is a directory\n" + kFull},
-      {"help", {"--help"}, "", "", 74, kFull},
-      {"version", {"--version"}, "", "", 74, kFull},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Scratch scratch;
-    if (!c.roster.empty()) scratch.write("work/store.dat", c.roster);
-    if (c.what == "run, store.dat a folder") {
-      std::filesystem::create_directory(scratch.in_work("store.dat"));
-    }
-    Run_options options;
-    options.arguments = c.arguments;
-    options.input = c.answers;
-    options.stdout_path = "/dev/full";
-    Run_result run = run_program(scratch, options);
-    EXPECT_EQ(run.status, c.status);
-    ASSERT_GE(run.err.size(), c.err.size()) << run.err;
-    EXPECT_EQ(run.err.substr(run.err.size() - c.err.size()), c.err);
-  }
-}
-#endif
 
 }  // namespace

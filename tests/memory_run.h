@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "console.h"
+#include "fitness_update.h"
 #include "platform.h"
 #include "platform_memory.h"
 #include "text_input.h"
