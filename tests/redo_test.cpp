@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,7 +208,7 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
     std::string results;  // "-" for none
     std::int32_t student;
     std::vector<std::string> answers;
-    memory::Fault fault;
+    std::optional<memory::Fault> fault;
     int status;
     std::string err;
   };
@@ -260,7 +261,8 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
-       {"write_some", "stud_rec.dat.new", 1, ENOSPC},
+       memory::Fault{memory::Call_name::kWriteSome, "stud_rec.dat.new", 1,
+                     ENOSPC},
        73,
        "fitness_update: stud_rec.dat: No space left on device; stud_rec.dat "
        "was not changed\n"},
@@ -268,7 +270,8 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
-       {"create_exclusive", "stud_rec.dat.new", 1, EACCES},
+       memory::Fault{memory::Call_name::kCreateExclusive, "stud_rec.dat.new", 1,
+                     EACCES},
        73,
        "fitness_update: stud_rec.dat: Permission denied; stud_rec.dat was not "
        "changed\n"},
@@ -276,7 +279,8 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
-       {"write_some", "stud_rec.dat.new", 2, ENOSPC},
+       memory::Fault{memory::Call_name::kWriteSome, "stud_rec.dat.new", 2,
+                     ENOSPC},
        74,
        "\nfitness_update: stud_rec.dat: No space left on device; stud_rec.dat "
        "was not changed\n"},
@@ -284,7 +288,8 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
-       {"rename_replacing", "stud_rec.dat", 1, EACCES},
+       memory::Fault{memory::Call_name::kRenameReplacing, "stud_rec.dat", 1,
+                     EACCES},
        74,
        "\nfitness_update: stud_rec.dat: Permission denied; stud_rec.dat was "
        "not "
@@ -295,7 +300,7 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
     Files files = {{"store.dat", roster}, {"stud_rec.dat~", "last week\n"}};
     if (c.results != "-") files["stud_rec.dat"] = c.results;
     memory::reset(files, c.answers);
-    if (!c.fault.call.empty()) memory::add_fault(c.fault);
+    if (c.fault) memory::add_fault(*c.fault);
     Memory_outcome outcome = redo_now(c.student);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err, c.err);

@@ -120,14 +120,10 @@ TEST(ImportOnTheTestPlatform, ACsvChangedBetweenThePasses) {
   const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
   (void)run_in_memory(files, {}, kImport);
   // The last rewind of the CSV starts the second pass.
-  const std::vector<std::string>& trace = memory::trace();
-  std::int64_t second_pass = 0;
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    if (trace[i] == "seek class.csv") {
-      second_pass = static_cast<std::int64_t>(i) + 1;
-    }
-  }
-  ASSERT_GT(second_pass, 0);
+  const std::vector<std::int64_t> rewinds =
+      memory::calls_of(memory::Call_name::kSeek, "class.csv");
+  ASSERT_FALSE(rewinds.empty());
+  const std::int64_t second_pass = rewinds.back();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     memory::reset(files, {});
@@ -187,14 +183,14 @@ TEST(ImportOnTheTestPlatform, AFolderThatCannotBeWrittenStopsItFirst) {
     Files files = {{"class.csv", kCsv}};
     if (c.roster) files["store.dat"] = kOld;
     memory::reset(files, {});
-    memory::add_fault({"create_exclusive", "store.dat.new", 1, EACCES});
+    memory::add_fault(
+        {memory::Call_name::kCreateExclusive, "store.dat.new", 1, EACCES});
     Memory_outcome outcome = run_now(kImport);
     EXPECT_EQ(outcome.status, 73);
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(memory::files(), files);
-    for (const std::string& call : memory::trace()) {
-      EXPECT_NE(call, "read_some class.csv");
-    }
+    EXPECT_EQ(memory::calls_of(memory::Call_name::kReadSome, "class.csv"),
+              std::vector<std::int64_t>{});
   }
 }
 
