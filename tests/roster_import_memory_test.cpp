@@ -71,6 +71,44 @@ TEST(ImportOnTheTestPlatform, InterruptAfterEveryCall) {
   EXPECT_GT(interrupted, 10);
 }
 
+// Whatever call a crash follows, the disk holds the old roster or the whole
+// new one with the old kept, and the next import removes what the crash
+// left and writes the roster again.
+TEST(ImportOnTheTestPlatform, CrashAfterEveryCall) {
+  const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
+  (void)run_in_memory(files, {}, kImport);
+  const std::int64_t total = memory::calls();
+  int old_kept = 0;
+  int new_written = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("crash after call " + std::to_string(call) + ", " +
+                 memory::trace()[static_cast<std::size_t>(call - 1)]);
+    memory::reset(files, {});
+    memory::crash_after(call);
+    (void)run_now(kImport);
+    Files durable = memory::durable_files();
+    std::string roster = file_in(durable, "store.dat");
+    std::string kept = file_in(durable, "store.dat~");
+    if (roster == kNew) {
+      ++new_written;
+      EXPECT_EQ(kept, kOld);
+    } else {
+      ++old_kept;
+      EXPECT_EQ(roster, kOld);
+      EXPECT_TRUE(kept == "(none)" || kept == kOld) << kept;
+    }
+    EXPECT_EQ(file_in(durable, "class.csv"), kCsv);
+    Memory_outcome again = run_in_memory(durable, {}, kImport);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(memory::files(), (Files{{"store.dat", kNew},
+                                      {"store.dat~", roster},
+                                      {"class.csv", kCsv}}));
+    EXPECT_EQ(memory::durable_files(), memory::files());
+  }
+  EXPECT_GT(old_kept, 10);
+  EXPECT_GT(new_written, 0);
+}
+
 // A temporary that another import holds locked: this one stops, status 75,
 // and changes nothing.
 TEST(ImportOnTheTestPlatform, AnotherImportsTemporary) {
