@@ -1,20 +1,20 @@
-// A whole run, from arbitrary roster bytes and answer bytes, in a scratch
-// directory. The input is the roster, then "\n%%\n", then the answers.
+// A whole run, from arbitrary roster bytes and answer bytes, on the test
+// platform (files in memory). The input is the roster, then "\n%%\n", then
+// the answers.
 // Properties: the run ends with a documented status; every message on
 // standard error is one line of the program's; the dialogue is the start
 // line, then for each student shown the echo line and that sex's questions
 // in order; a run that shows nobody leaves the old results file alone or
 // writes only the count line; otherwise one results line is saved per
 // student answered, in order, each starting with that student's roster
-// columns 1-26 unchanged.
-
-#include <fcntl.h>
-#include <unistd.h>
+// columns 1-26 unchanged. Then the same run again, crashed or interrupted
+// after a call the input chooses: the disk (after a crash) or the folder
+// (after an interrupt) holds the old results, or the start of the new ones
+// with the old kept; an interrupt leaves no temporary.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@
 #include "check.h"
 #include "console.h"
 #include "dialogue_texts.h"
-#include "scratch.h"
+#include "platform_memory.h"
 #include "text_input.h"
 #include "update_run.h"
 
@@ -68,6 +68,56 @@ void take_repeated(const std::string& out, std::size_t& at,
   }
 }
 
+namespace memory = memory_platform;
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// The run, crashed (or interrupted) after call `stop_at` when it is not 0.
+Run run(const std::string& roster, const std::string& answers,
+        std::size_t chunk, std::int64_t stop_at = 0, bool crash = false) {
+  memory::reset({{"store.dat", roster}, {"stud_rec.dat", kOld}}, {});
+  if (stop_at > 0 && crash) memory::crash_after(stop_at);
+  if (stop_at > 0 && !crash) memory::interrupt_after(stop_at);
+  Text_input in(answers, chunk);
+  std::ostringstream out;
+  std::ostringstream err;
+  Console console{in, out, err};
+  int status = update_run(console);
+  return {status, out.str(), err.str()};
+}
+
+std::string complete_lines(const std::string& bytes) {
+  return bytes.substr(0, bytes.rfind('\n') + 1);
+}
+
+std::string file_in(const memory::Files& files, const char* name) {
+  auto it = files.find(name);
+  return it == files.end() ? std::string("(none)") : it->second;
+}
+
+// `files` hold the old results whole, or results that those of the whole
+// run (`after`) start with, and the copy of the old ones it kept.
+bool old_or_new(const memory::Files& files, const memory::Files& after) {
+  std::string now = file_in(files, "stud_rec.dat");
+  if (now == kOld) return true;
+  std::string whole = complete_lines(now);
+  return file_in(files, "stud_rec.dat~") == file_in(after, "stud_rec.dat~") &&
+         file_in(after, "stud_rec.dat").compare(0, whole.size(), whole) == 0;
+}
+
+// A number from the input's bytes (FNV-1a), to choose a call by.
+std::uint64_t chosen(const std::string& input) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (char c : input) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  }
+  return hash;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -77,25 +127,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string roster = input.substr(0, split);
   std::string answers =
       split == std::string::npos ? std::string() : input.substr(split + 4);
-  std::ofstream(scratch_path("store.dat"), std::ios::binary) << roster;
-  std::ofstream(scratch_path("stud_rec.dat"), std::ios::binary) << kOld;
+  const std::size_t chunk = 1 + size % 5;
+  Run whole = run(roster, answers, chunk);
+  const int status = whole.status;
+  const std::int64_t calls = memory::calls();
+  const memory::Files after = memory::files();
+  const std::string results = after.at("stud_rec.dat");
+  FUZZ_CHECK(memory::durable_files() == after);
 
-  Text_input in(answers, 1 + size % 5);
-  std::ostringstream out;
-  std::ostringstream err;
-  Console console{in, out, err};
-  int status = in_scratch([&] { return update_run(console); });
-  std::string results = read_file(scratch_path("stud_rec.dat"));
+  // The same run crashed or interrupted after the chosen call.
+  std::uint64_t choice = chosen(input);
+  bool crash = choice % 2 == 0;
+  std::int64_t stop_at =
+      1 + static_cast<std::int64_t>((choice / 2) %
+                                    static_cast<std::uint64_t>(calls));
+  (void)run(roster, answers, chunk, stop_at, crash);
+  FUZZ_CHECK(memory::crashed());
+  if (crash) {
+    FUZZ_CHECK(old_or_new(memory::durable_files(), after));
+  } else {
+    const memory::Files files = memory::files();
+    FUZZ_CHECK(old_or_new(files, after));
+    for (const auto& file : files) {
+      FUZZ_CHECK(file.first.find(".new") == std::string::npos);
+    }
+  }
 
   FUZZ_CHECK(status == 0 || status == 1 || status == 65);
-  std::istringstream messages(err.str());
+  std::istringstream messages(whole.err);
   for (std::string line; std::getline(messages, line);) {
     FUZZ_CHECK(line.rfind("fitness_update: ", 0) == 0);
   }
-  FUZZ_CHECK(status == 0 || !err.str().empty());
+  FUZZ_CHECK(status == 0 || !whole.err.empty());
 
   // Walk the dialogue student by student.
-  const std::string& said = out.str();
+  const std::string& said = whole.out;
   std::size_t at = 0;
   FUZZ_CHECK(take(said, at, kStart));
   std::vector<std::string> lines = student_lines(roster);

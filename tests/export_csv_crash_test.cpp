@@ -54,28 +54,31 @@ TEST(ExportCrash, AFaultLeavesTheOldFile) {
     std::string err;
   };
   const Case cases[] = {
-      {{"create_exclusive", "class.csv.fitness_update.new", 1, EACCES},
+      {{memory::Call_name::kCreateExclusive, "class.csv.fitness_update.new", 1,
+        EACCES},
        73,
        "fitness_update: class.csv: Permission denied; nothing was changed\n"},
-      {{"write_some", "class.csv.fitness_update.new", 1, ENOSPC},
+      {{memory::Call_name::kWriteSome, "class.csv.fitness_update.new", 1,
+        ENOSPC},
        74,
        "fitness_update: class.csv: No space left on device; class.csv was "
        "not changed\n"},
-      {{"write_some", "class.csv.fitness_update.new", 1, ENOSPC, 40},
+      {{memory::Call_name::kWriteSome, "class.csv.fitness_update.new", 1,
+        ENOSPC, 40},
        74,
        "fitness_update: class.csv: No space left on device; class.csv was "
        "not changed\n"},
-      {{"sync", "class.csv.fitness_update.new", 1, EIO},
+      {{memory::Call_name::kSync, "class.csv.fitness_update.new", 1, EIO},
        74,
        "fitness_update: class.csv: Input/output error; class.csv was not "
        "changed\n"},
-      {{"rename_replacing", "", 1, EXDEV},
+      {{memory::Call_name::kRenameReplacing, "", 1, EXDEV},
        74,
        "fitness_update: class.csv: Invalid cross-device link; class.csv was "
        "not changed\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault.call);
+    SCOPED_TRACE(memory::name_of(c.fault.call));
     memory::reset(kFiles, {});
     memory::add_fault(c.fault);
     Memory_outcome outcome = export_now();

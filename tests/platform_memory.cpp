@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "platform.h"
 
@@ -25,9 +27,16 @@ struct Open_file {
   int lock = 0;  // 0 none, 1 shared, 2 exclusive
 };
 
+struct Set_fault {
+  Fault fault;
+  bool fired = false;
+};
+
 struct State {
   std::map<std::string, std::shared_ptr<Inode>> names;
   std::map<std::string, std::shared_ptr<Inode>> durable_names;
+  Links links;
+  Links durable_links;
   std::map<int, Open_file> open;
   int next_fd = 3;
   std::vector<std::string> input;
@@ -36,8 +45,9 @@ struct State {
   std::string out;
   std::string err;
   bool line_open = false;
-  std::vector<Fault> faults;
-  std::map<std::string, int> seen;  // calls by "call" and "call path"
+  std::vector<Set_fault> faults;
+  std::map<Call_name, int> seen;                             // calls by name
+  std::map<std::pair<Call_name, std::string>, int> seen_on;  // and file
   std::int64_t calls = 0;
   std::int64_t crash_at = -1;
   std::int64_t interrupt_at = -1;
@@ -48,7 +58,8 @@ struct State {
   std::string interrupt_line;
   Files at_last_wait;
   std::vector<std::string> trace;
-  std::vector<std::shared_ptr<Inode>> held;  // others' locks
+  std::vector<std::pair<Call_name, std::string>> made;  // the trace's calls
+  std::vector<std::shared_ptr<Inode>> held;             // others' locks
   std::map<const Inode*, int> held_locks;
   platform::Interrupt_callback callback = nullptr;
   void* context = nullptr;
@@ -57,7 +68,10 @@ struct State {
   int held_depth = 0;  // Interrupts_held alive
   bool interrupt_pending = false;
   bool terminal = false;  // standard input is a terminal
-  int folder_locks = 0;   // taken here, or held by another process
+  // Folder locks by folder ("" the current one), taken here or held by
+  // another process; a Folder_lock holds the folder of its index, from 1.
+  std::map<std::string, int> folder_locks;
+  std::vector<std::string> locked_folders;
   struct Replacement {
     std::size_t wait;
     std::string path;
@@ -71,6 +85,26 @@ State& state() {
   return s;
 }
 
+Unfired_report unfired_report = nullptr;
+
+// The folder that holds `name`: "" for the current one.
+std::string folder_of(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? "" : name.substr(0, slash);
+}
+
+// Where `path` leads through links (the name of a file, there or not), or
+// "" after too many links, as ELOOP.
+std::string resolved(const std::string& path) {
+  std::string at = path;
+  for (int links = 0; links < 40; ++links) {
+    auto link = state().links.find(at);
+    if (link == state().links.end()) return at;
+    at = link->second;
+  }
+  return "";
+}
+
 Files snapshot() {
   Files files;
   for (const auto& [name, inode] : state().names) files[name] = inode->data;
@@ -80,11 +114,12 @@ Files snapshot() {
 // The interrupt: its callback's line is kept, and the program ends there.
 void deliver_interrupt() {
   State& s = state();
-  if (s.callback == nullptr) return;
-  char line[1024];
-  std::size_t size =
-      s.callback(s.context, line, sizeof line, "interrupted", s.line_open);
-  s.interrupt_line.assign(line, size);
+  if (s.callback != nullptr) {
+    char line[1024];
+    std::size_t size =
+        s.callback(s.context, line, sizeof line, "interrupted", s.line_open);
+    s.interrupt_line.assign(line, size);
+  }
   s.crashed = true;
 }
 
@@ -92,22 +127,24 @@ void deliver_interrupt() {
 // to fail with, or 0 to go on.
 class Call {
  public:
-  Call(const char* name, const std::string& path) {
+  Call(Call_name name, const std::string& path) {
     State& s = state();
     ++s.calls;
-    s.trace.push_back(path.empty() ? name : std::string(name) + " " + path);
+    s.trace.push_back(path.empty() ? name_of(name)
+                                   : std::string(name_of(name)) + " " + path);
+    s.made.emplace_back(name, path);
     if (s.crashed) {
       error_ = EIO;
       return;
     }
-    int& any = s.seen[name];
-    ++any;
-    int& on_path = s.seen[std::string(name) + " " + path];
-    ++on_path;
-    for (const Fault& fault : s.faults) {
+    int any = ++s.seen[name];
+    int on_path = ++s.seen_on[{name, path}];
+    for (Set_fault& set : s.faults) {
+      const Fault& fault = set.fault;
       if (fault.call != name) continue;
       int nth = fault.path.empty() ? any : fault.path == path ? on_path : -1;
       if (nth != fault.nth) continue;
+      set.fired = true;
       if (fault.part >= 0) {
         part_ = fault.part;
         s.partial_error = fault.error;
@@ -115,8 +152,8 @@ class Call {
         error_ = fault.error;
       }
     }
-    if (std::strcmp(name, "write_some") == 0 && s.partial_error != 0 &&
-        part_ < 0 && s.partial_left == 0) {
+    if (name == Call_name::kWriteSome && s.partial_error != 0 && part_ < 0 &&
+        s.partial_left == 0) {
       error_ = s.partial_error;
       s.partial_error = 0;
       s.partial_left = -1;
@@ -171,9 +208,90 @@ int open_inode(std::shared_ptr<Inode> inode) {
   return fd;
 }
 
+std::string described(const Fault& fault) {
+  std::string text = "the fault on call " + std::to_string(fault.nth) + " of " +
+                     name_of(fault.call);
+  if (!fault.path.empty()) text += " on " + fault.path;
+  text += " (error " + std::to_string(fault.error);
+  if (fault.part >= 0) text += ", after " + std::to_string(fault.part);
+  return text + ") never fired";
+}
+
+void report(const std::string& what) {
+  if (unfired_report != nullptr) unfired_report(what);
+}
+
 }  // namespace
 
+const char* name_of(Call_name call) {
+  switch (call) {
+    case Call_name::kOpenForReading:
+      return "open_for_reading";
+    case Call_name::kOpenForUpdate:
+      return "open_for_update";
+    case Call_name::kCreateExclusive:
+      return "create_exclusive";
+    case Call_name::kClose:
+      return "close";
+    case Call_name::kReadSome:
+      return "read_some";
+    case Call_name::kWriteSome:
+      return "write_some";
+    case Call_name::kCutTo:
+      return "cut_to";
+    case Call_name::kSeek:
+      return "seek";
+    case Call_name::kSync:
+      return "sync";
+    case Call_name::kSyncFolder:
+      return "sync_folder";
+    case Call_name::kLock:
+      return "lock";
+    case Call_name::kLockHolder:
+      return "lock_holder";
+    case Call_name::kReadWouldWait:
+      return "read_would_wait";
+    case Call_name::kFileInfo:
+      return "file_info";
+    case Call_name::kSameFile:
+      return "same_file";
+    case Call_name::kFolderLockTake:
+      return "Folder_lock::take";
+    case Call_name::kNamesFile:
+      return "names_file";
+    case Call_name::kRenameReplacing:
+      return "rename_replacing";
+    case Call_name::kRemoveFile:
+      return "remove_file";
+    case Call_name::kNamesInFolder:
+      return "names_in_folder";
+  }
+  return "?";
+}
+
+void set_unfired_report(Unfired_report report) { unfired_report = report; }
+
+void check_faults_fired() {
+  State& s = state();
+  for (Set_fault& set : s.faults) {
+    if (!set.fired) report(described(set.fault));
+    set.fired = true;
+  }
+  const std::pair<std::int64_t*, const char*> points[] = {
+      {&s.crash_at, "crash"},
+      {&s.interrupt_at, "interrupt"},
+      {&s.rewrite_at, "rewrite"}};
+  for (const auto& [at, what] : points) {
+    if (*at > s.calls) {
+      report(std::string("the ") + what + " after call " + std::to_string(*at) +
+             " never came: the run made " + std::to_string(s.calls) + " calls");
+    }
+    if (*at > 0) *at = -1 - *at;  // reported: below every call number
+  }
+}
+
 void reset(const Files& files, const std::vector<std::string>& chunks) {
+  check_faults_fired();
   State& s = state();
   s = State();
   for (const auto& [name, bytes] : files) {
@@ -185,13 +303,21 @@ void reset(const Files& files, const std::vector<std::string>& chunks) {
   s.input = chunks;
 }
 
+void make_link(const std::string& name, const std::string& target) {
+  state().links[name] = target;
+  state().durable_links[name] = target;
+}
+
+Links links() { return state().links; }
+Links durable_links() { return state().durable_links; }
+
 void set_terminal(bool terminal) { state().terminal = terminal; }
-void hold_folder_lock() { ++state().folder_locks; }
+void hold_folder_lock() { ++state().folder_locks[""]; }
 void replace_at_wait(std::size_t wait, const std::string& path,
                      const std::string& bytes) {
   state().replacements.push_back({wait, path, bytes});
 }
-void add_fault(const Fault& fault) { state().faults.push_back(fault); }
+void add_fault(const Fault& fault) { state().faults.push_back({fault}); }
 void crash_after(std::int64_t call) { state().crash_at = call; }
 void interrupt_after(std::int64_t call) { state().interrupt_at = call; }
 
@@ -227,17 +353,32 @@ std::string interrupt_line() { return state().interrupt_line; }
 Files files_at_last_wait() { return state().at_last_wait; }
 const std::vector<std::string>& trace() { return state().trace; }
 
+std::vector<std::int64_t> calls_of(Call_name call, const std::string& path) {
+  std::vector<std::int64_t> numbers;
+  const auto& made = state().made;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (made[i].first == call && made[i].second == path) {
+      numbers.push_back(static_cast<std::int64_t>(i) + 1);
+    }
+  }
+  return numbers;
+}
+
 }  // namespace memory_platform
 
 namespace platform {
 
 using memory_platform::Call;
+using memory_platform::Call_name;
 using memory_platform::deliver_interrupt;
 using memory_platform::file_of;
+using memory_platform::folder_of;
 using memory_platform::Inode;
 using memory_platform::Open_file;
 using memory_platform::open_inode;
 using memory_platform::path_of;
+using memory_platform::resolved;
+using memory_platform::State;
 using memory_platform::state;
 
 std::string_view native_line_end() { return "\n"; }
@@ -245,30 +386,37 @@ std::string_view native_line_end() { return "\n"; }
 void prepare_standard_descriptors() {}
 
 int open_for_reading(const char* path, int* error) {
-  Call call("open_for_reading", path);
+  Call call(Call_name::kOpenForReading, path);
   if ((*error = call.error()) != 0) return -1;
-  auto it = state().names.find(path);
+  std::string file = resolved(path);
+  auto it = state().names.find(file);
   if (it == state().names.end()) {
-    *error = ENOENT;
+    *error = file.empty() ? ELOOP : ENOENT;
     return -1;
   }
   return open_inode(it->second);
 }
 
 int open_for_update(const char* path, bool* created, int* error) {
-  Call call("open_for_update", path);
+  Call call(Call_name::kOpenForUpdate, path);
   if ((*error = call.error()) != 0) return -1;
-  auto& inode = state().names[path];
+  std::string file = resolved(path);
+  if (file.empty()) {
+    *error = ELOOP;
+    return -1;
+  }
+  auto& inode = state().names[file];  // through a link that leads nowhere
   *created = !inode;
   if (!inode) inode = std::make_shared<Inode>();
   return open_inode(inode);
 }
 
 int create_exclusive(const char* path, unsigned mode, int* error) {
-  Call call("create_exclusive", path);
+  Call call(Call_name::kCreateExclusive, path);
   if ((*error = call.error()) != 0) return -1;
   auto& inode = state().names[path];
-  if (inode) {
+  if (inode || state().links.count(path) != 0) {
+    if (!inode) state().names.erase(path);
     *error = EEXIST;
     return -1;
   }
@@ -278,13 +426,13 @@ int create_exclusive(const char* path, unsigned mode, int* error) {
 }
 
 bool close(int fd, int* error) {
-  Call call("close", path_of(fd));
+  Call call(Call_name::kClose, path_of(fd));
   state().open.erase(fd);  // even when it reports an error
   return (*error = call.error()) == 0;
 }
 
 std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
-  Call call("read_some", path_of(fd));
+  Call call(Call_name::kReadSome, path_of(fd));
   if ((*error = call.error()) != 0) return -1;
   auto& s = state();
   if (fd == kStandardInput) {
@@ -323,7 +471,7 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
 
 std::int64_t write_some(int fd, const char* data, std::size_t size,
                         int* error) {
-  Call call("write_some", path_of(fd));
+  Call call(Call_name::kWriteSome, path_of(fd));
   if ((*error = call.error()) != 0) return -1;
   if (size == 0) return 0;
   auto& s = state();
@@ -354,7 +502,7 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
 }
 
 bool cut_to(int fd, std::int64_t length, int* error) {
-  Call call("cut_to", path_of(fd));
+  Call call(Call_name::kCutTo, path_of(fd));
   if ((*error = call.error()) != 0) return false;
   Open_file* file = file_of(fd);
   if (file == nullptr) return true;  // a standard stream: no file
@@ -364,7 +512,7 @@ bool cut_to(int fd, std::int64_t length, int* error) {
 }
 
 bool seek(int fd, std::int64_t offset, int* error) {
-  Call call("seek", path_of(fd));
+  Call call(Call_name::kSeek, path_of(fd));
   if ((*error = call.error()) != 0) return false;
   Open_file* file = file_of(fd);
   if (file == nullptr) {
@@ -381,21 +529,33 @@ std::int64_t position(int fd) {
 }
 
 bool sync(int fd, int* error) {
-  Call call("sync", path_of(fd));
+  Call call(Call_name::kSync, path_of(fd));
   if ((*error = call.error()) != 0) return false;
   if (Open_file* file = file_of(fd)) file->inode->durable = file->inode->data;
   return true;
 }
 
 bool sync_folder(const char* path, int* error) {
-  Call call("sync_folder", path);
+  Call call(Call_name::kSyncFolder, path);
   if ((*error = call.error()) != 0) return false;
-  state().durable_names = state().names;
+  // The names in that folder, as they stand now, survive a crash.
+  State& s = state();
+  const std::string folder = folder_of(path);
+  auto sync_names = [&folder](const auto& now, auto& durable) {
+    for (auto it = durable.begin(); it != durable.end();) {
+      it = folder_of(it->first) == folder ? durable.erase(it) : std::next(it);
+    }
+    for (const auto& entry : now) {
+      if (folder_of(entry.first) == folder) durable.insert(entry);
+    }
+  };
+  sync_names(s.names, s.durable_names);
+  sync_names(s.links, s.durable_links);
   return true;
 }
 
 Lock lock(int fd, bool exclusive, int* error) {
-  Call call("lock", path_of(fd));
+  Call call(Call_name::kLock, path_of(fd));
   if ((*error = call.error()) != 0) return Lock::kFailed;
   Open_file* file = file_of(fd);
   if (file == nullptr) {
@@ -432,7 +592,7 @@ void set_typed_text(Typed_text /*encoding*/) {}
 bool terminal_shows_utf8(int /*fd*/) { return false; }
 
 std::int64_t lock_holder(int fd) {
-  Call call("lock_holder", path_of(fd));
+  Call call(Call_name::kLockHolder, path_of(fd));
   const Open_file* file = file_of(fd);
   if (call.error() != 0 || file == nullptr) return 0;
   return state().held_locks.count(file->inode.get()) != 0
@@ -441,7 +601,7 @@ std::int64_t lock_holder(int fd) {
 }
 
 bool read_would_wait(int fd) {
-  Call call("read_would_wait", path_of(fd));
+  Call call(Call_name::kReadWouldWait, path_of(fd));
   if (call.error() != 0 || fd != kStandardInput) return false;
   const auto& s = state();
   return s.chunk < s.input.size() &&
@@ -449,10 +609,15 @@ bool read_would_wait(int fd) {
          s.chunk + 1 < s.input.size();
 }
 
-std::string link_target(const char* path) { return path; }
+std::string link_target(const char* path) {
+  // As realpath: only a link that leads to a file is followed.
+  if (state().links.count(path) == 0) return path;
+  std::string file = resolved(path);
+  return state().names.count(file) != 0 ? file : path;
+}
 
 bool file_info(int fd, File_info* info, int* error) {
-  Call call("file_info", path_of(fd));
+  Call call(Call_name::kFileInfo, path_of(fd));
   if ((*error = call.error()) != 0) return false;
   Open_file* file = file_of(fd);
   if (file == nullptr) {
@@ -466,50 +631,68 @@ bool file_info(int fd, File_info* info, int* error) {
 }
 
 bool same_file(int a, int b) {
-  Call call("same_file", "");
+  Call call(Call_name::kSameFile, "");
   const Open_file* fa = file_of(a);
   const Open_file* fb = file_of(b);
   return fa != nullptr && fb != nullptr && fa->inode == fb->inode;
 }
 
 Lock Folder_lock::take(const char* path, int* error) {
-  Call call("Folder_lock::take", path);
+  Call call(Call_name::kFolderLockTake, path);
   if ((*error = call.error()) != 0) return Lock::kFailed;
-  if (state().folder_locks > 0) return Lock::kBusy;
-  ++state().folder_locks;
-  held_ = 1;
+  State& s = state();
+  std::string folder = folder_of(path);
+  if (s.folder_locks[folder] > 0) return Lock::kBusy;
+  ++s.folder_locks[folder];
+  s.locked_folders.push_back(folder);
+  held_ = static_cast<std::intptr_t>(s.locked_folders.size());
   return Lock::kTaken;
 }
 
 Folder_lock::~Folder_lock() {
-  if (held_ == 1) --state().folder_locks;
+  State& s = state();
+  if (held_ > 0 && static_cast<std::size_t>(held_) <= s.locked_folders.size()) {
+    --s.folder_locks[s.locked_folders[static_cast<std::size_t>(held_ - 1)]];
+  }
 }
 
 bool names_file(const char* path, int fd) {
-  Call call("names_file", path);
-  auto it = state().names.find(path);
+  Call call(Call_name::kNamesFile, path);
+  auto it = state().names.find(resolved(path));
   const Open_file* file = file_of(fd);
   return call.error() == 0 && it != state().names.end() && file != nullptr &&
          it->second == file->inode;
 }
 
 bool rename_replacing(const char* from, const char* to, int* error) {
-  Call call("rename_replacing", to);
+  Call call(Call_name::kRenameReplacing, to);
   if ((*error = call.error()) != 0) return false;
+  // The name itself moves, a link as a link; whatever had the name `to`
+  // is replaced, a link included.
   auto& names = state().names;
-  auto it = names.find(from);
-  if (it == names.end()) {
+  auto& links = state().links;
+  if (auto it = names.find(from); it != names.end()) {
+    auto inode = it->second;
+    names.erase(it);
+    links.erase(to);
+    names[to] = std::move(inode);
+  } else if (auto link = links.find(from); link != links.end()) {
+    std::string target = link->second;
+    links.erase(link);
+    names.erase(to);
+    links[to] = std::move(target);
+  } else {
     *error = ENOENT;
     return false;
   }
-  names[to] = it->second;
-  names.erase(from);
   return true;
 }
 
 void remove_file(const char* path) {
-  Call call("remove_file", path);
-  if (call.error() == 0) state().names.erase(path);
+  Call call(Call_name::kRemoveFile, path);
+  if (call.error() != 0) return;
+  state().names.erase(path);
+  state().links.erase(path);  // the link, never what it leads to
 }
 
 Error_kind error_kind(int error) {
@@ -524,14 +707,17 @@ bool is_terminal(int fd) { return fd == kStandardInput && state().terminal; }
 
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
                      int* error) {
-  Call call("names_in_folder", "");
+  Call call(Call_name::kNamesInFolder, "");
   if ((*error = call.error()) != 0) return false;
   names->clear();
-  for (const auto& [name, inode] : state().names) {
-    if (std::string_view(name).substr(0, prefix.size()) == prefix) {
+  auto add = [&](const std::string& name) {
+    if (folder_of(name).empty() &&
+        std::string_view(name).substr(0, prefix.size()) == prefix) {
       names->push_back(name);
     }
-  }
+  };
+  for (const auto& entry : state().names) add(entry.first);
+  for (const auto& entry : state().links) add(entry.first);
   return true;
 }
 std::string current_folder() { return memory_platform::kCurrentFolder; }

@@ -12,7 +12,13 @@
 // part of its bytes before the next call fails; after crash_after(N) the
 // Nth call takes effect and every later call fails and changes nothing;
 // interrupt_after(N) calls the interrupt callback right after the Nth call
-// and then ends the program likewise, keeping what it wrote.
+// and then ends the program likewise, keeping what it wrote (with no
+// callback in place the program just ends, as an unhandled signal ends it).
+// A fault, crash or interrupt that no call met by the next reset() or
+// check_faults_fired() is reported as a failure of the test.
+//
+// A name can be a symbolic link to another name, in the folder or in
+// another one ("other/results.dat"); the calls follow links as POSIX does.
 //
 // Standard input is a list of chunks: a read takes from the current chunk,
 // and moving on to the next one is a wait for the operator.
@@ -24,8 +30,34 @@
 
 namespace memory_platform {
 
+// The calls of platform.h that are counted, by name.
+enum class Call_name {
+  kOpenForReading,
+  kOpenForUpdate,
+  kCreateExclusive,
+  kClose,
+  kReadSome,
+  kWriteSome,
+  kCutTo,
+  kSeek,
+  kSync,
+  kSyncFolder,
+  kLock,
+  kLockHolder,
+  kReadWouldWait,
+  kFileInfo,
+  kSameFile,
+  kFolderLockTake,
+  kNamesFile,
+  kRenameReplacing,
+  kRemoveFile,
+  kNamesInFolder,
+};
+// Its name in platform.h: "write_some", "Folder_lock::take", ...
+const char* name_of(Call_name call);
+
 struct Fault {
-  std::string call;        // "write_some", "sync", "rename_replacing", ...
+  Call_name call;
   std::string path;        // only calls on this file count; "" for any
   int nth = 1;             // the Nth such call, from 1
   int error = 0;           // errno value it fails with
@@ -35,9 +67,24 @@ struct Fault {
 // The files by name: what a reader sees now, or what survives a crash.
 using Files = std::map<std::string, std::string>;
 
-// Forgets everything, then holds `files` (durable as they are) and the
-// standard input `chunks`.
+// Reports every fault, crash or interrupt set since the last reset that
+// never fired, then forgets everything; then holds `files` (durable as they
+// are; a name with a "/" is in another folder) and the standard input
+// `chunks`.
 void reset(const Files& files, const std::vector<std::string>& chunks);
+// Makes `name` a symbolic link to `target` (a name as in Files), durable as
+// it stands; a link to a name that holds no file leads nowhere.
+void make_link(const std::string& name, const std::string& target);
+// The links by name, with their targets: now, or what survives a crash.
+using Links = std::map<std::string, std::string>;
+Links links();
+Links durable_links();
+// How a fault, crash or interrupt that never fired is reported (the tests
+// add a failure); none until set.
+using Unfired_report = void (*)(const std::string& what);
+void set_unfired_report(Unfired_report report);
+// Reports what reset() would, now, and does not report it again.
+void check_faults_fired();
 // Another process's lock on the folder, held until reset.
 void hold_folder_lock();
 // Standard input as a terminal (a person types the answers) from now on.
@@ -69,8 +116,11 @@ std::string standard_error();
 std::string interrupt_line();  // what the interrupt callback wrote
 // The state at the last wait for the operator (empty before any).
 Files files_at_last_wait();
-// The names of the calls made, in order (for a test's trace).
+// The names of the calls made, in order, each with its file: "seek
+// class.csv" (for a test's trace).
 const std::vector<std::string>& trace();
+// The numbers of the calls of `call` on `path` made so far, in order.
+std::vector<std::int64_t> calls_of(Call_name call, const std::string& path);
 
 }  // namespace memory_platform
 

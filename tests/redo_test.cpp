@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,7 +208,7 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
     std::string results;  // "-" for none
     std::int32_t student;
     std::vector<std::string> answers;
-    memory::Fault fault;
+    std::optional<memory::Fault> fault;
     int status;
     std::string err;
   };
@@ -260,7 +261,8 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
-       {"write_some", "stud_rec.dat.new", 1, ENOSPC},
+       memory::Fault{memory::Call_name::kWriteSome, "stud_rec.dat.new", 1,
+                     ENOSPC},
        73,
        "fitness_update: stud_rec.dat: No space left on device; stud_rec.dat "
        "was not changed\n"},
@@ -268,7 +270,8 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
-       {"create_exclusive", "stud_rec.dat.new", 1, EACCES},
+       memory::Fault{memory::Call_name::kCreateExclusive, "stud_rec.dat.new", 1,
+                     EACCES},
        73,
        "fitness_update: stud_rec.dat: Permission denied; stud_rec.dat was not "
        "changed\n"},
@@ -276,7 +279,8 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
-       {"write_some", "stud_rec.dat.new", 2, ENOSPC},
+       memory::Fault{memory::Call_name::kWriteSome, "stud_rec.dat.new", 2,
+                     ENOSPC},
        74,
        "\nfitness_update: stud_rec.dat: No space left on device; stud_rec.dat "
        "was not changed\n"},
@@ -284,7 +288,8 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
        two_saved,
        2,
        {"10:05\n", "8\n", "30\n"},
-       {"rename_replacing", "stud_rec.dat", 1, EACCES},
+       memory::Fault{memory::Call_name::kRenameReplacing, "stud_rec.dat", 1,
+                     EACCES},
        74,
        "\nfitness_update: stud_rec.dat: Permission denied; stud_rec.dat was "
        "not "
@@ -295,7 +300,7 @@ TEST(Redo, RefusalsAndStopsChangeNothing) {
     Files files = {{"store.dat", roster}, {"stud_rec.dat~", "last week\n"}};
     if (c.results != "-") files["stud_rec.dat"] = c.results;
     memory::reset(files, c.answers);
-    if (!c.fault.call.empty()) memory::add_fault(c.fault);
+    if (c.fault) memory::add_fault(*c.fault);
     Memory_outcome outcome = redo_now(c.student);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err, c.err);
@@ -309,19 +314,34 @@ TEST(Redo, InterruptedChangesNothingAndSaysSo) {
       "2\n"
       "Alice Tan                F1.6  1512:30  25\n"
       "Bob Lim                  M12.507 10:058 30\n";
+  const std::string redone =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:059 31\n";
   const Files files = {{"store.dat", roster}, {"stud_rec.dat", before}};
+  const std::vector<std::string> redo = {"--redo", "2"};
   memory::reset(files, {"10:05\n", "9\n", "31\n"});
-  (void)redo_now(2);
+  EXPECT_EQ(run_now(redo).status, 0);
   const std::int64_t total = memory::calls();
+  int unchanged = 0;
+  int replaced = 0;
   for (std::int64_t call = 1; call <= total; ++call) {
-    SCOPED_TRACE("interrupt after call " + std::to_string(call));
+    SCOPED_TRACE("interrupt after call " + std::to_string(call) + ", " +
+                 memory::trace()[static_cast<std::size_t>(call - 1)]);
     memory::reset(files, {"10:05\n", "9\n", "31\n"});
     memory::interrupt_after(call);
-    (void)redo_now(2);
+    (void)run_now(redo);
     std::string line = memory::interrupt_line();
-    if (line.empty()) continue;
+    if (line.empty()) {  // before the handlers, or after them
+      const Files done = {{"store.dat", roster}, {"stud_rec.dat", redone}};
+      EXPECT_TRUE(memory::files() == files || memory::files() == done);
+      continue;
+    }
     std::string results = file_in(memory::files(), "stud_rec.dat");
+    EXPECT_TRUE(results == before || results == redone) << results;
+    ++(results == before ? unchanged : replaced);
     EXPECT_EQ(file_in(memory::files(), "stud_rec.dat.new"), "(none)");
+    EXPECT_EQ(memory::files().size(), 2U);  // no temporary, no copy
     const char* said = results == before
                            ? "before student 2 of 2 was asked again; "
                              "stud_rec.dat was not changed"
@@ -329,9 +349,12 @@ TEST(Redo, InterruptedChangesNothingAndSaysSo) {
                              "stud_rec.dat holds the new results";
     EXPECT_NE(line.find(said), std::string::npos) << line;
   }
+  EXPECT_GT(unchanged, 0);
+  EXPECT_GT(replaced, 0);
 }
 
-// A crash at any moment leaves the whole old file or the whole new one.
+// A crash at any moment leaves the whole old file or the whole new one on
+// the disk, and the next --redo removes any temporary the crash left.
 TEST(Redo, CrashAfterEveryCall) {
   const std::string roster = roster_of({kAlice, kBob});
   const std::string before =
@@ -344,18 +367,31 @@ TEST(Redo, CrashAfterEveryCall) {
       "Bob Lim                  M12.507 10:159 31\n";
   const Files files = {{"store.dat", roster}, {"stud_rec.dat", before}};
   const std::vector<std::string> answers = {"10:15\n", "9\n", "31\n"};
+  const std::vector<std::string> redo = {"--redo", "2"};
   memory::reset(files, answers);
-  EXPECT_EQ(redo_now(2).status, 0);
+  EXPECT_EQ(run_now(redo).status, 0);
   EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), after);
   const std::int64_t total = memory::calls();
+  int old_kept = 0;
+  int new_kept = 0;
   for (std::int64_t call = 1; call <= total; ++call) {
-    SCOPED_TRACE("crash after call " + std::to_string(call));
+    SCOPED_TRACE("crash after call " + std::to_string(call) + ", " +
+                 memory::trace()[static_cast<std::size_t>(call - 1)]);
     memory::reset(files, answers);
     memory::crash_after(call);
-    (void)redo_now(2);
-    std::string durable = file_in(memory::durable_files(), "stud_rec.dat");
-    EXPECT_TRUE(durable == before || durable == after) << durable;
+    (void)run_now(redo);
+    Files durable = memory::durable_files();
+    std::string kept = file_in(durable, "stud_rec.dat");
+    EXPECT_TRUE(kept == before || kept == after) << kept;
+    ++(kept == before ? old_kept : new_kept);
+    EXPECT_EQ(file_in(durable, "store.dat"), roster);
+    Memory_outcome again = run_in_memory(durable, answers, redo);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(memory::files(),
+              (Files{{"store.dat", roster}, {"stud_rec.dat", after}}));
   }
+  EXPECT_GT(old_kept, 0);
+  EXPECT_GT(new_kept, 0);
 }
 
 }  // namespace

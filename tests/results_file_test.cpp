@@ -104,7 +104,7 @@ TEST(ResultsFile, Faults) {
       "stud_rec.dat; the previous results are in stud_rec.dat~\n";
   const Case cases[] = {
       {"the sync after the cut",
-       {"sync", "stud_rec.dat", 1, EIO},
+       {memory::Call_name::kSync, "stud_rec.dat", 1, EIO},
        74,
        "fitness_update: stud_rec.dat: Input/output error" + kSaved0,
        kCountLine,
@@ -112,7 +112,7 @@ TEST(ResultsFile, Faults) {
       // The syncs: after the cut, before the wait after Bob's line, at the
       // end. A failure at the end is never status 0.
       {"the sync before a wait",
-       {"sync", "stud_rec.dat", 2, EIO},
+       {memory::Call_name::kSync, "stud_rec.dat", 2, EIO},
        74,
        "\nfitness_update: stud_rec.dat: Input/output error before student 2 of "
        "2 was complete; 1 student saved in stud_rec.dat; the previous "
@@ -121,21 +121,21 @@ TEST(ResultsFile, Faults) {
        kCountLine + kBobLine,
        kLastWeek},
       {"the last sync",
-       {"sync", "stud_rec.dat", 3, EIO},
+       {memory::Call_name::kSync, "stud_rec.dat", 3, EIO},
        74,
        "\nfitness_update: stud_rec.dat: Input/output error; the previous "
        "results are in stud_rec.dat~\n",
        kOneRun,
        kLastWeek},
       {"the close",
-       {"close", "stud_rec.dat", 1, EIO},
+       {memory::Call_name::kClose, "stud_rec.dat", 1, EIO},
        74,
        "\nfitness_update: stud_rec.dat: Input/output error; the previous "
        "results are in stud_rec.dat~\n",
        kOneRun,
        kLastWeek},
       {"the copy's sync",
-       {"sync", "stud_rec.dat~.new", 1, EIO},
+       {memory::Call_name::kSync, "stud_rec.dat~.new", 1, EIO},
        73,
        "fitness_update: stud_rec.dat~: cannot keep the previous results "
        "(Input/output error); stud_rec.dat was not changed\n",
@@ -149,14 +149,14 @@ TEST(ResultsFile, Faults) {
        kLastWeek,
        "(none)"},
       {"the copy's rename",
-       {"rename_replacing", "stud_rec.dat~", 1, EACCES},
+       {memory::Call_name::kRenameReplacing, "stud_rec.dat~", 1, EACCES},
        73,
        "fitness_update: stud_rec.dat~: cannot keep the previous results "
        "(Permission denied); stud_rec.dat was not changed\n",
        kLastWeek,
        "(none)"},
       {"a write part way through a line",
-       {"write_some", "stud_rec.dat", 2, ENOSPC, 10},
+       {memory::Call_name::kWriteSome, "stud_rec.dat", 2, ENOSPC, 10},
        74,
        "\nfitness_update: stud_rec.dat: No space left on device before student "
        "1 of 2 was complete; 0 students saved in stud_rec.dat; the previous "
@@ -164,14 +164,14 @@ TEST(ResultsFile, Faults) {
        kCountLine,
        kLastWeek},
       {"a read of the roster",
-       {"read_some", "store.dat", 2, EIO},
+       {memory::Call_name::kReadSome, "store.dat", 2, EIO},
        66,
        "fitness_update: store.dat: Input/output error\n",
        kLastWeek,
        "(none)"},
       // While the run looks whether last week's file holds results to keep.
       {"a read of the results file",
-       {"read_some", "stud_rec.dat", 1, EIO},
+       {memory::Call_name::kReadSome, "stud_rec.dat", 1, EIO},
        73,
        "fitness_update: stud_rec.dat: Input/output error\n",
        kLastWeek,
@@ -179,7 +179,7 @@ TEST(ResultsFile, Faults) {
       // A resumption writes after the saved lines: the file never ends before
       // them.
       {"a full disk during --resume",
-       {"write_some", "stud_rec.dat", 1, ENOSPC, 10},
+       {memory::Call_name::kWriteSome, "stud_rec.dat", 1, ENOSPC, 10},
        74,
        "\nfitness_update: stud_rec.dat: No space left on device before student "
        "2 of 2 was complete; 1 student saved in stud_rec.dat; run "

@@ -71,6 +71,44 @@ TEST(ImportOnTheTestPlatform, InterruptAfterEveryCall) {
   EXPECT_GT(interrupted, 10);
 }
 
+// Whatever call a crash follows, the disk holds the old roster or the whole
+// new one with the old kept, and the next import removes what the crash
+// left and writes the roster again.
+TEST(ImportOnTheTestPlatform, CrashAfterEveryCall) {
+  const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
+  (void)run_in_memory(files, {}, kImport);
+  const std::int64_t total = memory::calls();
+  int old_kept = 0;
+  int new_written = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("crash after call " + std::to_string(call) + ", " +
+                 memory::trace()[static_cast<std::size_t>(call - 1)]);
+    memory::reset(files, {});
+    memory::crash_after(call);
+    (void)run_now(kImport);
+    Files durable = memory::durable_files();
+    std::string roster = file_in(durable, "store.dat");
+    std::string kept = file_in(durable, "store.dat~");
+    if (roster == kNew) {
+      ++new_written;
+      EXPECT_EQ(kept, kOld);
+    } else {
+      ++old_kept;
+      EXPECT_EQ(roster, kOld);
+      EXPECT_TRUE(kept == "(none)" || kept == kOld) << kept;
+    }
+    EXPECT_EQ(file_in(durable, "class.csv"), kCsv);
+    Memory_outcome again = run_in_memory(durable, {}, kImport);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(memory::files(), (Files{{"store.dat", kNew},
+                                      {"store.dat~", roster},
+                                      {"class.csv", kCsv}}));
+    EXPECT_EQ(memory::durable_files(), memory::files());
+  }
+  EXPECT_GT(old_kept, 10);
+  EXPECT_GT(new_written, 0);
+}
+
 // A temporary that another import holds locked: this one stops, status 75,
 // and changes nothing.
 TEST(ImportOnTheTestPlatform, AnotherImportsTemporary) {
@@ -120,14 +158,10 @@ TEST(ImportOnTheTestPlatform, ACsvChangedBetweenThePasses) {
   const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
   (void)run_in_memory(files, {}, kImport);
   // The last rewind of the CSV starts the second pass.
-  const std::vector<std::string>& trace = memory::trace();
-  std::int64_t second_pass = 0;
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    if (trace[i] == "seek class.csv") {
-      second_pass = static_cast<std::int64_t>(i) + 1;
-    }
-  }
-  ASSERT_GT(second_pass, 0);
+  const std::vector<std::int64_t> rewinds =
+      memory::calls_of(memory::Call_name::kSeek, "class.csv");
+  ASSERT_FALSE(rewinds.empty());
+  const std::int64_t second_pass = rewinds.back();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     memory::reset(files, {});
@@ -187,14 +221,14 @@ TEST(ImportOnTheTestPlatform, AFolderThatCannotBeWrittenStopsItFirst) {
     Files files = {{"class.csv", kCsv}};
     if (c.roster) files["store.dat"] = kOld;
     memory::reset(files, {});
-    memory::add_fault({"create_exclusive", "store.dat.new", 1, EACCES});
+    memory::add_fault(
+        {memory::Call_name::kCreateExclusive, "store.dat.new", 1, EACCES});
     Memory_outcome outcome = run_now(kImport);
     EXPECT_EQ(outcome.status, 73);
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(memory::files(), files);
-    for (const std::string& call : memory::trace()) {
-      EXPECT_NE(call, "read_some class.csv");
-    }
+    EXPECT_EQ(memory::calls_of(memory::Call_name::kReadSome, "class.csv"),
+              std::vector<std::int64_t>{});
   }
 }
 

@@ -528,7 +528,6 @@ TEST(ImportProgram, EndToEnd) {
   Run_options options;
   options.arguments = {"--import", "class.csv"};
   Run_result result = run_program(scratch, options);
-  if (result.status == 64) GTEST_SKIP() << "--import is not an option yet";
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
             "store.dat: 1 student from class.csv; fitness_update --check "
@@ -552,7 +551,6 @@ TEST(ImportProgram, AFullDiskLeavesTheOldRoster) {
   options.arguments = {"--import", "class.csv"};
   options.file_size_limit = 1000;
   Run_result result = run_program(scratch, options);
-  if (result.status == 64) GTEST_SKIP() << "--import is not an option yet";
   EXPECT_EQ(result.status, 74);
   EXPECT_EQ(result.err, "fitness_update: store.dat: "s +
                             platform::error_text(EFBIG) +

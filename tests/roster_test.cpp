@@ -132,17 +132,18 @@ TEST(Roster, OpenRefuses) {
        "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
        "again"},
       {"the first read fails", "1\n" + kBob,
-       memory::Fault{"read_some", "store.dat", 1, EIO}, false, 66,
-       "Input/output error"},
+       memory::Fault{memory::Call_name::kReadSome, "store.dat", 1, EIO}, false,
+       66, "Input/output error"},
       {"the count's read fails", "1\n" + kBob,
-       memory::Fault{"read_some", "store.dat", 2, EIO}, false, 66,
-       "Input/output error"},
+       memory::Fault{memory::Call_name::kReadSome, "store.dat", 2, EIO}, false,
+       66, "Input/output error"},
       {"the open fails", "1\n" + kBob,
-       memory::Fault{"open_for_reading", "store.dat", 1, EACCES}, false, 66,
-       "Permission denied"},
+       memory::Fault{memory::Call_name::kOpenForReading, "store.dat", 1,
+                     EACCES},
+       false, 66, "Permission denied"},
       {"the lock fails", "1\n" + kBob,
-       memory::Fault{"lock", "store.dat", 1, ENOLCK}, false, 66,
-       "No locks available"},
+       memory::Fault{memory::Call_name::kLock, "store.dat", 1, ENOLCK}, false,
+       66, "No locks available"},
       {"locked by an import", "1\n" + kBob, std::nullopt, true, 75,
        platform::kWindows
            ? "in use by another run of fitness_update (process 4321); nothing "
@@ -243,7 +244,7 @@ TEST(Roster, ReadStudentRefuses) {
       // The whole file comes in the count's read; the next one would find
       // its end.
       {"a read fails", "3\n" + kBob + kAlice,
-       memory::Fault{"read_some", "store.dat", 3, EIO}, 3, 66,
+       memory::Fault{memory::Call_name::kReadSome, "store.dat", 3, EIO}, 3, 66,
        "Input/output error"},
   };
   for (const Case& c : cases) {

@@ -277,8 +277,9 @@ TEST(SavedResults, Refusals) {
 }
 
 TEST(SavedResults, AReadFails) {
-  Checked checked = check(kRoster, kOneRun, "--resume", 0,
-                          memory::Fault{"read_some", "stud_rec.dat", 1, EIO});
+  Checked checked = check(
+      kRoster, kOneRun, "--resume", 0,
+      memory::Fault{memory::Call_name::kReadSome, "stud_rec.dat", 1, EIO});
   ASSERT_TRUE(checked.step.has_value());
   EXPECT_EQ(checked.step->status, 66);
   EXPECT_EQ(checked.step->file, "stud_rec.dat");

@@ -131,7 +131,7 @@ TEST(StudentDialogue, AnswersEnded) {
 // Standard input failing part way through (the test platform's read error).
 TEST(StudentDialogue, AnswersFailed) {
   memory::reset({}, {"10:05\n", "8\n", "30\n"});
-  memory::add_fault({"read_some", "standard input", 2, EIO});
+  memory::add_fault({memory::Call_name::kReadSome, "standard input", 2, EIO});
   Stop stop;
   bool answered = true;
   Memory_outcome outcome = run_at_console([&](Console& console) {
