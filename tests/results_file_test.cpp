@@ -142,7 +142,7 @@ TEST(ResultsFile, Faults) {
        kLastWeek,
        "(none)"},
       {"the copy's close",
-       {"close", "stud_rec.dat~.new", 1, EIO},
+       {memory::Call_name::kClose, "stud_rec.dat~.new", 1, EIO},
        73,
        "fitness_update: stud_rec.dat~: cannot keep the previous results "
        "(Input/output error); stud_rec.dat was not changed\n",

@@ -240,7 +240,8 @@ TEST(ImportOnTheTestPlatform, AnotherImportsTemporaryMadeMeanwhile) {
     Files files = {{"class.csv", kCsv}};
     if (roster) files["store.dat"] = kOld;
     memory::reset(files, {});
-    memory::add_fault({"create_exclusive", "store.dat.new", 1, EEXIST});
+    memory::add_fault(
+        {memory::Call_name::kCreateExclusive, "store.dat.new", 1, EEXIST});
     Memory_outcome outcome = run_now(kImport);
     EXPECT_EQ(outcome.status, 75);
     EXPECT_EQ(outcome.err,
