@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace memory_platform {
@@ -57,11 +58,16 @@ enum class Call_name {
 const char* name_of(Call_name call);
 
 struct Fault {
+  // A constructor, not an aggregate: GCC 12 at -O3 takes tables of
+  // aggregates holding a string for uninitialized.
+  Fault(Call_name call, std::string path, int nth = 1, int error = 0,
+        std::int64_t part = -1)
+      : call(call), path(std::move(path)), nth(nth), error(error), part(part) {}
   Call_name call;
-  std::string path;        // only calls on this file count; "" for any
-  int nth = 1;             // the Nth such call, from 1
-  int error = 0;           // errno value it fails with
-  std::int64_t part = -1;  // write_some only: writes this many bytes first
+  std::string path;   // only calls on this file count; "" for any
+  int nth;            // the Nth such call, from 1
+  int error;          // errno value it fails with
+  std::int64_t part;  // write_some only: writes this many bytes first
 };
 
 // The files by name: what a reader sees now, or what survives a crash.

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "memory_run.h"
 #include "platform_memory.h"
@@ -39,22 +38,22 @@ TEST(CheckOnTheTestPlatform, OneCheck) {
 
 TEST(CheckOnTheTestPlatform, AFaultInTheReading) {
   struct Case {
-    memory::Fault fault;
+    Call_name call;
+    int error;
     int status;
     std::string err;
   };
   const Case cases[] = {
-      {{Call_name::kOpenForReading, "store.dat", 1, EACCES},
-       66,
+      {Call_name::kOpenForReading, EACCES, 66,
        "fitness_update: store.dat: Permission denied\n"},
-      {{Call_name::kReadSome, "store.dat", 1, EIO},
-       66,
+      {Call_name::kReadSome, EIO, 66,
        "fitness_update: store.dat: Input/output error\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(memory::name_of(c.fault.call));
+    SCOPED_TRACE(memory::name_of(c.call));
     memory::reset(kFiles, {});
-    memory::add_fault(c.fault);
+    memory::Fault fault{c.call, "store.dat", 1, c.error};
+    memory::add_fault(fault);
     Memory_outcome outcome = run_now(kCheck);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.err, c.err);
