@@ -342,8 +342,8 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
       {"the kept roster", "store.dat~", kClassResults, 73,
        "fitness_update: store.dat~: is the kept copy store.dat~ itself" +
            kNotChanged},
-      {"a numbered kept copy of the results", "stud_rec.dat.~2~",
-       kClassResults, 73,
+      {"a numbered kept copy of the results", "stud_rec.dat.~2~", kClassResults,
+       73,
        "fitness_update: stud_rec.dat.~2~: is the kept copy stud_rec.dat.~2~ "
        "itself" +
            kNotChanged},
