@@ -342,6 +342,11 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
       {"the kept roster", "store.dat~", kClassResults, 73,
        "fitness_update: store.dat~: is the kept copy store.dat~ itself" +
            kNotChanged},
+      {"a numbered kept copy of the results", "stud_rec.dat.~2~", kClassResults,
+       73,
+       "fitness_update: stud_rec.dat.~2~: is the kept copy stud_rec.dat.~2~ "
+       "itself" +
+           kNotChanged},
 #ifdef _WIN32
       // A folder cannot be opened there to be told from a file: the rename
       // onto it fails.
@@ -367,6 +372,7 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
     scratch.write("work/store.dat", kClassRoster);
     scratch.write("work/store.dat~", "the kept roster\n");
     scratch.write("work/stud_rec.dat~", "the kept results\n");
+    scratch.write("work/stud_rec.dat.~2~", "results kept earlier\n");
     if (c.results != kMissing) scratch.write("work/stud_rec.dat", c.results);
     scratch.write("work/class.csv", "an older export\n");
     std::filesystem::create_directory(scratch.in_work("folder"));
@@ -377,6 +383,8 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
     EXPECT_EQ(scratch.read_bytes("work/store.dat"), kClassRoster);
     EXPECT_EQ(scratch.read_bytes("work/store.dat~"), "the kept roster\n");
     EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), "the kept results\n");
+    EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat.~2~"),
+              "results kept earlier\n");
     if (c.results == kMissing) {
       EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
     } else {

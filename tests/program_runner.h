@@ -40,6 +40,9 @@ struct Run_options {
   enum class Stdin { kFile, kDevNull, kClosed } stdin_kind = Stdin::kFile;
   // POSIX only: RLIMIT_FSIZE with SIGXFSZ ignored; 0 for none.
   std::uint64_t file_size_limit = 0;
+  // POSIX only: SIGXFSZ left at its default, as a shell's `ulimit -f` leaves
+  // it, instead of ignored.
+  bool file_size_signal = false;
   // POSIX only: RLIMIT_AS, the address space, in bytes; 0 for none.
   std::uint64_t memory_limit = 0;
   bool unprivileged = false;  // POSIX only: as uid and gid 65534 (root only)

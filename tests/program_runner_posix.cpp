@@ -96,7 +96,7 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
       if (fd > 0) dup2(fd, 0), close(fd);
     }
     if (options.file_size_limit != 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, options.file_size_signal ? SIG_DFL : SIG_IGN);
       auto bytes = static_cast<rlim_t>(options.file_size_limit);
       struct rlimit limit = {bytes, bytes};
       setrlimit(RLIMIT_FSIZE, &limit);

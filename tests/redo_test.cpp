@@ -394,4 +394,30 @@ TEST(Redo, CrashAfterEveryCall) {
   EXPECT_GT(new_kept, 0);
 }
 
+// Another program replaces stud_rec.dat while the redo asks (an editor that
+// saves by renaming a new file over it, with a correction of its own): the
+// redo's rename must not throw that file away unseen; it stays, and the
+// redone file is kept whole under the next numbered name.
+TEST(Redo, AFileReplacedWhileAskingIsNotOverwritten) {
+  const std::string roster = roster_of({kAlice, kBob});
+  const std::string before =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 30\n";
+  const std::string edited =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 99\n";
+  memory::reset({{"store.dat", roster}, {"stud_rec.dat", before}},
+                {"12:45\n", "25\n"});
+  memory::replace_at_wait(2, "stud_rec.dat", edited);
+  Memory_outcome redone = redo_now(1);
+  EXPECT_EQ(redone.status, 74);
+  EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), edited);
+  EXPECT_EQ(file_in(memory::files(), "stud_rec.dat.~1~"),
+            "2\n"
+            "Alice Tan                F1.6  1512:45  25\n"
+            "Bob Lim                  M12.507 10:058 30\n");
+}
+
 }  // namespace

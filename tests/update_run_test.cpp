@@ -582,6 +582,28 @@ TEST(Program, FileFillsUpInsideALine) {
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "3\n" + kBobResult);
 }
 
+// The same limit set by a shell's `ulimit -f`, which leaves SIGXFSZ at its
+// default: the run still stops in its own words, not killed by the signal
+// with a partial line and nothing said.
+TEST(Program, FileSizeLimitOfAShell) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only";
+#endif
+  Scratch scratch;
+  scratch.write("work/store.dat", "3\n" + kBob + kBob + kBob);
+  Run_options options;
+  options.input = "10:05\n8\n30\n10:05\n8\n30\n10:05\n8\n30\n";
+  options.file_size_limit = 2 + 43 + 20;
+  options.file_size_signal = true;
+  Run_result run = run_program(scratch, options);
+  EXPECT_EQ(run.status, 74);
+  EXPECT_EQ(run.err,
+            "\nfitness_update: stud_rec.dat: File too large before student 2 "
+            "of 3 was complete; 1 student saved in stud_rec.dat; run "
+            "'fitness_update --resume' to go on from student 2\n");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"), "3\n" + kBobResult);
+}
+
 // The dialogue sent to a full disk: the run goes on, its results count, and
 // the failure is said once at the end.
 TEST(Program, DialogueToAFullDisk) {
