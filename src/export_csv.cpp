@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "characters.h"
 #include "exit_status.h"
@@ -169,20 +171,36 @@ bool same_name(std::string_view a, std::string_view b) {
 // the permission bits of the file there.
 std::string refusal(const std::string& path, unsigned* mode) {
   struct Own {
-    const char* name;
+    std::string name;
     const char* what;
   };
-  const Own own[] = {{kRosterFile, "the roster "},
-                     {kResultsFile, "the results file "},
-                     {kPreviousResultsFile, "the kept copy "},
-                     {kPreviousRosterFile, "the kept copy "}};
+  std::vector<Own> own = {{kRosterFile, "the roster "},
+                          {kResultsFile, "the results file "},
+                          {kPreviousResultsFile, "the kept copy "},
+                          {kPreviousRosterFile, "the kept copy "}};
+  for (const char* file :
+       {kRosterFile, kResultsFile, kPreviousResultsFile, kPreviousRosterFile}) {
+    own.push_back({New_file::temporary_for(file), "the temporary "});
+  }
+  std::vector<std::string> numbered;
+  int error = 0;
+  if (New_file::numbered_names(kResultsFile, &numbered, &error)) {
+    for (std::string& name : numbered) {
+      own.push_back({std::move(name), "the kept copy "});
+    }
+  }
   for (const Own& file : own) {
     if (same_name(name_here(path), file.name)) {
       return "is " + std::string(file.what) + file.name +
              " itself; nothing was changed";
     }
   }
-  int error = 0;
+  // A kept copy's name, even where none is yet: the next run would take
+  // the export for one.
+  if (New_file::is_numbered_name(name_here(path), kResultsFile)) {
+    return "is named as a kept copy of " + std::string(kResultsFile) +
+           "; nothing was changed";
+  }
   int fd = platform::open_for_reading(path.c_str(), &error);
   if (fd < 0) return "";
   std::string why;
@@ -193,7 +211,7 @@ std::string refusal(const std::string& path, unsigned* mode) {
     *mode = info.mode;
   }
   for (const Own& file : own) {
-    int other = platform::open_for_reading(file.name, &error);
+    int other = platform::open_for_reading(file.name.c_str(), &error);
     if (other < 0) continue;
     if (why.empty() && platform::same_file(fd, other)) {
       why = "is " + std::string(file.what) + file.name +

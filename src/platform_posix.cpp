@@ -43,6 +43,9 @@ volatile std::sig_atomic_t output_line_open = 0;
 std::string_view native_line_end() { return "\n"; }
 
 void prepare_standard_descriptors() {
+  // A file size limit (a shell's ulimit -f) fails the write that passes it,
+  // which the program reports, instead of killing it part way through a line.
+  (void)std::signal(SIGXFSZ, SIG_IGN);
   for (int fd = kStandardInput; fd <= kStandardError; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
       // open() takes the lowest free number, which is fd; it stays open.

@@ -418,7 +418,23 @@ Step Results_file::replace_line(std::string_view replacement,
   bool ok = replacement_.write(with_line_end(replacement, line_end), &error) &&
             platform::seek(fd_, replaced_.end, &error) &&
             replacement_.copy_from(fd_, &error);
-  if (ok) {
+  // Another program replaced the file while the student was asked (an
+  // editor that saves by renaming): its file stays, and the redone one is
+  // kept beside it under the next numbered name.
+  if (ok && !platform::names_file(kResultsFile, fd_)) {
+    std::string kept;
+    ok = New_file::next_numbered_name(kResultsFile, &kept, &error) &&
+         replacement_.commit_as(kept, &error);
+    replacement_.abandon();
+    progress_.set_temporary(nullptr);
+    if (ok) {
+      return Stop{kExitIoError, kResultsFile,
+                  "was replaced by another program while the student was "
+                  "asked; it stays as that program left it, and the redone "
+                  "file is saved whole in " +
+                      kept};
+    }
+  } else if (ok) {
     if (platform::kWindows) {
       // Windows renames nothing onto a file that is still open: the lock
       // goes with it, just before the new file takes the name.

@@ -30,6 +30,10 @@ std::int64_t number_of(std::string_view name, std::string_view base) {
 
 }  // namespace
 
+bool New_file::is_numbered_name(std::string_view name, std::string_view base) {
+  return number_of(name, base) > 0;
+}
+
 std::string New_file::temporary_for(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
   std::string_view name =
@@ -134,7 +138,9 @@ bool New_file::copy_from(int fd, int* error) {
   }
 }
 
-bool New_file::commit(int* error) {
+bool New_file::commit(int* error) { return commit_as(path_, error); }
+
+bool New_file::commit_as(const std::string& other, int* error) {
   if (fd_ < 0) return false;
   bool synced = platform::sync(fd_, error);
   int close_error = 0;
@@ -142,11 +148,11 @@ bool New_file::commit(int* error) {
   fd_ = -1;
   if (synced && !closed) *error = close_error;
   if (!synced || !closed ||
-      !platform::rename_replacing(temporary_.c_str(), path_.c_str(), error)) {
+      !platform::rename_replacing(temporary_.c_str(), other.c_str(), error)) {
     return false;
   }
   temporary_.clear();
-  return platform::sync_folder(path_.c_str(), error);
+  return platform::sync_folder(other.c_str(), error);
 }
 
 void New_file::abandon() {

@@ -34,6 +34,9 @@ class New_file {
   [[nodiscard]] bool copy_from(int fd, int* error);
   // Sync, close, rename onto the path, sync the folder.
   [[nodiscard]] bool commit(int* error);
+  // The same, onto `other` instead of the path (a name beside it that
+  // nothing holds yet): the file is kept there, the path left as it is.
+  [[nodiscard]] bool commit_as(const std::string& other, int* error);
   // Closes and removes the temporary, if there is one.
   void abandon();
 
@@ -47,6 +50,8 @@ class New_file {
   // The next numbered name of `base`, as move_to_numbered() would take it.
   [[nodiscard]] static bool next_numbered_name(const std::string& base,
                                                std::string* name, int* error);
+  // Whether `name` has the form of a numbered name of `base`.
+  static bool is_numbered_name(std::string_view name, std::string_view base);
   // The numbered names "base.~N~" in the current folder, in no order.
   [[nodiscard]] static bool numbered_names(const std::string& base,
                                            std::vector<std::string>* names,

@@ -410,9 +410,13 @@ TEST(Redo, AFileReplacedWhileAskingIsNotOverwritten) {
       "Bob Lim                  M12.507 10:058 99\n";
   memory::reset({{"store.dat", roster}, {"stud_rec.dat", before}},
                 {"12:45\n", "25\n"});
-  memory::replace_at_wait(2, "stud_rec.dat", edited);
+  memory::replace_at_wait(1, "stud_rec.dat", edited);  // before the sit-ups
   Memory_outcome redone = redo_now(1);
   EXPECT_EQ(redone.status, 74);
+  EXPECT_EQ(redone.err,
+            "\nfitness_update: stud_rec.dat: was replaced by another program "
+            "while the student was asked; it stays as that program left it, "
+            "and the redone file is saved whole in stud_rec.dat.~1~\n");
   EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), edited);
   EXPECT_EQ(file_in(memory::files(), "stud_rec.dat.~1~"),
             "2\n"

@@ -585,10 +585,8 @@ TEST(Program, FileFillsUpInsideALine) {
 // The same limit set by a shell's `ulimit -f`, which leaves SIGXFSZ at its
 // default: the run still stops in its own words, not killed by the signal
 // with a partial line and nothing said.
+#ifndef _WIN32
 TEST(Program, FileSizeLimitOfAShell) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX only";
-#endif
   Scratch scratch;
   scratch.write("work/store.dat", "3\n" + kBob + kBob + kBob);
   Run_options options;
@@ -603,6 +601,7 @@ TEST(Program, FileSizeLimitOfAShell) {
             "'fitness_update --resume' to go on from student 2\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "3\n" + kBobResult);
 }
+#endif
 
 // The dialogue sent to a full disk: the run goes on, its results count, and
 // the failure is said once at the end.
