@@ -483,7 +483,11 @@ int lock_roster(Console& console, int& fd, unsigned& mode) {
     return kExitCannotCreate;
   }
   platform::Lock lock = platform::lock(fd, /*exclusive=*/true, &error);
-  if (lock == platform::Lock::kBusy) return in_use(console);
+  if (lock == platform::Lock::kBusy) {
+    // A run holds it: which one, and how a stopped one goes on.
+    report(console.err, kRosterFile, ::in_use(fd));
+    return kExitInUse;
+  }
   platform::File_info info;
   if (lock == platform::Lock::kFailed ||
       !platform::file_info(fd, &info, &error)) {

@@ -54,7 +54,8 @@ Restart ask_to_go_on(Console& console, std::int32_t saved, std::int32_t count) {
   for (;;) {
     console.out << "Press Enter to go on from student " << saved + 1
                 << ", or type N and Enter to start the class again (the "
-                << saved << " stay kept): " << std::flush;
+                << saved << (saved == 1 ? " stays" : " stay")
+                << " kept): " << std::flush;
     std::string answer;
     if (!read_answer(console, &answer)) return Restart::kAnswersEnded;
     if (answer.empty() || answer == "y" || answer == "yes") {

@@ -371,9 +371,14 @@ TEST_F(Import, RefusesWhileARunHoldsTheRoster) {
   ASSERT_EQ(platform::lock(fd, /*exclusive=*/false, &error),
             platform::Lock::kTaken);
   EXPECT_EQ(import("Alice Tan,F,1.6,15\n"), 75);
+  // Said as a run says it (this lock names no process).
   EXPECT_EQ(err_,
             "fitness_update: store.dat: in use by another run of "
-            "fitness_update; nothing was changed\n");
+            "fitness_update; nothing was changed"
+#ifndef _WIN32
+            "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal"
+#endif
+            "\n");
   (void)platform::close(fd, &error);
   expect_unchanged();
 }

@@ -29,7 +29,7 @@ LAST_WEEK = b"2\nlast week's results\n"
 START = "after decclaration\\ \n"
 OFFER = ("stud_rec.dat holds 1 of 2 students of an unfinished run.\n"
          "Press Enter to go on from student 2, or type N and Enter to start "
-         "the class again (the 1 stay kept): ")
+         "the class again (the 1 stays kept): ")
 ALICE_ECHO = "\nStudent: Alice Tan                 (F)\n"
 BOB_ECHO = "\nStudent: Bob Lim                   (M)\n"
 RUN_TIME_F = "2.4Km road run time in MM:SS (min ses forMAT) "

@@ -35,7 +35,7 @@ const std::string kOffer =
     "stud_rec.dat holds 1 of 3 students of an unfinished run.\n";
 const std::string kOfferPrompt =
     "Press Enter to go on from student 2, or type N and Enter to start the "
-    "class again (the 1 stay kept): ";
+    "class again (the 1 stays kept): ";
 const std::string kBobAndChandra =
     echo("Bob Lim                  ", 'M') + kMaleRun + kChinups + kSitups +
     echo("Chandra Devi             ", 'F') + kFemaleRun + kSitups;

@@ -267,7 +267,7 @@ def case_ctrl_c_interrupts(console):
 
 
 def case_offer_to_go_on(console):
-    console.wait_for("(the 1 stay kept): ")
+    console.wait_for("(the 1 stays kept): ")
     # y goes on as Enter does (an empty line typed first into wine's console
     # through this pseudo-terminal never arrives; Enter is tested at a Linux
     # terminal).
@@ -321,7 +321,7 @@ CASES = [
     ("the offer to go on", case_offer_to_go_on, 0,
      closing(START + "stud_rec.dat holds 1 of 2 students of an unfinished run.\n"
              "Press Enter to go on from student 2, or type N and Enter to "
-             "start the class again (the 1 stay kept): y\n"
+             "start the class again (the 1 stays kept): y\n"
              "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
              ANSI_STUDENT + RUN_TIME_M + "10:05\n" + CHIN_UPS + "8\n" +
              SIT_UPS + "30\n\n2 students saved in stud_rec.dat.\n"),
