@@ -372,13 +372,16 @@ TEST_F(Import, RefusesWhileARunHoldsTheRoster) {
             platform::Lock::kTaken);
   EXPECT_EQ(import("Alice Tan,F,1.6,15\n"), 75);
   // Said as a run says it (this lock names no process).
+#ifdef _WIN32
+  const std::string kHint;
+#else
+  const std::string kHint =
+      "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
+#endif
   EXPECT_EQ(err_,
             "fitness_update: store.dat: in use by another run of "
-            "fitness_update; nothing was changed"
-#ifndef _WIN32
-            "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal"
-#endif
-            "\n");
+            "fitness_update; nothing was changed" +
+                kHint + "\n");
   (void)platform::close(fd, &error);
   expect_unchanged();
 }
