@@ -31,6 +31,9 @@ TEST(AskWholeNumber, Table) {
       {"25 \nnext", true, 25, "next", 1, ""},
       {"25 \t  \r\nnext", true, 25, "next", 1, ""},
       {"25\t\n\nnext", true, 25, "\nnext", 1, ""},
+      // Other white space after the number: that character alone.
+      {"25\f\nnext", true, 25, "\nnext", 1, ""},
+      {"25\rnext", true, 25, "next", 1, ""},
       // Type-ahead stays for the next question.
       {"12 30\n", true, 12, "30\n", 1, ""},
       {"12 x\n", true, 12, "x\n", 1, ""},

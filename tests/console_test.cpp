@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "answers.h"
 #include "message.h"
 #include "platform.h"
 #include "program_runner.h"
@@ -37,6 +39,33 @@ TEST(Console, MessagesFollowTheDialogueOnAScreenTheyShare) {
   EXPECT_EQ(scratch.read("work/screen"),
             "\nStudent: Bob Lim (M)\nQ:fitness_update: standard input: \"x\" "
             "is not a whole number\nQ:");
+}
+
+// Answers that are there already: the prompts wait in the buffer, so that a
+// scripted run writes its dialogue in blocks, and go out with the flush.
+TEST(Console, PromptsOfAnswersAlreadyThereGoOutTogether) {
+  Scratch scratch;
+  int error = 0;
+  bool made = false;
+  int fd = platform::open_for_update(scratch.in_work("screen").c_str(), &made,
+                                     &error);
+  ASSERT_GE(fd, 0) << platform::error_text(error);
+  {
+    Text_input in(std::string("x\n12\n"));
+    Text_output out(fd);
+    Text_output err(fd);
+    connect_dialogue(in, out, err);
+    Console console{in, out, err, &out};
+    std::string line;
+    std::int32_t number = 0;
+    EXPECT_TRUE(ask_line(console, "Name: ", line));
+    EXPECT_TRUE(ask_whole_number(console, "Count: ", number));
+    EXPECT_EQ(number, 12);
+    EXPECT_EQ(scratch.read("work/screen"), "");
+    out.flush();
+  }
+  EXPECT_TRUE(platform::close(fd, &error));
+  EXPECT_EQ(scratch.read("work/screen"), "Name: Count: ");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "export_csv.h"
 #include "memory_run.h"
@@ -139,6 +141,32 @@ TEST(ExportCrash, CrashAfterEveryCall) {
   }
   EXPECT_GT(old_kept, 0);
   EXPECT_GT(new_written, 0);
+}
+
+// The roster changed by someone else between its check and the read of the
+// rows: a student line that no longer reads stops the export, and the old
+// file stays.
+TEST(ExportCrash, ARosterChangedBetweenItsReads) {
+  (void)run_in_memory(kFiles, {}, {"--export", "class.csv"});
+  // The second open of the roster starts its second read.
+  const std::vector<std::string>& trace = memory::trace();
+  std::int64_t second_read = 0;
+  int opens = 0;
+  for (std::size_t i = 0; i < trace.size() && opens < 2; ++i) {
+    if (trace[i] == "open_for_reading store.dat" && ++opens == 2) {
+      second_read = static_cast<std::int64_t>(i) + 1;
+    }
+  }
+  ASSERT_GT(second_read, 0);
+  memory::reset(kFiles, {});
+  memory::rewrite_after(second_read, "store.dat",
+                        "2\nAnn Lee                  F1.6  15\nBob Lim\n");
+  Memory_outcome outcome = export_now();
+  EXPECT_EQ(outcome.status, 65);
+  EXPECT_EQ(outcome.err,
+            "fitness_update: store.dat: student 2 of 2: line shorter than 31 "
+            "characters\n");
+  EXPECT_EQ(file_in(memory::files(), "class.csv"), kOld);
 }
 
 }  // namespace

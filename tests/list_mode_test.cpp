@@ -148,6 +148,16 @@ TEST(List, ShowsTheClass) {
        "fitness_update: stud_rec.dat: line 3, student 2 \"Bob Lim\": the "
        "results \"12:30.5100123\" can be split more than one way; they are "
        "given as they stand\n"},
+      {"results that split no way", kWide,
+       ("2\n" + student_line("Ann Lee", "F1.6  1512:30  30") +
+        student_line("Bob Lim", "M12.507 12:308 3")),
+       0,
+       kHeader + kAnn +
+           "  2  Bob Lim                    M    12.5     7      12:308 3\n"
+           "2 of 2 students saved in stud_rec.dat.\n",
+       "fitness_update: stud_rec.dat: line 3, student 2 \"Bob Lim\": the "
+       "results \"12:308 3\" do not split into run time, chin-ups and "
+       "sit-ups; they are given as they stand\n"},
   };
   run_cases(std::begin(cases), std::end(cases));
 }

@@ -347,6 +347,11 @@ Files durable_files() {
   return files;
 }
 
+unsigned mode_of(const std::string& path) {
+  auto named = state().names.find(path);
+  return named != state().names.end() ? named->second->mode : 0;
+}
+
 std::string standard_output() { return state().out; }
 std::string standard_error() { return state().err; }
 std::string interrupt_line() { return state().interrupt_line; }

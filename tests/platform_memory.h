@@ -117,6 +117,8 @@ std::int64_t calls();   // counted so far
 bool crashed();         // a crash or an interrupt ended the run
 Files files();          // the state now
 Files durable_files();  // what a crash would leave
+// The permission bits of the file named `path` now, 0 when there is none.
+unsigned mode_of(const std::string& path);
 std::string standard_output();
 std::string standard_error();
 std::string interrupt_line();  // what the interrupt callback wrote

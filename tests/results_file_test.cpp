@@ -73,6 +73,8 @@ TEST(ResultsFile, AFileReplacedDuringTheRunLosesNothing) {
   EXPECT_EQ(get(after, "stud_rec.dat"), kEdited);
   EXPECT_EQ(get(after, "stud_rec.dat.~1~"), kCountLine + kBobLine);
   EXPECT_EQ(get(after, "stud_rec.dat~"), kLastWeek);
+  // The copy as readable as the results file it saves.
+  EXPECT_EQ(memory::mode_of("stud_rec.dat.~1~"), 0644U);
 }
 
 TEST(ResultsFile, OneRunOnTheTestPlatform) {
@@ -271,8 +273,10 @@ TEST(ResultsFile, OneRunAtATime) {
     std::string locked;
     bool exclusive;
     std::string err;
+    bool holder_unknown = false;  // the platform cannot tell who holds it
   };
-  // The holder is named; on POSIX, how a stopped run goes on.
+  // The holder is named when the platform can tell; on POSIX, how a stopped run
+  // goes on.
   const std::string kStopped =
       platform::kWindows
           ? ""
@@ -286,12 +290,18 @@ TEST(ResultsFile, OneRunAtATime) {
        "fitness_update: store.dat: in use by another run of fitness_update "
        "(process 4321); nothing was changed" +
            kStopped + "\n"},
+      {"stud_rec.dat", true,
+       "fitness_update: stud_rec.dat: in use by another run of "
+       "fitness_update; nothing was changed" +
+           kStopped + "\n",
+       true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.locked);
+    SCOPED_TRACE(c.locked + (c.holder_unknown ? ", holder unknown" : ""));
     Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}};
     memory::reset(files, kAnswers);
     memory::hold_lock(c.locked, c.exclusive);
+    if (c.holder_unknown) memory::add_fault({"lock_holder", "", 1, EIO});
     Outcome outcome = run_now();
     EXPECT_EQ(outcome.status, 75);
     EXPECT_EQ(outcome.err, c.err);

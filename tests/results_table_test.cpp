@@ -29,6 +29,8 @@ TEST(ResultsTable, SplitsTheResults) {
       {"12:30  30", false, "12:30", "", "30", 3, false},
       {"9:45   7 ", false, "9:45", "", "7", 3, false},
       {"       0 ", false, "", "", "0", 3, false},
+      // The widest count a run writes, eleven characters.
+      {"12:30  -2147483648", false, "12:30", "", "-2147483648", 3, false},
       // Wider than its field, and still one way only.
       {"12:30.58 30", true, "12:30.5", "8", "30", 3, false},
       {"12:30.512 30", true, "12:30.51", "2", "30", 3, false},

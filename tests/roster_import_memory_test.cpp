@@ -274,4 +274,28 @@ TEST(ImportOnTheTestPlatform, LeftoversOfEveryModeAreRemoved) {
   EXPECT_EQ(file_in(after, "stud_rec.dat~.new"), "(none)");
 }
 
+// A temporary that another run or import holds locked is its work in
+// progress, not a leftover: the other modes leave it where it is.
+TEST(ImportOnTheTestPlatform, ATemporaryAnotherRunHoldsIsLeftAlone) {
+  struct Case {
+    std::string held;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"store.dat.new", {}},          // an import's, during a run
+      {"store.dat~.new", {}},         // an import's copy, during a run
+      {"stud_rec.dat.new", kImport},  // a redo's, during an import
+      {"stud_rec.dat~.new", kImport},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    memory::reset(
+        {{"store.dat", kNew}, {"class.csv", kCsv}, {c.held, "being written\n"}},
+        {"12:30\n25\n10:05\n8\n30\n"});
+    memory::hold_lock(c.held, true);
+    EXPECT_EQ(run_now(c.arguments).status, 0);
+    EXPECT_EQ(file_in(memory::files(), c.held), "being written\n");
+  }
+}
+
 }  // namespace

@@ -72,6 +72,23 @@ TEST(RunMessages, Say) {
        "student 3 of 3 was complete; 2 students saved in stud_rec.dat; the "
        "previous results are in stud_rec.dat~; run 'fitness_update --resume' "
        "to go on from student 3\n"},
+      {"a stop between students",
+       "",
+       false,
+       1,
+       {65, "store.dat", "student 2: line missing, the roster ends early",
+        false, true},
+       "fitness_update: store.dat: student 2: line missing, the roster ends "
+       "early; 1 student saved in stud_rec.dat; run 'fitness_update "
+       "--resume' to go on from student 2\n"},
+      {"a stop between students, none saved",
+       "",
+       false,
+       0,
+       {65, "store.dat", "student 1: line missing, the roster ends early",
+        false, true},
+       "fitness_update: store.dat: student 1: line missing, the roster ends "
+       "early\n"},
       {"a plain stop at a prompt",
        "Enter no of chinups in  1 minute : ",
        false,
