@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "program_runner.h"
@@ -353,6 +355,88 @@ TEST(PosixPlatform, ANewResultsFileThroughALinkSyncsItsOwnFolder) {
   }
   EXPECT_EQ(elsewhere_syncs, 1) << trace;
   EXPECT_EQ(work_syncs, 0) << trace;
+}
+
+// One import at a time per folder: the folder's lock binds every other
+// holder, this process's other locks included, until the holder lets go.
+TEST(PosixPlatform, AFolderLockIsHeldWhileItLives) {
+  Scratch scratch;
+  const std::string roster = scratch.in_work("store.dat");
+  int error = 0;
+  platform::Folder_lock second;
+  {
+    platform::Folder_lock first;
+    ASSERT_EQ(first.take(roster.c_str(), &error), platform::Lock::kTaken)
+        << platform::error_text(error);
+    EXPECT_EQ(second.take(roster.c_str(), &error), platform::Lock::kBusy);
+    // Another folder's lock is another lock.
+    platform::Folder_lock elsewhere;
+    EXPECT_EQ(elsewhere.take((scratch.root() + "/x").c_str(), &error),
+              platform::Lock::kTaken);
+  }
+  EXPECT_EQ(second.take(roster.c_str(), &error), platform::Lock::kTaken);
+  platform::Folder_lock missing;
+  EXPECT_EQ(missing.take((scratch.root() + "/nowhere/x").c_str(), &error),
+            platform::Lock::kFailed);
+  EXPECT_EQ(error, ENOENT);
+}
+
+// Whether a name still leads to an open file: a file renamed over it (a new
+// inode on the same device) is another file.
+TEST(PosixPlatform, ANameLeadsToTheOpenFileUntilAnotherTakesIt) {
+  Scratch scratch;
+  scratch.write("work/stud_rec.dat", "2\n");
+  const std::string path = scratch.in_work("stud_rec.dat");
+  int error = 0;
+  int fd = platform::open_for_reading(path.c_str(), &error);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(platform::names_file(path.c_str(), fd));
+  fs::create_symlink(path, scratch.in_work("link"));
+  EXPECT_TRUE(platform::names_file(scratch.in_work("link").c_str(), fd));
+  scratch.write("work/edited", "2\nan editor's\n");
+  fs::rename(scratch.in_work("edited"), path);
+  EXPECT_FALSE(platform::names_file(path.c_str(), fd));
+  fs::remove(path);
+  EXPECT_FALSE(platform::names_file(path.c_str(), fd));
+  close_fd(fd);
+}
+
+// The failures the program acts on, told apart by kind.
+TEST(PosixPlatform, ErrorKinds) {
+  struct Case {
+    int error;
+    platform::Error_kind kind;
+  };
+  const Case cases[] = {
+      {ENOENT, platform::Error_kind::kNotFound},
+      {EEXIST, platform::Error_kind::kExists},
+      {EACCES, platform::Error_kind::kOther},
+      {ENOSPC, platform::Error_kind::kOther},
+      {0, platform::Error_kind::kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(platform::error_kind(c.error), c.kind);
+  }
+}
+
+// The names of a folder that begin with a prefix, and only those.
+TEST(PosixPlatform, NamesInTheFolder) {
+  Scratch scratch;
+  for (const char* name :
+       {"stud_rec.dat", "stud_rec.dat~", "stud_rec.dat.~2~", "store.dat"}) {
+    scratch.write(std::string("work/") + name, "x");
+  }
+  fs::path before = fs::current_path();
+  fs::current_path(scratch.work());
+  std::vector<std::string> names;
+  int error = 0;
+  bool listed = platform::names_in_folder("stud_rec.dat", &names, &error);
+  fs::current_path(before);
+  ASSERT_TRUE(listed) << platform::error_text(error);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"stud_rec.dat", "stud_rec.dat.~2~",
+                                             "stud_rec.dat~"}));
 }
 
 }  // namespace

@@ -301,7 +301,8 @@ TEST(ResultsFile, OneRunAtATime) {
     Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}};
     memory::reset(files, kAnswers);
     memory::hold_lock(c.locked, c.exclusive);
-    if (c.holder_unknown) memory::add_fault({"lock_holder", "", 1, EIO});
+    if (c.holder_unknown)
+      memory::add_fault({memory::Call_name::kLockHolder, "", 1, EIO});
     Outcome outcome = run_now();
     EXPECT_EQ(outcome.status, 75);
     EXPECT_EQ(outcome.err, c.err);
