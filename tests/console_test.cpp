@@ -31,14 +31,14 @@ TEST(Console, MessagesFollowTheDialogueOnAScreenTheyShare) {
     connect_dialogue(in, out, err);
     out << "\nStudent: Bob Lim (M)\nQ:";
     EXPECT_EQ(scratch.read("work/screen"), "");
-    report(err, "standard input", "\"x\" is not a whole number");
+    report(err, "\"x\" is not a whole number; type it again");
     out << "Q:";
     out.flush();
   }
   EXPECT_TRUE(platform::close(fd, &error));
   EXPECT_EQ(scratch.read("work/screen"),
-            "\nStudent: Bob Lim (M)\nQ:fitness_update: standard input: \"x\" "
-            "is not a whole number\nQ:");
+            "\nStudent: Bob Lim (M)\nQ:fitness_update: \"x\" is not a whole "
+            "number; type it again\nQ:");
 }
 
 // Answers that are there already: the prompts wait in the buffer, so that a
