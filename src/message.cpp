@@ -1,11 +1,11 @@
 #include "message.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "characters.h"
 #include "platform.h"
+#include "whole_number.h"
 
 void report(std::ostream& err, std::string_view file, std::string_view reason) {
   if (file.empty()) {
@@ -115,11 +115,6 @@ std::string counted(long long number, std::string_view noun) {
   text.append(noun);
   if (number != 1) text += 's';
   return text;
-}
-
-bool took_digits(std::string_view taken) {
-  return std::any_of(taken.begin(), taken.end(),
-                     [](char c) { return is_digit(c); });
 }
 
 std::string not_a_whole_number(std::string_view answer) {

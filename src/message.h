@@ -56,9 +56,6 @@ std::string_view go_on_advice();
 // "3 students".
 std::string counted(long long number, std::string_view noun);
 
-// Whether a whole-number read that consumed `taken` took any digit.
-bool took_digits(std::string_view taken);
-
 // `answer` quoted, followed by " is not a whole number".
 std::string not_a_whole_number(std::string_view answer);
 

@@ -9,18 +9,19 @@
 namespace {
 
 // Bytes and numbers put into a fixed buffer, cut short at its end.
-class Line {
+class Bounded_text {
  public:
-  Line(char* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
+  Bounded_text(char* out, std::size_t capacity)
+      : out_(out), capacity_(capacity) {}
 
-  Line& operator<<(std::string_view text) {
+  Bounded_text& operator<<(std::string_view text) {
     for (char c : text) {
       if (size_ == capacity_) break;
       out_[size_++] = c;
     }
     return *this;
   }
-  Line& operator<<(std::int64_t number) {
+  Bounded_text& operator<<(std::int64_t number) {
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     return *this << std::string_view(digits,
@@ -68,7 +69,7 @@ std::size_t Progress::write_progress(char* out, std::size_t capacity) const {
 
 std::size_t Progress::write_progress(char* out, std::size_t capacity,
                                      std::int64_t saved) const {
-  Line line(out, capacity);
+  Bounded_text line(out, capacity);
   if (std::int64_t redo = redo_; redo > 0) {
     line << (redone_ ? "after student " : "before student ") << redo << " of "
          << static_cast<std::int64_t>(count_) << " was asked again; "
@@ -95,7 +96,7 @@ std::size_t Progress::write_progress(char* out, std::size_t capacity,
 
 std::size_t Progress::write_saved(char* out, std::size_t capacity) const {
   std::int64_t saved = this->saved();
-  Line line(out, capacity);
+  Bounded_text line(out, capacity);
   if (saved == 0) return 0;
   line << "; " << saved << (saved == 1 ? " student" : " students")
        << " saved in " << kResultsFile;
@@ -109,7 +110,7 @@ std::size_t Progress::write_notes(char* out, std::size_t capacity,
 
 std::size_t Progress::write_notes(char* out, std::size_t capacity,
                                   bool resumable, std::int64_t saved) const {
-  Line line(out, capacity);
+  Bounded_text line(out, capacity);
   if (previous_kept_) {
     line << "; the previous results are in " << kPreviousResultsFile;
   }
@@ -123,7 +124,7 @@ std::size_t Progress::write_interrupt_line(char* out, std::size_t capacity,
                                            const char* what,
                                            bool line_open) const {
   const std::string_view line_end = platform::native_line_end();
-  Line line(out, capacity);
+  Bounded_text line(out, capacity);
   if (line_open) line << line_end;
   line << kMessagePrefix << what << " ";
   std::size_t size = line.size();
@@ -131,7 +132,7 @@ std::size_t Progress::write_interrupt_line(char* out, std::size_t capacity,
   const std::int64_t saved = this->saved();
   size += write_progress(out + size, capacity - size, saved);
   size += write_notes(out + size, capacity - size, /*resumable=*/true, saved);
-  Line end(out + size, capacity - size);
+  Bounded_text end(out + size, capacity - size);
   end << line_end;
   return size + end.size();
 }

@@ -120,7 +120,7 @@ Step Results_file::open(int roster_fd, bool must_exist) {
   return std::nullopt;
 }
 
-bool Results_file::read_line(Line* line) {
+bool Results_file::read_line(Saved_line* line) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   line->head.clear();
   line->size = 0;
@@ -183,7 +183,7 @@ bool Results_file::rewind(int* error) {
 bool Results_file::holds_results(int* error) {
   if (!regular_ || size_at_open_ == 0) return false;  // a device reads forever
   if (!rewind(error)) return false;
-  Line line;
+  Saved_line line;
   bool more = read_line(&line) && line.complete && read_line(&line);
   *error = read_error_;
   return more;
@@ -388,7 +388,7 @@ bool Results_file::copy_range(New_file& to, std::int64_t from,
   return true;
 }
 
-Step Results_file::begin_replacement(const Line& line) {
+Step Results_file::begin_replacement(const Saved_line& line) {
   buffer_begin_ = buffer_end_ = 0;  // the reading position moves
   replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);

@@ -39,7 +39,7 @@ class Results_file {
   bool missing() const { return missing_; }
 
   // One line of what the file holds, read from the start by read_line().
-  struct Line {
+  struct Saved_line {
     std::string head;       // its first bytes (at most kHeadSize), no CR LF
     std::int64_t size = 0;  // its bytes, line end excluded
     std::int64_t end = 0;   // the file's offset after it
@@ -51,7 +51,7 @@ class Results_file {
   [[nodiscard]] bool rewind(int* error);
   // Reads the next line; false at the end of the file (or a read error,
   // then reported by read_error()).
-  [[nodiscard]] bool read_line(Line* line);
+  [[nodiscard]] bool read_line(Saved_line* line);
   int read_error() const { return read_error_; }
   // The file's size when it was opened.
   std::int64_t size_at_open() const { return size_at_open_; }
@@ -101,7 +101,7 @@ class Results_file {
   // so that a folder that cannot be written or a full disk stops here (73;
   // 75 when another run is replacing it). A failure leaves the file as it
   // was and no new file.
-  [[nodiscard]] Step begin_replacement(const Line& line);
+  [[nodiscard]] Step begin_replacement(const Saved_line& line);
   // Ends it with `replacement` (one results line with '\n' as its line end,
   // written with `line_end`) and the bytes after the line; synced, renamed
   // over, the folder synced. A failure leaves the file as it was.
@@ -123,7 +123,7 @@ class Results_file {
   std::string temporary_;  // of the file being made, for an interrupt
   std::string earlier_kept_as_;
   New_file replacement_;  // begun by begin_replacement()
-  Line replaced_;
+  Saved_line replaced_;
   int fd_ = -1;
   unsigned mode_ = 0;
   bool regular_ = true;

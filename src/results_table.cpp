@@ -150,7 +150,7 @@ Step Results_table::open() {
   if (roster_.count() != count_) return changed(kRosterFile);
   if (saved_ > 0) {
     int error = 0;
-    Results_file::Line count_line;
+    Results_file::Saved_line count_line;
     if (!results_.rewind(&error)) {
       return Stop{kExitNoInput, kResultsFile, platform::error_text(error)};
     }
@@ -180,7 +180,7 @@ Step Results_table::next(Table_row* row, bool* done) {
   row->results_text.clear();
   row->line = 0;
   if (row->saved) {
-    Results_file::Line saved_line;
+    Results_file::Saved_line saved_line;
     if (!results_.read_line(&saved_line) || !saved_line.complete) {
       if (results_.read_error() != 0) {
         return Stop{kExitNoInput, kResultsFile,

@@ -85,7 +85,7 @@ class Findings {
 
 // One line of the roster as the check keeps it: no more of its bytes than
 // the columns and a quoted excerpt need, whatever its length.
-struct Line {
+struct Roster_line {
   static constexpr std::size_t kKept = 128;
   std::string start;       // its first kKept bytes at most
   std::size_t length = 0;  // in bytes, without the line feed
@@ -100,7 +100,7 @@ class Roster_lines {
   // Reads the bytes up to the next line feed, which is taken too, into
   // `line`. Returns false when nothing at all was left or when a read failed
   // (then failed()); `line` is then empty.
-  bool next(Line& line) {
+  bool next(Roster_line& line) {
     line.start.clear();
     line.length = 0;
     line.ended = false;
@@ -112,13 +112,13 @@ class Roster_lines {
         line.ended = true;
         break;
       }
-      if (line.length < Line::kKept) {
+      if (line.length < Roster_line::kKept) {
         line.start.push_back(Traits::to_char_type(c));
       }
       ++line.length;
     }
     if (failed()) {
-      line = Line();
+      line = Roster_line();
       return false;
     }
     return true;
@@ -142,8 +142,8 @@ bool holds_tab(std::string_view text) {
 }
 
 // Whether `line` holds nothing but blanks and tabs, if anything.
-bool is_blank_line(const Line& line) {
-  return line.length <= Line::kKept &&
+bool is_blank_line(const Roster_line& line) {
+  return line.length <= Roster_line::kKept &&
          line.start.find_first_not_of(" \t") == std::string::npos;
 }
 
@@ -236,7 +236,7 @@ bool check_lines(Text_input& roster, Findings& findings,
       static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n'));
 
   Roster_lines lines(roster);
-  Line line;
+  Roster_line line;
   if (!has_count) {
     if (!lines.next(line) && lines.failed()) return false;
     findings.stopping(

@@ -94,7 +94,7 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
   if (!file.rewind(&error)) {
     return Stop{kExitNoInput, kResultsFile, platform::error_text(error)};
   }
-  Results_file::Line line;
+  Results_file::Saved_line line;
   std::int64_t line_number = 0;
   while (file.read_line(&line) && line.complete) {
     ++line_number;

@@ -22,7 +22,7 @@ struct Saved_results {
 
 // One saved student's line, with what the run needs to write it anew.
 struct Saved_student {
-  Results_file::Line line;
+  Results_file::Saved_line line;
   Studrec record;
   bool fixed = false;       // the notation in force at that line
   std::size_t columns = 0;  // where its results begin

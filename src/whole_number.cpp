@@ -1,5 +1,6 @@
 #include "whole_number.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "characters.h"
@@ -64,4 +65,9 @@ bool read_whole_number(std::istream& in, std::int32_t& value,
   }
   in.setstate(state);
   return !(state & std::ios_base::failbit);
+}
+
+bool took_digits(std::string_view taken) {
+  return std::any_of(taken.begin(), taken.end(),
+                     [](char c) { return is_digit(c); });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 
 // Where the digits may stand after a sign.
 enum class After_sign {
@@ -28,5 +29,8 @@ enum class After_sign {
 [[nodiscard]] bool read_whole_number(
     std::istream& in, std::int32_t& value, std::string* taken = nullptr,
     After_sign after_sign = After_sign::kAnyWhiteSpace);
+
+// Whether a whole-number read that consumed `taken` took any digit.
+bool took_digits(std::string_view taken);
 
 #endif  // FITNESS_UPDATE_WHOLE_NUMBER_H_
