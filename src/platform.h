@@ -102,13 +102,14 @@ std::int64_t position(int fd);
 // (MOVEFILE_WRITE_THROUGH), so there it does nothing.
 [[nodiscard]] bool sync_folder(const char* path, int* error);
 
-// A lock on the file of `fd`, taken without waiting and held until `fd` is
-// closed: exclusive (no other process may hold any lock on the file) or
+// A lock of `kind` on the file of `fd`, taken without waiting and held until
+// `fd` is closed: exclusive (no other process may hold any lock on the file) or
 // shared (others may share it). It binds only programs that ask for it; it
 // never keeps anyone from reading or writing the file.
 // A lock taken also records this process as its holder, for lock_holder().
 enum class Lock { kTaken, kBusy, kFailed };
-[[nodiscard]] Lock lock(int fd, bool exclusive, int* error);
+enum class Lock_kind { kShared, kExclusive };
+[[nodiscard]] Lock lock(int fd, Lock_kind kind, int* error);
 
 // The process id of a process whose lock on the file of `fd` keeps lock()
 // from being taken, or 0 when that cannot be told (POSIX: the holder closed

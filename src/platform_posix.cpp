@@ -202,7 +202,8 @@ constexpr off_t kHolderByte = std::numeric_limits<off_t>::max() - 1;
 
 }  // namespace
 
-Lock lock(int fd, bool exclusive, int* error) {
+Lock lock(int fd, Lock_kind kind, int* error) {
+  const bool exclusive = kind == Lock_kind::kExclusive;
   // flock(), not fcntl(): its lock belongs to this descriptor, so closing
   // another descriptor of the same file does not drop it.
   int operation = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
@@ -240,7 +241,7 @@ Lock Folder_lock::take(const char* path, int* error) {
     *error = errno;
     return Lock::kFailed;
   }
-  Lock taken = lock(fd, /*exclusive=*/true, error);
+  Lock taken = lock(fd, Lock_kind::kExclusive, error);
   if (taken != Lock::kTaken) {
     (void)::close(fd);
     return taken;

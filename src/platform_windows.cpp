@@ -500,7 +500,8 @@ bool sync(int fd, int* error) {
 
 bool sync_folder(const char* /*path*/, int* /*error*/) { return true; }
 
-Lock lock(int fd, bool exclusive, int* error) {
+Lock lock(int fd, Lock_kind kind, int* error) {
+  const bool exclusive = kind == Lock_kind::kExclusive;
   // Windows byte-range locks are mandatory: whoever reads or writes a locked
   // byte fails. So the lock covers one byte far past the end of any real
   // file, where nobody reads or writes; only lock() asks about it.

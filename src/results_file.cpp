@@ -36,14 +36,14 @@ Results_file::Results_file(Progress& progress) : progress_(progress) {}
 Results_file::~Results_file() { (void)close(); }
 
 Step Results_file::failure(int status, const std::string& file, int error,
-                           bool in_progress) const {
-  return Stop{status, file, error_text(error), in_progress};
+                           Stop::Said said) const {
+  return Stop{status, file, error_text(error), said};
 }
 
-Step Results_file::open(int roster_fd, bool must_exist) {
+Step Results_file::open(int roster_fd, When_missing when_missing) {
   int error = 0;
   bool created = false;
-  if (must_exist) {
+  if (when_missing == When_missing::kRefuse) {
     int fd = platform::open_for_reading(kResultsFile, &error);
     if (fd < 0) {
       missing_ = platform::error_kind(error) == platform::Error_kind::kNotFound;
@@ -92,7 +92,7 @@ Step Results_file::open(int roster_fd, bool must_exist) {
               other + " itself; nothing was changed"};
     }
   }
-  switch (platform::lock(fd_, /*exclusive=*/true, &error)) {
+  switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
     case platform::Lock::kTaken:
       break;
     case platform::Lock::kBusy:
@@ -291,10 +291,12 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
 
 Step Results_file::line_written() {
   if (sync_error_ != 0) {
-    return failure(kExitIoError, kResultsFile, sync_error_, true);
+    return failure(kExitIoError, kResultsFile, sync_error_,
+                   Stop::Said::kWithProgress);
   }
   if (!out_) {
-    return failure(kExitIoError, kResultsFile, out_.error(), true);
+    return failure(kExitIoError, kResultsFile, out_.error(),
+                   Stop::Said::kWithProgress);
   }
   ++saved_;
   progress_.set_saved(saved_, out_.flushed_length());
@@ -308,7 +310,8 @@ Step Results_file::sync() {
   int error = 0;
   if (!platform::sync(fd_, &error)) {
     sync_error_ = error;
-    return failure(kExitIoError, kResultsFile, error, true);
+    return failure(kExitIoError, kResultsFile, error,
+                   Stop::Said::kWithProgress);
   }
   synced_ = out_.flushed_length();
   if (started_ && !renamed_over_) renamed_over_ = check_still_named();
@@ -344,7 +347,8 @@ bool Results_file::sync_before_wait(void* results_file) {
 Step Results_file::sync_failure() const {
   if (renamed_over_) return renamed_over_;
   if (sync_error_ == 0) return std::nullopt;
-  return failure(kExitIoError, kResultsFile, sync_error_, true);
+  return failure(kExitIoError, kResultsFile, sync_error_,
+                 Stop::Said::kWithProgress);
 }
 
 Step Results_file::close() {

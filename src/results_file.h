@@ -32,10 +32,12 @@ class Results_file {
   // roster (open as `roster_fd`), the kept copy, a numbered copy or
   // store.dat~ through a link (73), and one that another run holds (75).
   // Once the lock is taken, removes the leftover temporaries of a killed run
-  // of any mode. Memory stays flat whatever its size. With `must_exist`, a
+  // of any mode. Memory stays flat whatever its size. With kRefuse, a
   // missing file is not created (66), and missing() then tells it apart from
   // one that cannot be read.
-  [[nodiscard]] Step open(int roster_fd, bool must_exist = false);
+  enum class When_missing { kCreate, kRefuse };
+  [[nodiscard]] Step open(int roster_fd,
+                          When_missing when_missing = When_missing::kCreate);
   bool missing() const { return missing_; }
 
   // One line of what the file holds, read from the start by read_line().
@@ -115,7 +117,7 @@ class Results_file {
   // their starts.
   [[nodiscard]] bool same_as_open_file(int other, bool* same, int* error);
   Step failure(int status, const std::string& file, int error,
-               bool in_progress = false) const;
+               Stop::Said said = Stop::Said::kAlone) const;
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
                                 std::int64_t to_offset, int* error);
 

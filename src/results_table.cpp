@@ -129,7 +129,8 @@ Step Results_table::open() {
   // A roster that would stop a run part way is refused as a run refuses it.
   if (Step stop = checked_.check_before_run()) return stop;
   count_ = checked_.count();
-  if (Step stop = results_.open(checked_.descriptor(), /*must_exist=*/true)) {
+  if (Step stop = results_.open(checked_.descriptor(),
+                                Results_file::When_missing::kRefuse)) {
     if (!results_.missing()) return stop;
   } else {
     have_results_ = true;

@@ -64,7 +64,7 @@ Step Roster::open() {
   if (fd_ < 0) {
     return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
   }
-  switch (platform::lock(fd_, /*exclusive=*/false, &error)) {
+  switch (platform::lock(fd_, platform::Lock_kind::kShared, &error)) {
     case platform::Lock::kTaken:
       break;
     case platform::Lock::kBusy:

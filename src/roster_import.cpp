@@ -482,7 +482,8 @@ int lock_roster(Console& console, int& fd, unsigned& mode) {
            std::string(platform::error_text(error)) + "; nothing was changed");
     return kExitCannotCreate;
   }
-  platform::Lock lock = platform::lock(fd, /*exclusive=*/true, &error);
+  platform::Lock lock =
+      platform::lock(fd, platform::Lock_kind::kExclusive, &error);
   if (lock == platform::Lock::kBusy) {
     // A run holds it: which one, and how a stopped one goes on.
     report(console.err, kRosterFile, ::in_use(fd));

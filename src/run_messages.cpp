@@ -10,15 +10,15 @@ int Run_messages::say(const Stop& stop) {
   if (platform::standard_output_line_open()) console_.err << '\n';
   std::string reason = stop.reason;
   char text[512];
-  if (stop.in_progress) {
+  if (stop.said == Stop::Said::kWithProgress) {
     reason += ' ';
     reason.append(text, progress_.write_progress(text, sizeof text));
-  } else if (stop.between_students) {
+  } else if (stop.said == Stop::Said::kBetweenStudents) {
     reason.append(text, progress_.write_saved(text, sizeof text));
   }
-  reason.append(text, progress_.write_notes(text, sizeof text,
-                                            /*resumable=*/stop.in_progress ||
-                                                stop.between_students));
+  reason.append(text, progress_.write_notes(
+                          text, sizeof text,
+                          /*resumable=*/stop.said != Stop::Said::kAlone));
   report(console_.err, stop.file, reason);
   return stop.status;
 }

@@ -50,8 +50,9 @@ void New_file::remove_leftover(const std::string& path) {
   int error = 0;
   int leftover = platform::open_for_reading(temporary.c_str(), &error);
   if (leftover < 0) return;
-  bool nobody_holds_it = platform::lock(leftover, /*exclusive=*/true, &error) ==
-                         platform::Lock::kTaken;
+  bool nobody_holds_it =
+      platform::lock(leftover, platform::Lock_kind::kExclusive, &error) ==
+      platform::Lock::kTaken;
   int ignored = 0;
   (void)platform::close(leftover, &ignored);
   if (nobody_holds_it) platform::remove_file(temporary.c_str());
@@ -95,7 +96,7 @@ bool New_file::create(const std::string& path, unsigned mode, int* error) {
   busy_ = false;
   int leftover = platform::open_for_reading(temporary_.c_str(), error);
   if (leftover >= 0) {
-    busy_ = platform::lock(leftover, /*exclusive=*/true, error) ==
+    busy_ = platform::lock(leftover, platform::Lock_kind::kExclusive, error) ==
             platform::Lock::kBusy;
     int ignored = 0;
     (void)platform::close(leftover, &ignored);
@@ -112,7 +113,8 @@ bool New_file::create(const std::string& path, unsigned mode, int* error) {
     temporary_.clear();
     return false;
   }
-  (void)platform::lock(fd_, /*exclusive=*/true, error);  // best effort
+  (void)platform::lock(fd_, platform::Lock_kind::kExclusive,
+                       error);  // best effort
   return true;
 }
 

@@ -11,12 +11,17 @@ struct Stop {
   std::string file;    // what the line names first: "store.dat", ...; "" for
                        // a reason that is a whole message
   std::string reason;  // the system's reason, or the program's
-  // Said with the run's progress ("... before student N of COUNT was
-  // complete; S students saved ...") and how to go on.
-  bool in_progress = false;
-  // Said with how many students are saved and how to go on, for a stop
-  // between two students.
-  bool between_students = false;
+  // What the line says after the reason.
+  enum class Said {
+    kAlone,  // nothing of the run
+    // The run's progress ("... before student N of COUNT was complete;
+    // S students saved ...") and how to go on.
+    kWithProgress,
+    // How many students are saved and how to go on, for a stop between two
+    // students.
+    kBetweenStudents,
+  };
+  Said said = Said::kAlone;
 };
 
 using Step = std::optional<Stop>;

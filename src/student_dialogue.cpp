@@ -34,5 +34,5 @@ Stop answers_ended(const Console& console) {
                         ? std::string("the answers cannot be read (") +
                               platform::error_text(console.in.error()) + ")"
                         : std::string("the answers ended");
-  return Stop{kExitIncomplete, "", why, /*in_progress=*/true};
+  return Stop{kExitIncomplete, "", why, Stop::Said::kWithProgress};
 }

@@ -100,7 +100,9 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   platform::Interrupt_guard interrupts(&Progress::on_interrupt, &progress);
 
   if (Step stop = results.open(roster.descriptor(),
-                               /*must_exist=*/start == Run_start::kRedo)) {
+                               start == Run_start::kRedo
+                                   ? Results_file::When_missing::kRefuse
+                                   : Results_file::When_missing::kCreate)) {
     return stop;
   }
   if (findings.likely_count > 0 && !go_on_with_roster(console, findings)) {
@@ -164,7 +166,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   Sync_before_waiting sync_before_waiting(console.in, results);
   for (std::int32_t student = saved.students + 1; student <= count; ++student) {
     if (Step stop = roster.read_student(student, roster_record)) {
-      stop->between_students = true;
+      stop->said = Stop::Said::kBetweenStudents;
       return stop;
     }
     if (!ask_student(console, roster_record, male, female, student)) {

@@ -428,7 +428,7 @@ TEST(Export, AnotherExportWritingTheFile) {
   int fd = platform::open_for_reading(
       scratch.in_work("class.csv.fitness_update.new").c_str(), &error);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(platform::lock(fd, /*exclusive=*/true, &error),
+  ASSERT_EQ(platform::lock(fd, platform::Lock_kind::kExclusive, &error),
             platform::Lock::kTaken);
   Run_result run = export_to(scratch, "class.csv");
   (void)platform::close(fd, &error);

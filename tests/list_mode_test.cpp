@@ -229,7 +229,7 @@ TEST(List, ResultsInUse) {
   int fd = platform::open_for_reading(scratch.in_work("stud_rec.dat").c_str(),
                                       &error);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(platform::lock(fd, /*exclusive=*/true, &error),
+  ASSERT_EQ(platform::lock(fd, platform::Lock_kind::kExclusive, &error),
             platform::Lock::kTaken);
   Run_options options;
   options.arguments = {"--list"};

@@ -559,7 +559,8 @@ bool sync_folder(const char* path, int* error) {
   return true;
 }
 
-Lock lock(int fd, bool exclusive, int* error) {
+Lock lock(int fd, Lock_kind kind, int* error) {
+  const bool exclusive = kind == Lock_kind::kExclusive;
   Call call(Call_name::kLock, path_of(fd));
   if ((*error = call.error()) != 0) return Lock::kFailed;
   Open_file* file = file_of(fd);

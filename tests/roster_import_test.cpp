@@ -372,7 +372,7 @@ TEST_F(Import, RefusesWhileARunHoldsTheRoster) {
   int error = 0;
   int fd = platform::open_for_reading("store.dat", &error);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(platform::lock(fd, /*exclusive=*/false, &error),
+  ASSERT_EQ(platform::lock(fd, platform::Lock_kind::kShared, &error),
             platform::Lock::kTaken);
   EXPECT_EQ(import("Alice Tan,F,1.6,15\n"), 75);
   // Said as a run says it: on Windows with the holder, this very process
@@ -402,7 +402,7 @@ TEST_F(Import, RefusesWhileAnotherImportWritesTheRoster) {
   int error = 0;
   int fd = platform::open_for_reading("store.dat.new", &error);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(platform::lock(fd, /*exclusive=*/true, &error),
+  ASSERT_EQ(platform::lock(fd, platform::Lock_kind::kExclusive, &error),
             platform::Lock::kTaken);
   EXPECT_EQ(import("Alice Tan,F,1.6,15\n"), 75);
   EXPECT_EQ(err_,

@@ -38,7 +38,7 @@ void expect_stop(const Step& step, int status, const std::string& file,
   EXPECT_EQ(step->status, status);
   EXPECT_EQ(step->file, file);
   EXPECT_EQ(step->reason, reason);
-  EXPECT_FALSE(step->in_progress);
+  EXPECT_NE(step->said, Stop::Said::kWithProgress);
 }
 
 TEST(Roster, ReadsTheCountAndTheStudentsInOrder) {

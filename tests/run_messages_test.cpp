@@ -33,26 +33,26 @@ TEST(RunMessages, Say) {
        "",
        false,
        0,
-       {66, "store.dat", "No such file or directory", false},
+       {66, "store.dat", "No such file or directory", Stop::Said::kAlone},
        "fitness_update: store.dat: No such file or directory\n"},
       {"a plain stop after a whole line",
        "Student: Bob Lim                   (M)\n",
        false,
        1,
-       {73, "stud_rec.dat", "Permission denied", false},
+       {73, "stud_rec.dat", "Permission denied", Stop::Said::kAlone},
        "fitness_update: stud_rec.dat: Permission denied\n"},
       {"a plain stop with the previous results kept",
        "",
        true,
        1,
-       {74, "stud_rec.dat", "Input/output error", false},
+       {74, "stud_rec.dat", "Input/output error", Stop::Said::kAlone},
        "fitness_update: stud_rec.dat: Input/output error; the previous "
        "results are in stud_rec.dat~\n"},
       {"a stop in progress",
        "",
        false,
        1,
-       {1, "", "the answers ended", true},
+       {1, "", "the answers ended", Stop::Said::kWithProgress},
        "fitness_update: the answers ended before student 2 of 3 was "
        "complete; 1 student saved in stud_rec.dat; run 'fitness_update "
        "--resume' to go on from student 2\n"},
@@ -60,14 +60,15 @@ TEST(RunMessages, Say) {
        "",
        false,
        0,
-       {1, "", "the answers ended", true},
+       {1, "", "the answers ended", Stop::Said::kWithProgress},
        "fitness_update: the answers ended before student 1 of 3 was "
        "complete; 0 students saved in stud_rec.dat\n"},
       {"a stop in progress at a prompt, previous kept",
        kSitupsPrompt,
        true,
        2,
-       {74, "stud_rec.dat", "No space left on device", true},
+       {74, "stud_rec.dat", "No space left on device",
+        Stop::Said::kWithProgress},
        "\nfitness_update: stud_rec.dat: No space left on device before "
        "student 3 of 3 was complete; 2 students saved in stud_rec.dat; the "
        "previous results are in stud_rec.dat~; run 'fitness_update --resume' "
@@ -77,7 +78,7 @@ TEST(RunMessages, Say) {
        false,
        1,
        {65, "store.dat", "student 2: line missing, the roster ends early",
-        false, true},
+        Stop::Said::kBetweenStudents},
        "fitness_update: store.dat: student 2: line missing, the roster ends "
        "early; 1 student saved in stud_rec.dat; run 'fitness_update "
        "--resume' to go on from student 2\n"},
@@ -86,14 +87,15 @@ TEST(RunMessages, Say) {
        false,
        0,
        {65, "store.dat", "student 1: line missing, the roster ends early",
-        false, true},
+        Stop::Said::kBetweenStudents},
        "fitness_update: store.dat: student 1: line missing, the roster ends "
        "early\n"},
       {"a plain stop at a prompt",
        "Enter no of chinups in  1 minute : ",
        false,
        0,
-       {1, "", "the answers cannot be read (Input/output error)", false},
+       {1, "", "the answers cannot be read (Input/output error)",
+        Stop::Said::kAlone},
        "\nfitness_update: the answers cannot be read (Input/output "
        "error)\n"},
   };
@@ -132,9 +134,9 @@ TEST(RunMessages, FlushesTheDialogueFirst) {
   std::ostringstream err;
   Console console{in, out, err, &out};
   out << "\nStudent: Alice Tan                 (F)\n" << kSitupsPrompt;
-  EXPECT_EQ(
-      Run_messages(console, progress).say({1, "", "the answers ended", true}),
-      1);
+  EXPECT_EQ(Run_messages(console, progress)
+                .say({1, "", "the answers ended", Stop::Said::kWithProgress}),
+            1);
   EXPECT_EQ(memory::standard_output(),
             "\nStudent: Alice Tan                 (F)\n" + kSitupsPrompt);
   EXPECT_EQ(err.str(),

@@ -270,7 +270,7 @@ TEST(SavedResults, Refusals) {
     EXPECT_EQ(checked.step->status, c.status);
     EXPECT_EQ(checked.step->file, c.file);
     EXPECT_EQ(checked.step->reason, c.reason);
-    EXPECT_FALSE(checked.step->in_progress);
+    EXPECT_NE(checked.step->said, Stop::Said::kWithProgress);
     EXPECT_EQ(memory::files(), (memory::Files{{"store.dat", c.roster},
                                               {"stud_rec.dat", c.results}}));
   }

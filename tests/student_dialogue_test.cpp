@@ -124,7 +124,7 @@ TEST(StudentDialogue, AnswersEnded) {
     EXPECT_EQ(stop.status, 1);
     EXPECT_EQ(stop.file, "");
     EXPECT_EQ(stop.reason, "the answers ended");
-    EXPECT_TRUE(stop.in_progress);
+    EXPECT_EQ(stop.said, Stop::Said::kWithProgress);
   }
 }
 
@@ -148,7 +148,7 @@ TEST(StudentDialogue, AnswersFailed) {
   EXPECT_EQ(stop.status, 1);
   EXPECT_EQ(stop.file, "");
   EXPECT_EQ(stop.reason, "the answers cannot be read (Input/output error)");
-  EXPECT_TRUE(stop.in_progress);
+  EXPECT_EQ(stop.said, Stop::Said::kWithProgress);
 }
 
 }  // namespace

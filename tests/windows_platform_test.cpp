@@ -53,9 +53,9 @@ class Windows_platform : public ::testing::Test {
   fs::path folder_;
 };
 
-platform::Lock lock(int fd, bool exclusive) {
+platform::Lock lock(int fd, platform::Lock_kind kind) {
   int error = 0;
-  return platform::lock(fd, exclusive, &error);
+  return platform::lock(fd, kind, &error);
 }
 
 void close(int fd) {
@@ -67,11 +67,14 @@ TEST_F(Windows_platform, AnExclusiveLockKeepsOutEveryOtherLockUntilClosed) {
   write_file("stud_rec.dat", "2\r\n");
   int holder = open_update("stud_rec.dat");
   int other = open_update("stud_rec.dat");
-  ASSERT_EQ(lock(holder, true), platform::Lock::kTaken);
-  EXPECT_EQ(lock(other, true), platform::Lock::kBusy);
-  EXPECT_EQ(lock(other, false), platform::Lock::kBusy);
+  ASSERT_EQ(lock(holder, platform::Lock_kind::kExclusive),
+            platform::Lock::kTaken);
+  EXPECT_EQ(lock(other, platform::Lock_kind::kExclusive),
+            platform::Lock::kBusy);
+  EXPECT_EQ(lock(other, platform::Lock_kind::kShared), platform::Lock::kBusy);
   close(holder);
-  EXPECT_EQ(lock(other, true), platform::Lock::kTaken);
+  EXPECT_EQ(lock(other, platform::Lock_kind::kExclusive),
+            platform::Lock::kTaken);
   close(other);
 }
 
@@ -80,9 +83,10 @@ TEST_F(Windows_platform, SharedLocksShareButKeepOutAnExclusiveOne) {
   int first = open_update("stud_rec.dat");
   int second = open_update("stud_rec.dat");
   int third = open_update("stud_rec.dat");
-  EXPECT_EQ(lock(first, false), platform::Lock::kTaken);
-  EXPECT_EQ(lock(second, false), platform::Lock::kTaken);
-  EXPECT_EQ(lock(third, true), platform::Lock::kBusy);
+  EXPECT_EQ(lock(first, platform::Lock_kind::kShared), platform::Lock::kTaken);
+  EXPECT_EQ(lock(second, platform::Lock_kind::kShared), platform::Lock::kTaken);
+  EXPECT_EQ(lock(third, platform::Lock_kind::kExclusive),
+            platform::Lock::kBusy);
   close(first);
   close(second);
   close(third);
@@ -91,7 +95,8 @@ TEST_F(Windows_platform, SharedLocksShareButKeepOutAnExclusiveOne) {
 TEST_F(Windows_platform, ALockedFileCanStillBeReadAndWritten) {
   write_file("stud_rec.dat", "2\r\nfirst line\r\n");
   int holder = open_update("stud_rec.dat");
-  ASSERT_EQ(lock(holder, true), platform::Lock::kTaken);
+  ASSERT_EQ(lock(holder, platform::Lock_kind::kExclusive),
+            platform::Lock::kTaken);
 
   EXPECT_EQ(read_file("stud_rec.dat"), "2\r\nfirst line\r\n");
   int error = 0;
