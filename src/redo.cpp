@@ -108,9 +108,13 @@ std::string saved_values(std::string_view line, std::size_t columns,
 
 }  // namespace
 
-Step redo_student_line(Console& console, Roster& roster, Results_file& results,
-                       std::int32_t student, Studrec& record,
-                       Male_physical& male, Female_physical& female) {
+Step redo_student_line(const Redo_context& run, std::int32_t student) {
+  Console& console = run.console;
+  Roster& roster = run.roster;
+  Results_file& results = run.results;
+  Studrec& record = run.record;
+  Male_physical& male = run.male;
+  Female_physical& female = run.female;
   const std::int32_t count = roster.count();
   if (student > count) {
     return Stop{kExitUsage, kRosterFile,
@@ -122,7 +126,7 @@ Step redo_student_line(Console& console, Roster& roster, Results_file& results,
   Saved_student kept;
   if (results.size_at_open() > 0) {
     if (Step stop = check_saved_results(results, roster, record, "--redo",
-                                        &saved, student, &kept)) {
+                                        &saved, {student, &kept})) {
       return stop;
     }
   }

@@ -377,12 +377,20 @@ int create_roster(Console& console, New_file& roster, const std::string& path,
   return kExitCannotCreate;
 }
 
-// Writes the students of `csv` to the new roster `roster`; `students` is
+// The CSV an import reads, and the name its messages give it.
+struct Csv_source {
+  Csv_reader& csv;
+  const std::string& path;
+};
+
+// Writes the students of `source` to the new roster `roster`; `students` is
 // the count from the first pass. Returns 0, or the exit status after saying
 // why not.
-int write_roster(Console& console, Csv_reader& csv, const std::string& csv_path,
-                 New_file& roster, std::size_t students, int& roster_fd,
+int write_roster(Console& console, const Csv_source& source, New_file& roster,
+                 std::size_t students, int& roster_fd,
                  Interrupt_state& interrupt) {
+  Csv_reader& csv = source.csv;
+  const std::string& csv_path = source.path;
   const std::string_view line_end = platform::native_line_end();
   const std::string path = platform::link_target(kRosterFile);
   int error = 0;
@@ -629,7 +637,7 @@ int import_roster(Console& console, const std::string& csv_path) {
       return status;
     }
   }
-  if (int status = write_roster(console, csv, csv_path, roster, students,
+  if (int status = write_roster(console, {csv, csv_path}, roster, students,
                                 roster_fd, interrupt)) {
     return status;
   }

@@ -77,7 +77,9 @@ std::string roster_columns(const Studrec& record, bool fixed) {
 
 Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
                          std::string_view option, Saved_results* saved,
-                         std::int32_t student, Saved_student* kept) {
+                         Student_to_keep keep) {
+  const std::int32_t student = keep.student;
+  Saved_student* const kept = keep.kept;
   const std::int32_t count = roster.count();
   auto refuse = [&](std::int64_t line, const std::string& why,
                     bool advice = false) {

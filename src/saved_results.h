@@ -28,12 +28,18 @@ struct Saved_student {
   std::size_t columns = 0;  // where its results begin
 };
 
+// The student whose saved line check_saved_results() keeps, and where.
+struct Student_to_keep {
+  std::int32_t student = 0;  // 0: none
+  Saved_student* kept = nullptr;
+};
+
 // Checks the lines of `file`, read one at a time from its start, against the
 // roster's students, read from `roster` into `record`: the count line as a
 // run writes it, then for each complete line the columns that a run writes
 // for the roster's student at that position. A last line without its line
 // end (a crash part way through a write) is left out of `saved`. With
-// `student` > 0, that student's line is kept in `kept` (when saved).
+// `keep.student` > 0, that student's line is kept in `keep.kept` (when saved).
 // `option` ("--resume", "--redo") is named in the advice of a refusal (none
 // is given when it is empty). A
 // file of another roster, or an edited one, stops with kExitDataError,
@@ -41,8 +47,7 @@ struct Saved_student {
 [[nodiscard]] Step check_saved_results(Results_file& file, Roster& roster,
                                        Studrec& record, std::string_view option,
                                        Saved_results* saved,
-                                       std::int32_t student = 0,
-                                       Saved_student* kept = nullptr);
+                                       Student_to_keep keep = {});
 
 // The four roster fields as a results line begins with them, left-justified
 // in their widths: the decimal field in fixed notation with two decimals, or

@@ -109,8 +109,8 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
     return answers_ended(console);
   }
   if (start == Run_start::kRedo) {
-    return redo_student_line(console, roster, results, redo_student,
-                             roster_record, male, female);
+    return redo_student_line(
+        {console, roster, results, roster_record, male, female}, redo_student);
   }
 
   Saved_results saved;

@@ -68,7 +68,7 @@ Checked check(const std::string& roster, const std::string& results,
   if (fault) memory::add_fault(*fault);
   Studrec record;
   checked.step = check_saved_results(file, store, record, option,
-                                     &checked.saved, student, &checked.kept);
+                                     &checked.saved, {student, &checked.kept});
   return checked;
 }
 
