@@ -358,6 +358,14 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
        "itself" +
            kNotChanged},
 #ifdef _WIN32
+      // Names there are the same file whatever their case.
+      {"a numbered kept copy of the results in capitals", "STUD_REC.DAT.~2~",
+       kClassResults, 73,
+       "fitness_update: STUD_REC.DAT.~2~: is the kept copy stud_rec.dat.~2~ "
+       "itself" +
+           kNotChanged},
+#endif
+#ifdef _WIN32
       // A folder cannot be opened there to be told from a file: the rename
       // onto it fails.
       {"a folder", "folder", kClassResults, 74,

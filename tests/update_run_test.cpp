@@ -432,6 +432,29 @@ TEST(Program, PreviousResultsAreKept) {
   }
 }
 
+#ifdef _WIN32
+// Names there are one file whatever their case: a copy kept in capitals (by
+// a copy from a memory stick, say) is moved on like any other, and numbered
+// above the highest.
+TEST(Program, PreviousResultsKeptInCapitals) {
+  const std::string kLastWeek = "9\nlast week's results, longer than these\n";
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n" + kAlice);
+  scratch.write("work/stud_rec.dat", kLastWeek);
+  scratch.write("work/STUD_REC.DAT~", "older copy\n");
+  scratch.write("work/STUD_REC.DAT.~3~", "third\n");
+  Run_result run = run_program(scratch, "9:00\n20\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "1\nAlice Tan                F1.6  159:00   20\n");
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), kLastWeek);
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat.~3~"), "third\n");
+  ASSERT_TRUE(scratch.exists("work/stud_rec.dat.~4~"));
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat.~4~"), "older copy\n");
+}
+#endif
+
 #ifndef _WIN32
 // The copy never gets wider permissions than the results file, and the
 // results file keeps its own.
