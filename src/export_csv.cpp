@@ -157,14 +157,7 @@ std::string_view name_here(std::string_view path) {
 }
 
 bool same_name(std::string_view a, std::string_view b) {
-  if (!platform::kWindows) return a == b;
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) {
-             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-           };
-           return lower(x) == lower(y);
-         });
+  return platform::same_file_name(a, b);
 }
 
 // Why `path` may not be the export's target, "" when it may; *mode becomes

@@ -184,7 +184,12 @@ Error_kind error_kind(int error);
 // The system's text for an error number.
 const char* error_text(int error);
 
-// The names in the current folder that begin with `prefix`, in no order,
+// Whether two file names name the same file as this platform compares them:
+// exactly on POSIX, without regard to the case of ASCII letters on Windows.
+bool same_file_name(std::string_view a, std::string_view b);
+
+// The names in the current folder that begin with `prefix` (compared as
+// same_file_name() does), in no order,
 // into *names. False when the folder cannot be read.
 [[nodiscard]] bool names_in_folder(std::string_view prefix,
                                    std::vector<std::string>* names, int* error);

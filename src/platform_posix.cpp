@@ -357,6 +357,8 @@ Error_kind error_kind(int error) {
 
 const char* error_text(int error) { return std::strerror(error); }
 
+bool same_file_name(std::string_view a, std::string_view b) { return a == b; }
+
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
                      int* error) {
   DIR* folder = ::opendir(".");

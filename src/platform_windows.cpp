@@ -716,6 +716,15 @@ const char* error_text(int error) {
   return text;
 }
 
+bool same_file_name(std::string_view a, std::string_view b) {
+  auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
                      int* error) {
   names->clear();
@@ -730,7 +739,9 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
   }
   do {
     std::string_view name(found.cFileName);
-    if (name.substr(0, prefix.size()) == prefix) names->emplace_back(name);
+    if (same_file_name(name.substr(0, prefix.size()), prefix)) {
+      names->emplace_back(name);
+    }
   } while (FindNextFileA(search, &found) != 0);
   bool ended = GetLastError() == ERROR_NO_MORE_FILES;
   if (!ended) *error = win32_error();

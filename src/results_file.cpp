@@ -237,8 +237,9 @@ Step Results_file::keep_previous() {
   if (!platform::names_in_folder(kPreviousResultsFile, &names, &error)) {
     return cannot_keep(kPreviousResultsFile, error);
   }
-  if (std::find(names.begin(), names.end(), kPreviousResultsFile) !=
-      names.end()) {
+  if (std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return platform::same_file_name(name, kPreviousResultsFile);
+      })) {
     bool same = false;
     int kept = platform::open_for_reading(kPreviousResultsFile, &error);
     if (kept >= 0) {

@@ -13,7 +13,7 @@ namespace {
 std::int64_t number_of(std::string_view name, std::string_view base) {
   constexpr std::string_view kOpen = ".~";
   if (name.size() < base.size() + kOpen.size() + 2 ||
-      name.substr(0, base.size()) != base ||
+      !platform::same_file_name(name.substr(0, base.size()), base) ||
       name.substr(base.size(), kOpen.size()) != kOpen || name.back() != '~') {
     return 0;
   }

@@ -711,6 +711,8 @@ const char* error_text(int error) { return std::strerror(error); }
 
 bool is_terminal(int fd) { return fd == kStandardInput && state().terminal; }
 
+bool same_file_name(std::string_view a, std::string_view b) { return a == b; }
+
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
                      int* error) {
   Call call(Call_name::kNamesInFolder, "");
