@@ -265,7 +265,15 @@ Step Results_file::keep_previous() {
             platform::seek(fd_, 0, &error) && copy.copy_from(fd_, &error) &&
             copy.commit(&error);
   progress_.set_temporary(nullptr);
-  if (!ok) return cannot_keep(kPreviousResultsFile, error);
+  if (!ok) {
+    Step stop = cannot_keep(kPreviousResultsFile, error);
+    // The older copy was moved on already: say where it is now.
+    if (!earlier_kept_as_.empty()) {
+      stop->reason += "; what " + std::string(kPreviousResultsFile) +
+                      " held is in " + earlier_kept_as_;
+    }
+    return stop;
+  }
   progress_.set_previous_kept();
   return std::nullopt;
 }

@@ -89,6 +89,26 @@ TEST(ResultsFile, OneRunOnTheTestPlatform) {
 
 // Each fault, at its call, against the status, the whole message and the
 // files afterwards.
+// The copy fails after what stud_rec.dat~ held was moved on: every file is
+// whole under a name, and the stop says which.
+TEST(ResultsFile, AFailedCopyAfterTheMoveSaysWhereTheOlderCopyIs) {
+  memory::reset({{"store.dat", kRoster},
+                 {"stud_rec.dat", kLastWeek},
+                 {"stud_rec.dat~", "older\n"}},
+                kAnswers);
+  memory::add_fault({memory::Call_name::kSync, "stud_rec.dat~.new", 1, EIO});
+  Outcome outcome = run_now();
+  EXPECT_EQ(outcome.status, 73);
+  EXPECT_EQ(outcome.err,
+            "fitness_update: stud_rec.dat~: cannot keep the previous results "
+            "(Input/output error); stud_rec.dat was not changed; what "
+            "stud_rec.dat~ held is in stud_rec.dat.~1~\n");
+  Files after = memory::durable_files();
+  EXPECT_EQ(get(after, "stud_rec.dat"), kLastWeek);
+  EXPECT_EQ(get(after, "stud_rec.dat.~1~"), "older\n");
+  EXPECT_EQ(get(after, "stud_rec.dat~"), "(none)");
+}
+
 TEST(ResultsFile, Faults) {
   struct Case {
     std::string what;
