@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -529,17 +530,32 @@ Lock Folder_lock::take(const char* path, int* error) {
   std::size_t end = wide.find_last_of(L"\\/");
   std::wstring folder =
       end == std::wstring::npos ? L"." : wide.substr(0, end + 1);
-  wchar_t full[MAX_PATH + 8];
-  DWORD size = GetFullPathNameW(folder.c_str(), MAX_PATH + 8, full, nullptr);
-  if (size == 0 || size >= MAX_PATH + 8) {
+  DWORD needed = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed + 1, L'\0');
+  DWORD size = needed == 0 ? 0
+                           : GetFullPathNameW(folder.c_str(), needed + 1,
+                                              full.data(), nullptr);
+  if (size == 0 || size > needed) {
     *error = win32_error();
     return Lock::kFailed;
   }
-  std::wstring name = L"Local\\fitness_update ";
+  std::wstring folder_name;
   for (DWORD i = 0; i < size; ++i) {
     wchar_t c = full[i] == L'\\' ? L'/' : full[i];
-    name += static_cast<wchar_t>(std::towlower(c));
+    folder_name += static_cast<wchar_t>(std::towlower(c));
   }
+  // A mutex's name is at most MAX_PATH long: a deep folder is named by a
+  // hash of its path (FNV-1a) instead.
+  if (folder_name.size() > 200) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (wchar_t c : folder_name) {
+      hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+    }
+    wchar_t hex[17];
+    swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(hash));
+    folder_name = hex;
+  }
+  std::wstring name = L"Local\\fitness_update " + folder_name;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   if (mutex == nullptr) {
     *error = win32_error();

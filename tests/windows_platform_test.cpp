@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform.h"
 
@@ -234,3 +235,35 @@ TEST_F(Windows_platform, AFileOpenElsewhereIsHeld) {
 }
 
 }  // namespace
+
+// One import at a time per folder: the folder's lock binds every other
+// holder until the holder lets go, however deep the folder (a mutex's name
+// is at most MAX_PATH long).
+TEST_F(Windows_platform, AFolderLockIsHeldWhileItLives) {
+  for (const std::string& folder :
+       {path("class"), path("class") + "\\" + std::string(120, 'd') + "\\" +
+                           std::string(120, 'e')}) {
+    SCOPED_TRACE(folder.size());
+    const std::string roster = folder + "\\store.dat";
+    // Another holder is another thread here (another import is another
+    // process): a thread that holds the lock may take it again.
+    auto taken_elsewhere = [&roster]() {
+      platform::Lock got = platform::Lock::kFailed;
+      std::thread other([&]() {
+        int ignored = 0;
+        platform::Folder_lock lock;
+        got = lock.take(roster.c_str(), &ignored);
+      });
+      other.join();
+      return got;
+    };
+    int error = 0;
+    {
+      platform::Folder_lock first;
+      ASSERT_EQ(first.take(roster.c_str(), &error), platform::Lock::kTaken)
+          << platform::error_text(error);
+      EXPECT_EQ(taken_elsewhere(), platform::Lock::kBusy);
+    }
+    EXPECT_EQ(taken_elsewhere(), platform::Lock::kTaken);
+  }
+}
