@@ -156,10 +156,6 @@ std::string_view name_here(std::string_view path) {
   return folder ? std::string_view() : path;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return platform::same_file_name(a, b);
-}
-
 // Why `path` may not be the export's target, "" when it may; *mode becomes
 // the permission bits of the file there.
 std::string refusal(const std::string& path, unsigned* mode) {
@@ -183,7 +179,7 @@ std::string refusal(const std::string& path, unsigned* mode) {
     }
   }
   for (const Own& file : own) {
-    if (same_name(name_here(path), file.name)) {
+    if (platform::same_file_name(name_here(path), file.name)) {
       return "is " + std::string(file.what) + file.name +
              " itself; nothing was changed";
     }

@@ -45,17 +45,20 @@ std::string New_file::temporary_for(const std::string& path) {
   return path + ".fitness_update.new";
 }
 
-void New_file::remove_leftover(const std::string& path) {
-  const std::string temporary = temporary_for(path);
+bool New_file::held_elsewhere_or_removed(const std::string& temporary) {
   int error = 0;
   int leftover = platform::open_for_reading(temporary.c_str(), &error);
-  if (leftover < 0) return;
-  bool nobody_holds_it =
-      platform::lock(leftover, platform::Lock_kind::kExclusive, &error) ==
-      platform::Lock::kTaken;
+  if (leftover < 0) return false;
+  bool held = platform::lock(leftover, platform::Lock_kind::kExclusive,
+                             &error) == platform::Lock::kBusy;
   int ignored = 0;
   (void)platform::close(leftover, &ignored);
-  if (nobody_holds_it) platform::remove_file(temporary.c_str());
+  if (!held) platform::remove_file(temporary.c_str());  // a killed run's
+  return held;
+}
+
+void New_file::remove_leftover(const std::string& path) {
+  (void)held_elsewhere_or_removed(temporary_for(path));
 }
 
 bool New_file::numbered_names(const std::string& base,
@@ -93,18 +96,10 @@ bool New_file::create(const std::string& path, unsigned mode, int* error) {
   abandon();
   path_ = path;
   temporary_ = temporary_for(path);
-  busy_ = false;
-  int leftover = platform::open_for_reading(temporary_.c_str(), error);
-  if (leftover >= 0) {
-    busy_ = platform::lock(leftover, platform::Lock_kind::kExclusive, error) ==
-            platform::Lock::kBusy;
-    int ignored = 0;
-    (void)platform::close(leftover, &ignored);
-    if (busy_) {
-      temporary_.clear();
-      return false;
-    }
-    platform::remove_file(temporary_.c_str());  // a killed run's
+  busy_ = held_elsewhere_or_removed(temporary_);
+  if (busy_) {
+    temporary_.clear();
+    return false;
   }
   fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
   if (fd_ < 0) {

@@ -67,6 +67,10 @@ class New_file {
   static void remove_leftover(const std::string& path);
 
  private:
+  // Whether another run holds the temporary `temporary` (it is writing it);
+  // when nobody does, a leftover of a killed run there is removed.
+  static bool held_elsewhere_or_removed(const std::string& temporary);
+
   std::string path_;
   std::string temporary_;
   int fd_ = -1;

@@ -39,6 +39,14 @@ class Sync_before_waiting {
   Text_input& in_;
 };
 
+// What a run writes afresh goes on from: nobody saved, the platform's line
+// end.
+Saved_results nothing_saved() {
+  Saved_results saved;
+  saved.line_end = std::string(platform::native_line_end());
+  return saved;
+}
+
 // Whether the results file holds an unfinished run of this roster, as
 // --resume checks it: then *saved says how far it went. The roster is back
 // at its first student afterwards.
@@ -50,8 +58,7 @@ Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
     *unfinished = saved->students >= 1 && saved->students < roster.count();
   }
   if (*unfinished) return std::nullopt;
-  *saved = Saved_results();
-  saved->line_end = std::string(platform::native_line_end());
+  *saved = nothing_saved();
   return roster.rewind();
 }
 
@@ -113,8 +120,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
         {console, roster, results, roster_record, male, female}, redo_student);
   }
 
-  Saved_results saved;
-  saved.line_end = std::string(platform::native_line_end());
+  Saved_results saved = nothing_saved();
   if (start == Run_start::kFirstStudent && console.typed) {
     bool unfinished = false;
     if (Step stop = unfinished_run(results, roster, roster_record, &saved,
@@ -127,8 +133,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
           start = Run_start::kResume;
           break;
         case Restart::kStartAgain:
-          saved = Saved_results();
-          saved.line_end = std::string(platform::native_line_end());
+          saved = nothing_saved();
           if (Step stop = roster.rewind()) return stop;
           break;
         case Restart::kAnswersEnded:
