@@ -61,49 +61,58 @@ std::string changes(const std::vector<Result_field>& fields) {
   return changed + " (" + kept + " as before)";
 }
 
-// The results of the line before and after: the run time, the chin-ups of
-// a male student and the sit-ups, read from the old line in the columns a
-// run writes them.
+// The results part of a saved line: after its first `columns` bytes, its
+// line end left out.
+std::string_view results_tail(std::string_view line, std::size_t columns) {
+  std::string_view tail = line.substr(std::min(columns, line.size()));
+  if (!tail.empty() && tail.back() == '\n') tail.remove_suffix(1);
+  return tail;
+}
+
+// The results a saved line holds in the columns a run writes them: the run
+// time, the chin-ups of a male student and the sit-ups, each as `before`.
+std::vector<Result_field> saved_fields(std::string_view tail, bool male_line) {
+  constexpr std::size_t kCounts = Studrec::kRunTimeWidth;
+  constexpr std::size_t kSitups = kCounts + Studrec::kCountWidth;
+  std::vector<Result_field> fields;
+  fields.push_back(
+      {"run time", field_at(tail, 0, Studrec::kRunTimeWidth, false), ""});
+  if (male_line) {
+    fields.push_back(
+        {"chin-ups", field_at(tail, kCounts, Studrec::kCountWidth, false), ""});
+  }
+  fields.push_back({"sit-ups", field_at(tail, kSitups, 0, true), ""});
+  return fields;
+}
+
+// The results of the line before and after.
 std::vector<Result_field> result_fields(std::string_view old_line,
                                         std::size_t columns, bool male_line,
                                         const Male_physical& male,
                                         const Female_physical& female) {
-  std::string_view tail = old_line.substr(std::min(columns, old_line.size()));
-  if (!tail.empty() && tail.back() == '\n') tail.remove_suffix(1);
-  constexpr std::size_t kCounts = Studrec::kRunTimeWidth;
-  constexpr std::size_t kSitups = kCounts + Studrec::kCountWidth;
-  std::vector<Result_field> fields;
-  fields.push_back({"run time",
-                    field_at(tail, 0, Studrec::kRunTimeWidth, false),
-                    male_line ? male.run_time : female.run_time});
-  if (male_line) {
-    fields.push_back({"chin-ups",
-                      field_at(tail, kCounts, Studrec::kCountWidth, false),
-                      std::to_string(male.chinups)});
-  }
-  fields.push_back({"sit-ups", field_at(tail, kSitups, 0, true),
-                    std::to_string(male_line ? male.situps : female.situps)});
+  std::vector<Result_field> fields =
+      saved_fields(results_tail(old_line, columns), male_line);
+  fields.front().now = male_line ? male.run_time : female.run_time;
+  if (male_line) fields[1].now = std::to_string(male.chinups);
+  fields.back().now = std::to_string(male_line ? male.situps : female.situps);
   return fields;
 }
 
 // What the results fields of a saved line hold, as a person reads them:
-// "run time 12:30, sit-ups 25"; the fields as they stand when a value wider
-// than its column moved the next ones.
+// "run time 12:30, sit-ups 25"; the fields as they stand, quoted, when a
+// value wider than its column moved the next ones.
 std::string saved_values(std::string_view line, std::size_t columns,
                          bool male) {
-  std::string_view results = line.substr(std::min(columns, line.size()));
-  if (!results.empty() && results.back() == '\n') results.remove_suffix(1);
-  results = without_trailing_blanks(results);
-  constexpr std::size_t kRunTime = Studrec::kRunTimeWidth;
-  constexpr std::size_t kCount = Studrec::kCountWidth;
-  if (results.size() > kRunTime + 2 * kCount) return quote(results);
-  auto field = [&](std::size_t from, std::size_t width) {
-    return std::string(without_trailing_blanks(
-        results.substr(std::min(from, results.size()), width)));
-  };
-  std::string values = "run time " + field(0, kRunTime);
-  if (male) values += ", chin-ups " + field(kRunTime, kCount);
-  return values + ", sit-ups " + field(kRunTime + kCount, kCount);
+  std::string_view tail = results_tail(line, columns);
+  std::string_view results = without_trailing_blanks(tail);
+  if (results.size() > Studrec::kRunTimeWidth + 2 * Studrec::kCountWidth) {
+    return quote(results);
+  }
+  std::string values;
+  for (const Result_field& field : saved_fields(tail, male)) {
+    values += (values.empty() ? "" : ", ") + field.name + " " + field.before;
+  }
+  return values;
 }
 
 }  // namespace
