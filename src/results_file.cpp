@@ -66,12 +66,15 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
                 std::string("is the roster ") + kRosterFile +
                     " itself; nothing was changed"};
   }
+  // The file the name leads to, now that it exists: --redo's new file goes
+  // beside it, and a new one is named in its folder.
+  target_ = platform::link_target(kResultsFile);
+  const std::string& target = target_;
   // The files this run replaces or removes must be neither the results nor
   // the roster, through any link; nor may the results overwrite a kept copy.
   std::vector<std::string> others = {
       kPreviousResultsFile, New_file::temporary_for(kPreviousResultsFile),
-      New_file::temporary_for(platform::link_target(kResultsFile)),
-      kPreviousRosterFile};
+      New_file::temporary_for(target), kPreviousRosterFile};
   std::vector<std::string> numbered;
   if (New_file::numbered_names(kResultsFile, &numbered, &error)) {
     others.insert(others.end(), numbered.begin(), numbered.end());
@@ -102,8 +105,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   }
   platform::File_info info;
   if (!platform::file_info(fd_, &info, &error) ||
-      (created && !platform::sync_folder(
-                      platform::link_target(kResultsFile).c_str(), &error))) {
+      (created && !platform::sync_folder(target.c_str(), &error))) {
     return failure(kExitCannotCreate, kResultsFile, error);
   }
   mode_ = info.mode;
@@ -113,7 +115,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   // Under the locks (no import runs while the roster is shared), a
   // temporary of any mode is a leftover of a killed run.
   for (const std::string& file :
-       {std::string(kPreviousResultsFile), platform::link_target(kResultsFile),
+       {std::string(kPreviousResultsFile), target,
         std::string(kPreviousRosterFile), platform::link_target(kRosterFile)}) {
     New_file::remove_leftover(file);
   }
@@ -405,7 +407,7 @@ Step Results_file::begin_replacement(const Saved_line& line) {
   buffer_begin_ = buffer_end_ = 0;  // the reading position moves
   replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);
-  std::string target = platform::link_target(kResultsFile);
+  const std::string& target = target_;
   int error = 0;
   temporary_ = New_file::temporary_for(target);
   progress_.set_temporary(temporary_.c_str());
