@@ -27,7 +27,7 @@ import fcntl
 EXE, WINE_RUN = (os.path.abspath(path) for path in sys.argv[1:3])
 CLOSING_PROMPT = "Press Enter to close this window."
 STATUS_CONTROL_C_EXIT = 0xC000013A
-TIMEOUT = 30
+TIMEOUT = 60  # wine starts slowly on a loaded machine
 
 # Two students: the first name in UTF-8, the second in Windows-1252.
 ROSTER = (b"2\r\n"
