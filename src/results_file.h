@@ -124,7 +124,7 @@ class Results_file {
   Progress& progress_;
   std::string temporary_;  // of the file being made, for an interrupt
   std::string earlier_kept_as_;
-  std::string target_;  // the file the name leads to, once open
+  std::string target_;    // the file the name leads to, once open
   New_file replacement_;  // begun by begin_replacement()
   Saved_line replaced_;
   int fd_ = -1;
