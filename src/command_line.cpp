@@ -288,7 +288,7 @@ bool ends_in_csv(const std::string& name) {
 
 // Whether `path` names a file that can be opened for reading.
 bool is_readable_file(const std::string& path) {
-  int error = 0;
+  platform::Error error;
   int fd = platform::open_for_reading(path.c_str(), &error);
   if (fd < 0) return false;
   platform::File_info info;

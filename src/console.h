@@ -25,9 +25,11 @@ struct Console {
   bool names_in_utf8 = false;
   std::int32_t student = 0;
 
-  // The platform's error number of the write to `out` that failed, or 0
-  // when none failed or `out_file` is not given.
-  int out_error() const { return out_file != nullptr ? out_file->error() : 0; }
+  // Why the write to `out` failed; none when none failed or `out_file` is
+  // not given.
+  platform::Error out_error() const {
+    return out_file != nullptr ? out_file->error() : platform::Error{};
+  }
 };
 
 // Makes `out` reach the screen exactly when someone may be waiting for it:

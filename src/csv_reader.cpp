@@ -47,10 +47,10 @@ Csv_reader::Csv_reader(std::string bytes, std::size_t block_size)
 
 Csv_reader::~Csv_reader() = default;
 
-bool Csv_reader::rewind(int* error) {
+bool Csv_reader::rewind(platform::Error* error) {
   begin_ = end_ = 0;
   at_end_ = false;
-  error_ = 0;
+  error_ = {};
   record_number_ = 0;
   if (from_bytes_) {
     bytes_pos_ = 0;
@@ -89,7 +89,7 @@ int Csv_reader::peek() {
 
 bool Csv_reader::line_end_follows(int c) { return c == '\n' || c == '\r'; }
 
-bool Csv_reader::start(int* error) {
+bool Csv_reader::start(platform::Error* error) {
   utf16_ = false;
   byte_order_mark_ = false;
   separator_ = ',';
@@ -129,7 +129,7 @@ bool Csv_reader::start(int* error) {
     tabs += c == '\t';
     if (line_end && commas + semicolons + tabs > 0) break;
   }
-  if (error_ != 0) {
+  if (error_.failed()) {
     *error = error_;
     return false;
   }
@@ -141,7 +141,7 @@ bool Csv_reader::start(int* error) {
   return restart(error);
 }
 
-bool Csv_reader::restart(int* error) {
+bool Csv_reader::restart(platform::Error* error) {
   if (!rewind(error)) return false;
   if (byte_order_mark_) {
     get(), get(), get();
@@ -149,11 +149,12 @@ bool Csv_reader::restart(int* error) {
   return true;
 }
 
-Csv_reader::Result Csv_reader::next(Csv_record& record, int* error) {
+Csv_reader::Result Csv_reader::next(Csv_record& record,
+                                    platform::Error* error) {
   record.field_count = 0;
   int c = get();
   if (c == kNoByte) {
-    if (error_ != 0) {
+    if (error_.failed()) {
       *error = error_;
       return Result::kReadFailed;
     }
@@ -175,7 +176,7 @@ Csv_reader::Result Csv_reader::next(Csv_record& record, int* error) {
       for (;;) {
         c = get();
         if (c == kNoByte) {
-          if (error_ != 0) {
+          if (error_.failed()) {
             *error = error_;
             return Result::kReadFailed;
           }
@@ -200,7 +201,7 @@ Csv_reader::Result Csv_reader::next(Csv_record& record, int* error) {
     }
     record.fields.resize(std::min(record.field_count, record.fields.size()));
     if (c == '\r' && peek() == '\n') get();  // CR LF is one line end
-    if (error_ != 0) {
+    if (error_.failed()) {
       *error = error_;
       return Result::kReadFailed;
     }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform.h"
+
 // A CSV file as spreadsheets write it (RFC 4180), read one record at a time
 // through a fixed buffer, so that memory stays flat however long the file:
 // a field in double quotes may hold the separator, line ends and doubled
@@ -58,9 +60,9 @@ class Csv_reader {
   // whether it starts with a byte order mark, and the separator. Leaves the
   // reader at the first record. Returns false when a read failed, with the
   // platform's error number in *error.
-  [[nodiscard]] bool start(int* error);
+  [[nodiscard]] bool start(platform::Error* error);
   // Goes back to the first record, to read the file again; false as start().
-  [[nodiscard]] bool restart(int* error);
+  [[nodiscard]] bool restart(platform::Error* error);
 
   bool utf16() const { return utf16_; }
   char separator() const { return separator_; }
@@ -70,7 +72,7 @@ class Csv_reader {
   // when the input ends inside quotes, with open_quote_field() telling which
   // field (from 0) the quote opened; kReadFailed with *error set. The record
   // is complete only on kRecord.
-  Result next(Csv_record& record, int* error);
+  Result next(Csv_record& record, platform::Error* error);
 
   // The number of the record that next() read last, from 1, empty records
   // included.
@@ -80,7 +82,7 @@ class Csv_reader {
  private:
   static constexpr int kNoByte = -1;
 
-  [[nodiscard]] bool rewind(int* error);
+  [[nodiscard]] bool rewind(platform::Error* error);
   // The next byte, or kNoByte at the end of the input or on a read failure.
   int get();
   int peek();
@@ -96,7 +98,7 @@ class Csv_reader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
-  int error_ = 0;
+  platform::Error error_;
 
   bool utf16_ = false;
   bool byte_order_mark_ = false;

@@ -31,7 +31,7 @@ bool is_dropped_csv(const std::vector<std::string>& arguments) {
       !ends_in_csv(arguments[0]) || !platform::console_window_of_its_own()) {
     return false;
   }
-  int error = 0;
+  platform::Error error;
   int fd = platform::open_for_reading(arguments[0].c_str(), &error);
   if (fd < 0) return false;
   platform::File_info info;
@@ -52,7 +52,7 @@ int import_dropped_csv(Console& console, const std::string& path) {
               << "? Press Enter to import, or close this window:" << std::flush;
   std::string enter;
   if (!std::getline(console.in, enter)) return kExitIncomplete;
-  int error = 0;
+  platform::Error error;
   if (!folder.empty() && !platform::change_folder(folder.c_str(), &error)) {
     report(console.err, folder, platform::error_text(error));
     return kExitNoInput;

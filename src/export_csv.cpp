@@ -11,7 +11,7 @@
 #include "field_conversion.h"
 #include "file_names.h"
 #include "message.h"
-#include "save_file.h"
+#include "new_file.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ std::string refusal(const std::string& path, unsigned* mode) {
     own.push_back({New_file::temporary_for(file), "the temporary "});
   }
   std::vector<std::string> numbered;
-  int error = 0;
+  platform::Error error;
   if (New_file::numbered_names(kResultsFile, &numbered, &error)) {
     for (std::string& name : numbered) {
       own.push_back({std::move(name), "the kept copy "});
@@ -280,7 +280,7 @@ int export_results(Console& console, const std::string& path) {
   const std::string temporary = New_file::temporary_for(path);
   interrupt.temporary = temporary.c_str();
   New_file file;
-  int error = 0;
+  platform::Error error;
   if (!file.create(path, mode, &error)) {
     interrupt.temporary = nullptr;
     if (file.busy()) {

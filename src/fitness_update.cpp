@@ -23,7 +23,7 @@ void wait_before_window_closes(Console& console) {
   }
   // The answers have ended (a Ctrl-Z line, say): ask the console itself.
   char c = 0;
-  int error = 0;
+  platform::Error error;
   while (platform::read_some(platform::kStandardInput, &c, 1, &error) == 1 &&
          c != '\n') {
   }
@@ -42,9 +42,9 @@ int fitness_update(const std::vector<std::string>& arguments,
   }
   console.out.flush();
   if (console.out.bad()) {
-    int error = console.out_error();
+    platform::Error error = console.out_error();
     report(console.err, "standard output",
-           error != 0 ? platform::error_text(error) : "write failed");
+           error.failed() ? platform::error_text(error) : "write failed");
     if (status == kExitOk) status = kExitIoError;
   }
   wait_before_window_closes(console);

@@ -9,7 +9,7 @@
 // Paths are bytes on POSIX and UTF-8 on Windows, where any letters open.
 // Descriptors are small integers (POSIX descriptors, or the C runtime's on
 // Windows), always in binary mode. Functions that can fail return false or
-// a negative count and leave the system's error number in *error.
+// a negative count and leave why in *error (an Error, below).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,58 @@ inline constexpr bool kWindows = true;
 #else
 inline constexpr bool kWindows = false;
 #endif
+
+// What kind of failure an Error is, classified here from the system's
+// number, for the program to act on and to word. The last two are the
+// program's own, with no number: a write that the system took without
+// writing a byte, and a file that ended before the bytes it was copied for.
+enum class Error_kind {
+  kNone,  // no failure
+  kOther,
+  kNotFound,       // no such file or folder
+  kExists,         // something already has the name
+  kIsFolder,       // a folder where a file was expected
+  kNoPermission,   // the system's permissions refuse it
+  kReadOnly,       // a read-only file or file system
+  kNoSpace,        // the disk (or a quota or size limit) is full
+  kInUse,          // busy, or locked by another program
+  kOpenElsewhere,  // another program holds the file unshared (Windows)
+  kWroteNothing,
+  kEndedEarly,
+};
+
+// Why a call failed: the system's error number (errno; on Windows the
+// runtime's errno, or a Win32 code kept negative) and its kind.
+// A default Error is no failure.
+struct Error {
+  int number = 0;
+  Error_kind kind = Error_kind::kNone;
+  bool failed() const { return kind != Error_kind::kNone; }
+};
+
+// The Error for the system's error number `number`, classified (none for
+// 0).
+Error error_from(int number);
+
+// The program's own Error of `kind` (kWroteNothing, kEndedEarly).
+inline Error own_error(Error_kind kind) { return Error{0, kind}; }
+
+// The words for the program's own kinds, which every platform's
+// error_text() gives; nullptr for the system's.
+inline const char* own_error_text(Error_kind kind) {
+  switch (kind) {
+    case Error_kind::kWroteNothing:
+      return "the system wrote nothing";
+    case Error_kind::kEndedEarly:
+      return "it changed while it was copied";
+    default:
+      return nullptr;
+  }
+}
+
+// The system's text for `error` ("No space left on device"), or the
+// program's for its own kinds; never "Success".
+const char* error_text(const Error& error);
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
@@ -43,25 +95,27 @@ std::string_view native_line_end();
 // limit fails a write (EFBIG) instead of ending the program.
 void prepare_standard_descriptors();
 
-// The open functions below fail with EISDIR when `path` is a folder.
+// The open functions below fail with kIsFolder when `path` is a folder.
 
 // Opens `path` for reading. Returns the descriptor, or -1.
-[[nodiscard]] int open_for_reading(const char* path, int* error);
+[[nodiscard]] int open_for_reading(const char* path, Error* error);
 
 // Opens `path` for reading and writing, creating it (readable and writable,
 // as the umask allows) when missing; an existing file keeps its bytes and
 // the position is at its start. *created tells whether this call made the
 // file. Returns the descriptor, or -1.
-[[nodiscard]] int open_for_update(const char* path, bool* created, int* error);
+[[nodiscard]] int open_for_update(const char* path, bool* created,
+                                  Error* error);
 
 // Creates `path` for writing; fails when anything, a link included, already
 // has that name. Its permission bits are `mode` (never wider, whatever the
 // umask). Returns the descriptor, or -1.
-[[nodiscard]] int create_exclusive(const char* path, unsigned mode, int* error);
+[[nodiscard]] int create_exclusive(const char* path, unsigned mode,
+                                   Error* error);
 
 // Closes `fd`; false when the close reported an error (a write that the
 // system had delayed failed, say).
-[[nodiscard]] bool close(int fd, int* error);
+[[nodiscard]] bool close(int fd, Error* error);
 
 // Reads up to `size` bytes, waiting only until some are there. Returns the
 // count (0 at the end of the input) or -1. Waits, rather than fails, on a
@@ -70,7 +124,7 @@ void prepare_standard_descriptors();
 // encoding (see set_typed_text); a Ctrl-Z ends the input where it stands
 // (what was typed before it on its line is handed on first).
 [[nodiscard]] std::int64_t read_some(int fd, char* data, std::size_t size,
-                                     int* error);
+                                     Error* error);
 
 // The encoding in which text typed at a Windows console is handed on:
 // UTF-8 (the default), or the system's ANSI code page. Elsewhere typed text
@@ -81,26 +135,26 @@ void set_typed_text(Typed_text encoding);
 // Writes up to `size` bytes. Returns the count written (at least 1 when
 // `size` is not 0) or -1. Waits on a non-blocking descriptor, as read_some.
 [[nodiscard]] std::int64_t write_some(int fd, const char* data,
-                                      std::size_t size, int* error);
+                                      std::size_t size, Error* error);
 
 // Makes the file `length` bytes long and moves the write position there.
 // A descriptor that is no regular file (a device, a pipe) is left alone.
-[[nodiscard]] bool cut_to(int fd, std::int64_t length, int* error);
+[[nodiscard]] bool cut_to(int fd, std::int64_t length, Error* error);
 
 // Moves the read and write position of `fd` to `offset` from the start.
-[[nodiscard]] bool seek(int fd, std::int64_t offset, int* error);
+[[nodiscard]] bool seek(int fd, std::int64_t offset, Error* error);
 
 // The read and write position of `fd`, or -1. Signal-safe.
 std::int64_t position(int fd);
 
 // Hands what was written to the disk (fsync): once it returns true, a crash
 // or a power cut no longer loses it.
-[[nodiscard]] bool sync(int fd, int* error);
+[[nodiscard]] bool sync(int fd, Error* error);
 
 // Hands the folder that holds `path` to the disk, so that a file created or
 // renamed there keeps its name after a crash. Windows writes renames through
 // (MOVEFILE_WRITE_THROUGH), so there it does nothing.
-[[nodiscard]] bool sync_folder(const char* path, int* error);
+[[nodiscard]] bool sync_folder(const char* path, Error* error);
 
 // A lock of `kind` on the file of `fd`, taken without waiting and held until
 // `fd` is closed: exclusive (no other process may hold any lock on the file) or
@@ -109,7 +163,7 @@ std::int64_t position(int fd);
 // A lock taken also records this process as its holder, for lock_holder().
 enum class Lock { kTaken, kBusy, kFailed };
 enum class Lock_kind { kShared, kExclusive };
-[[nodiscard]] Lock lock(int fd, Lock_kind kind, int* error);
+[[nodiscard]] Lock lock(int fd, Lock_kind kind, Error* error);
 
 // The process id of a process whose lock on the file of `fd` keeps lock()
 // from being taken, or 0 when that cannot be told (POSIX: the holder closed
@@ -141,7 +195,7 @@ struct File_info {
   std::int64_t size = 0;
   unsigned mode = 0;  // permission bits (POSIX), 0 where there are none
 };
-[[nodiscard]] bool file_info(int fd, File_info* info, int* error);
+[[nodiscard]] bool file_info(int fd, File_info* info, Error* error);
 
 // A lock on the folder that holds `path` (the current folder when it names
 // none), for a writer that makes a file there that may not exist yet: taken
@@ -153,7 +207,7 @@ class Folder_lock {
   ~Folder_lock();
   Folder_lock(const Folder_lock&) = delete;
   Folder_lock& operator=(const Folder_lock&) = delete;
-  [[nodiscard]] Lock take(const char* path, int* error);
+  [[nodiscard]] Lock take(const char* path, Error* error);
 
  private:
   std::intptr_t held_ = -1;
@@ -168,21 +222,13 @@ bool names_file(const char* path, int fd);
 
 // Renames `from` onto `to`, replacing a file of that name.
 [[nodiscard]] bool rename_replacing(const char* from, const char* to,
-                                    int* error);
+                                    Error* error);
 
 // Makes `path` the current folder.
-[[nodiscard]] bool change_folder(const char* path, int* error);
+[[nodiscard]] bool change_folder(const char* path, Error* error);
 
 // Removes `path`; quietly does nothing when it cannot.
 void remove_file(const char* path);
-
-// What kind of failure an error number tells, where the program acts on it;
-// kOpenElsewhere: another program holds the file unshared (Windows only).
-enum class Error_kind { kNotFound, kExists, kOpenElsewhere, kOther };
-Error_kind error_kind(int error);
-
-// The system's text for an error number.
-const char* error_text(int error);
 
 // Whether two file names name the same file as this platform compares them:
 // exactly on POSIX, without regard to the case of ASCII letters on Windows.
@@ -192,7 +238,8 @@ bool same_file_name(std::string_view a, std::string_view b);
 // same_file_name() does), in no order,
 // into *names. False when the folder cannot be read.
 [[nodiscard]] bool names_in_folder(std::string_view prefix,
-                                   std::vector<std::string>* names, int* error);
+                                   std::vector<std::string>* names,
+                                   Error* error);
 
 // The path of the current folder, as the operator would type it; empty when
 // it cannot be told.

@@ -55,23 +55,23 @@ void prepare_standard_descriptors() {
   }
 }
 
-int open_for_reading(const char* path, int* error) {
+int open_for_reading(const char* path, Error* error) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) *error = errno;
+  if (fd < 0) *error = error_from(errno);
   return fd;
 }
 
-int open_for_update(const char* path, bool* created, int* error) {
+int open_for_update(const char* path, bool* created, Error* error) {
   for (;;) {
     int fd = ::open(path, O_RDWR | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT) {
-      if (fd < 0) *error = errno;
+      if (fd < 0) *error = error_from(errno);
       *created = false;
       return fd;
     }
     fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) {
-      if (fd < 0) *error = errno;
+      if (fd < 0) *error = error_from(errno);
       *created = fd >= 0;
       return fd;
     }
@@ -79,23 +79,23 @@ int open_for_update(const char* path, bool* created, int* error) {
     // make what it leads to, as writing through the link would.
     fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != ENOENT) {
-      if (fd < 0) *error = errno;
+      if (fd < 0) *error = error_from(errno);
       *created = fd >= 0;
       return fd;
     }
   }
 }
 
-int create_exclusive(const char* path, unsigned mode, int* error) {
+int create_exclusive(const char* path, unsigned mode, Error* error) {
   int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode & 0777));
   if (fd < 0) {
-    *error = errno;
+    *error = error_from(errno);
     return -1;
   }
   // The umask may have narrowed the bits; never widen them past `mode`.
   if (::fchmod(fd, static_cast<mode_t>(mode & 0777)) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     (void)::close(fd);
     ::unlink(path);
     return -1;
@@ -103,29 +103,29 @@ int create_exclusive(const char* path, unsigned mode, int* error) {
   return fd;
 }
 
-bool close(int fd, int* error) {
+bool close(int fd, Error* error) {
   if (::close(fd) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
 }
 
-std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
+std::int64_t read_some(int fd, char* data, std::size_t size, Error* error) {
   for (;;) {
     ssize_t n = ::read(fd, data, size);
     if (n >= 0) return n;
     if (would_block(errno)) {
       wait_until_ready(fd, POLLIN);
     } else if (errno != EINTR) {
-      *error = errno;
+      *error = error_from(errno);
       return -1;
     }
   }
 }
 
 std::int64_t write_some(int fd, const char* data, std::size_t size,
-                        int* error) {
+                        Error* error) {
   if (size == 0) return 0;
   // Set before the bytes can be seen, so that an interrupt that follows
   // them finds it right.
@@ -139,26 +139,27 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
     if (n < 0 && would_block(errno)) {
       wait_until_ready(fd, POLLOUT);
     } else if (n == 0 || errno != EINTR) {
-      *error = n == 0 ? EIO : errno;
+      *error =
+          n == 0 ? own_error(Error_kind::kWroteNothing) : error_from(errno);
       return -1;
     }
   }
 }
 
-bool cut_to(int fd, std::int64_t length, int* error) {
+bool cut_to(int fd, std::int64_t length, Error* error) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return true;
   if (::ftruncate(fd, static_cast<off_t>(length)) != 0 ||
       ::lseek(fd, static_cast<off_t>(length), SEEK_SET) < 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
 }
 
-bool seek(int fd, std::int64_t offset, int* error) {
+bool seek(int fd, std::int64_t offset, Error* error) {
   if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
@@ -168,28 +169,28 @@ std::int64_t position(int fd) {
   return static_cast<std::int64_t>(::lseek(fd, 0, SEEK_CUR));
 }
 
-bool sync(int fd, int* error) {
+bool sync(int fd, Error* error) {
   if (::fsync(fd) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
 }
 
-bool sync_folder(const char* path, int* error) {
+bool sync_folder(const char* path, Error* error) {
   const char* slash = std::strrchr(path, '/');
   std::string folder = slash == nullptr ? std::string(".")
                        : slash == path  ? std::string("/")
                                         : std::string(path, slash);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   // Some file systems cannot sync a folder (EINVAL); they keep names safe
   // in their own way.
   bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-  if (!ok) *error = errno;
+  if (!ok) *error = error_from(errno);
   (void)::close(fd);
   return ok;
 }
@@ -202,7 +203,7 @@ constexpr off_t kHolderByte = std::numeric_limits<off_t>::max() - 1;
 
 }  // namespace
 
-Lock lock(int fd, Lock_kind kind, int* error) {
+Lock lock(int fd, Lock_kind kind, Error* error) {
   const bool exclusive = kind == Lock_kind::kExclusive;
   // flock(), not fcntl(): its lock belongs to this descriptor, so closing
   // another descriptor of the same file does not drop it.
@@ -225,20 +226,20 @@ Lock lock(int fd, Lock_kind kind, int* error) {
     }
     if (errno == EWOULDBLOCK) return Lock::kBusy;
     if (errno != EINTR) {
-      *error = errno;
+      *error = error_from(errno);
       return Lock::kFailed;
     }
   }
 }
 
-Lock Folder_lock::take(const char* path, int* error) {
+Lock Folder_lock::take(const char* path, Error* error) {
   const char* slash = std::strrchr(path, '/');
   std::string folder = slash == nullptr ? std::string(".")
                        : slash == path  ? std::string("/")
                                         : std::string(path, slash);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    *error = errno;
+    *error = error_from(errno);
     return Lock::kFailed;
   }
   Lock taken = lock(fd, Lock_kind::kExclusive, error);
@@ -259,9 +260,9 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-bool change_folder(const char* path, int* error) {
+bool change_folder(const char* path, Error* error) {
   if (::chdir(path) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
@@ -313,10 +314,10 @@ std::string link_target(const char* path) {
   return resolved;
 }
 
-bool file_info(int fd, File_info* info, int* error) {
+bool file_info(int fd, File_info* info, Error* error) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   info->regular = S_ISREG(st.st_mode);
@@ -339,9 +340,9 @@ bool names_file(const char* path, int fd) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-bool rename_replacing(const char* from, const char* to, int* error) {
+bool rename_replacing(const char* from, const char* to, Error* error) {
   if (std::rename(from, to) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
@@ -349,21 +350,46 @@ bool rename_replacing(const char* from, const char* to, int* error) {
 
 void remove_file(const char* path) { (void)::unlink(path); }
 
-Error_kind error_kind(int error) {
-  if (error == ENOENT) return Error_kind::kNotFound;
-  if (error == EEXIST) return Error_kind::kExists;
-  return Error_kind::kOther;
+Error error_from(int number) {
+  switch (number) {
+    case 0:
+      return {};
+    case ENOENT:
+      return {number, Error_kind::kNotFound};
+    case EEXIST:
+      return {number, Error_kind::kExists};
+    case EISDIR:
+      return {number, Error_kind::kIsFolder};
+    case EACCES:
+    case EPERM:
+      return {number, Error_kind::kNoPermission};
+    case EROFS:
+      return {number, Error_kind::kReadOnly};
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return {number, Error_kind::kNoSpace};
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+      return {number, Error_kind::kInUse};
+    default:
+      return {number, Error_kind::kOther};
+  }
 }
 
-const char* error_text(int error) { return std::strerror(error); }
+const char* error_text(const Error& error) {
+  if (const char* own = own_error_text(error.kind)) return own;
+  return error.number == 0 ? "unknown error" : std::strerror(error.number);
+}
 
 bool same_file_name(std::string_view a, std::string_view b) { return a == b; }
 
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
-                     int* error) {
+                     Error* error) {
   DIR* folder = ::opendir(".");
   if (folder == nullptr) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   names->clear();
@@ -377,7 +403,7 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
   int read_error = errno;
   ::closedir(folder);
   if (read_error != 0) {
-    *error = read_error;
+    *error = error_from(read_error);
     return false;
   }
   return true;

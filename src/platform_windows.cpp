@@ -32,7 +32,7 @@ namespace {
 
 // Win32 error codes are kept as negative numbers beside the runtime's errno
 // values, so that error_text() can tell the two apart.
-int win32_error() { return -static_cast<int>(GetLastError()); }
+Error win32_error() { return error_from(-static_cast<int>(GetLastError())); }
 
 HANDLE handle_of(int fd) {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -152,7 +152,7 @@ bool standard_console(int fd) {
 // when it is, otherwise in the system's ANSI code page. Returns the count of
 // bytes consumed or -1.
 std::int64_t write_console(int fd, const char* data, std::size_t size,
-                           int* error) {
+                           Error* error) {
   std::size_t take = std::min<std::size_t>(size, 8192);
   Pending& held = pending[fd];
   std::string bytes(held.bytes, held.size);
@@ -243,7 +243,7 @@ bool typed_end_pending = false;
 // the typed-text encoding. A Ctrl-Z ends the input where it stands: what
 // came before it is handed on, then one read gives the end of the input;
 // later reads ask the console again. Returns a count as read_some().
-std::int64_t read_console(int fd, char* data, std::size_t size, int* error) {
+std::int64_t read_console(int fd, char* data, std::size_t size, Error* error) {
   if (typed_pending.empty()) {
     if (typed_end_pending) {
       typed_end_pending = false;
@@ -252,7 +252,7 @@ std::int64_t read_console(int fd, char* data, std::size_t size, int* error) {
     wchar_t wide[4096];
     DWORD got = 0;
     if (ReadConsoleW(handle_of(fd), wide, 4096, &got, nullptr) == 0) {
-      int read_error = win32_error();
+      Error read_error = win32_error();
       wait_if_interrupted(true);
       *error = read_error;
       return -1;
@@ -381,55 +381,63 @@ void prepare_standard_descriptors() {
   }
 }
 
-int open_for_reading(const char* path, int* error) {
+int open_for_reading(const char* path, Error* error) {
   int fd = -1;
-  *error = folder_or(
+  int number = folder_or(
       ::_wsopen_s(&fd, wide_path(path).c_str(),
                   _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0),
       path);
-  return *error == 0 ? fd : -1;
+  if (number == 0) return fd;
+  *error = error_from(number);
+  return -1;
 }
 
-int open_for_update(const char* path, bool* created, int* error) {
+int open_for_update(const char* path, bool* created, Error* error) {
   constexpr int kFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
   for (;;) {
     int fd = -1;
-    *error = folder_or(
+    int number = folder_or(
         ::_wsopen_s(&fd, wide_path(path).c_str(), kFlags, _SH_DENYNO, 0), path);
-    if (*error != ENOENT) {
+    if (number != ENOENT) {
       *created = false;
-      return *error == 0 ? fd : -1;
+      if (number == 0) return fd;
+      *error = error_from(number);
+      return -1;
     }
-    *error =
+    number =
         ::_wsopen_s(&fd, wide_path(path).c_str(), kFlags | _O_CREAT | _O_EXCL,
                     _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    if (*error != EEXIST) {  // EEXIST: made meanwhile, open it
-      *created = *error == 0;
-      return *error == 0 ? fd : -1;
+    if (number != EEXIST) {  // EEXIST: made meanwhile, open it
+      *created = number == 0;
+      if (number == 0) return fd;
+      *error = error_from(number);
+      return -1;
     }
   }
 }
 
-int create_exclusive(const char* path, unsigned /*mode*/, int* error) {
+int create_exclusive(const char* path, unsigned /*mode*/, Error* error) {
   // CREATE_NEW underneath: fails on any existing name, a link included. The
   // new file takes its folder's access rights, as every new file does.
   int fd = -1;
-  *error =
+  int number =
       ::_wsopen_s(&fd, wide_path(path).c_str(),
                   _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                   _SH_DENYNO, _S_IREAD | _S_IWRITE);
-  return *error == 0 ? fd : -1;
+  if (number == 0) return fd;
+  *error = error_from(number);
+  return -1;
 }
 
-bool close(int fd, int* error) {
+bool close(int fd, Error* error) {
   if (::_close(fd) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
 }
 
-std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
+std::int64_t read_some(int fd, char* data, std::size_t size, Error* error) {
   if (size == 0) return 0;
   if (fd == kStandardInput && standard_console(fd)) {
     return read_console(fd, data, size, error);
@@ -442,14 +450,14 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
     // gave nothing was cut short.
     wait_if_interrupted(is_console(fd));
     if (n == 0) return 0;
-    *error = read_error;
+    *error = error_from(read_error);
     return -1;
   }
   return n;
 }
 
 std::int64_t write_some(int fd, const char* data, std::size_t size,
-                        int* error) {
+                        Error* error) {
   if (size == 0) return 0;
   auto count = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
   // Set before the bytes can be seen, so that an interrupt that follows
@@ -462,7 +470,7 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
   } else {
     n = ::_write(fd, data, count);
     if (n <= 0) {
-      *error = n < 0 ? errno : ENOSPC;
+      *error = n < 0 ? error_from(errno) : own_error(Error_kind::kWroteNothing);
       return -1;
     }
   }
@@ -470,20 +478,22 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
   return n;
 }
 
-bool cut_to(int fd, std::int64_t length, int* error) {
+bool cut_to(int fd, std::int64_t length, Error* error) {
   if (GetFileType(handle_of(fd)) != FILE_TYPE_DISK) return true;
-  *error = ::_chsize_s(fd, length);
-  if (*error != 0) return false;
+  if (int number = ::_chsize_s(fd, length); number != 0) {
+    *error = error_from(number);
+    return false;
+  }
   if (::_lseeki64(fd, length, SEEK_SET) < 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
 }
 
-bool seek(int fd, std::int64_t offset, int* error) {
+bool seek(int fd, std::int64_t offset, Error* error) {
   if (::_lseeki64(fd, offset, SEEK_SET) < 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
@@ -491,17 +501,17 @@ bool seek(int fd, std::int64_t offset, int* error) {
 
 std::int64_t position(int fd) { return ::_telli64(fd); }
 
-bool sync(int fd, int* error) {
+bool sync(int fd, Error* error) {
   if (::_commit(fd) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   return true;
 }
 
-bool sync_folder(const char* /*path*/, int* /*error*/) { return true; }
+bool sync_folder(const char* /*path*/, Error* /*error*/) { return true; }
 
-Lock lock(int fd, Lock_kind kind, int* error) {
+Lock lock(int fd, Lock_kind kind, Error* error) {
   const bool exclusive = kind == Lock_kind::kExclusive;
   // Windows byte-range locks are mandatory: whoever reads or writes a locked
   // byte fails. So the lock covers one byte far past the end of any real
@@ -519,11 +529,11 @@ Lock lock(int fd, Lock_kind kind, int* error) {
   if (failure == ERROR_LOCK_VIOLATION || failure == ERROR_IO_PENDING) {
     return Lock::kBusy;
   }
-  *error = -static_cast<int>(failure);
+  *error = error_from(-static_cast<int>(failure));
   return Lock::kFailed;
 }
 
-Lock Folder_lock::take(const char* path, int* error) {
+Lock Folder_lock::take(const char* path, Error* error) {
   // A folder cannot be locked on Windows: a mutex named after its full
   // path stands for it, and is let go when its holder ends, however.
   std::wstring wide = wide_path(path);
@@ -639,10 +649,10 @@ std::string link_target(const char* path) {
   return target;
 }
 
-bool file_info(int fd, File_info* info, int* error) {
+bool file_info(int fd, File_info* info, Error* error) {
   struct _stat64 st {};
   if (::_fstat64(fd, &st) != 0) {
-    *error = errno;
+    *error = error_from(errno);
     return false;
   }
   info->regular = (st.st_mode & _S_IFMT) == _S_IFREG;
@@ -677,7 +687,7 @@ bool names_file(const char* path, int fd) {
   return same;
 }
 
-bool rename_replacing(const char* from, const char* to, int* error) {
+bool rename_replacing(const char* from, const char* to, Error* error) {
   if (MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     *error = win32_error();
@@ -686,7 +696,7 @@ bool rename_replacing(const char* from, const char* to, int* error) {
   return true;
 }
 
-bool change_folder(const char* path, int* error) {
+bool change_folder(const char* path, Error* error) {
   if (SetCurrentDirectoryW(wide_path(path).c_str()) == 0) {
     *error = win32_error();
     return false;
@@ -698,22 +708,45 @@ void remove_file(const char* path) {
   (void)::_wunlink(wide_path(path).c_str());
 }
 
-Error_kind error_kind(int error) {
-  if (error == ENOENT || error == -static_cast<int>(ERROR_FILE_NOT_FOUND) ||
-      error == -static_cast<int>(ERROR_PATH_NOT_FOUND)) {
-    return Error_kind::kNotFound;
+Error error_from(int number) {
+  switch (number) {
+    case 0:
+      return {};
+    case ENOENT:
+    case -static_cast<int>(ERROR_FILE_NOT_FOUND):
+    case -static_cast<int>(ERROR_PATH_NOT_FOUND):
+      return {number, Error_kind::kNotFound};
+    case EEXIST:
+    case -static_cast<int>(ERROR_FILE_EXISTS):
+    case -static_cast<int>(ERROR_ALREADY_EXISTS):
+      return {number, Error_kind::kExists};
+    case EISDIR:
+      return {number, Error_kind::kIsFolder};
+    case EACCES:
+    case -static_cast<int>(ERROR_ACCESS_DENIED):
+      return {number, Error_kind::kNoPermission};
+    case EROFS:
+    case -static_cast<int>(ERROR_WRITE_PROTECT):
+      return {number, Error_kind::kReadOnly};
+    case ENOSPC:
+    case EFBIG:
+    case -static_cast<int>(ERROR_DISK_FULL):
+    case -static_cast<int>(ERROR_HANDLE_DISK_FULL):
+      return {number, Error_kind::kNoSpace};
+    case EBUSY:
+    case -static_cast<int>(ERROR_LOCK_VIOLATION):
+      return {number, Error_kind::kInUse};
+    case -static_cast<int>(ERROR_SHARING_VIOLATION):
+      return {number, Error_kind::kOpenElsewhere};
+    default:
+      return {number, Error_kind::kOther};
   }
-  if (error == EEXIST || error == -static_cast<int>(ERROR_FILE_EXISTS) ||
-      error == -static_cast<int>(ERROR_ALREADY_EXISTS)) {
-    return Error_kind::kExists;
-  }
-  if (error == -static_cast<int>(ERROR_SHARING_VIOLATION)) {
-    return Error_kind::kOpenElsewhere;
-  }
-  return Error_kind::kOther;
 }
 
-const char* error_text(int error) {
+const char* error_text(const Error& failure) {
+  if (const char* own = own_error_text(failure.kind)) return own;
+  const int error = failure.number;
+  if (error == 0) return "unknown error";
   if (error == EISDIR) return "Is a folder, not a file";
   if (error >= 0) return std::strerror(error);
   static char text[256];
@@ -742,7 +775,7 @@ bool same_file_name(std::string_view a, std::string_view b) {
 }
 
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
-                     int* error) {
+                     Error* error) {
   names->clear();
   std::string pattern(prefix);
   pattern += '*';

@@ -141,7 +141,7 @@ std::size_t Progress::on_interrupt(void* progress, char* out,
                                    std::size_t capacity, const char* what,
                                    bool line_open) {
   const auto& self = *static_cast<const Progress*>(progress);
-  int ignored = 0;
+  platform::Error ignored;
   if (int fd = self.results_fd_; fd >= 0) (void)platform::sync(fd, &ignored);
   if (const char* temporary = self.temporary_) {
     platform::remove_file(temporary);

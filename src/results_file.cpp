@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-std::string error_text(int error) { return platform::error_text(error); }
+std::string reason_text(const platform::Error& error) {
+  return platform::error_text(error);
+}
 
 // Every '\n' of `text` as `line_end`.
 std::string with_line_end(std::string_view text, std::string_view line_end) {
@@ -35,25 +37,25 @@ Results_file::Results_file(Progress& progress) : progress_(progress) {}
 
 Results_file::~Results_file() { (void)close(); }
 
-Step Results_file::failure(int status, const std::string& file, int error,
+Step Results_file::failure(int status, const std::string& file,
+                           const platform::Error& error,
                            Stop::Said said) const {
-  return Stop{status, file, error_text(error), said};
+  return stop_for(status, file, error, {}, said);
 }
 
 Step Results_file::open(int roster_fd, When_missing when_missing) {
-  int error = 0;
+  platform::Error error;
   bool created = false;
   if (when_missing == When_missing::kRefuse) {
     int fd = platform::open_for_reading(kResultsFile, &error);
     if (fd < 0) {
-      missing_ = platform::error_kind(error) == platform::Error_kind::kNotFound;
+      missing_ = error.kind == platform::Error_kind::kNotFound;
       return failure(kExitNoInput, kResultsFile, error);
     }
     (void)platform::close(fd, &error);
   }
   fd_ = platform::open_for_update(kResultsFile, &created, &error);
-  if (fd_ < 0 &&
-      platform::error_kind(error) == platform::Error_kind::kOpenElsewhere) {
+  if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
     return Stop{kExitInUse, kResultsFile,
                 "open in another program; close it there and start again; "
                 "nothing was changed"};
@@ -84,7 +86,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
     if (fd < 0) continue;
     bool results = platform::same_file(fd, fd_);
     bool roster = platform::same_file(fd, roster_fd);
-    int ignored = 0;
+    platform::Error ignored;
     (void)platform::close(fd, &ignored);
     if (results || roster) {
       bool temporary =
@@ -174,24 +176,25 @@ bool Results_file::read_line(Saved_line* line) {
   return any;
 }
 
-bool Results_file::rewind(int* error) {
+bool Results_file::rewind(platform::Error* error) {
   buffer_begin_ = buffer_end_ = 0;
   read_offset_ = 0;
   read_at_end_ = false;
-  read_error_ = 0;
+  read_error_ = {};
   return platform::seek(fd_, 0, error);
 }
 
-bool Results_file::holds_results(int* error) {
+bool Results_file::holds_results(platform::Error* error) {
   if (!regular_ || size_at_open_ == 0) return false;  // a device reads forever
   if (!rewind(error)) return false;
   Saved_line line;
   bool more = read_line(&line) && line.complete && read_line(&line);
-  *error = read_error_;
+  if (read_error_.failed()) *error = read_error_;
   return more;
 }
 
-bool Results_file::same_as_open_file(int other, bool* same, int* error) {
+bool Results_file::same_as_open_file(int other, bool* same,
+                                     platform::Error* error) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   std::unique_ptr<char[]> theirs(new char[kBufferSize]);
   *same = false;
@@ -223,15 +226,15 @@ bool Results_file::same_as_open_file(int other, bool* same, int* error) {
 }
 
 Step Results_file::keep_previous() {
-  int error = 0;
+  platform::Error error;
   if (!holds_results(&error)) {
-    if (error == 0) return std::nullopt;
+    if (!error.failed()) return std::nullopt;
     return failure(kExitCannotCreate, kResultsFile, error);
   }
-  auto cannot_keep = [](const std::string& file, int why) {
+  auto cannot_keep = [](const std::string& file, const platform::Error& why) {
     return Stop{kExitCannotCreate, file,
-                "cannot keep the previous results (" + error_text(why) + "); " +
-                    kResultsFile + " was not changed"};
+                "cannot keep the previous results (" + reason_text(why) +
+                    "); " + kResultsFile + " was not changed"};
   };
   // What stud_rec.dat~ holds is moved on to the next numbered name first,
   // unless it is this very file's bytes already.
@@ -245,7 +248,7 @@ Step Results_file::keep_previous() {
     bool same = false;
     int kept = platform::open_for_reading(kPreviousResultsFile, &error);
     if (kept >= 0) {
-      int ignored = 0;
+      platform::Error ignored;
       if (!same_as_open_file(kept, &same, &ignored)) same = false;
       (void)platform::close(kept, &ignored);
     }
@@ -284,7 +287,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
                          std::string_view line_end, std::int32_t count) {
   progress_.set_started();
   started_ = true;
-  int error = 0;
+  platform::Error error;
   if (!platform::cut_to(fd_, length, &error)) {
     return failure(kExitIoError, kResultsFile, error);
   }
@@ -301,7 +304,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
 }
 
 Step Results_file::line_written() {
-  if (sync_error_ != 0) {
+  if (sync_error_.failed()) {
     return failure(kExitIoError, kResultsFile, sync_error_,
                    Stop::Said::kWithProgress);
   }
@@ -318,7 +321,7 @@ Step Results_file::sync() {
   if (fd_ < 0 || !regular_ || out_.flushed_length() == synced_) {
     return std::nullopt;
   }
-  int error = 0;
+  platform::Error error;
   if (!platform::sync(fd_, &error)) {
     sync_error_ = error;
     return failure(kExitIoError, kResultsFile, error,
@@ -331,7 +334,7 @@ Step Results_file::sync() {
 
 Step Results_file::check_still_named() {
   if (platform::names_file(kResultsFile, fd_)) return std::nullopt;
-  int error = 0;
+  platform::Error error;
   std::string name;
   New_file copy;
   bool ok = New_file::next_numbered_name(kResultsFile, &name, &error) &&
@@ -344,7 +347,7 @@ Step Results_file::check_still_named() {
     return Stop{kExitIoError, kResultsFile,
                 reason + "the " + counted(saved_, "student") +
                     " written could not be saved beside it (" +
-                    error_text(error) + ")"};
+                    reason_text(error) + ")"};
   }
   return Stop{kExitIoError, kResultsFile,
               reason + "the " + counted(saved_, "student") + " written " +
@@ -357,7 +360,7 @@ bool Results_file::sync_before_wait(void* results_file) {
 
 Step Results_file::sync_failure() const {
   if (renamed_over_) return renamed_over_;
-  if (sync_error_ == 0) return std::nullopt;
+  if (!sync_error_.failed()) return std::nullopt;
   return failure(kExitIoError, kResultsFile, sync_error_,
                  Stop::Said::kWithProgress);
 }
@@ -373,7 +376,7 @@ Step Results_file::close() {
   }
   out_.close();
   progress_.watch_results(-1);
-  int error = 0;
+  platform::Error error;
   if (!platform::close(fd_, &error) && !step) {
     step = failure(kExitIoError, kResultsFile, error);
   }
@@ -382,7 +385,7 @@ Step Results_file::close() {
 }
 
 bool Results_file::copy_range(New_file& to, std::int64_t from,
-                              std::int64_t to_offset, int* error) {
+                              std::int64_t to_offset, platform::Error* error) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   if (!platform::seek(fd_, from, error)) return false;
   for (std::int64_t left = to_offset - from; left > 0;) {
@@ -391,7 +394,7 @@ bool Results_file::copy_range(New_file& to, std::int64_t from,
     std::int64_t n = platform::read_some(fd_, buffer_.get(), want, error);
     if (n < 0) return false;
     if (n == 0) {
-      *error = 0;
+      *error = platform::own_error(platform::Error_kind::kEndedEarly);
       return false;
     }
     if (!to.write(std::string_view(buffer_.get(), static_cast<std::size_t>(n)),
@@ -408,7 +411,7 @@ Step Results_file::begin_replacement(const Saved_line& line) {
   replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);
   const std::string& target = target_;
-  int error = 0;
+  platform::Error error;
   temporary_ = New_file::temporary_for(target);
   progress_.set_temporary(temporary_.c_str());
   if (!replacement_.create(target, mode_, &error) ||
@@ -418,18 +421,15 @@ Step Results_file::begin_replacement(const Saved_line& line) {
     if (replacement_.busy()) {
       return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
     }
-    // A copy that ended early found the file shorter than it was read.
-    return Stop{kExitCannotCreate, kResultsFile,
-                (error != 0 ? error_text(error)
-                            : std::string("changed while it was copied")) +
-                    "; " + kResultsFile + " was not changed"};
+    return stop_for(kExitCannotCreate, kResultsFile, error,
+                    std::string("; ") + kResultsFile + " was not changed");
   }
   return std::nullopt;
 }
 
 Step Results_file::replace_line(std::string_view replacement,
                                 std::string_view line_end) {
-  int error = 0;
+  platform::Error error;
   bool ok = replacement_.write(with_line_end(replacement, line_end), &error) &&
             platform::seek(fd_, replaced_.end, &error) &&
             replacement_.copy_from(fd_, &error);
@@ -463,8 +463,8 @@ Step Results_file::replace_line(std::string_view replacement,
   replacement_.abandon();
   progress_.set_temporary(nullptr);
   if (!ok) {
-    return Stop{kExitIoError, kResultsFile,
-                error_text(error) + "; " + kResultsFile + " was not changed"};
+    return stop_for(kExitIoError, kResultsFile, error,
+                    std::string("; ") + kResultsFile + " was not changed");
   }
   return std::nullopt;
 }

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "new_file.h"
+#include "platform.h"
 #include "progress.h"
-#include "save_file.h"
 #include "stop.h"
 #include "text_output.h"
 
@@ -50,11 +51,11 @@ class Results_file {
   };
   static constexpr std::size_t kHeadSize = 4096;
   // Goes back to the file's start for read_line().
-  [[nodiscard]] bool rewind(int* error);
+  [[nodiscard]] bool rewind(platform::Error* error);
   // Reads the next line; false at the end of the file (or a read error,
-  // then reported by read_error()).
+  // then told by read_error()).
   [[nodiscard]] bool read_line(Saved_line* line);
-  int read_error() const { return read_error_; }
+  const platform::Error& read_error() const { return read_error_; }
   // The file's size when it was opened.
   std::int64_t size_at_open() const { return size_at_open_; }
 
@@ -111,15 +112,17 @@ class Results_file {
                                   std::string_view line_end);
 
  private:
-  [[nodiscard]] bool holds_results(int* error);
+  [[nodiscard]] bool holds_results(platform::Error* error);
   [[nodiscard]] Step check_still_named();
   // Whether the file holds exactly the bytes of `other`, both read from
   // their starts.
-  [[nodiscard]] bool same_as_open_file(int other, bool* same, int* error);
-  Step failure(int status, const std::string& file, int error,
+  [[nodiscard]] bool same_as_open_file(int other, bool* same,
+                                       platform::Error* error);
+  Step failure(int status, const std::string& file,
+               const platform::Error& error,
                Stop::Said said = Stop::Said::kAlone) const;
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
-                                std::int64_t to_offset, int* error);
+                                std::int64_t to_offset, platform::Error* error);
 
   Progress& progress_;
   std::string temporary_;  // of the file being made, for an interrupt
@@ -135,7 +138,7 @@ class Results_file {
   Text_output out_;
   std::int32_t saved_ = 0;    // complete results lines in the file
   std::int64_t synced_ = -1;  // the length last synced
-  int sync_error_ = 0;
+  platform::Error sync_error_;
   bool started_ = false;  // start() made this run's file
   Step renamed_over_;     // the stop after another program replaced it
   // Reading, through a fixed buffer.
@@ -144,7 +147,7 @@ class Results_file {
   std::size_t buffer_end_ = 0;
   std::int64_t read_offset_ = 0;  // of buffer_begin_
   bool read_at_end_ = false;
-  int read_error_ = 0;
+  platform::Error read_error_;
 };
 
 #endif  // FITNESS_UPDATE_RESULTS_FILE_H_

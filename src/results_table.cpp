@@ -150,7 +150,7 @@ Step Results_table::open() {
   if (Step stop = roster_.open()) return stop;
   if (roster_.count() != count_) return changed(kRosterFile);
   if (saved_ > 0) {
-    int error = 0;
+    platform::Error error;
     Results_file::Saved_line count_line;
     if (!results_.rewind(&error)) {
       return Stop{kExitNoInput, kResultsFile, platform::error_text(error)};
@@ -183,9 +183,8 @@ Step Results_table::next(Table_row* row, bool* done) {
   if (row->saved) {
     Results_file::Saved_line saved_line;
     if (!results_.read_line(&saved_line) || !saved_line.complete) {
-      if (results_.read_error() != 0) {
-        return Stop{kExitNoInput, kResultsFile,
-                    platform::error_text(results_.read_error())};
+      if (results_.read_error().failed()) {
+        return stop_for(kExitNoInput, kResultsFile, results_.read_error());
       }
       return changed(kResultsFile);
     }

@@ -56,9 +56,9 @@ std::string student_of(std::int32_t student, std::int32_t count) {
 }
 
 Step Roster::open() {
-  int error = 0;
+  platform::Error error;
   fd_ = platform::open_for_reading(kRosterFile, &error);
-  if (fd_ < 0 && error == ENOENT) {
+  if (fd_ < 0 && error.kind == platform::Error_kind::kNotFound) {
     return Stop{kExitNoInput, "", no_roster(platform::current_folder())};
   }
   if (fd_ < 0) {
@@ -96,7 +96,7 @@ Step Roster::read_count() {
 }
 
 Step Roster::rewind() {
-  int error = 0;
+  platform::Error error;
   if (!platform::seek(fd_, 0, &error)) {
     return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
   }
@@ -104,7 +104,7 @@ Step Roster::rewind() {
 }
 
 Step Roster::check_before_run(Roster_findings* likely) {
-  int error = 0;
+  platform::Error error;
   if (!platform::seek(fd_, 0, &error)) {
     return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
   }
@@ -130,7 +130,7 @@ Step Roster::unreadable() const {
 }
 
 Step Roster::no_count(const std::string& taken) {
-  if (in_.error() != 0) return unreadable();
+  if (in_.error().failed()) return unreadable();
   if (in_.eof() && taken.empty()) {
     return Stop{kExitDataError, kRosterFile, "no student count in the file"};
   }
@@ -151,7 +151,7 @@ Step Roster::read_student(std::int32_t student, Studrec& record,
     record.read_record(one);
     if (one.fail()) in_.setstate(std::ios_base::failbit);
   }
-  if (in_.error() != 0) return unreadable();
+  if (in_.error().failed()) return unreadable();
   if (line_missing) {
     return Stop{
         kExitDataError, kRosterFile,
@@ -172,7 +172,7 @@ Step Roster::read_student(std::int32_t student, Studrec& record,
 void Roster::close() {
   in_.close();
   if (fd_ >= 0) {
-    int ignored = 0;  // read only: nothing to lose
+    platform::Error ignored;  // read only: nothing to lose
     (void)platform::close(fd_, &ignored);
     fd_ = -1;
   }

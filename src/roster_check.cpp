@@ -124,7 +124,7 @@ class Roster_lines {
     return true;
   }
 
-  bool failed() const { return roster_.error() != 0; }
+  bool failed() const { return roster_.error().failed(); }
 
  private:
   Text_input& roster_;
@@ -231,7 +231,7 @@ bool check_lines(Text_input& roster, Findings& findings,
   std::string taken;
   bool has_count = read_whole_number(roster, count, &taken);
   roster.clear();
-  if (roster.error() != 0) return false;
+  if (roster.error().failed()) return false;
   count_line +=
       static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n'));
 
@@ -252,7 +252,7 @@ bool check_lines(Text_input& roster, Findings& findings,
   // count line.
   bool held = false;
   int after_count = in.sgetc();
-  if (roster.error() != 0) return false;
+  if (roster.error().failed()) return false;
   if (after_count == '\n') {
     in.sbumpc();
     ++first_line;
@@ -354,9 +354,9 @@ bool check_lines(Text_input& roster, Findings& findings,
 int check_roster(Console& console) {
   Text_input roster;
   roster.open(kRosterFile);
-  int error = roster.error();
+  platform::Error error = roster.error();
   bool utf16 = false;
-  if (!roster && error == ENOENT) {
+  if (!roster && error.kind == platform::Error_kind::kNotFound) {
     report(console.err, no_roster(platform::current_folder()));
     return kExitNoInput;
   }

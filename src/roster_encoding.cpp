@@ -13,7 +13,7 @@ bool saved_as_utf16(std::string_view head) {
   return first_line.find('\0') != std::string_view::npos;
 }
 
-bool roster_saved_as_utf16(int fd, bool* utf16, int* error) {
+bool roster_saved_as_utf16(int fd, bool* utf16, platform::Error* error) {
   *utf16 = false;
   platform::File_info info;
   if (!platform::file_info(fd, &info, error)) return false;

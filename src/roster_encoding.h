@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
+namespace platform {
+struct Error;
+}  // namespace platform
+
 // A roster saved as UTF-16 (what Windows editors call "Unicode") holds a NUL
 // byte beside every ASCII character, so its columns and its count cannot be
 // read; it is told apart by its first bytes and refused.
@@ -31,6 +35,7 @@ inline constexpr std::size_t kRosterHeadSize = 4096;
 // false when the file cannot be examined, read or moved back, with the
 // platform's error number in *error; *utf16 is then false and the position
 // unknown.
-[[nodiscard]] bool roster_saved_as_utf16(int fd, bool* utf16, int* error);
+[[nodiscard]] bool roster_saved_as_utf16(int fd, bool* utf16,
+                                         platform::Error* error);
 
 #endif  // FITNESS_UPDATE_ROSTER_ENCODING_H_

@@ -13,9 +13,9 @@
 #include "exit_status.h"
 #include "field_conversion.h"
 #include "message.h"
+#include "new_file.h"
 #include "platform.h"
 #include "roster_check.h"
-#include "save_file.h"
 #include "studrec.h"
 #include "text_encoding.h"
 #include "text_input.h"
@@ -257,7 +257,7 @@ int read_students(Csv_reader& csv, std::ostream& err,
   Student student;
   students = 0;
   for (;;) {
-    int error = 0;
+    platform::Error error;
     Csv_reader::Result result = csv.next(record, &error);
     if (result == Csv_reader::Result::kEnd) break;
     if (result == Csv_reader::Result::kReadFailed) {
@@ -347,7 +347,7 @@ int in_use(Console& console) {
 // Returns 0, or the exit status after saying why not.
 int keep_previous(Console& console, int fd, const std::string& path,
                   unsigned mode, Interrupt_state& interrupt) {
-  int error = 0;
+  platform::Error error;
   New_file copy;
   Temporary_named temporary(interrupt.copy_temporary, path);
   bool created = copy.create(path, mode, &error);
@@ -368,7 +368,7 @@ int keep_previous(Console& console, int fd, const std::string& path,
 // after saying why not.
 int create_roster(Console& console, New_file& roster, const std::string& path,
                   unsigned mode, bool roster_existed) {
-  int error = 0;
+  platform::Error error;
   if (roster.create(path, mode, &error)) return 0;
   if (roster.busy()) return in_use(console);
   report(console.err, path,
@@ -393,7 +393,7 @@ int write_roster(Console& console, const Csv_source& source, New_file& roster,
   const std::string& csv_path = source.path;
   const std::string_view line_end = platform::native_line_end();
   const std::string path = platform::link_target(kRosterFile);
-  int error = 0;
+  platform::Error error;
   std::string pending = std::to_string(students);
   pending.append(line_end);
   auto flush = [&]() {
@@ -470,7 +470,7 @@ struct Closer {
   Closer& operator=(const Closer&) = delete;
   int& fd;
   ~Closer() {
-    int ignored = 0;
+    platform::Error ignored;
     if (fd >= 0) (void)platform::close(fd, &ignored);
   }
 };
@@ -479,10 +479,10 @@ struct Closer {
 // `fd` is closed; `mode` becomes its permission bits. Returns 0, or the exit
 // status after saying why not.
 int lock_roster(Console& console, int& fd, unsigned& mode) {
-  int error = 0;
+  platform::Error error;
   fd = platform::open_for_reading(kRosterFile, &error);
   if (fd < 0) {
-    if (platform::error_kind(error) == platform::Error_kind::kNotFound) {
+    if (error.kind == platform::Error_kind::kNotFound) {
       return 0;
     }
     // Only a missing roster is made anew; one that cannot be read is kept.
@@ -516,7 +516,7 @@ int lock_roster(Console& console, int& fd, unsigned& mode) {
 // of `roster_fd` (or -1). Returns 0, or the exit status after saying why not.
 int open_csv(Console& console, const std::string& csv_path, int roster_fd,
              int& fd) {
-  int error = 0;
+  platform::Error error;
   fd = platform::open_for_reading(csv_path.c_str(), &error);
   platform::File_info info;
   if (fd < 0 || !platform::file_info(fd, &info, &error)) {
@@ -543,7 +543,7 @@ int open_csv(Console& console, const std::string& csv_path, int roster_fd,
 // counts the students. Returns 0, or the exit status after saying why not.
 int check_csv(Console& console, Csv_reader& csv, const std::string& csv_path,
               bool roster_existed, std::size_t& students) {
-  int error = 0;
+  platform::Error error;
   if (!csv.start(&error)) {
     report(console.err, csv_path, platform::error_text(error));
     return kExitNoInput;
@@ -587,7 +587,7 @@ int import_roster(Console& console, const std::string& csv_path) {
   // One import at a time in a folder, whether store.dat exists or not: the
   // folder is locked, which stays put while files come and go.
   platform::Folder_lock folder;
-  int error = 0;
+  platform::Error error;
   switch (folder.take(kRosterFile, &error)) {
     case platform::Lock::kTaken:
       break;

@@ -92,7 +92,7 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
     }
     return Stop{kExitDataError, kResultsFile, reason};
   };
-  int error = 0;
+  platform::Error error;
   if (!file.rewind(&error)) {
     return Stop{kExitNoInput, kResultsFile, platform::error_text(error)};
   }
@@ -139,9 +139,8 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
     }
     saved->length = line.end;
   }
-  if (file.read_error() != 0) {
-    return Stop{kExitNoInput, kResultsFile,
-                platform::error_text(file.read_error())};
+  if (file.read_error().failed()) {
+    return stop_for(kExitNoInput, kResultsFile, file.read_error());
   }
   if (line_number == 0) return refuse(1, "the count line is not complete");
   return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Why a run stops early, as its steps return it: std::nullopt means "go
 // on", a Stop is said in one line on standard error (see Run_messages).
@@ -25,5 +26,15 @@ struct Stop {
 };
 
 using Step = std::optional<Stop>;
+
+namespace platform {
+struct Error;
+}  // namespace platform
+
+// The stop of every failed call: `status`, `file`, and as the reason what
+// `error` says (the system's words), followed by `then` ("; nothing was
+// changed").
+Stop stop_for(int status, std::string file, const platform::Error& error,
+              std::string_view then = {}, Stop::Said said = Stop::Said::kAlone);
 
 #endif  // FITNESS_UPDATE_STOP_H_

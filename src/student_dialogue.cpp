@@ -30,7 +30,7 @@ void write_student(std::ostream& out, const Studrec& record,
 }
 
 Stop answers_ended(const Console& console) {
-  std::string why = console.in.error() != 0
+  std::string why = console.in.error().failed()
                         ? std::string("the answers cannot be read (") +
                               platform::error_text(console.in.error()) + ")"
                         : std::string("the answers ended");

@@ -43,7 +43,7 @@ bool Text_inbuf::open(const char* path) {
   fd_ = fd;
   owns_fd_ = true;
   at_end_ = false;
-  error_ = 0;
+  error_ = {};
   return true;
 }
 
@@ -51,11 +51,11 @@ void Text_inbuf::attach(int fd) {
   close();
   fd_ = fd;
   at_end_ = false;
-  error_ = 0;
+  error_ = {};
 }
 
 void Text_inbuf::close() {
-  int ignored = 0;  // nothing written, nothing to lose
+  platform::Error ignored;  // nothing written, nothing to lose
   if (owns_fd_) (void)platform::close(fd_, &ignored);
   fd_ = -1;
   owns_fd_ = false;

@@ -8,6 +8,8 @@
 #include <streambuf>
 #include <string>
 
+#include "platform.h"
+
 // A text input stream over a file descriptor or over bytes in memory.
 //
 // It reads in blocks (one system read of up to a block's size at a time, taking
@@ -40,10 +42,9 @@ class Text_inbuf : public std::streambuf {
   // Closes a file that open() opened; reads end of input afterwards.
   void close();
 
-  // The platform's error number of the open or read that failed, or 0 (see
-  // platform::error_text). A failed read looks like the end of the input to
-  // the stream.
-  int error() const { return error_; }
+  // Why the open or read failed; none when nothing failed. A failed read looks
+  // like the end of the input to the stream.
+  const platform::Error& error() const { return error_; }
   // The descriptor read, or -1.
   int descriptor() const { return fd_; }
 
@@ -85,7 +86,7 @@ class Text_inbuf : public std::streambuf {
   bool held_cr_ = false;
   bool at_end_ = false;
   bool skip_bom_ = false;  // until the first bytes are handed out
-  int error_ = 0;
+  platform::Error error_;
   Wait_hook wait_hook_ = nullptr;
   void* wait_context_ = nullptr;
   std::ostream* shown_ = nullptr;
@@ -103,7 +104,7 @@ class Text_input : public std::istream {
   void open(const char* path);
   void attach(int fd) { buffer_.attach(fd); }
   void close() { buffer_.close(); }
-  int error() const { return buffer_.error(); }
+  const platform::Error& error() const { return buffer_.error(); }
   void skip_byte_order_mark() { buffer_.skip_byte_order_mark(); }
   int descriptor() const { return buffer_.descriptor(); }
   void set_wait_hook(Text_inbuf::Wait_hook hook, void* context) {

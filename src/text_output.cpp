@@ -17,7 +17,7 @@ void Text_outbuf::attach(int fd, std::int64_t length) {
   fd_ = fd;
   cut_back_ = true;
   failed_ = false;
-  error_ = 0;
+  error_ = {};
   written_ = flushed_ = length;
 }
 
@@ -44,7 +44,7 @@ bool Text_outbuf::write_bytes(const char* from, const char* end) {
         fd_, from, static_cast<std::size_t>(end - from), &error_);
     if (n < 0) {
       failed_ = true;
-      int ignored = 0;
+      platform::Error ignored;
       if (cut_back_ && written_ != flushed_) {
         (void)platform::cut_to(fd_, flushed_, &ignored);
       }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform.h"
+
 // A text output stream buffer over a file descriptor.
 //
 // Bytes are kept until the buffer fills or the stream is flushed, and then
@@ -47,9 +49,8 @@ class Text_outbuf : public std::streambuf {
   int descriptor() const { return fd_; }
   // The file's length after the last complete flush.
   std::int64_t flushed_length() const { return flushed_; }
-  // The platform's error number of the write or cut that failed, or 0 (see
-  // platform::error_text).
-  int error() const { return error_; }
+  // Why the write or cut failed; none when nothing failed.
+  const platform::Error& error() const { return error_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -65,7 +66,7 @@ class Text_outbuf : public std::streambuf {
   bool cut_back_ = false;  // after a failed write
   bool crlf_ = false;
   bool failed_ = false;
-  int error_ = 0;
+  platform::Error error_;
   std::int64_t written_ = 0;  // the file's length after what was handed out
   std::int64_t flushed_ = 0;  // its length after the last complete flush
   std::array<char, std::size_t{16} * 1024> buffer_{};
@@ -89,7 +90,7 @@ class Text_output : public std::ostream {
   }
   int descriptor() const { return buffer_.descriptor(); }
   std::int64_t flushed_length() const { return buffer_.flushed_length(); }
-  int error() const { return buffer_.error(); }
+  const platform::Error& error() const { return buffer_.error(); }
 
  private:
   Text_outbuf buffer_;

@@ -20,13 +20,13 @@ class Screen : public ::testing::Test {
  protected:
   void SetUp() override {
     bool made = false;
-    int error = 0;
+    platform::Error error;
     fd_ = platform::open_for_update(scratch_.in_work("screen").c_str(), &made,
                                     &error);
     ASSERT_GE(fd_, 0) << platform::error_text(error);
   }
   void TearDown() override {
-    int error = 0;
+    platform::Error error;
     EXPECT_TRUE(platform::close(fd_, &error));
   }
   std::string shown() const { return scratch_.read("work/screen"); }

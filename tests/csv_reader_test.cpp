@@ -15,7 +15,7 @@ using namespace std::string_literals;
 std::vector<Fields> records_of(const std::string& bytes, std::size_t block,
                                char* separator = nullptr) {
   Csv_reader csv(bytes, block);
-  int error = 0;
+  platform::Error error;
   EXPECT_TRUE(csv.start(&error));
   if (separator != nullptr) *separator = csv.separator();
   std::vector<Fields> records;
@@ -152,7 +152,7 @@ TEST(CsvReader, Utf16) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     Csv_reader csv(c.bytes, 1);
-    int error = 0;
+    platform::Error error;
     ASSERT_TRUE(csv.start(&error));
     EXPECT_EQ(csv.utf16(), c.utf16);
   }
@@ -164,7 +164,7 @@ TEST(CsvReader, LongFieldsKeepAPrefixAndTheirSize) {
   for (int i = 0; i < 20; ++i) bytes += "f" + std::to_string(i) + ",";
   bytes += "end\n";
   Csv_reader csv(bytes, 7);
-  int error = 0;
+  platform::Error error;
   ASSERT_TRUE(csv.start(&error));
   Csv_record record;
   ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
@@ -195,7 +195,7 @@ TEST(CsvReader, EmptyRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     Csv_reader csv(c.bytes);
-    int error = 0;
+    platform::Error error;
     ASSERT_TRUE(csv.start(&error));
     Csv_record record;
     ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
@@ -208,7 +208,7 @@ TEST(CsvReader, RestartReadsTheSameRecordsAgain) {
       "\xEF\xBB\xBF"
       "a;b\r\nc;d\r\n",
       2);
-  int error = 0;
+  platform::Error error;
   ASSERT_TRUE(csv.start(&error));
   Csv_record record;
   for (int pass = 0; pass < 2; ++pass) {

@@ -432,7 +432,7 @@ TEST(Export, AnotherExportWritingTheFile) {
   Scratch scratch;
   scratch.write("work/store.dat", kClassRoster);
   scratch.write("work/class.csv.fitness_update.new", "half written");
-  int error = 0;
+  platform::Error error;
   int fd = platform::open_for_reading(
       scratch.in_work("class.csv.fitness_update.new").c_str(), &error);
   ASSERT_GE(fd, 0);

@@ -225,7 +225,7 @@ TEST(List, ResultsInUse) {
   Scratch scratch;
   scratch.write("work/store.dat", kClassRoster);
   scratch.write("work/stud_rec.dat", kClassResults);
-  int error = 0;
+  platform::Error error;
   int fd = platform::open_for_reading(scratch.in_work("stud_rec.dat").c_str(),
                                       &error);
   ASSERT_GE(fd, 0);

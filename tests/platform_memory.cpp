@@ -178,6 +178,12 @@ class Call {
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
   int error() const { return error_; }
+  // Whether the call fails; if so, says why in *error.
+  bool failed(platform::Error* error) const {
+    if (error_ == 0) return false;
+    *error = platform::error_from(error_);
+    return true;
+  }
   std::int64_t part() const { return part_; }
 
  private:
@@ -390,24 +396,24 @@ std::string_view native_line_end() { return "\n"; }
 
 void prepare_standard_descriptors() {}
 
-int open_for_reading(const char* path, int* error) {
+int open_for_reading(const char* path, Error* error) {
   Call call(Call_name::kOpenForReading, path);
-  if ((*error = call.error()) != 0) return -1;
+  if (call.failed(error)) return -1;
   std::string file = resolved(path);
   auto it = state().names.find(file);
   if (it == state().names.end()) {
-    *error = file.empty() ? ELOOP : ENOENT;
+    *error = error_from(file.empty() ? ELOOP : ENOENT);
     return -1;
   }
   return open_inode(it->second);
 }
 
-int open_for_update(const char* path, bool* created, int* error) {
+int open_for_update(const char* path, bool* created, Error* error) {
   Call call(Call_name::kOpenForUpdate, path);
-  if ((*error = call.error()) != 0) return -1;
+  if (call.failed(error)) return -1;
   std::string file = resolved(path);
   if (file.empty()) {
-    *error = ELOOP;
+    *error = error_from(ELOOP);
     return -1;
   }
   auto& inode = state().names[file];  // through a link that leads nowhere
@@ -416,13 +422,13 @@ int open_for_update(const char* path, bool* created, int* error) {
   return open_inode(inode);
 }
 
-int create_exclusive(const char* path, unsigned mode, int* error) {
+int create_exclusive(const char* path, unsigned mode, Error* error) {
   Call call(Call_name::kCreateExclusive, path);
-  if ((*error = call.error()) != 0) return -1;
+  if (call.failed(error)) return -1;
   auto& inode = state().names[path];
   if (inode || state().links.count(path) != 0) {
     if (!inode) state().names.erase(path);
-    *error = EEXIST;
+    *error = error_from(EEXIST);
     return -1;
   }
   inode = std::make_shared<Inode>();
@@ -430,15 +436,15 @@ int create_exclusive(const char* path, unsigned mode, int* error) {
   return open_inode(inode);
 }
 
-bool close(int fd, int* error) {
+bool close(int fd, Error* error) {
   Call call(Call_name::kClose, path_of(fd));
   state().open.erase(fd);  // even when it reports an error
-  return (*error = call.error()) == 0;
+  return !call.failed(error);
 }
 
-std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
+std::int64_t read_some(int fd, char* data, std::size_t size, Error* error) {
   Call call(Call_name::kReadSome, path_of(fd));
-  if ((*error = call.error()) != 0) return -1;
+  if (call.failed(error)) return -1;
   auto& s = state();
   if (fd == kStandardInput) {
     while (s.chunk < s.input.size() &&
@@ -463,7 +469,7 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
   }
   Open_file* file = file_of(fd);
   if (file == nullptr) {
-    *error = EBADF;
+    *error = error_from(EBADF);
     return -1;
   }
   const std::string& bytes = file->inode->data;
@@ -475,16 +481,16 @@ std::int64_t read_some(int fd, char* data, std::size_t size, int* error) {
 }
 
 std::int64_t write_some(int fd, const char* data, std::size_t size,
-                        int* error) {
+                        Error* error) {
   Call call(Call_name::kWriteSome, path_of(fd));
-  if ((*error = call.error()) != 0) return -1;
+  if (call.failed(error)) return -1;
   if (size == 0) return 0;
   auto& s = state();
   if (call.part() >= 0) {
     size = std::min(size, static_cast<std::size_t>(call.part()));
     s.partial_left = 0;
     if (size == 0) {
-      *error = s.partial_error;
+      *error = error_from(s.partial_error);
       return -1;
     }
   }
@@ -495,7 +501,7 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
   }
   Open_file* file = file_of(fd);
   if (file == nullptr) {
-    *error = EBADF;
+    *error = error_from(EBADF);
     return -1;
   }
   std::string& bytes = file->inode->data;
@@ -506,9 +512,9 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
   return static_cast<std::int64_t>(size);
 }
 
-bool cut_to(int fd, std::int64_t length, int* error) {
+bool cut_to(int fd, std::int64_t length, Error* error) {
   Call call(Call_name::kCutTo, path_of(fd));
-  if ((*error = call.error()) != 0) return false;
+  if (call.failed(error)) return false;
   Open_file* file = file_of(fd);
   if (file == nullptr) return true;  // a standard stream: no file
   file->inode->data.resize(static_cast<std::size_t>(length), '\0');
@@ -516,12 +522,12 @@ bool cut_to(int fd, std::int64_t length, int* error) {
   return true;
 }
 
-bool seek(int fd, std::int64_t offset, int* error) {
+bool seek(int fd, std::int64_t offset, Error* error) {
   Call call(Call_name::kSeek, path_of(fd));
-  if ((*error = call.error()) != 0) return false;
+  if (call.failed(error)) return false;
   Open_file* file = file_of(fd);
   if (file == nullptr) {
-    *error = ESPIPE;
+    *error = error_from(ESPIPE);
     return false;
   }
   file->position = offset;
@@ -533,16 +539,16 @@ std::int64_t position(int fd) {
   return file == nullptr ? -1 : file->position;
 }
 
-bool sync(int fd, int* error) {
+bool sync(int fd, Error* error) {
   Call call(Call_name::kSync, path_of(fd));
-  if ((*error = call.error()) != 0) return false;
+  if (call.failed(error)) return false;
   if (Open_file* file = file_of(fd)) file->inode->durable = file->inode->data;
   return true;
 }
 
-bool sync_folder(const char* path, int* error) {
+bool sync_folder(const char* path, Error* error) {
   Call call(Call_name::kSyncFolder, path);
-  if ((*error = call.error()) != 0) return false;
+  if (call.failed(error)) return false;
   // The names in that folder, as they stand now, survive a crash.
   State& s = state();
   const std::string folder = folder_of(path);
@@ -559,13 +565,13 @@ bool sync_folder(const char* path, int* error) {
   return true;
 }
 
-Lock lock(int fd, Lock_kind kind, int* error) {
+Lock lock(int fd, Lock_kind kind, Error* error) {
   const bool exclusive = kind == Lock_kind::kExclusive;
   Call call(Call_name::kLock, path_of(fd));
-  if ((*error = call.error()) != 0) return Lock::kFailed;
+  if (call.failed(error)) return Lock::kFailed;
   Open_file* file = file_of(fd);
   if (file == nullptr) {
-    *error = EBADF;
+    *error = error_from(EBADF);
     return Lock::kFailed;
   }
   const Inode* inode = file->inode.get();
@@ -588,8 +594,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-bool change_folder(const char* /*path*/, int* error) {
-  *error = ENOSYS;
+bool change_folder(const char* /*path*/, Error* error) {
+  *error = error_from(ENOSYS);
   return false;
 }
 
@@ -622,12 +628,12 @@ std::string link_target(const char* path) {
   return state().names.count(file) != 0 ? file : path;
 }
 
-bool file_info(int fd, File_info* info, int* error) {
+bool file_info(int fd, File_info* info, Error* error) {
   Call call(Call_name::kFileInfo, path_of(fd));
-  if ((*error = call.error()) != 0) return false;
+  if (call.failed(error)) return false;
   Open_file* file = file_of(fd);
   if (file == nullptr) {
-    *error = EBADF;
+    *error = error_from(EBADF);
     return false;
   }
   info->regular = true;
@@ -643,9 +649,9 @@ bool same_file(int a, int b) {
   return fa != nullptr && fb != nullptr && fa->inode == fb->inode;
 }
 
-Lock Folder_lock::take(const char* path, int* error) {
+Lock Folder_lock::take(const char* path, Error* error) {
   Call call(Call_name::kFolderLockTake, path);
-  if ((*error = call.error()) != 0) return Lock::kFailed;
+  if (call.failed(error)) return Lock::kFailed;
   State& s = state();
   std::string folder = folder_of(path);
   if (s.folder_locks[folder] > 0) return Lock::kBusy;
@@ -670,9 +676,9 @@ bool names_file(const char* path, int fd) {
          it->second == file->inode;
 }
 
-bool rename_replacing(const char* from, const char* to, int* error) {
+bool rename_replacing(const char* from, const char* to, Error* error) {
   Call call(Call_name::kRenameReplacing, to);
-  if ((*error = call.error()) != 0) return false;
+  if (call.failed(error)) return false;
   // The name itself moves, a link as a link; whatever had the name `to`
   // is replaced, a link included.
   auto& names = state().names;
@@ -688,7 +694,7 @@ bool rename_replacing(const char* from, const char* to, int* error) {
     names.erase(to);
     links[to] = std::move(target);
   } else {
-    *error = ENOENT;
+    *error = error_from(ENOENT);
     return false;
   }
   return true;
@@ -701,22 +707,44 @@ void remove_file(const char* path) {
   state().links.erase(path);  // the link, never what it leads to
 }
 
-Error_kind error_kind(int error) {
-  if (error == ENOENT) return Error_kind::kNotFound;
-  if (error == EEXIST) return Error_kind::kExists;
-  return Error_kind::kOther;
+Error error_from(int number) {
+  switch (number) {
+    case 0:
+      return {};
+    case ENOENT:
+      return {number, Error_kind::kNotFound};
+    case EEXIST:
+      return {number, Error_kind::kExists};
+    case EISDIR:
+      return {number, Error_kind::kIsFolder};
+    case EACCES:
+    case EPERM:
+      return {number, Error_kind::kNoPermission};
+    case EROFS:
+      return {number, Error_kind::kReadOnly};
+    case ENOSPC:
+    case EFBIG:
+      return {number, Error_kind::kNoSpace};
+    case EBUSY:
+      return {number, Error_kind::kInUse};
+    default:
+      return {number, Error_kind::kOther};
+  }
 }
 
-const char* error_text(int error) { return std::strerror(error); }
+const char* error_text(const Error& error) {
+  if (const char* own = own_error_text(error.kind)) return own;
+  return error.number == 0 ? "unknown error" : std::strerror(error.number);
+}
 
 bool is_terminal(int fd) { return fd == kStandardInput && state().terminal; }
 
 bool same_file_name(std::string_view a, std::string_view b) { return a == b; }
 
 bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
-                     int* error) {
+                     Error* error) {
   Call call(Call_name::kNamesInFolder, "");
-  if ((*error = call.error()) != 0) return false;
+  if (call.failed(error)) return false;
   names->clear();
   auto add = [&](const std::string& name) {
     if (folder_of(name).empty() &&

@@ -43,7 +43,7 @@ TEST(TestPlatform, AFaultThatNeverFiresFailsTheTest) {
       {
         memory::reset({{"store.dat", "1\n"}}, {});
         memory::add_fault({Call_name::kSync, "stud_rec.dat", 1, EIO});
-        int error = 0;
+        platform::Error error;
         int fd = platform::open_for_reading("store.dat", &error);
         EXPECT_TRUE(platform::sync(fd, &error));  // store.dat's: no fault
         memory::reset({}, {});
@@ -75,11 +75,11 @@ TEST(TestPlatform, AFaultThatFiresIsNoFailure) {
   memory::reset({{"store.dat", "1\n"}}, {});
   memory::add_fault({Call_name::kOpenForReading, "store.dat", 2, EACCES});
   memory::crash_after(2);
-  int error = 0;
+  platform::Error error;
   int first = platform::open_for_reading("store.dat", &error);
   EXPECT_GE(first, 0);
   EXPECT_EQ(platform::open_for_reading("store.dat", &error), -1);
-  EXPECT_EQ(error, EACCES);
+  EXPECT_EQ(error.number, EACCES);
   EXPECT_TRUE(memory::crashed());
 }
 
@@ -108,9 +108,9 @@ TEST(TestPlatform, LinksAreFollowedAsOnPosix) {
     memory::reset(files, {});
     memory::make_link("results.dat", "other/results.dat");
     memory::make_link("dangling.dat", "other/missing.dat");
-    int error = 0;
+    platform::Error error;
     int fd = platform::open_for_reading(c.name.c_str(), &error);
-    std::string read = "(error " + std::to_string(error) + ")";
+    std::string read = "(error " + std::to_string(error.number) + ")";
     if (fd >= 0) {
       char bytes[64];
       std::int64_t n = platform::read_some(fd, bytes, sizeof bytes, &error);
@@ -118,10 +118,11 @@ TEST(TestPlatform, LinksAreFollowedAsOnPosix) {
     }
     EXPECT_EQ(read, c.read);
     EXPECT_EQ(platform::link_target(c.name.c_str()), c.target);
-    error = 0;
+    error = {};
     int made = platform::create_exclusive(c.name.c_str(), 0600, &error);
-    EXPECT_EQ(made >= 0 ? "made" : "(error " + std::to_string(error) + ")",
-              c.exclusive);
+    EXPECT_EQ(
+        made >= 0 ? "made" : "(error " + std::to_string(error.number) + ")",
+        c.exclusive);
 
     memory::reset(files, {});
     memory::make_link("results.dat", "other/results.dat");
@@ -144,7 +145,7 @@ TEST(TestPlatform, LinksAreNamesOfTheirOwn) {
   memory::reset({{"other/results.dat", "there\n"}, {"new.dat", "new\n"}}, {});
   memory::make_link("results.dat", "other/results.dat");
   memory::make_link("gone.dat", "other/results.dat");
-  int error = 0;
+  platform::Error error;
   platform::remove_file("gone.dat");
   ASSERT_TRUE(platform::rename_replacing("new.dat", "results.dat", &error));
   EXPECT_EQ(memory::files(), (Files{{"other/results.dat", "there\n"},

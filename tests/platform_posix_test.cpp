@@ -51,7 +51,7 @@ std::string octal(unsigned mode) {
 }
 
 void close_fd(int fd) {
-  int error = 0;
+  platform::Error error;
   EXPECT_TRUE(platform::close(fd, &error)) << platform::error_text(error);
 }
 
@@ -70,7 +70,7 @@ struct Pipe {
 
 TEST(PosixPlatform, SyncHandsAFileToTheDiskAndRefusesAPipe) {
   Scratch scratch;
-  int error = 0;
+  platform::Error error;
   bool made = false;
   int fd = platform::open_for_update(scratch.in_work("stud_rec.dat").c_str(),
                                      &made, &error);
@@ -80,9 +80,9 @@ TEST(PosixPlatform, SyncHandsAFileToTheDiskAndRefusesAPipe) {
 
   // A pipe has no disk: a sync that calls the system is refused.
   Pipe pipe;
-  error = 0;
+  error = {};
   EXPECT_FALSE(platform::sync(pipe.ends[1], &error));
-  EXPECT_EQ(error, EINVAL) << platform::error_text(error);
+  EXPECT_EQ(error.number, EINVAL) << platform::error_text(error);
 }
 
 // The folder synced is the one that holds the file, not the current one.
@@ -104,16 +104,16 @@ TEST(PosixPlatform, SyncFolderSyncsTheFoldersOfThePath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    int error = 0;
+    platform::Error error;
     EXPECT_EQ(platform::sync_folder(c.path.c_str(), &error), c.error == 0);
-    EXPECT_EQ(error, c.error) << platform::error_text(error);
+    EXPECT_EQ(error.number, c.error) << platform::error_text(error);
   }
 }
 
 TEST(PosixPlatform, AReadWaitsOnAnEmptyPipeOnly) {
   Pipe pipe;
   EXPECT_TRUE(platform::read_would_wait(pipe.ends[0]));  // nothing there yet
-  int error = 0;
+  platform::Error error;
   ASSERT_EQ(platform::write_some(pipe.ends[1], "8", 1, &error), 1);
   EXPECT_FALSE(platform::read_would_wait(pipe.ends[0]));  // an answer waits
   char data[8] = {};
@@ -157,7 +157,7 @@ TEST(PosixPlatform, PermissionBitsOfNewFiles) {
     const std::string written = scratch.in_work("out.dat");
     const std::string copy = scratch.in_work("stud_rec.dat~.new");
     bool created = false;
-    int error = 0;
+    platform::Error error;
     int fd = platform::open_for_update(update.c_str(), &created, &error);
     ASSERT_GE(fd, 0) << platform::error_text(error);
     EXPECT_TRUE(created);
@@ -362,7 +362,7 @@ TEST(PosixPlatform, ANewResultsFileThroughALinkSyncsItsOwnFolder) {
 TEST(PosixPlatform, AFolderLockIsHeldWhileItLives) {
   Scratch scratch;
   const std::string roster = scratch.in_work("store.dat");
-  int error = 0;
+  platform::Error error;
   platform::Folder_lock second;
   {
     platform::Folder_lock first;
@@ -378,7 +378,7 @@ TEST(PosixPlatform, AFolderLockIsHeldWhileItLives) {
   platform::Folder_lock missing;
   EXPECT_EQ(missing.take((scratch.root() + "/nowhere/x").c_str(), &error),
             platform::Lock::kFailed);
-  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(error.number, ENOENT);
 }
 
 // Whether a name still leads to an open file: a file renamed over it (a new
@@ -387,7 +387,7 @@ TEST(PosixPlatform, ANameLeadsToTheOpenFileUntilAnotherTakesIt) {
   Scratch scratch;
   scratch.write("work/stud_rec.dat", "2\n");
   const std::string path = scratch.in_work("stud_rec.dat");
-  int error = 0;
+  platform::Error error;
   int fd = platform::open_for_reading(path.c_str(), &error);
   ASSERT_GE(fd, 0);
   EXPECT_TRUE(platform::names_file(path.c_str(), fd));
@@ -401,23 +401,42 @@ TEST(PosixPlatform, ANameLeadsToTheOpenFileUntilAnotherTakesIt) {
   close_fd(fd);
 }
 
-// The failures the program acts on, told apart by kind.
+// The failures the program acts on, told apart by kind, each with the
+// system's words (and never "Success").
 TEST(PosixPlatform, ErrorKinds) {
+  using platform::Error_kind;
   struct Case {
     int error;
-    platform::Error_kind kind;
+    Error_kind kind;
+    std::string text;
   };
   const Case cases[] = {
-      {ENOENT, platform::Error_kind::kNotFound},
-      {EEXIST, platform::Error_kind::kExists},
-      {EACCES, platform::Error_kind::kOther},
-      {ENOSPC, platform::Error_kind::kOther},
-      {0, platform::Error_kind::kOther},
+      {0, Error_kind::kNone, "unknown error"},
+      {ENOENT, Error_kind::kNotFound, "No such file or directory"},
+      {EEXIST, Error_kind::kExists, "File exists"},
+      {EISDIR, Error_kind::kIsFolder, "Is a directory"},
+      {EACCES, Error_kind::kNoPermission, "Permission denied"},
+      {EPERM, Error_kind::kNoPermission, "Operation not permitted"},
+      {EROFS, Error_kind::kReadOnly, "Read-only file system"},
+      {ENOSPC, Error_kind::kNoSpace, "No space left on device"},
+      {EDQUOT, Error_kind::kNoSpace, "Disk quota exceeded"},
+      {EFBIG, Error_kind::kNoSpace, "File too large"},
+      {EBUSY, Error_kind::kInUse, "Device or resource busy"},
+      {EIO, Error_kind::kOther, "Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    EXPECT_EQ(platform::error_kind(c.error), c.kind);
+    platform::Error error = platform::error_from(c.error);
+    EXPECT_EQ(error.number, c.error);
+    EXPECT_EQ(error.kind, c.kind);
+    EXPECT_EQ(platform::error_text(error), c.text);
   }
+  EXPECT_STREQ(
+      platform::error_text(platform::own_error(Error_kind::kWroteNothing)),
+      "the system wrote nothing");
+  EXPECT_STREQ(
+      platform::error_text(platform::own_error(Error_kind::kEndedEarly)),
+      "it changed while it was copied");
 }
 
 // The names of a folder that begin with a prefix, and only those.
@@ -430,7 +449,7 @@ TEST(PosixPlatform, NamesInTheFolder) {
   fs::path before = fs::current_path();
   fs::current_path(scratch.work());
   std::vector<std::string> names;
-  int error = 0;
+  platform::Error error;
   bool listed = platform::names_in_folder("stud_rec.dat", &names, &error);
   fs::current_path(before);
   ASSERT_TRUE(listed) << platform::error_text(error);

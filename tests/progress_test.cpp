@@ -250,10 +250,10 @@ TEST(Progress, CutShortAtEveryCapacity) {
 // the length of the last set_saved(): a line handed to the file.
 TEST(Progress, SavedCountsALineHandedToTheFile) {
   memory::reset({}, {});
-  int error = 0;
+  platform::Error error;
   bool created = false;
   int fd = platform::open_for_update("stud_rec.dat", &created, &error);
-  ASSERT_GE(fd, 0) << error;
+  ASSERT_GE(fd, 0) << error.number;
   auto write = [&](const std::string& bytes) {
     ASSERT_EQ(platform::write_some(fd, bytes.data(), bytes.size(), &error),
               static_cast<std::int64_t>(bytes.size()));
@@ -302,10 +302,10 @@ TEST(Progress, SavedCountsALineHandedToTheFile) {
 // previous length counts the other way.
 TEST(Progress, ACountIsNeverReadWithAnotherLength) {
   memory::reset({}, {});
-  int error = 0;
+  platform::Error error;
   bool created = false;
   int fd = platform::open_for_update("stud_rec.dat", &created, &error);
-  ASSERT_GE(fd, 0) << error;
+  ASSERT_GE(fd, 0) << error.number;
   constexpr std::int64_t kPosition = 1000;
   ASSERT_TRUE(platform::seek(fd, kPosition, &error));
   constexpr std::int32_t kRounds = 200000;
@@ -341,10 +341,10 @@ TEST(Progress, ACountIsNeverReadWithAnotherLength) {
 // removed, and the line written.
 TEST(Progress, OnInterrupt) {
   memory::reset({{"stud_rec.dat~.new", "2\n"}}, {});
-  int error = 0;
+  platform::Error error;
   bool created = false;
   int fd = platform::open_for_update("stud_rec.dat", &created, &error);
-  ASSERT_GE(fd, 0) << error;
+  ASSERT_GE(fd, 0) << error.number;
   const std::string lines = "2\nBob Lim                  M12.507 10:058 30\n";
   ASSERT_EQ(platform::write_some(fd, lines.data(), lines.size(), &error),
             static_cast<std::int64_t>(lines.size()));

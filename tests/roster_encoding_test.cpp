@@ -65,7 +65,7 @@ TEST(RosterEncoding, SavedAsUtf16) {
 std::string rest_of(int fd) {
   std::string bytes;
   char block[512];
-  int error = 0;
+  platform::Error error;
   std::int64_t n = 0;
   while ((n = platform::read_some(fd, block, sizeof block, &error)) > 0) {
     bytes.append(block, static_cast<std::size_t>(n));
@@ -95,7 +95,7 @@ TEST(RosterEncoding, FileReadFromItsStartAfterwards) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
     scratch.write("store.dat", c.bytes);
-    int error = 0;
+    platform::Error error;
     std::string path = scratch.root() + "/store.dat";
     int fd = platform::open_for_reading(path.c_str(), &error);
     ASSERT_GE(fd, 0) << platform::error_text(error);
@@ -120,7 +120,7 @@ TEST(RosterEncoding, PipeLeftUnread) {
             static_cast<ssize_t>(bytes.size()));
   close(ends[1]);
   bool utf16 = true;
-  int error = 0;
+  platform::Error error;
   EXPECT_TRUE(roster_saved_as_utf16(ends[0], &utf16, &error));
   EXPECT_FALSE(utf16);
   EXPECT_EQ(rest_of(ends[0]), bytes);
@@ -129,10 +129,10 @@ TEST(RosterEncoding, PipeLeftUnread) {
 
 TEST(RosterEncoding, ClosedDescriptorFails) {
   bool utf16 = true;
-  int error = 0;
+  platform::Error error;
   EXPECT_FALSE(roster_saved_as_utf16(-1, &utf16, &error));
   EXPECT_FALSE(utf16);
-  EXPECT_EQ(error, EBADF);
+  EXPECT_EQ(error.number, EBADF);
 }
 #endif
 

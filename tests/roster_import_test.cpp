@@ -369,7 +369,7 @@ TEST_F(Import, WithoutARosterWritesANewOneAndKeepsNothing) {
 TEST_F(Import, RefusesWhileARunHoldsTheRoster) {
   scratch_.write("work/store.dat", kOld);
   scratch_.write("work/store.dat~", kOlder);
-  int error = 0;
+  platform::Error error;
   int fd = platform::open_for_reading("store.dat", &error);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(platform::lock(fd, platform::Lock_kind::kShared, &error),
@@ -399,7 +399,7 @@ TEST_F(Import, RefusesWhileARunHoldsTheRoster) {
 // the first one's locked temporary and changes nothing.
 TEST_F(Import, RefusesWhileAnotherImportWritesTheRoster) {
   scratch_.write("work/store.dat.new", "being written\n");
-  int error = 0;
+  platform::Error error;
   int fd = platform::open_for_reading("store.dat.new", &error);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(platform::lock(fd, platform::Lock_kind::kExclusive, &error),
@@ -431,7 +431,8 @@ TEST_F(Import, ACsvThatCannotBeRead) {
   scratch_.write("work/store.dat~", kOlder);
   EXPECT_EQ(import_file("missing.csv"), 66);
   EXPECT_EQ(err_, "fitness_update: missing.csv: "s +
-                      platform::error_text(ENOENT) + "\n");
+                      platform::error_text(platform::error_from(ENOENT)) +
+                      "\n");
   expect_unchanged();
   if (!platform::kWindows) {
     fs::create_directory("folder.csv");
@@ -570,7 +571,7 @@ TEST(ImportProgram, AFullDiskLeavesTheOldRoster) {
   Run_result result = run_program(scratch, options);
   EXPECT_EQ(result.status, 74);
   EXPECT_EQ(result.err, "fitness_update: store.dat: "s +
-                            platform::error_text(EFBIG) +
+                            platform::error_text(platform::error_from(EFBIG)) +
                             "; store.dat was not changed\n");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(scratch.read_bytes("work/store.dat"), kOld);

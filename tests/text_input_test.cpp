@@ -73,7 +73,7 @@ TEST(TextInput, OpenFailureKeepsTheReason) {
   Text_input in;
   in.open("/nonexistent/store.dat");
   EXPECT_TRUE(in.fail());
-  EXPECT_EQ(in.error(), ENOENT);
+  EXPECT_EQ(in.error().number, ENOENT);
 }
 
 #ifndef _WIN32
@@ -82,7 +82,7 @@ TEST(TextInput, ReadFailureKeepsTheReasonAndEndsTheInput) {
   in.open("/");  // a directory opens but cannot be read
   ASSERT_TRUE(in.good());
   EXPECT_EQ(in.get(), EOF);
-  EXPECT_EQ(in.error(), EISDIR);
+  EXPECT_EQ(in.error().number, EISDIR);
 }
 
 // A pipe that has one line and stays open: the read must hand out that line
@@ -121,7 +121,7 @@ TEST(TextInput, WaitsOnANonBlockingDescriptor) {
   std::string line;
   EXPECT_TRUE(std::getline(in, line));
   EXPECT_EQ(line, "9:45");
-  EXPECT_EQ(in.error(), 0);
+  EXPECT_EQ(in.error().number, 0);
   writer.join();
   close(fds[0]);
   close(fds[1]);

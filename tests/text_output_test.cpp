@@ -28,18 +28,18 @@ class Opened_file {
     fd_ = platform::open_for_update(path.c_str(), &created, &error_);
   }
   ~Opened_file() {
-    int ignored = 0;
+    platform::Error ignored;
     if (fd_ >= 0) (void)platform::close(fd_, &ignored);
   }
   Opened_file(const Opened_file&) = delete;
   Opened_file& operator=(const Opened_file&) = delete;
 
   int fd() const { return fd_; }
-  int error() const { return error_; }
+  const platform::Error& error() const { return error_; }
 
  private:
   int fd_ = -1;
-  int error_ = 0;
+  platform::Error error_;
 };
 
 // A stream attached to such a file from its start.
@@ -76,7 +76,7 @@ TEST(TextOutput, NothingOpenedNothingWritten) {
   Opened_file folder(scratch.work());
   EXPECT_LT(folder.fd(), 0);
 #ifndef _WIN32
-  EXPECT_EQ(folder.error(), EISDIR);
+  EXPECT_EQ(folder.error().number, EISDIR);
 #endif
   Text_output out;
   out << "x" << std::flush;
@@ -90,7 +90,7 @@ TEST(TextOutput, WriteFailureKeepsTheReason) {
   ASSERT_TRUE(out.good());
   out << "line" << std::endl;
   EXPECT_TRUE(out.bad());
-  EXPECT_EQ(out.error(), ENOSPC);
+  EXPECT_EQ(out.error().number, ENOSPC);
 }
 
 // A file that fills up in the middle of a line is cut back to the last
@@ -109,7 +109,7 @@ TEST(TextOutput, FailedWriteLeavesNoPartOfALine) {
     Text_output& out = attached.out;
     out << "1234" << std::endl;      // 5 bytes: fits
     out << "abcdefgh" << std::endl;  // 9 more: only 5 fit
-    _exit(out.bad() && out.error() == EFBIG ? 0 : 1);
+    _exit(out.bad() && out.error().number == EFBIG ? 0 : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);

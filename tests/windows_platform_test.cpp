@@ -44,7 +44,7 @@ class Windows_platform : public ::testing::Test {
 
   int open_update(const char* name) const {
     bool created = false;
-    int error = 0;
+    platform::Error error;
     int fd = platform::open_for_update(path(name).c_str(), &created, &error);
     EXPECT_GE(fd, 0) << platform::error_text(error);
     return fd;
@@ -55,12 +55,12 @@ class Windows_platform : public ::testing::Test {
 };
 
 platform::Lock lock(int fd, platform::Lock_kind kind) {
-  int error = 0;
+  platform::Error error;
   return platform::lock(fd, kind, &error);
 }
 
 void close(int fd) {
-  int error = 0;
+  platform::Error error;
   EXPECT_TRUE(platform::close(fd, &error)) << platform::error_text(error);
 }
 
@@ -100,7 +100,7 @@ TEST_F(Windows_platform, ALockedFileCanStillBeReadAndWritten) {
             platform::Lock::kTaken);
 
   EXPECT_EQ(read_file("stud_rec.dat"), "2\r\nfirst line\r\n");
-  int error = 0;
+  platform::Error error;
   int writer = open_update("stud_rec.dat");
   ASSERT_GE(writer, 0);
   ASSERT_EQ(platform::write_some(writer, "3", 1, &error), 1)
@@ -117,7 +117,7 @@ TEST_F(Windows_platform, ALockedFileCanStillBeReadAndWritten) {
 
 TEST_F(Windows_platform, OpenForUpdateCreatesOnlyWhatIsMissing) {
   bool created = false;
-  int error = 0;
+  platform::Error error;
   int fd = platform::open_for_update(path("new.dat").c_str(), &created, &error);
   ASSERT_GE(fd, 0) << platform::error_text(error);
   EXPECT_TRUE(created);
@@ -141,17 +141,17 @@ TEST_F(Windows_platform, OpenForUpdateCreatesOnlyWhatIsMissing) {
 
 TEST_F(Windows_platform, OpenForUpdateFailsWhereNoFileCanBe) {
   bool created = true;
-  int error = 0;
+  platform::Error error;
   EXPECT_EQ(platform::open_for_update(path("no folder\\x.dat").c_str(),
                                       &created, &error),
             -1);
-  EXPECT_NE(error, 0);
+  EXPECT_TRUE(error.failed());
 }
 
 TEST_F(Windows_platform, BytesToAFileGoOutAsTheyStand) {
   // Neither UTF-8 nor ANSI is decoded where no console is.
   const std::string bytes = "Jos\xc3\xa9 Jos\xe9 \xc3\r\n";
-  int error = 0;
+  platform::Error error;
   int fd = open_update("out.dat");
   ASSERT_GE(fd, 0);
   ASSERT_EQ(platform::write_some(fd, bytes.data(), bytes.size(), &error),
@@ -164,7 +164,7 @@ TEST_F(Windows_platform, AReadWaitsOnAnEmptyPipeOnly) {
   int ends[2] = {};
   ASSERT_EQ(::_pipe(ends, 256, _O_BINARY), 0);
   EXPECT_TRUE(platform::read_would_wait(ends[0]));  // nothing there yet
-  int error = 0;
+  platform::Error error;
   ASSERT_EQ(platform::write_some(ends[1], "8\r\n", 3, &error), 3);
   EXPECT_FALSE(platform::read_would_wait(ends[0]));  // an answer waits
   char data[8] = {};
@@ -185,7 +185,7 @@ TEST_F(Windows_platform, AReadWaitsOnAnEmptyPipeOnly) {
 // that leads nowhere is refused. (A pipe is synced as Windows does it, when
 // its reader has taken every byte.)
 TEST_F(Windows_platform, SyncHandsAFileToTheDiskAndRefusesNoFile) {
-  int error = 0;
+  platform::Error error;
   bool made = false;
   int fd =
       platform::open_for_update(path("stud_rec.dat").c_str(), &made, &error);
@@ -195,9 +195,9 @@ TEST_F(Windows_platform, SyncHandsAFileToTheDiskAndRefusesNoFile) {
   close(fd);
   EXPECT_EQ(read_file("stud_rec.dat"), "2\r\n");
 
-  error = 0;
+  error = {};
   EXPECT_FALSE(platform::sync(fd, &error));  // closed
-  EXPECT_NE(error, 0);
+  EXPECT_TRUE(error.failed());
 }
 
 TEST_F(Windows_platform, APlainFileIsItsOwnLinkTarget) {
@@ -208,7 +208,7 @@ TEST_F(Windows_platform, APlainFileIsItsOwnLinkTarget) {
 }
 
 TEST_F(Windows_platform, SyncFolderHasNothingToDo) {
-  int error = 0;
+  platform::Error error;
   EXPECT_TRUE(platform::sync_folder(path("stud_rec.dat").c_str(), &error));
 }
 
@@ -250,14 +250,14 @@ TEST_F(Windows_platform, AFolderLockIsHeldWhileItLives) {
     auto taken_elsewhere = [&roster]() {
       platform::Lock got = platform::Lock::kFailed;
       std::thread other([&]() {
-        int ignored = 0;
+        platform::Error ignored;
         platform::Folder_lock lock;
         got = lock.take(roster.c_str(), &ignored);
       });
       other.join();
       return got;
     };
-    int error = 0;
+    platform::Error error;
     {
       platform::Folder_lock first;
       ASSERT_EQ(first.take(roster.c_str(), &error), platform::Lock::kTaken)

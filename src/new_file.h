@@ -1,10 +1,14 @@
-#ifndef FITNESS_UPDATE_SAVE_FILE_H_
-#define FITNESS_UPDATE_SAVE_FILE_H_
+#ifndef FITNESS_UPDATE_NEW_FILE_H_
+#define FITNESS_UPDATE_NEW_FILE_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+struct Error;
+}  // namespace platform
 
 // A file that replaces `path` whole or not at all, and survives a crash once
 // committed. Its bytes go to the temporary `path` + ".new" beside it; commit()
@@ -25,18 +29,20 @@ class New_file {
   New_file& operator=(const New_file&) = delete;
 
   // Creates the temporary with permission bits `mode` (never wider).
-  [[nodiscard]] bool create(const std::string& path, unsigned mode, int* error);
+  [[nodiscard]] bool create(const std::string& path, unsigned mode,
+                            platform::Error* error);
   // Whether create() failed because another run is writing that temporary.
   bool busy() const { return busy_; }
-  [[nodiscard]] bool write(std::string_view bytes, int* error);
+  [[nodiscard]] bool write(std::string_view bytes, platform::Error* error);
   // Writes the bytes of `fd` from its position to its end, through a fixed
   // buffer.
-  [[nodiscard]] bool copy_from(int fd, int* error);
+  [[nodiscard]] bool copy_from(int fd, platform::Error* error);
   // Sync, close, rename onto the path, sync the folder.
-  [[nodiscard]] bool commit(int* error);
+  [[nodiscard]] bool commit(platform::Error* error);
   // The same, onto `other` instead of the path (a name beside it that
   // nothing holds yet): the file is kept there, the path left as it is.
-  [[nodiscard]] bool commit_as(const std::string& other, int* error);
+  [[nodiscard]] bool commit_as(const std::string& other,
+                               platform::Error* error);
   // Closes and removes the temporary, if there is one.
   void abandon();
 
@@ -46,16 +52,18 @@ class New_file {
   // folder; *moved_to names it. On failure `path` is as it was.
   [[nodiscard]] static bool move_to_numbered(const std::string& path,
                                              const std::string& base,
-                                             std::string* moved_to, int* error);
+                                             std::string* moved_to,
+                                             platform::Error* error);
   // The next numbered name of `base`, as move_to_numbered() would take it.
   [[nodiscard]] static bool next_numbered_name(const std::string& base,
-                                               std::string* name, int* error);
+                                               std::string* name,
+                                               platform::Error* error);
   // Whether `name` has the form of a numbered name of `base`.
   static bool is_numbered_name(std::string_view name, std::string_view base);
   // The numbered names "base.~N~" in the current folder, in no order.
   [[nodiscard]] static bool numbered_names(const std::string& base,
                                            std::vector<std::string>* names,
-                                           int* error);
+                                           platform::Error* error);
 
   // The temporary beside `path`, as create() names it: `path` + ".new" for
   // the program's own files, and `path` + ".fitness_update.new" beside a
@@ -77,4 +85,4 @@ class New_file {
   bool busy_ = false;
 };
 
-#endif  // FITNESS_UPDATE_SAVE_FILE_H_
+#endif  // FITNESS_UPDATE_NEW_FILE_H_

@@ -1,4 +1,4 @@
-#include "save_file.h"
+#include "new_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "program_runner.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::ptrdiff_t files_in(const std::string& directory) {
 }
 
 bool save(const std::string& path, const std::string& bytes, unsigned mode,
-          int* error) {
+          platform::Error* error) {
   New_file file;
   return file.create(path, mode, error) && file.write(bytes, error) &&
          file.commit(error);
@@ -27,7 +28,7 @@ bool save(const std::string& path, const std::string& bytes, unsigned mode,
 TEST(NewFile, WritesNewOrReplacesAndLeavesNothingElse) {
   Scratch scratch;
   std::string path = scratch.in_work("copy");
-  int error = 0;
+  platform::Error error;
   ASSERT_TRUE(save(path, "first\n", 0600, &error));
   EXPECT_EQ(scratch.read_bytes("work/copy"), "first\n");
   ASSERT_TRUE(save(path, "second\n", 0600, &error));
@@ -40,7 +41,7 @@ TEST(NewFile, WritesNewOrReplacesAndLeavesNothingElse) {
 TEST(NewFile, ReplacesALeftoverTemporary) {
   Scratch scratch;
   scratch.write("work/copy.fitness_update.new", "left by a crash");
-  int error = 0;
+  platform::Error error;
   ASSERT_TRUE(save(scratch.in_work("copy"), "bytes", 0600, &error));
   EXPECT_EQ(scratch.read_bytes("work/copy"), "bytes");
   EXPECT_FALSE(scratch.exists("work/copy.fitness_update.new"));
@@ -71,7 +72,7 @@ TEST(NewFile, TemporariesAreRecognisablyTheProgramsOwn) {
   }
   Scratch scratch;
   scratch.write("work/results.dat.new", "the teacher's");
-  int error = 0;
+  platform::Error error;
   ASSERT_TRUE(save(scratch.in_work("results.dat"), "bytes", 0600, &error));
   EXPECT_EQ(scratch.read_bytes("work/results.dat.new"), "the teacher's");
 }
@@ -79,7 +80,7 @@ TEST(NewFile, TemporariesAreRecognisablyTheProgramsOwn) {
 TEST(NewFile, AbandonedLeavesTheOldFileAndNoTemporary) {
   Scratch scratch;
   scratch.write("work/copy", "old");
-  int error = 0;
+  platform::Error error;
   {
     New_file file;
     ASSERT_TRUE(file.create(scratch.in_work("copy"), 0600, &error));
@@ -91,9 +92,9 @@ TEST(NewFile, AbandonedLeavesTheOldFileAndNoTemporary) {
 
 TEST(NewFile, FailureLeavesTheOldFile) {
   Scratch scratch;
-  int error = 0;
+  platform::Error error;
   EXPECT_FALSE(save(scratch.in_work("missing/copy"), "bytes", 0600, &error));
-  EXPECT_NE(error, 0);
+  EXPECT_TRUE(error.failed());
   EXPECT_EQ(files_in(scratch.work()), 0);
 }
 
@@ -127,7 +128,7 @@ TEST(NewFile, NextNumberedNameIsOneAboveTheHighest) {
     }
     fs::current_path(scratch.work());
     std::string name;
-    int error = 0;
+    platform::Error error;
     bool found = New_file::next_numbered_name("stud_rec.dat", &name, &error);
     fs::current_path(home);
     ASSERT_TRUE(found);
@@ -138,7 +139,7 @@ TEST(NewFile, NextNumberedNameIsOneAboveTheHighest) {
 #ifndef _WIN32
 TEST(NewFile, NeverWiderPermissionsThanAsked) {
   Scratch scratch;
-  int error = 0;
+  platform::Error error;
   ASSERT_TRUE(save(scratch.in_work("copy"), "x", 0640, &error));
   EXPECT_EQ(
       fs::status(scratch.in_work("copy")).permissions() & fs::perms::all,

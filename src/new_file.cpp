@@ -1,4 +1,4 @@
-#include "save_file.h"
+#include "new_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,12 +46,12 @@ std::string New_file::temporary_for(const std::string& path) {
 }
 
 bool New_file::held_elsewhere_or_removed(const std::string& temporary) {
-  int error = 0;
+  platform::Error error;
   int leftover = platform::open_for_reading(temporary.c_str(), &error);
   if (leftover < 0) return false;
   bool held = platform::lock(leftover, platform::Lock_kind::kExclusive,
                              &error) == platform::Lock::kBusy;
-  int ignored = 0;
+  platform::Error ignored;
   (void)platform::close(leftover, &ignored);
   if (!held) platform::remove_file(temporary.c_str());  // a killed run's
   return held;
@@ -62,7 +62,8 @@ void New_file::remove_leftover(const std::string& path) {
 }
 
 bool New_file::numbered_names(const std::string& base,
-                              std::vector<std::string>* names, int* error) {
+                              std::vector<std::string>* names,
+                              platform::Error* error) {
   std::vector<std::string> all;
   if (!platform::names_in_folder(base, &all, error)) return false;
   names->clear();
@@ -73,7 +74,7 @@ bool New_file::numbered_names(const std::string& base,
 }
 
 bool New_file::next_numbered_name(const std::string& base, std::string* name,
-                                  int* error) {
+                                  platform::Error* error) {
   std::vector<std::string> names;
   if (!platform::names_in_folder(base, &names, error)) return false;
   std::int64_t highest = 0;
@@ -86,13 +87,14 @@ bool New_file::next_numbered_name(const std::string& base, std::string* name,
 
 bool New_file::move_to_numbered(const std::string& path,
                                 const std::string& base, std::string* moved_to,
-                                int* error) {
+                                platform::Error* error) {
   return next_numbered_name(base, moved_to, error) &&
          platform::rename_replacing(path.c_str(), moved_to->c_str(), error) &&
          platform::sync_folder(moved_to->c_str(), error);
 }
 
-bool New_file::create(const std::string& path, unsigned mode, int* error) {
+bool New_file::create(const std::string& path, unsigned mode,
+                      platform::Error* error) {
   abandon();
   path_ = path;
   temporary_ = temporary_for(path);
@@ -104,7 +106,7 @@ bool New_file::create(const std::string& path, unsigned mode, int* error) {
   fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
   if (fd_ < 0) {
     // Made by another writer since the look above: it is writing it.
-    busy_ = platform::error_kind(*error) == platform::Error_kind::kExists;
+    busy_ = error->kind == platform::Error_kind::kExists;
     temporary_.clear();
     return false;
   }
@@ -113,7 +115,7 @@ bool New_file::create(const std::string& path, unsigned mode, int* error) {
   return true;
 }
 
-bool New_file::write(std::string_view bytes, int* error) {
+bool New_file::write(std::string_view bytes, platform::Error* error) {
   while (!bytes.empty()) {
     std::int64_t n =
         platform::write_some(fd_, bytes.data(), bytes.size(), error);
@@ -123,7 +125,7 @@ bool New_file::write(std::string_view bytes, int* error) {
   return true;
 }
 
-bool New_file::copy_from(int fd, int* error) {
+bool New_file::copy_from(int fd, platform::Error* error) {
   char block[64 * 1024];
   for (;;) {
     std::int64_t n = platform::read_some(fd, block, sizeof block, error);
@@ -135,12 +137,14 @@ bool New_file::copy_from(int fd, int* error) {
   }
 }
 
-bool New_file::commit(int* error) { return commit_as(path_, error); }
+bool New_file::commit(platform::Error* error) {
+  return commit_as(path_, error);
+}
 
-bool New_file::commit_as(const std::string& other, int* error) {
+bool New_file::commit_as(const std::string& other, platform::Error* error) {
   if (fd_ < 0) return false;
   bool synced = platform::sync(fd_, error);
-  int close_error = 0;
+  platform::Error close_error;
   bool closed = platform::close(fd_, &close_error);
   fd_ = -1;
   if (synced && !closed) *error = close_error;
@@ -154,7 +158,7 @@ bool New_file::commit_as(const std::string& other, int* error) {
 
 void New_file::abandon() {
   if (fd_ >= 0) {
-    int ignored = 0;
+    platform::Error ignored;
     (void)platform::close(fd_, &ignored);
     fd_ = -1;
   }
