@@ -1,0 +1,263 @@
+#include "csv_students.h"
+
+#include <string_view>
+
+#include "characters.h"
+#include "exit_status.h"
+#include "field_conversion.h"
+#include "message.h"
+#include "platform.h"
+#include "studrec.h"
+#include "text_encoding.h"
+
+namespace {
+
+const char* const kColumnNames[] = {"name", "sex", "decimal field",
+                                    "whole-number field"};
+constexpr std::size_t kColumns = 4;
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool holds_control_character(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return true;
+  }
+  return false;
+}
+
+// Checks the records of a CSV and turns each into a student, saying every
+// refusal.
+class Records {
+ public:
+  Records(std::ostream* err, const std::string& csv_path, char separator)
+      : err_(err), csv_path_(csv_path), separator_(separator) {}
+
+  // Whether `record` is a heading (a header, a title row, a second header
+  // row): a record before the first student, when neither its third nor its
+  // fourth field starts like a number and its second is no sex (a student
+  // whose numbers are missing is refused, not passed over).
+  bool heading(const Csv_record& record) const {
+    if (seen_student_) return false;
+    return !looks_numeric(record, 2) && !looks_numeric(record, 3) &&
+           !(record.field_count > 1 && sex_of(record.fields[1]) != '\0');
+  }
+
+  // Takes the student of `record` (number `number`) into `student`; false
+  // after saying each refusal.
+  bool take(const Csv_record& record, std::size_t number, Student& student) {
+    number_ = number;
+    seen_student_ = true;
+    bool ok = true;
+    std::size_t present =
+        record.field_count < kColumns ? record.field_count : kColumns;
+    if (present > 0) ok = take_name(record.fields[0], student) && ok;
+    if (present > 1) ok = take_sex(record.fields[1], student) && ok;
+    if (present > 2) ok = take_decimal(record.fields[2], student) && ok;
+    if (present > 3) ok = take_integer(record.fields[3], student) && ok;
+    for (std::size_t column = present; column < kColumns; ++column) {
+      refuse("no " + std::string(kColumnNames[column]) + " (column " +
+             std::to_string(column + 1) + ")");
+      ok = false;
+    }
+    return ok;
+  }
+
+  void open_quote(std::size_t number, std::size_t field) {
+    number_ = number;
+    std::string column = "column " + std::to_string(field + 1);
+    if (field < kColumns)
+      column += std::string(" (") + kColumnNames[field] + ")";
+    refuse("the quote that opens " + column + " is never closed");
+  }
+
+  std::size_t refusals() const { return refusals_; }
+
+ private:
+  void refuse(const std::string& what) {
+    ++refusals_;
+    if (err_ == nullptr) return;
+    report(*err_, csv_path_,
+           "record " + std::to_string(number_) + ": " + what);
+  }
+
+  // The field's text with a decimal comma made a point, where a comma is no
+  // separator.
+  std::string decimal_text(const Csv_field& field) const {
+    std::string text = field.text;
+    if (separator_ != ',') {
+      for (char& c : text) {
+        if (c == ',') c = '.';
+      }
+    }
+    return text;
+  }
+
+  bool looks_numeric(const Csv_record& record, std::size_t column) const {
+    return column < record.fields.size() &&
+           holds_real_number(decimal_text(record.fields[column]));
+  }
+
+  bool take_name(const Csv_field& given, Student& student) {
+    const Csv_field field = as_text(given);
+    if (field.size == 0) {
+      refuse("the name is empty");
+      return false;
+    }
+    if (field.size > Studrec::kNameWidth) {
+      refuse("name " + quote(field.text) + " is " + name_length(field) +
+             "; the roster holds " + counted(Studrec::kNameWidth, "byte") +
+             ": take off " +
+             counted(static_cast<long long>(field.size - Studrec::kNameWidth),
+                     "byte") +
+             (letter_count(field.text) < field.text.size()
+                  ? " (an accented letter takes 2)"
+                  : ""));
+      return false;
+    }
+    if (holds_control_character(field.text)) {
+      refuse("name " + quote(field.text) +
+             " holds a line end or another control character");
+      return false;
+    }
+    student.name = field.text;
+    student.name.resize(Studrec::kNameWidth, ' ');
+    return true;
+  }
+
+  // "23 letters in 27 bytes"; the bytes alone for a name too long to keep.
+  static std::string name_length(const Csv_field& field) {
+    std::string bytes = counted(static_cast<long long>(field.size), "byte");
+    if (!field.complete()) return bytes;
+    return counted(static_cast<long long>(letter_count(field.text)), "letter") +
+           " in " + bytes;
+  }
+
+  // The text of the formula ="TEXT" (a doubled quote in it as one), which a
+  // spreadsheet keeps as text, as --export writes a name that looks like a
+  // number or a formula; any other field as it stands.
+  static Csv_field as_text(const Csv_field& field) {
+    std::string_view text = field.text;
+    if (!field.complete() || text.size() < 3 || text.substr(0, 2) != "=\"" ||
+        text.back() != '"') {
+      return field;
+    }
+    Csv_field inner;
+    for (std::size_t i = 2; i + 1 < text.size(); ++i) {
+      if (text[i] == '"' && (i + 2 >= text.size() || text[++i] != '"')) {
+        return field;
+      }
+      inner.text += text[i];
+    }
+    inner.size = inner.text.size();
+    return inner;
+  }
+
+  // 'M' or 'F' for a field that names a sex, '\0' otherwise.
+  static char sex_of(const Csv_field& field) {
+    std::string sex = lower_case(field.text);
+    if (field.complete() && (sex == "m" || sex == "male")) return 'M';
+    if (field.complete() && (sex == "f" || sex == "female")) return 'F';
+    return '\0';
+  }
+
+  bool take_sex(const Csv_field& field, Student& student) {
+    student.sex = sex_of(field);
+    if (student.sex == '\0') {
+      refuse("sex " + quote(field.text) + " is none of M, F, male, female");
+      return false;
+    }
+    return true;
+  }
+
+  bool take_decimal(const Csv_field& field, Student& student) {
+    if (field.size == 0) {  // a blank field, which gives 0
+      student.decimal.assign(Studrec::kDecimalWidth, ' ');
+      return true;
+    }
+    std::string text = decimal_text(field);
+    if (!is_plain_decimal(text)) {
+      refuse("decimal field " + quote(text) + " is not a number");
+      return false;
+    }
+    if (field.size > Studrec::kDecimalWidth) {
+      refuse("decimal field " + quote(text) + " is " +
+             counted(static_cast<long long>(field.size), "character") +
+             "; the roster holds " + std::to_string(Studrec::kDecimalWidth));
+      return false;
+    }
+    student.decimal = text;
+    student.decimal.resize(Studrec::kDecimalWidth, ' ');
+    return true;
+  }
+
+  bool take_integer(const Csv_field& field, Student& student) {
+    if (!is_plain_whole_number(field.text)) {
+      refuse("whole-number field " + not_a_whole_number(field.text));
+      return false;
+    }
+    std::string_view digits = field.text;
+    bool negative = digits[0] == '-';
+    if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
+    while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
+    std::string value =
+        (negative && digits != "0" ? "-" : "") + std::string(digits);
+    if (!field.complete() || value.size() > Studrec::kIntegerWidth) {
+      refuse("whole-number field " + quote(field.text) + " does not fit " +
+             std::to_string(Studrec::kIntegerWidth) + " columns (-9 to 99)");
+      return false;
+    }
+    student.integer = value;
+    student.integer.resize(Studrec::kIntegerWidth, ' ');
+    return true;
+  }
+
+  std::ostream* err_;  // nullptr: refusals are only counted
+  const std::string& csv_path_;
+  char separator_;
+  bool seen_student_ = false;
+  std::size_t number_ = 0;
+  std::size_t refusals_ = 0;
+};
+
+}  // namespace
+
+Step read_students(Csv_reader& csv, const std::string& csv_path,
+                   std::ostream* err,
+                   const std::function<Step(const Student&)>& take,
+                   Csv_pass* pass) {
+  Records records(err, csv_path, csv.separator());
+  Csv_record record;
+  Student student;
+  *pass = Csv_pass{};
+  for (;;) {
+    platform::Error error;
+    Csv_reader::Result result = csv.next(record, &error);
+    if (result == Csv_reader::Result::kEnd) break;
+    if (result == Csv_reader::Result::kReadFailed) {
+      pass->refusals = records.refusals();
+      return stop_for(kExitNoInput, csv_path, error);
+    }
+    if (result == Csv_reader::Result::kOpenQuote) {
+      records.open_quote(csv.record_number(), csv.open_quote_field());
+      break;
+    }
+    if (record.empty || records.heading(record)) continue;
+    if (!records.take(record, csv.record_number(), student)) continue;
+    ++pass->students;
+    if (records.refusals() == 0) {
+      if (Step stop = take(student)) {
+        pass->refusals = records.refusals();
+        return stop;
+      }
+    }
+  }
+  pass->refusals = records.refusals();
+  return std::nullopt;
+}

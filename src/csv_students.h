@@ -1,0 +1,45 @@
+#ifndef FITNESS_UPDATE_CSV_STUDENTS_H_
+#define FITNESS_UPDATE_CSV_STUDENTS_H_
+
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "csv_reader.h"
+#include "stop.h"
+
+// The students of a spreadsheet's CSV file, record by record: the name, the
+// sex, the decimal field and the whole-number field in its first four
+// columns. Records before the first student that hold no numbers in their
+// third and fourth columns and no sex in their second are headings (a
+// header, a title row), and empty records are skipped. Names are trimmed and
+// padded by bytes to 25, the sex is M or F, the decimal field as given (a
+// decimal comma as a point; an empty cell blank) in 5 columns, the whole
+// number in 2.
+
+// The roster columns of one student, as they will be written.
+struct Student {
+  std::string name;
+  char sex = 'F';
+  std::string decimal;
+  std::string integer;
+};
+
+// What one pass found.
+struct Csv_pass {
+  std::size_t students = 0;  // records that are students, refused or not
+  std::size_t refusals = 0;
+};
+
+// One pass over `csv` (at the start of its records): says each refusal on
+// *err, naming its record ("fitness_update: CSV_PATH: record 4: ..."), or
+// only counts it when `err` is nullptr; hands each student to `take` while
+// no refusal was met. Returns what `take` returned when that is a stop, or
+// the stop of a failed read (kExitNoInput, naming `csv_path`); *pass then
+// tells what was read so far.
+[[nodiscard]] Step read_students(
+    Csv_reader& csv, const std::string& csv_path, std::ostream* err,
+    const std::function<Step(const Student&)>& take, Csv_pass* pass);
+
+#endif  // FITNESS_UPDATE_CSV_STUDENTS_H_
