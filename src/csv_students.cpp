@@ -83,8 +83,7 @@ class Records {
   void refuse(const std::string& what) {
     ++refusals_;
     if (err_ == nullptr) return;
-    report(*err_, csv_path_,
-           "record " + std::to_string(number_) + ": " + what);
+    report(*err_, csv_path_, "record " + std::to_string(number_) + ": " + what);
   }
 
   // The field's text with a decimal comma made a point, where a comma is no

@@ -67,7 +67,7 @@ inline const char* own_error_text(Error_kind kind) {
     case Error_kind::kWroteNothing:
       return "the system wrote nothing";
     case Error_kind::kEndedEarly:
-      return "it changed while it was copied";
+      return "changed while it was copied";
     default:
       return nullptr;
   }

@@ -436,7 +436,7 @@ TEST(PosixPlatform, ErrorKinds) {
       "the system wrote nothing");
   EXPECT_STREQ(
       platform::error_text(platform::own_error(Error_kind::kEndedEarly)),
-      "it changed while it was copied");
+      "changed while it was copied");
 }
 
 // The names of a folder that begin with a prefix, and only those.

@@ -1,0 +1,185 @@
+// The stops of the program, each built from the platform's Error by one
+// helper: the helper itself, and the program's stops on the test platform
+// for what the system reports (a folder where a file was expected, a file in
+// use, a file that ends early while it is copied).
+
+#include "stop.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "memory_run.h"
+#include "platform.h"
+#include "platform_memory.h"
+
+namespace {
+
+namespace memory = memory_platform;
+using memory::Call_name;
+using memory::Files;
+
+TEST(StopFor, TheReasonIsTheSystemsWordsAndWhatFollows) {
+  struct Case {
+    platform::Error error;
+    std::string then;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {platform::error_from(ENOSPC), "", "No space left on device"},
+      {platform::error_from(EACCES), "; nothing was changed",
+       "Permission denied; nothing was changed"},
+      {platform::own_error(platform::Error_kind::kEndedEarly),
+       "; stud_rec.dat was not changed",
+       "changed while it was copied; stud_rec.dat was not changed"},
+      {platform::own_error(platform::Error_kind::kWroteNothing), "",
+       "the system wrote nothing"},
+      // Never "Success", whatever reaches it.
+      {platform::Error{}, "", "unknown error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Stop stop = stop_for(74, "stud_rec.dat", c.error, c.then,
+                         Stop::Said::kWithProgress);
+    EXPECT_EQ(stop.status, 74);
+    EXPECT_EQ(stop.file, "stud_rec.dat");
+    EXPECT_EQ(stop.reason, c.reason);
+    EXPECT_EQ(stop.said, Stop::Said::kWithProgress);
+  }
+}
+
+const std::string kRoster =
+    "2\n"
+    "Bob Lim                  M12.5007\n"
+    "Alice Tan                F1.6  15\n";
+const std::string kResults =
+    "2\n"
+    "Bob Lim                  M12.507 10:058 30\n"
+    "Alice Tan                F1.60 159:00   20\n";
+const std::string kCsv = "Bob Lim,M,12.5,7\r\nAlice Tan,F,1.6,15\r\n";
+const std::vector<std::string> kAnswers = {"10:05\n", "8\n", "30\n", "9:00\n",
+                                           "20\n"};
+// How a stopped run goes on, said on POSIX.
+const std::string kCtrlZ =
+    platform::kWindows
+        ? ""
+        : "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
+
+// What a mode says and leaves when the system refuses a file.
+TEST(Stops, WhatTheSystemRefusesIsSaidInItsWords) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> arguments;
+    std::vector<memory::Fault> faults;
+    std::string locked;  // a file another run holds, or ""
+    bool folder_locked;  // another import holds the folder
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      // A folder where a file was expected.
+      {"the roster is a folder",
+       {},
+       {{Call_name::kOpenForReading, "store.dat", 1, EISDIR}},
+       "",
+       false,
+       66,
+       "fitness_update: store.dat: Is a directory\n"},
+      {"the results file is a folder",
+       {},
+       {{Call_name::kOpenForUpdate, "stud_rec.dat", 1, EISDIR}},
+       "",
+       false,
+       73,
+       "fitness_update: stud_rec.dat: Is a directory\n"},
+      {"the CSV file is a folder",
+       {"--import", "class.csv"},
+       {{Call_name::kOpenForReading, "class.csv", 1, EISDIR}},
+       "",
+       false,
+       66,
+       "fitness_update: class.csv: Is a directory\n"},
+      // A file in use.
+      {"another run holds the results",
+       {"--resume"},
+       {},
+       "stud_rec.dat",
+       false,
+       75,
+       "fitness_update: stud_rec.dat: in use by another run of fitness_update "
+       "(process 4321); nothing was changed" +
+           kCtrlZ + "\n"},
+      {"another run holds the roster while an import would replace it",
+       {"--import", "class.csv"},
+       {},
+       "store.dat",
+       false,
+       75,
+       "fitness_update: store.dat: in use by another run of fitness_update "
+       "(process 4321); nothing was changed" +
+           kCtrlZ + "\n"},
+      {"another import holds the folder",
+       {"--import", "class.csv"},
+       {},
+       "",
+       true,
+       75,
+       "fitness_update: store.dat: in use by another run of fitness_update; "
+       "nothing was changed\n"},
+      {"the system refuses the results file",
+       {"--resume"},
+       {{Call_name::kOpenForUpdate, "stud_rec.dat", 1, EACCES}},
+       "",
+       false,
+       73,
+       "fitness_update: stud_rec.dat: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset({{"store.dat", kRoster},
+                   {"stud_rec.dat", kResults},
+                   {"class.csv", kCsv}},
+                  {});
+    for (const memory::Fault& fault : c.faults) memory::add_fault(fault);
+    if (!c.locked.empty()) memory::hold_lock(c.locked, true);
+    if (c.folder_locked) memory::hold_folder_lock();
+    Memory_outcome outcome = run_now(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    Files after = memory::files();
+    EXPECT_EQ(file_in(after, "store.dat"), kRoster);
+    EXPECT_EQ(file_in(after, "stud_rec.dat"), kResults);
+    EXPECT_EQ(after.size(), 3u);  // nothing made, nothing left
+  }
+}
+
+// Another program cuts stud_rec.dat short while --redo copies the lines
+// before the student into its new file: the copy ends early, and the stop
+// says so in the program's words (the system has none for it).
+TEST(Stops, ACopiedFileThatEndsEarly) {
+  const std::string kCut = "2\n";
+  const std::vector<std::string> redo = {"--redo", "2"};
+  // Where the new file is made, on a run without the cut.
+  memory::reset({{"store.dat", kRoster}, {"stud_rec.dat", kResults}},
+                {"9:10\n", "21\n"});
+  (void)run_now(redo);
+  std::vector<std::int64_t> created =
+      memory::calls_of(Call_name::kCreateExclusive, "stud_rec.dat.new");
+  ASSERT_EQ(created.size(), 1u);
+
+  memory::reset({{"store.dat", kRoster}, {"stud_rec.dat", kResults}},
+                {"9:10\n", "21\n"});
+  memory::rewrite_after(created[0], "stud_rec.dat", kCut);
+  Memory_outcome outcome = run_now(redo);
+  EXPECT_EQ(outcome.status, 73);
+  EXPECT_EQ(outcome.err,
+            "fitness_update: stud_rec.dat: changed while it was copied; "
+            "stud_rec.dat was not changed\n");
+  Files after = memory::files();
+  EXPECT_EQ(file_in(after, "stud_rec.dat"), kCut);  // as the other left it
+  EXPECT_EQ(file_in(after, "stud_rec.dat.new"), "(none)");
+}
+
+}  // namespace
