@@ -234,6 +234,46 @@ TEST_F(Windows_platform, AFileOpenElsewhereIsHeld) {
   CloseHandle(reader);
 }
 
+// The runtime's errno values and the system's Win32 codes (kept negative)
+// are told apart by kind, as the program acts on them.
+TEST(WindowsErrors, KindsOfBothNumberings) {
+  using platform::Error_kind;
+  auto win32 = [](DWORD code) { return -static_cast<int>(code); };
+  struct Case {
+    int number;
+    Error_kind kind;
+  };
+  const Case cases[] = {
+      {0, Error_kind::kNone},
+      {ENOENT, Error_kind::kNotFound},
+      {win32(ERROR_FILE_NOT_FOUND), Error_kind::kNotFound},
+      {win32(ERROR_PATH_NOT_FOUND), Error_kind::kNotFound},
+      {EEXIST, Error_kind::kExists},
+      {win32(ERROR_FILE_EXISTS), Error_kind::kExists},
+      {win32(ERROR_ALREADY_EXISTS), Error_kind::kExists},
+      {EISDIR, Error_kind::kIsFolder},
+      {EACCES, Error_kind::kNoPermission},
+      {win32(ERROR_ACCESS_DENIED), Error_kind::kNoPermission},
+      {win32(ERROR_WRITE_PROTECT), Error_kind::kReadOnly},
+      {ENOSPC, Error_kind::kNoSpace},
+      {win32(ERROR_DISK_FULL), Error_kind::kNoSpace},
+      {win32(ERROR_HANDLE_DISK_FULL), Error_kind::kNoSpace},
+      {win32(ERROR_LOCK_VIOLATION), Error_kind::kInUse},
+      {win32(ERROR_SHARING_VIOLATION), Error_kind::kOpenElsewhere},
+      {EIO, Error_kind::kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    platform::Error error = platform::error_from(c.number);
+    EXPECT_EQ(error.number, c.number);
+    EXPECT_EQ(error.kind, c.kind);
+    EXPECT_STRNE(platform::error_text(error), "Success");
+  }
+  EXPECT_STREQ(platform::error_text(platform::error_from(EISDIR)),
+               "Is a folder, not a file");
+  EXPECT_STREQ(platform::error_text(platform::error_from(0)), "unknown error");
+}
+
 }  // namespace
 
 // One import at a time per folder: the folder's lock binds every other
