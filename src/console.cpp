@@ -19,8 +19,9 @@ const Platform_traits& platform_traits() {
   static const Platform_traits traits = [] {
     Platform_traits found;
     found.windows_spellings = platform::kWindows;
-    found.interrupts = platform::kWindows ? Platform_traits::Interrupts::kCtrlC
-                                          : Platform_traits::Interrupts::kSignals;
+    found.interrupts = platform::kWindows
+                           ? Platform_traits::Interrupts::kCtrlC
+                           : Platform_traits::Interrupts::kSignals;
     found.manual = platform::kWindows
                        ? Platform_traits::Manual::kTextBesideProgram
                        : Platform_traits::Manual::kManualPage;

@@ -93,15 +93,14 @@ std::vector<Result_field> saved_fields(std::string_view tail,
   constexpr std::size_t kCounts = Studrec::kRunTimeWidth;
   constexpr std::size_t kSitups = kCounts + Studrec::kCountWidth;
   std::vector<Result_field> fields;
-  fields.push_back({"run time",
-                    field_at(tail, 0, Studrec::kRunTimeWidth,
-                             Field_end::kItsWidth),
-                    ""});
+  fields.push_back(
+      {"run time",
+       field_at(tail, 0, Studrec::kRunTimeWidth, Field_end::kItsWidth), ""});
   if (held == Results_held::kWithChinups) {
-    fields.push_back({"chin-ups",
-                      field_at(tail, kCounts, Studrec::kCountWidth,
-                               Field_end::kItsWidth),
-                      ""});
+    fields.push_back(
+        {"chin-ups",
+         field_at(tail, kCounts, Studrec::kCountWidth, Field_end::kItsWidth),
+         ""});
   }
   fields.push_back(
       {"sit-ups", field_at(tail, kSitups, 0, Field_end::kLineEnd), ""});
@@ -189,8 +188,7 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   console.out << "Student " << student << " "
               << quote(without_trailing_blanks(kept.record.name)) << ": "
               << changes(result_fields(kept.line.head, kept.columns,
-                                       results_held(kept.record), male,
-                                       female))
+                                       results_held(kept.record), male, female))
               << "." << std::endl;
   return std::nullopt;
 }
