@@ -58,7 +58,7 @@ Outcome resume(const memory::Files& files, const std::string& answers,
   std::ostringstream out;
   std::ostringstream err;
   Console console{in, out, err};
-  int status = update_run(console, Run_start::kResume);
+  int status = update_run(console, Run_request::rest_after_saved());
   return {status, out.str(), err.str()};
 }
 

@@ -14,7 +14,7 @@
 #include "export_csv.h"
 #include "list_mode.h"
 #include "message.h"
-#include "platform.h"
+#include "ordinary_file.h"
 #include "roster_check.h"
 #include "roster_import.h"
 #include "update_run.h"
@@ -37,11 +37,11 @@ int run(const Command& /*command*/, Console& console) {
 }
 
 int resume(const Command& /*command*/, Console& console) {
-  return update_run(console, Run_start::kResume);
+  return update_run(console, Run_request::rest_after_saved());
 }
 
 int redo(const Command& command, Console& console) {
-  return update_run(console, Run_start::kRedo, command.student);
+  return update_run(console, Run_request::one_again(command.student));
 }
 
 int import_csv(const Command& command, Console& console) {
@@ -154,20 +154,22 @@ constexpr std::string_view kStatuses =
     "or is one of the files above, 74 when a write to it fails and 75 when\n"
     "another program has it open.\n";
 
-constexpr std::string_view kInterruptsPosix =
+constexpr std::string_view kInterruptsBySignals =
     " 130  interrupted by Ctrl-C (SIGINT)\n"
     " 143  terminated (SIGTERM)\n"
     " 129  hung up (SIGHUP)\n"
     "\n"
     "After an interrupt every student answered before it is saved; the stop\n"
     "line says from which student to go on with --resume.\n"
-    "\n"
-    "More in the manual: man fitness_update\n";
-constexpr std::string_view kInterruptsWindows =
+    "\n";
+constexpr std::string_view kInterruptsByCtrlC =
     "\n"
     "After a Ctrl-C every student answered before it is saved; the stop line\n"
     "says from which student to go on with --resume.\n"
-    "\n"
+    "\n";
+constexpr std::string_view kManualPage =
+    "More in the manual: man fitness_update\n";
+constexpr std::string_view kManualBesideProgram =
     "More in the manual: fitness_update.txt, beside fitness_update.exe\n";
 
 // The usage line fills 80 columns as it would for a program started as
@@ -177,7 +179,8 @@ constexpr std::size_t kUsageWidth = 80;
 constexpr std::size_t kProseWidth = 72;
 
 bool taken_here(const Option& option) {
-  return option.platforms == Platforms::kAll || platform::kWindows;
+  return option.platforms == Platforms::kAll ||
+         platform_traits().windows_spellings;
 }
 
 // The option that `option` spells: itself when it has a help line, else the
@@ -226,7 +229,8 @@ const Option* option_of(const std::string& argument) {
   for (const Option& option : options()) {
     if (taken_here(option) && argument == option.name) return &option;
   }
-  if (!platform::kWindows || argument.size() < 2 || argument[0] != '/') {
+  if (!platform_traits().windows_spellings || argument.size() < 2 ||
+      argument[0] != '/') {
     return nullptr;
   }
   std::string name = lower_case(argument);
@@ -286,17 +290,6 @@ bool ends_in_csv(const std::string& name) {
   return name.size() > 4 && lower_case(name.substr(name.size() - 4)) == ".csv";
 }
 
-// Whether `path` names a file that can be opened for reading.
-bool is_readable_file(const std::string& path) {
-  platform::Error error;
-  int fd = platform::open_for_reading(path.c_str(), &error);
-  if (fd < 0) return false;
-  platform::File_info info;
-  bool regular = platform::file_info(fd, &info, &error) && info.regular;
-  (void)platform::close(fd, &error);
-  return regular;
-}
-
 // The student number of --redo: decimal digits only, 1 to 2147483647.
 [[nodiscard]] bool parse_student_number(const std::string& text,
                                         std::int32_t* number) {
@@ -352,7 +345,7 @@ std::string unexpected(const std::string& argument, const std::string& after) {
 
 // Why a lone `argument` is refused: a CSV file gets how to import it.
 std::string lone_argument(const std::string& argument) {
-  if (ends_in_csv(argument) && is_readable_file(argument)) {
+  if (ends_in_csv(argument) && is_readable_ordinary_file(argument)) {
     return argument +
            ": a spreadsheet's CSV file; to make store.dat from it, "
            "run '" +
@@ -470,8 +463,14 @@ int help(const Command& /*command*/, Console& console) {
   write_usage(out);
   out << kAbout;
   write_option_lines(out);
+  const Platform_traits& traits = platform_traits();
   out << kStatuses
-      << (platform::kWindows ? kInterruptsWindows : kInterruptsPosix)
+      << (traits.interrupts == Platform_traits::Interrupts::kCtrlC
+              ? kInterruptsByCtrlC
+              : kInterruptsBySignals)
+      << (traits.manual == Platform_traits::Manual::kTextBesideProgram
+              ? kManualBesideProgram
+              : kManualPage)
       << std::flush;
   return kExitOk;
 }

@@ -10,6 +10,27 @@ void connect_dialogue(Text_input& in, std::ostream& out, std::ostream& err) {
   err.tie(&out);
 }
 
+void Console::new_line_if_prompt_open(std::ostream& stream) const {
+  out.flush();
+  if (platform::standard_output_line_open()) stream << '\n';
+}
+
+const Platform_traits& platform_traits() {
+  static const Platform_traits traits = [] {
+    Platform_traits found;
+    found.windows_spellings = platform::kWindows;
+    found.interrupts = platform::kWindows
+                           ? Platform_traits::Interrupts::kCtrlC
+                           : Platform_traits::Interrupts::kSignals;
+    found.manual = platform::kWindows
+                       ? Platform_traits::Manual::kTextBesideProgram
+                       : Platform_traits::Manual::kManualPage;
+    found.line_end = platform::native_line_end();
+    return found;
+  }();
+  return traits;
+}
+
 Console& standard_console() {
   static Text_input in(platform::kStandardInput);
   static Text_output out(platform::kStandardOutput);

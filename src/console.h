@@ -30,7 +30,33 @@ struct Console {
   platform::Error out_error() const {
     return out_file != nullptr ? out_file->error() : platform::Error{};
   }
+
+  // Flushes `out`; then, when a prompt stands waiting on the last line of
+  // standard output, writes a line end to `stream`, so that what `stream`
+  // says next starts a line of its own. Nothing else changes.
+  void new_line_if_prompt_open(std::ostream& stream) const;
 };
+
+// What the program does differently on the system it was built for, the
+// same for the whole run.
+struct Platform_traits {
+  // Whether the command line also takes the spellings of Windows programs:
+  // each option with a slash in place of its dashes, in any case (/resume,
+  // /H), and /? and -? for help.
+  bool windows_spellings = false;
+  // How the operator stops the program early: by a signal, each ending it
+  // with a status of its own, or by Ctrl-C at the console.
+  enum class Interrupts { kSignals, kCtrlC };
+  Interrupts interrupts = Interrupts::kSignals;
+  // Where the manual is: a manual page, or a text file beside the program.
+  enum class Manual { kManualPage, kTextBesideProgram };
+  Manual manual = Manual::kManualPage;
+  // The line end of the system's text files: CR LF or LF.
+  std::string_view line_end = "\n";
+};
+
+// This system's traits.
+const Platform_traits& platform_traits();
 
 // Makes `out` reach the screen exactly when someone may be waiting for it:
 // `in` flushes it before each read that would wait (see

@@ -5,8 +5,10 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
+#include "ordinary_file.h"
 #include "platform.h"
 #include "roster_import.h"
+#include "stop.h"
 
 namespace {
 
@@ -31,13 +33,7 @@ bool is_dropped_csv(const std::vector<std::string>& arguments) {
       !ends_in_csv(arguments[0]) || !platform::console_window_of_its_own()) {
     return false;
   }
-  platform::Error error;
-  int fd = platform::open_for_reading(arguments[0].c_str(), &error);
-  if (fd < 0) return false;
-  platform::File_info info;
-  bool regular = platform::file_info(fd, &info, &error) && info.regular;
-  (void)platform::close(fd, &error);
-  return regular;
+  return is_readable_ordinary_file(arguments[0]);
 }
 
 int import_dropped_csv(Console& console, const std::string& path) {
@@ -54,8 +50,9 @@ int import_dropped_csv(Console& console, const std::string& path) {
   if (!std::getline(console.in, enter)) return kExitIncomplete;
   platform::Error error;
   if (!folder.empty() && !platform::change_folder(folder.c_str(), &error)) {
-    report(console.err, folder, platform::error_text(error));
-    return kExitNoInput;
+    Stop stop = stop_for(kExitNoInput, folder, error);
+    report(console.err, stop.file, stop.reason);
+    return stop.status;
   }
   return import_roster(console, name);
 }

@@ -9,7 +9,6 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
-#include "platform.h"
 #include "saved_results.h"
 #include "student_dialogue.h"
 #include "studrec.h"
@@ -33,14 +32,32 @@ std::string shown(std::string_view value) {
   return plain ? std::string(value) : quote(value);
 }
 
+// Where a field of a results line ends.
+enum class Field_end {
+  kItsWidth,  // after its columns
+  kLineEnd,   // at the line's end: the last field, which a wider value may
+              // have lengthened
+};
+
 // The field of `width` columns at `offset` of a results line's tail, blanks
-// at its end dropped; `to_end` takes the rest of the line (the last field,
-// which a wider value may have lengthened).
+// at its end dropped.
 std::string field_at(std::string_view tail, std::size_t offset,
-                     std::size_t width, bool to_end) {
+                     std::size_t width, Field_end end) {
   if (offset >= tail.size()) return "";
-  tail = tail.substr(offset, to_end ? std::string_view::npos : width);
+  tail = tail.substr(
+      offset, end == Field_end::kLineEnd ? std::string_view::npos : width);
   return std::string(without_trailing_blanks(tail));
+}
+
+// Which results a student's line holds.
+enum class Results_held {
+  kWithChinups,  // a male student's: run time, chin-ups, sit-ups
+  kNoChinups,    // a female student's: run time, sit-ups
+};
+
+Results_held results_held(const Studrec& record) {
+  return record.sex == 'M' ? Results_held::kWithChinups
+                           : Results_held::kNoChinups;
 }
 
 // What changed and what stayed: "sit-ups 25 is now 52 (run time 12:30 as
@@ -71,27 +88,33 @@ std::string_view results_tail(std::string_view line, std::size_t columns) {
 
 // The results a saved line holds in the columns a run writes them: the run
 // time, the chin-ups of a male student and the sit-ups, each as `before`.
-std::vector<Result_field> saved_fields(std::string_view tail, bool male_line) {
+std::vector<Result_field> saved_fields(std::string_view tail,
+                                       Results_held held) {
   constexpr std::size_t kCounts = Studrec::kRunTimeWidth;
   constexpr std::size_t kSitups = kCounts + Studrec::kCountWidth;
   std::vector<Result_field> fields;
   fields.push_back(
-      {"run time", field_at(tail, 0, Studrec::kRunTimeWidth, false), ""});
-  if (male_line) {
+      {"run time",
+       field_at(tail, 0, Studrec::kRunTimeWidth, Field_end::kItsWidth), ""});
+  if (held == Results_held::kWithChinups) {
     fields.push_back(
-        {"chin-ups", field_at(tail, kCounts, Studrec::kCountWidth, false), ""});
+        {"chin-ups",
+         field_at(tail, kCounts, Studrec::kCountWidth, Field_end::kItsWidth),
+         ""});
   }
-  fields.push_back({"sit-ups", field_at(tail, kSitups, 0, true), ""});
+  fields.push_back(
+      {"sit-ups", field_at(tail, kSitups, 0, Field_end::kLineEnd), ""});
   return fields;
 }
 
 // The results of the line before and after.
 std::vector<Result_field> result_fields(std::string_view old_line,
-                                        std::size_t columns, bool male_line,
+                                        std::size_t columns, Results_held held,
                                         const Male_physical& male,
                                         const Female_physical& female) {
+  const bool male_line = held == Results_held::kWithChinups;
   std::vector<Result_field> fields =
-      saved_fields(results_tail(old_line, columns), male_line);
+      saved_fields(results_tail(old_line, columns), held);
   fields.front().now = male_line ? male.run_time : female.run_time;
   if (male_line) fields[1].now = std::to_string(male.chinups);
   fields.back().now = std::to_string(male_line ? male.situps : female.situps);
@@ -102,14 +125,14 @@ std::vector<Result_field> result_fields(std::string_view old_line,
 // "run time 12:30, sit-ups 25"; the fields as they stand, quoted, when a
 // value wider than its column moved the next ones.
 std::string saved_values(std::string_view line, std::size_t columns,
-                         bool male) {
+                         Results_held held) {
   std::string_view tail = results_tail(line, columns);
   std::string_view results = without_trailing_blanks(tail);
   if (results.size() > Studrec::kRunTimeWidth + 2 * Studrec::kCountWidth) {
     return quote(results);
   }
   std::string values;
-  for (const Result_field& field : saved_fields(tail, male)) {
+  for (const Result_field& field : saved_fields(tail, held)) {
     values += (values.empty() ? "" : ", ") + field.name + " " + field.before;
   }
   return values;
@@ -149,7 +172,7 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   if (Step stop = results.begin_replacement(kept.line)) return stop;
   console.out << "Saved now: "
               << saved_values(kept.line.head, kept.columns,
-                              kept.record.sex == 'M')
+                              results_held(kept.record))
               << std::endl;
   if (!ask_student(console, kept.record, male, female, student)) {
     return answers_ended(console);
@@ -161,12 +184,11 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   if (Step stop = results.replace_line(line, saved.line_end)) {
     return stop;
   }
-  console.out.flush();
-  if (platform::standard_output_line_open()) console.out << '\n';
+  console.new_line_if_prompt_open(console.out);
   console.out << "Student " << student << " "
               << quote(without_trailing_blanks(kept.record.name)) << ": "
               << changes(result_fields(kept.line.head, kept.columns,
-                                       kept.record.sex == 'M', male, female))
+                                       results_held(kept.record), male, female))
               << "." << std::endl;
   return std::nullopt;
 }

@@ -184,6 +184,12 @@ bool Results_file::rewind(platform::Error* error) {
   return platform::seek(fd_, 0, error);
 }
 
+Step Results_file::read_from_start() {
+  platform::Error error;
+  if (rewind(&error)) return std::nullopt;
+  return stop_for(kExitNoInput, kResultsFile, error);
+}
+
 bool Results_file::holds_results(platform::Error* error) {
   if (!regular_ || size_at_open_ == 0) return false;  // a device reads forever
   if (!rewind(error)) return false;

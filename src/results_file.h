@@ -52,6 +52,8 @@ class Results_file {
   static constexpr std::size_t kHeadSize = 4096;
   // Goes back to the file's start for read_line().
   [[nodiscard]] bool rewind(platform::Error* error);
+  // rewind(), its failure as a stop (66).
+  [[nodiscard]] Step read_from_start();
   // Reads the next line; false at the end of the file (or a read error,
   // then told by read_error()).
   [[nodiscard]] bool read_line(Saved_line* line);

@@ -6,7 +6,6 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
-#include "platform.h"
 #include "saved_results.h"
 #include "text_encoding.h"
 
@@ -150,11 +149,8 @@ Step Results_table::open() {
   if (Step stop = roster_.open()) return stop;
   if (roster_.count() != count_) return changed(kRosterFile);
   if (saved_ > 0) {
-    platform::Error error;
     Results_file::Saved_line count_line;
-    if (!results_.rewind(&error)) {
-      return Stop{kExitNoInput, kResultsFile, platform::error_text(error)};
-    }
+    if (Step stop = results_.read_from_start()) return stop;
     if (!results_.read_line(&count_line)) return changed(kResultsFile);
   }
   return std::nullopt;

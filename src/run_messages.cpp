@@ -3,11 +3,9 @@
 #include <string>
 
 #include "message.h"
-#include "platform.h"
 
 int Run_messages::say(const Stop& stop) {
-  console_.out.flush();
-  if (platform::standard_output_line_open()) console_.err << '\n';
+  console_.new_line_if_prompt_open(console_.err);
   std::string reason = stop.reason;
   char text[512];
   if (stop.said == Stop::Said::kWithProgress) {

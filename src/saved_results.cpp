@@ -8,7 +8,6 @@
 #include "file_names.h"
 #include "male_physical.h"
 #include "message.h"
-#include "platform.h"
 #include "results_line.h"
 
 namespace {
@@ -81,21 +80,20 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
   const std::int32_t student = keep.student;
   Saved_student* const kept = keep.kept;
   const std::int32_t count = roster.count();
+  // Whether a refusal also says how to start again.
+  enum class Advice { kNone, kStartAgain };
   auto refuse = [&](std::int64_t line, const std::string& why,
-                    bool advice = false) {
+                    Advice advice = Advice::kNone) {
     std::string reason =
         "line " + std::to_string(line) + ": " + why + "; nothing was changed";
-    if (advice && !option.empty()) {
+    if (advice == Advice::kStartAgain && !option.empty()) {
       reason += "; to start again, run without " + std::string(option) +
                 " (the current " + kResultsFile + " is kept as " +
                 kPreviousResultsFile + ")";
     }
     return Stop{kExitDataError, kResultsFile, reason};
   };
-  platform::Error error;
-  if (!file.rewind(&error)) {
-    return Stop{kExitNoInput, kResultsFile, platform::error_text(error)};
-  }
+  if (Step stop = file.read_from_start()) return stop;
   Results_file::Saved_line line;
   std::int64_t line_number = 0;
   while (file.read_line(&line) && line.complete) {
@@ -126,7 +124,7 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
       if (std::string_view(line.head).substr(0, columns.size()) != columns) {
         return refuse(line_number,
                       field_difference(line.head, record, next, fixed),
-                      /*advice=*/true);
+                      Advice::kStartAgain);
       }
       if (next == student && kept != nullptr) {
         kept->line = line;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "exit_status.h"
-#include "platform.h"
+#include "stop.h"
 #include "text_encoding.h"
 
 bool ask_student(Console& console, const Studrec& record, Male_physical& male,
@@ -30,9 +30,12 @@ void write_student(std::ostream& out, const Studrec& record,
 }
 
 Stop answers_ended(const Console& console) {
-  std::string why = console.in.error().failed()
-                        ? std::string("the answers cannot be read (") +
-                              platform::error_text(console.in.error()) + ")"
-                        : std::string("the answers ended");
-  return Stop{kExitIncomplete, "", why, Stop::Said::kWithProgress};
+  if (!console.in.error().failed()) {
+    return Stop{kExitIncomplete, "", "the answers ended",
+                Stop::Said::kWithProgress};
+  }
+  Stop stop = stop_for(kExitIncomplete, "", console.in.error(), ")",
+                       Stop::Said::kWithProgress);
+  stop.reason.insert(0, "the answers cannot be read (");
+  return stop;
 }

@@ -9,7 +9,6 @@
 #include "file_names.h"
 #include "male_physical.h"
 #include "message.h"
-#include "platform.h"
 #include "progress.h"
 #include "redo.h"
 #include "results_file.h"
@@ -39,11 +38,11 @@ class Sync_before_waiting {
   Text_input& in_;
 };
 
-// What a run writes afresh goes on from: nobody saved, the platform's line
+// What a run writes afresh goes on from: nobody saved, the system's line
 // end.
 Saved_results nothing_saved() {
   Saved_results saved;
-  saved.line_end = std::string(platform::native_line_end());
+  saved.line_end = std::string(platform_traits().line_end);
   return saved;
 }
 
@@ -69,8 +68,7 @@ void say_where_results_are(Console& console, const Results_file& results,
   // A line of its own, even after an answer typed ahead on the line before
   // (at a terminal the echo of an Enter leaves an empty line then).
   if (!console.typed) return;
-  console.out.flush();
-  if (platform::standard_output_line_open()) console.out << '\n';
+  console.new_line_if_prompt_open(console.out);
   console.out << counted(count, "student") << " saved in " << kResultsFile;
   if (progress.previous_kept()) {
     console.out << "; the results it held before are in "
@@ -83,8 +81,9 @@ void say_where_results_are(Console& console, const Results_file& results,
   console.out << "." << std::endl;
 }
 
-Step run(Console& console, Run_start start, std::int32_t redo_student,
-         Progress& progress) {
+Step run(Console& console, const Run_request& request, Progress& progress) {
+  using Kind = Run_request::Kind;
+  const std::int32_t redo_student = request.student;
   Roster roster;
   Results_file results(progress);
   Studrec roster_record;
@@ -103,11 +102,11 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   }
   const std::int32_t count = roster.count();
   progress.set_count(count);
-  if (start == Run_start::kRedo) progress.set_redo(redo_student);
+  if (request.kind == Kind::kOneAgain) progress.set_redo(redo_student);
   platform::Interrupt_guard interrupts(&Progress::on_interrupt, &progress);
 
   if (Step stop = results.open(roster.descriptor(),
-                               start == Run_start::kRedo
+                               request.kind == Kind::kOneAgain
                                    ? Results_file::When_missing::kRefuse
                                    : Results_file::When_missing::kCreate)) {
     return stop;
@@ -115,13 +114,16 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   if (findings.likely_count > 0 && !go_on_with_roster(console, findings)) {
     return answers_ended(console);
   }
-  if (start == Run_start::kRedo) {
+  if (request.kind == Kind::kOneAgain) {
     return redo_student_line(
         {console, roster, results, roster_record, male, female}, redo_student);
   }
 
+  // What the run does: as asked, or, when the operator chooses to go on
+  // with an unfinished run, the rest after the saved students.
+  Kind kind = request.kind;
   Saved_results saved = nothing_saved();
-  if (start == Run_start::kFirstStudent && console.typed) {
+  if (kind == Kind::kAllStudents && console.typed) {
     bool unfinished = false;
     if (Step stop = unfinished_run(results, roster, roster_record, &saved,
                                    &unfinished)) {
@@ -130,7 +132,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
     if (unfinished) {
       switch (ask_to_go_on(console, saved.students, count)) {
         case Restart::kGoOn:
-          start = Run_start::kResume;
+          kind = Kind::kRestAfterSaved;
           break;
         case Restart::kStartAgain:
           saved = nothing_saved();
@@ -140,7 +142,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
           return answers_ended(console);
       }
     }
-  } else if (start == Run_start::kResume && results.size_at_open() > 0) {
+  } else if (kind == Kind::kRestAfterSaved && results.size_at_open() > 0) {
     if (Step stop = check_saved_results(results, roster, roster_record,
                                         "--resume", &saved)) {
       return stop;
@@ -152,7 +154,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
       return std::nullopt;
     }
   }
-  if (start == Run_start::kFirstStudent) {
+  if (kind == Kind::kAllStudents) {
     if (Step stop = results.keep_previous()) return stop;
   }
 
@@ -190,11 +192,11 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
 
 }  // namespace
 
-int update_run(Console& console, Run_start start, std::int32_t redo_student) {
+int update_run(Console& console, const Run_request& request) {
   Progress progress;
   Run_messages messages(console, progress);
   console.out << "after decclaration\\ " << std::endl;
-  if (Step stop = run(console, start, redo_student, progress)) {
+  if (Step stop = run(console, request, progress)) {
     return messages.say(*stop);
   }
   console.out.flush();

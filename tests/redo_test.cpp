@@ -22,7 +22,7 @@ using memory::Files;
 // Asks student `student` again on the test platform as it stands.
 Memory_outcome redo_now(std::int32_t student) {
   return run_at_console([student](Console& console) {
-    return update_run(console, Run_start::kRedo, student);
+    return update_run(console, Run_request::one_again(student));
   });
 }
 

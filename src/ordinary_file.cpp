@@ -1,0 +1,13 @@
+#include "ordinary_file.h"
+
+#include "platform.h"
+
+bool is_readable_ordinary_file(const std::string& path) {
+  platform::Error error;
+  int fd = platform::open_for_reading(path.c_str(), &error);
+  if (fd < 0) return false;
+  platform::File_info info;
+  bool regular = platform::file_info(fd, &info, &error) && info.regular;
+  (void)platform::close(fd, &error);
+  return regular;
+}
