@@ -10,7 +10,7 @@
 #include "male_physical.h"
 #include "message.h"
 #include "platform.h"
-#include "progress.h"
+#include "interrupt_ledger.h"
 #include "redo.h"
 #include "results_file.h"
 #include "roster.h"
@@ -65,7 +65,7 @@ Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
 // At the end of a run at a terminal: how many are saved and where the
 // results that the file held before went.
 void say_where_results_are(Console& console, const Results_file& results,
-                           const Progress& progress, std::int32_t count) {
+                           const Interrupt_ledger& progress, std::int32_t count) {
   // A line of its own, even after an answer typed ahead on the line before
   // (at a terminal the echo of an Enter leaves an empty line then).
   if (!console.typed) return;
@@ -84,7 +84,7 @@ void say_where_results_are(Console& console, const Results_file& results,
 }
 
 Step run(Console& console, Run_start start, std::int32_t redo_student,
-         Progress& progress) {
+         Interrupt_ledger& progress) {
   Roster roster;
   Results_file results(progress);
   Studrec roster_record;
@@ -104,7 +104,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
   const std::int32_t count = roster.count();
   progress.set_count(count);
   if (start == Run_start::kRedo) progress.set_redo(redo_student);
-  platform::Interrupt_guard interrupts(&Progress::on_interrupt, &progress);
+  Interrupt_ledger::Guard interrupts(progress);
 
   if (Step stop = results.open(roster.descriptor(),
                                start == Run_start::kRedo
@@ -191,7 +191,7 @@ Step run(Console& console, Run_start start, std::int32_t redo_student,
 }  // namespace
 
 int update_run(Console& console, Run_start start, std::int32_t redo_student) {
-  Progress progress;
+  Interrupt_ledger progress;
   Run_messages messages(console, progress);
   console.out << "after decclaration\\ " << std::endl;
   if (Step stop = run(console, start, redo_student, progress)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interrupt_ledger.h"
 #include "platform.h"
 #include "program_runner.h"
 
@@ -20,7 +21,8 @@ std::ptrdiff_t files_in(const std::string& directory) {
 
 bool save(const std::string& path, const std::string& bytes, unsigned mode,
           platform::Error* error) {
-  New_file file;
+  Interrupt_ledger ledger;
+  New_file file(ledger);
   return file.create(path, mode, error) && file.write(bytes, error) &&
          file.commit(error);
 }
@@ -82,7 +84,8 @@ TEST(NewFile, AbandonedLeavesTheOldFileAndNoTemporary) {
   scratch.write("work/copy", "old");
   platform::Error error;
   {
-    New_file file;
+    Interrupt_ledger ledger;
+    New_file file(ledger);
     ASSERT_TRUE(file.create(scratch.in_work("copy"), 0600, &error));
     ASSERT_TRUE(file.write("new", &error));
   }

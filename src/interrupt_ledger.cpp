@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "interrupt_ledger.h"
 
 #include <charconv>
 
@@ -37,7 +37,29 @@ class Bounded_text {
 
 }  // namespace
 
-void Progress::set_saved(std::int32_t students, std::int64_t length) {
+void Interrupt_ledger::set_count(std::int32_t count) {
+  count_ = count;
+  story_ = Story::kResults;
+}
+
+void Interrupt_ledger::follow_file(const char* name) {
+  file_ = name;
+  story_ = Story::kFile;
+}
+
+int Interrupt_ledger::name_temporary(const char* path) {
+  for (int slot = 0; slot < kTemporaries; ++slot) {
+    const char* empty = nullptr;
+    if (temporaries_[slot].compare_exchange_strong(empty, path)) return slot;
+  }
+  return -1;
+}
+
+void Interrupt_ledger::forget_temporary(int slot) {
+  if (slot >= 0 && slot < kTemporaries) temporaries_[slot] = nullptr;
+}
+
+void Interrupt_ledger::set_saved(std::int32_t students, std::int64_t length) {
   const std::uint32_t next = sequence_ + 1;
   Saved& slot = saved_[next % 2];
   slot.students = students;
@@ -45,7 +67,7 @@ void Progress::set_saved(std::int32_t students, std::int64_t length) {
   sequence_ = next;
 }
 
-std::int32_t Progress::saved() const {
+std::int32_t Interrupt_ledger::saved() const {
   std::int32_t students = 0;
   std::int64_t length = 0;
   // The slot read is written again only once the number has moved on, so a
@@ -63,18 +85,18 @@ std::int32_t Progress::saved() const {
   return students;
 }
 
-std::size_t Progress::write_progress(char* out, std::size_t capacity) const {
+std::size_t Interrupt_ledger::write_progress(char* out, std::size_t capacity) const {
   return write_progress(out, capacity, saved());
 }
 
-std::size_t Progress::write_progress(char* out, std::size_t capacity,
+std::size_t Interrupt_ledger::write_progress(char* out, std::size_t capacity,
                                      std::int64_t saved) const {
   Bounded_text line(out, capacity);
   if (std::int64_t redo = redo_; redo > 0) {
-    line << (redone_ ? "after student " : "before student ") << redo << " of "
+    line << (replaced_ ? "after student " : "before student ") << redo << " of "
          << static_cast<std::int64_t>(count_) << " was asked again; "
          << kResultsFile
-         << (redone_ ? " holds the new results" : " was not changed");
+         << (replaced_ ? " holds the new results" : " was not changed");
     return line.size();
   }
   if (!started_) {
@@ -94,7 +116,7 @@ std::size_t Progress::write_progress(char* out, std::size_t capacity,
   return line.size();
 }
 
-std::size_t Progress::write_saved(char* out, std::size_t capacity) const {
+std::size_t Interrupt_ledger::write_saved(char* out, std::size_t capacity) const {
   std::int64_t saved = this->saved();
   Bounded_text line(out, capacity);
   if (saved == 0) return 0;
@@ -103,48 +125,70 @@ std::size_t Progress::write_saved(char* out, std::size_t capacity) const {
   return line.size();
 }
 
-std::size_t Progress::write_notes(char* out, std::size_t capacity,
-                                  bool resumable) const {
-  return write_notes(out, capacity, resumable, saved());
+std::size_t Interrupt_ledger::write_notes(char* out, std::size_t capacity,
+                                  Stop_kind kind) const {
+  return write_notes(out, capacity, kind, saved());
 }
 
-std::size_t Progress::write_notes(char* out, std::size_t capacity,
-                                  bool resumable, std::int64_t saved) const {
+std::size_t Interrupt_ledger::write_notes(char* out, std::size_t capacity,
+                                  Stop_kind kind, std::int64_t saved) const {
   Bounded_text line(out, capacity);
   if (previous_kept_) {
     line << "; the previous results are in " << kPreviousResultsFile;
   }
-  if (resumable && redo_ == 0 && started_ && saved > 0) {
+  if (kind == Stop_kind::kResumable && redo_ == 0 && started_ && saved > 0) {
     line << "; " << go_on_advice() << " to go on from student " << saved + 1;
   }
   return line.size();
 }
 
-std::size_t Progress::write_interrupt_line(char* out, std::size_t capacity,
-                                           const char* what,
-                                           bool line_open) const {
+std::size_t Interrupt_ledger::write_interrupt_line(char* out,
+                                                   std::size_t capacity,
+                                                   const char* what,
+                                                   bool line_open) const {
   const std::string_view line_end = platform::native_line_end();
   Bounded_text line(out, capacity);
   if (line_open) line << line_end;
-  line << kMessagePrefix << what << " ";
+  line << kMessagePrefix << what;
   std::size_t size = line.size();
-  // Counted once: on Windows the program goes on while this is written.
-  const std::int64_t saved = this->saved();
-  size += write_progress(out + size, capacity - size, saved);
-  size += write_notes(out + size, capacity - size, /*resumable=*/true, saved);
+  switch (story_.load()) {
+    case Story::kResults: {
+      line << " ";
+      size = line.size();
+      // Counted once: on Windows the program goes on while this is written.
+      const std::int64_t saved = this->saved();
+      size += write_progress(out + size, capacity - size, saved);
+      size += write_notes(out + size, capacity - size, Stop_kind::kResumable,
+                          saved);
+      break;
+    }
+    case Story::kFile: {
+      const char* file = file_;
+      line << "; " << (file != nullptr ? file : "")
+           << (replaced_        ? " was written"
+               : file_existed_ ? " was not changed"
+                               : " was not written");
+      size = line.size();
+      break;
+    }
+    case Story::kNothing:
+      line << "; nothing was changed";
+      size = line.size();
+      break;
+  }
   Bounded_text end(out + size, capacity - size);
   end << line_end;
   return size + end.size();
 }
 
-std::size_t Progress::on_interrupt(void* progress, char* out,
-                                   std::size_t capacity, const char* what,
-                                   bool line_open) {
-  const auto& self = *static_cast<const Progress*>(progress);
+std::size_t Interrupt_ledger::on_interrupt(void* ledger, char* out,
+                                           std::size_t capacity,
+                                           const char* what, bool line_open) {
+  const auto& self = *static_cast<const Interrupt_ledger*>(ledger);
   platform::Error ignored;
   if (int fd = self.results_fd_; fd >= 0) (void)platform::sync(fd, &ignored);
-  if (const char* temporary = self.temporary_) {
-    platform::remove_file(temporary);
+  for (const auto& slot : self.temporaries_) {
+    if (const char* temporary = slot) platform::remove_file(temporary);
   }
   return self.write_interrupt_line(out, capacity, what, line_open);
 }
