@@ -12,6 +12,7 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "stop.h"
 
 namespace {
 
@@ -208,10 +209,13 @@ int export_results(Console& console, const std::string& path) {
   Interrupt_ledger ledger;
   ledger.follow_file(path.c_str());
   Interrupt_ledger::Guard interrupts(ledger);
-  auto fail = [&](int status, const std::string& reason) {
+  auto say = [&](const Stop& stop) {
     console.out.flush();
-    report(console.err, path, reason);
-    return status;
+    report(console.err, stop.file, stop.reason);
+    return stop.status;
+  };
+  auto fail = [&](int status, const std::string& reason) {
+    return say(Stop{status, path, reason});
   };
 
   Results_table table;
@@ -235,12 +239,12 @@ int export_results(Console& console, const std::string& path) {
                   "another run of fitness_update is writing it; nothing was "
                   "changed");
     }
-    return fail(kExitCannotCreate, std::string(platform::error_text(error)) +
-                                       "; nothing was changed");
+    return say(
+        stop_for(kExitCannotCreate, path, error, "; nothing was changed"));
   }
   auto write_failed = [&]() {
-    return fail(kExitIoError, std::string(platform::error_text(error)) + "; " +
-                                  path + " was not changed");
+    return say(
+        stop_for(kExitIoError, path, error, "; " + path + " was not changed"));
   };
   std::string pending(kByteOrderMark);
   pending += csv_header(format);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "memory_run.h"
 #include "platform.h"
 #include "platform_memory.h"
 
@@ -473,6 +474,31 @@ TEST(InterruptLedger, OnInterruptRemovesTheNamedTemporaries) {
   EXPECT_EQ(line, "fitness_update: hung up; store.dat was not changed\n");
   EXPECT_EQ(memory::files(), (memory::Files{{"store.dat", "1\n"},
                                             {"stud_rec.dat.new", "forgotten"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// --check writes nothing: interrupted after any call, it says so, and the
+// folder is as it was.
+TEST(InterruptLedger, ACheckInterruptedSaysNothingWasChanged) {
+  const memory::Files files = {
+      {"store.dat", "2\nAlice Tan                F1.6  15\n"
+                    "Bob Lim                  M12.507 \n"},
+      {"stud_rec.dat", "2\n"}};
+  (void)run_in_memory(files, {}, {"--check"});
+  const std::int64_t total = memory::calls();
+  ASSERT_GT(total, 0);
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("interrupt after call " + std::to_string(call));
+    memory::reset(files, {});
+    memory::interrupt_after(call);
+    (void)run_now({"--check"});
+    EXPECT_EQ(memory::interrupt_line(),
+              "fitness_update: interrupted; nothing was changed\n");
+    EXPECT_EQ(memory::files(), files);
+  }
 }
 
 }  // namespace
