@@ -85,12 +85,13 @@ std::int32_t Interrupt_ledger::saved() const {
   return students;
 }
 
-std::size_t Interrupt_ledger::write_progress(char* out, std::size_t capacity) const {
+std::size_t Interrupt_ledger::write_progress(char* out,
+                                             std::size_t capacity) const {
   return write_progress(out, capacity, saved());
 }
 
 std::size_t Interrupt_ledger::write_progress(char* out, std::size_t capacity,
-                                     std::int64_t saved) const {
+                                             std::int64_t saved) const {
   Bounded_text line(out, capacity);
   if (std::int64_t redo = redo_; redo > 0) {
     line << (replaced_ ? "after student " : "before student ") << redo << " of "
@@ -116,7 +117,8 @@ std::size_t Interrupt_ledger::write_progress(char* out, std::size_t capacity,
   return line.size();
 }
 
-std::size_t Interrupt_ledger::write_saved(char* out, std::size_t capacity) const {
+std::size_t Interrupt_ledger::write_saved(char* out,
+                                          std::size_t capacity) const {
   std::int64_t saved = this->saved();
   Bounded_text line(out, capacity);
   if (saved == 0) return 0;
@@ -126,12 +128,13 @@ std::size_t Interrupt_ledger::write_saved(char* out, std::size_t capacity) const
 }
 
 std::size_t Interrupt_ledger::write_notes(char* out, std::size_t capacity,
-                                  Stop_kind kind) const {
+                                          Stop_kind kind) const {
   return write_notes(out, capacity, kind, saved());
 }
 
 std::size_t Interrupt_ledger::write_notes(char* out, std::size_t capacity,
-                                  Stop_kind kind, std::int64_t saved) const {
+                                          Stop_kind kind,
+                                          std::int64_t saved) const {
   Bounded_text line(out, capacity);
   if (previous_kept_) {
     line << "; the previous results are in " << kPreviousResultsFile;
@@ -165,7 +168,7 @@ std::size_t Interrupt_ledger::write_interrupt_line(char* out,
     case Story::kFile: {
       const char* file = file_;
       line << "; " << (file != nullptr ? file : "")
-           << (replaced_        ? " was written"
+           << (replaced_       ? " was written"
                : file_existed_ ? " was not changed"
                                : " was not written");
       size = line.size();

@@ -94,9 +94,8 @@ class Interrupt_ledger {
   // The interrupt callback (see platform::Interrupt_guard) for the ledger
   // `ledger`: syncs the results file, removes the temporaries and writes
   // the interrupt line.
-  static std::size_t on_interrupt(void* ledger, char* out,
-                                  std::size_t capacity, const char* what,
-                                  bool line_open);
+  static std::size_t on_interrupt(void* ledger, char* out, std::size_t capacity,
+                                  const char* what, bool line_open);
 
   // While it lives, an interrupt writes the line of `ledger` (declared
   // before the guard) and ends the program.

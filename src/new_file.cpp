@@ -70,12 +70,10 @@ std::vector<Own_file> own_files() {
       own.push_back({std::move(name), Kind::kKeptCopy});
     }
   }
-  const std::string beside[] = {kPreviousResultsFile,
-                                platform::link_target(kResultsFile),
-                                kPreviousRosterFile,
-                                platform::link_target(kRosterFile),
-                                kResultsFile,
-                                kRosterFile};
+  const std::string beside[] = {
+      kPreviousResultsFile, platform::link_target(kResultsFile),
+      kPreviousRosterFile,  platform::link_target(kRosterFile),
+      kResultsFile,         kRosterFile};
   for (const std::string& file : beside) {
     std::string temporary = New_file::temporary_for(file);
     if (std::none_of(own.begin(), own.end(), [&](const Own_file& other) {

@@ -34,9 +34,9 @@ class Results_file {
   // roster (open as `roster_fd`), or, through a link, a kept copy or a
   // temporary of the program's own (see own_files()) (73), and one that
   // another run holds (75). Once the lock is taken, removes the leftover
-  // temporaries of a killed run of any mode. Memory stays flat whatever its size. With kRefuse, a
-  // missing file is not created (66), and missing() then tells it apart from
-  // one that cannot be read.
+  // temporaries of a killed run of any mode. Memory stays flat whatever its
+  // size. With kRefuse, a missing file is not created (66), and missing() then
+  // tells it apart from one that cannot be read.
   enum class When_missing { kCreate, kRefuse };
   [[nodiscard]] Step open(int roster_fd,
                           When_missing when_missing = When_missing::kCreate);

@@ -7,10 +7,10 @@
 #include "exit_status.h"
 #include "female_physical.h"
 #include "file_names.h"
+#include "interrupt_ledger.h"
 #include "male_physical.h"
 #include "message.h"
 #include "platform.h"
-#include "interrupt_ledger.h"
 #include "redo.h"
 #include "results_file.h"
 #include "roster.h"
@@ -65,7 +65,8 @@ Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
 // At the end of a run at a terminal: how many are saved and where the
 // results that the file held before went.
 void say_where_results_are(Console& console, const Results_file& results,
-                           const Interrupt_ledger& progress, std::int32_t count) {
+                           const Interrupt_ledger& progress,
+                           std::int32_t count) {
   // A line of its own, even after an answer typed ahead on the line before
   // (at a terminal the echo of an Enter leaves an empty line then).
   if (!console.typed) return;

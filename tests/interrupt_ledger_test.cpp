@@ -366,8 +366,9 @@ TEST(InterruptLedger, OnInterrupt) {
   progress.name_temporary(temporary.c_str());
   std::string line = written(
       [&](char* out, std::size_t capacity) {
-        return Interrupt_ledger::on_interrupt(&progress, out, capacity, "terminated",
-                                      /*line_open=*/false);
+        return Interrupt_ledger::on_interrupt(&progress, out, capacity,
+                                              "terminated",
+                                              /*line_open=*/false);
       },
       1024);
   EXPECT_EQ(line,
@@ -396,8 +397,8 @@ TEST(InterruptLedger, BeforeTheFileChanges) {
   EXPECT_EQ(std::string(text, progress.write_progress(text, sizeof text)),
             "before any student was asked; stud_rec.dat was not changed");
   EXPECT_EQ(std::string(text, progress.write_notes(
-                                 text, sizeof text,
-                                 Interrupt_ledger::Stop_kind::kResumable)),
+                                  text, sizeof text,
+                                  Interrupt_ledger::Stop_kind::kResumable)),
             "");
 }
 
@@ -424,10 +425,10 @@ TEST(InterruptLedger, InterruptLineOfAFileOrOfNothing) {
        "fitness_update: interrupted; store.dat was not written\n"},
       {"the new roster in place", "store.dat", false, true, false,
        "fitness_update: interrupted; store.dat was written\n"},
-      {"the new roster in place where there was none", "store.dat", true,
-       true, false, "fitness_update: interrupted; store.dat was written\n"},
-      {"an export before its file is in place", "class.csv", false, false,
-       true, "\nfitness_update: interrupted; class.csv was not changed\n"},
+      {"the new roster in place where there was none", "store.dat", true, true,
+       false, "fitness_update: interrupted; store.dat was written\n"},
+      {"an export before its file is in place", "class.csv", false, false, true,
+       "\nfitness_update: interrupted; class.csv was not changed\n"},
       {"an export in place", "class.csv", false, true, false,
        "fitness_update: interrupted; class.csv was written\n"},
       {"nothing followed", nullptr, false, false, false,
@@ -467,13 +468,14 @@ TEST(InterruptLedger, OnInterruptRemovesTheNamedTemporaries) {
   ledger.forget_temporary(-1);
   std::string line = written(
       [&](char* out, std::size_t capacity) {
-        return Interrupt_ledger::on_interrupt(&ledger, out, capacity,
-                                              "hung up", /*line_open=*/false);
+        return Interrupt_ledger::on_interrupt(&ledger, out, capacity, "hung up",
+                                              /*line_open=*/false);
       },
       256);
   EXPECT_EQ(line, "fitness_update: hung up; store.dat was not changed\n");
-  EXPECT_EQ(memory::files(), (memory::Files{{"store.dat", "1\n"},
-                                            {"stud_rec.dat.new", "forgotten"}}));
+  EXPECT_EQ(
+      memory::files(),
+      (memory::Files{{"store.dat", "1\n"}, {"stud_rec.dat.new", "forgotten"}}));
 }
 
 }  // namespace
@@ -483,10 +485,10 @@ namespace {
 // --check writes nothing: interrupted after any call, it says so, and the
 // folder is as it was.
 TEST(InterruptLedger, ACheckInterruptedSaysNothingWasChanged) {
-  const memory::Files files = {
-      {"store.dat", "2\nAlice Tan                F1.6  15\n"
-                    "Bob Lim                  M12.507 \n"},
-      {"stud_rec.dat", "2\n"}};
+  const memory::Files files = {{"store.dat",
+                                "2\nAlice Tan                F1.6  15\n"
+                                "Bob Lim                  M12.507 \n"},
+                               {"stud_rec.dat", "2\n"}};
   (void)run_in_memory(files, {}, {"--check"});
   const std::int64_t total = memory::calls();
   ASSERT_GT(total, 0);

@@ -207,8 +207,8 @@ TEST(NewFile, KeepCopyCopiesTheWholeFile) {
   Scratch scratch;
   scratch.write("work/original", "all of it\n");
   platform::Error error;
-  int fd = platform::open_for_reading(scratch.in_work("original").c_str(),
-                                      &error);
+  int fd =
+      platform::open_for_reading(scratch.in_work("original").c_str(), &error);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(platform::seek(fd, 4, &error));
   Interrupt_ledger ledger;

@@ -57,7 +57,8 @@ Outcome write_steps(std::size_t students) {
     stop = create_roster(roster, "store.dat", 0644, /*roster_existed=*/true);
     if (!stop && !csv.start(&error)) ADD_FAILURE() << "the CSV's first pass";
     if (!stop) stop = keep_previous_roster(roster_fd, 0644, ledger);
-    if (!stop) stop = write_roster({csv, csv_path}, roster, students, roster_fd);
+    if (!stop)
+      stop = write_roster({csv, csv_path}, roster, students, roster_fd);
   }
   if (stop) {
     outcome.stop =
@@ -200,7 +201,8 @@ TEST(RosterWriter, TheStepsWriteTheRosterAndKeepTheOld) {
   memory::reset({{"store.dat", kOld}}, {});
   Outcome outcome = write_steps(2);
   EXPECT_EQ(outcome.stop, "");
-  EXPECT_EQ(memory::files(), (Files{{"store.dat", kNew}, {"store.dat~", kOld}}));
+  EXPECT_EQ(memory::files(),
+            (Files{{"store.dat", kNew}, {"store.dat~", kOld}}));
   EXPECT_EQ(memory::durable_files(), memory::files());
   EXPECT_EQ(outcome.interrupt_line,
             "fitness_update: interrupted; store.dat was written\n");
@@ -211,8 +213,8 @@ TEST(RosterWriter, TheStepsWriteTheRosterAndKeepTheOld) {
 // written".
 TEST(RosterWriter, NoRosterBefore) {
   memory::reset({}, {});
-  memory::add_fault(Fault(Call_name::kCreateExclusive, "store.dat.new", 1,
-                          EROFS));
+  memory::add_fault(
+      Fault(Call_name::kCreateExclusive, "store.dat.new", 1, EROFS));
   Interrupt_ledger ledger;
   ledger.follow_file("store.dat");
   ledger.set_file_missing();
