@@ -238,6 +238,7 @@ TEST(NewFile, OwnFiles) {
   std::vector<Own_file> own = own_files();
   fs::current_path(home);
   std::vector<std::string> listed;
+  listed.reserve(own.size());
   for (const Own_file& file : own) {
     listed.push_back(own_file_words(file.kind) + file.name);
   }
