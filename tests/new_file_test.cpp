@@ -158,9 +158,11 @@ TEST(NewFile, NamesItsTemporaryToTheLedgerWhileItExists) {
   New_file file(ledger);
   ASSERT_TRUE(file.create(path, 0600, &error));
   ASSERT_TRUE(scratch.exists("work/copy.fitness_update.new"));
+#ifndef _WIN32  // Windows removes no file that is open
   (void)interrupt_line(ledger);
   EXPECT_FALSE(scratch.exists("work/copy.fitness_update.new"))
       << "the interrupt left the temporary";
+#endif
 
   ASSERT_TRUE(file.create(path, 0600, &error));
   ASSERT_TRUE(file.write("bytes", &error));
