@@ -1,7 +1,6 @@
 #include "export_csv.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,8 +9,10 @@
 #include "exit_status.h"
 #include "field_conversion.h"
 #include "file_names.h"
+#include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "stop.h"
 
 namespace {
 
@@ -110,77 +111,26 @@ class Record {
   std::string bytes_;
 };
 
-// What an interrupt finds: the temporary being written, and whether the new
-// file is in place.
-struct Interrupt_state {
-  std::atomic<const char*> temporary{nullptr};
-  std::atomic<const char*> path{nullptr};
-  std::atomic<bool> written{false};
-};
-
-std::size_t interrupt_line(void* context, char* out, std::size_t capacity,
-                           const char* what, bool line_open) {
-  const auto* state = static_cast<const Interrupt_state*>(context);
-  if (const char* temporary = state->temporary.load()) {
-    platform::remove_file(temporary);
-  }
-  const char* path = state->path.load();
-  const std::string_view line_end = platform::native_line_end();
-  const std::string_view parts[] = {
-      line_open ? line_end : std::string_view(),
-      kMessagePrefix,
-      what,
-      "; ",
-      path != nullptr ? path : "",
-      state->written.load() ? " was written" : " was not changed",
-      line_end};
-  std::size_t size = 0;
-  for (std::string_view part : parts) {
-    std::size_t n = std::min(part.size(), capacity - size);
-    std::copy_n(part.data(), n, out + size);
-    size += n;
-  }
-  return size;
-}
-
 // The file name of `path` when it names a file in the current folder, ""
 // otherwise.
 std::string_view name_here(std::string_view path) {
-  while (path.substr(0, 2) == "./" ||
-         (platform::kWindows && path.substr(0, 2) == ".\\")) {
+  constexpr std::string_view kSeparators = platform::kFolderSeparators;
+  // "./name", and on Windows ".\\name" too.
+  while (path.size() >= 2 && path[0] == '.' && path[1] != ':' &&
+         kSeparators.find(path[1]) != std::string_view::npos) {
     path.remove_prefix(2);
   }
-  bool folder = path.find('/') != std::string_view::npos ||
-                (platform::kWindows &&
-                 path.find_first_of("\\:") != std::string_view::npos);
+  bool folder = path.find_first_of(kSeparators) != std::string_view::npos;
   return folder ? std::string_view() : path;
 }
 
 // Why `path` may not be the export's target, "" when it may; *mode becomes
 // the permission bits of the file there.
 std::string refusal(const std::string& path, unsigned* mode) {
-  struct Own {
-    std::string name;
-    const char* what;
-  };
-  std::vector<Own> own = {{kRosterFile, "the roster "},
-                          {kResultsFile, "the results file "},
-                          {kPreviousResultsFile, "the kept copy "},
-                          {kPreviousRosterFile, "the kept copy "}};
-  for (const char* file :
-       {kRosterFile, kResultsFile, kPreviousResultsFile, kPreviousRosterFile}) {
-    own.push_back({New_file::temporary_for(file), "the temporary "});
-  }
-  std::vector<std::string> numbered;
-  platform::Error error;
-  if (New_file::numbered_names(kResultsFile, &numbered, &error)) {
-    for (std::string& name : numbered) {
-      own.push_back({std::move(name), "the kept copy "});
-    }
-  }
-  for (const Own& file : own) {
+  const std::vector<Own_file> own = own_files();
+  for (const Own_file& file : own) {
     if (platform::same_file_name(name_here(path), file.name)) {
-      return "is " + std::string(file.what) + file.name +
+      return "is " + std::string(own_file_words(file.kind)) + file.name +
              " itself; nothing was changed";
     }
   }
@@ -190,6 +140,7 @@ std::string refusal(const std::string& path, unsigned* mode) {
     return "is named as a kept copy of " + std::string(kResultsFile) +
            "; nothing was changed";
   }
+  platform::Error error;
   int fd = platform::open_for_reading(path.c_str(), &error);
   if (fd < 0) return "";
   std::string why;
@@ -199,11 +150,11 @@ std::string refusal(const std::string& path, unsigned* mode) {
   } else if (info.mode != 0) {
     *mode = info.mode;
   }
-  for (const Own& file : own) {
+  for (const Own_file& file : own) {
     int other = platform::open_for_reading(file.name.c_str(), &error);
     if (other < 0) continue;
     if (why.empty() && platform::same_file(fd, other)) {
-      why = "is " + std::string(file.what) + file.name +
+      why = "is " + std::string(own_file_words(file.kind)) + file.name +
             " itself; nothing was changed";
     }
     (void)platform::close(other, &error);
@@ -255,13 +206,16 @@ std::string csv_record(const Table_row& row,
 }
 
 int export_results(Console& console, const std::string& path) {
-  Interrupt_state interrupt;
-  interrupt.path = path.c_str();
-  platform::Interrupt_guard interrupts(interrupt_line, &interrupt);
-  auto fail = [&](int status, const std::string& reason) {
+  Interrupt_ledger ledger;
+  ledger.follow_file(path.c_str());
+  Interrupt_ledger::Guard interrupts(ledger);
+  auto say = [&](const Stop& stop) {
     console.out.flush();
-    report(console.err, path, reason);
-    return status;
+    report(console.err, stop.file, stop.reason);
+    return stop.status;
+  };
+  auto fail = [&](int status, const std::string& reason) {
+    return say(Stop{status, path, reason});
   };
 
   Results_table table;
@@ -277,23 +231,20 @@ int export_results(Console& console, const std::string& path) {
   }
 
   const platform::Spreadsheet_format format = platform::spreadsheet_format();
-  const std::string temporary = New_file::temporary_for(path);
-  interrupt.temporary = temporary.c_str();
-  New_file file;
+  New_file file(ledger);
   platform::Error error;
   if (!file.create(path, mode, &error)) {
-    interrupt.temporary = nullptr;
     if (file.busy()) {
       return fail(kExitInUse,
                   "another run of fitness_update is writing it; nothing was "
                   "changed");
     }
-    return fail(kExitCannotCreate, std::string(platform::error_text(error)) +
-                                       "; nothing was changed");
+    return say(
+        stop_for(kExitCannotCreate, path, error, "; nothing was changed"));
   }
   auto write_failed = [&]() {
-    return fail(kExitIoError, std::string(platform::error_text(error)) + "; " +
-                                  path + " was not changed");
+    return say(
+        stop_for(kExitIoError, path, error, "; " + path + " was not changed"));
   };
   std::string pending(kByteOrderMark);
   pending += csv_header(format);
@@ -314,15 +265,7 @@ int export_results(Console& console, const std::string& path) {
     }
   }
   if (!file.write(pending, &error)) return write_failed();
-  bool committed = false;
-  {
-    // No interrupt between the new file taking the name and the note of it.
-    platform::Interrupts_held held;
-    committed = file.commit(&error);
-    interrupt.temporary = nullptr;
-    if (committed) interrupt.written = true;
-  }
-  if (!committed) {
+  if (!file.commit_replacing(&error)) {
     if (platform::held_open_elsewhere(path.c_str())) {
       return fail(kExitInUse, in_use_elsewhere());
     }

@@ -57,8 +57,54 @@ bool New_file::held_elsewhere_or_removed(const std::string& temporary) {
   return held;
 }
 
-void New_file::remove_leftover(const std::string& path) {
-  (void)held_elsewhere_or_removed(temporary_for(path));
+std::vector<Own_file> own_files() {
+  using Kind = Own_file::Kind;
+  std::vector<Own_file> own = {{kRosterFile, Kind::kRoster},
+                               {kResultsFile, Kind::kResults},
+                               {kPreviousResultsFile, Kind::kKeptCopy},
+                               {kPreviousRosterFile, Kind::kKeptCopy}};
+  std::vector<std::string> numbered;
+  platform::Error error;
+  if (New_file::numbered_names(kResultsFile, &numbered, &error)) {
+    for (std::string& name : numbered) {
+      own.push_back({std::move(name), Kind::kKeptCopy});
+    }
+  }
+  const std::string beside[] = {
+      kPreviousResultsFile, platform::link_target(kResultsFile),
+      kPreviousRosterFile,  platform::link_target(kRosterFile),
+      kResultsFile,         kRosterFile};
+  for (const std::string& file : beside) {
+    std::string temporary = New_file::temporary_for(file);
+    if (std::none_of(own.begin(), own.end(), [&](const Own_file& other) {
+          return other.name == temporary;
+        })) {
+      own.push_back({std::move(temporary), Kind::kTemporary});
+    }
+  }
+  return own;
+}
+
+const char* own_file_words(Own_file::Kind kind) {
+  switch (kind) {
+    case Own_file::Kind::kRoster:
+      return "the roster ";
+    case Own_file::Kind::kResults:
+      return "the results file ";
+    case Own_file::Kind::kKeptCopy:
+      return "the kept copy ";
+    case Own_file::Kind::kTemporary:
+      return "the temporary ";
+  }
+  return "";
+}
+
+void remove_own_leftovers() {
+  for (const Own_file& file : own_files()) {
+    if (file.kind == Own_file::Kind::kTemporary) {
+      (void)New_file::held_elsewhere_or_removed(file.name);
+    }
+  }
 }
 
 bool New_file::numbered_names(const std::string& base,
@@ -103,11 +149,13 @@ bool New_file::create(const std::string& path, unsigned mode,
     temporary_.clear();
     return false;
   }
+  // Named before it exists, so that no interrupt leaves it behind.
+  slot_ = ledger_.name_temporary(temporary_.c_str());
   fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
   if (fd_ < 0) {
     // Made by another writer since the look above: it is writing it.
     busy_ = error->kind == platform::Error_kind::kExists;
-    temporary_.clear();
+    forget_temporary();
     return false;
   }
   (void)platform::lock(fd_, platform::Lock_kind::kExclusive,
@@ -141,6 +189,37 @@ bool New_file::commit(platform::Error* error) {
   return commit_as(path_, error);
 }
 
+bool New_file::commit_replacing(int& open_fd, platform::Error* error) {
+  if (!platform::kRenamesOntoOpenFiles && open_fd >= 0) {
+    platform::Error ignored;
+    (void)platform::close(open_fd, &ignored);
+    open_fd = -1;
+  }
+  platform::Interrupts_held held;
+  if (!commit(error)) return false;
+  ledger_.set_replaced();
+  return true;
+}
+
+bool New_file::commit_replacing(platform::Error* error) {
+  int none = -1;
+  return commit_replacing(none, error);
+}
+
+bool New_file::keep_copy(int from_fd, const std::string& path, unsigned mode,
+                         platform::Error* error) {
+  bool ok = create(path, mode, error) && platform::seek(from_fd, 0, error) &&
+            copy_from(from_fd, error) && commit(error);
+  if (!ok) abandon();
+  return ok;
+}
+
+void New_file::forget_temporary() {
+  ledger_.forget_temporary(slot_);
+  slot_ = -1;
+  temporary_.clear();
+}
+
 bool New_file::commit_as(const std::string& other, platform::Error* error) {
   if (fd_ < 0) return false;
   bool synced = platform::sync(fd_, error);
@@ -152,7 +231,7 @@ bool New_file::commit_as(const std::string& other, platform::Error* error) {
       !platform::rename_replacing(temporary_.c_str(), other.c_str(), error)) {
     return false;
   }
-  temporary_.clear();
+  forget_temporary();
   return platform::sync_folder(other.c_str(), error);
 }
 
@@ -163,5 +242,5 @@ void New_file::abandon() {
     fd_ = -1;
   }
   if (!temporary_.empty()) platform::remove_file(temporary_.c_str());
-  temporary_.clear();
+  forget_temporary();
 }

@@ -6,24 +6,27 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
-struct Error;
-}  // namespace platform
+#include "interrupt_ledger.h"
+#include "platform.h"
 
 // A file that replaces `path` whole or not at all, and survives a crash once
-// committed. Its bytes go to the temporary `path` + ".new" beside it; commit()
-// syncs that, renames it onto `path` and syncs the folder. The temporary is
-// locked while it is written: one that another run holds makes create() fail
-// with busy(); one that nobody holds is a leftover of a killed run, and
-// create() removes it first.
+// committed. Its bytes go to the temporary `path` + ".new" beside it (see
+// temporary_for()), which is named to the interrupt ledger while it exists,
+// so that an interrupt removes it; commit() syncs it, renames it onto `path`
+// and syncs the folder. The temporary is locked while it is written: one
+// that another run holds makes create() fail with busy(); one that nobody
+// holds is a leftover of a killed run, and create() removes it first.
 //
-// Until commit() succeeds `path` stays as it was; the destructor removes an
-// uncommitted temporary. Every operation returns false on failure with the
-// platform's error number in *error, and then leaves the temporary for the
-// destructor (or abandon()) to remove.
+// Until a commit succeeds `path` stays as it was; the destructor removes an
+// uncommitted temporary. Every operation returns false on failure with why
+// in *error, and then leaves the temporary for the destructor (or abandon())
+// to remove.
+class New_file;
+void remove_own_leftovers();
+
 class New_file {
  public:
-  New_file() = default;
+  explicit New_file(Interrupt_ledger& ledger) : ledger_(ledger) {}
   ~New_file() { abandon(); }
   New_file(const New_file&) = delete;
   New_file& operator=(const New_file&) = delete;
@@ -43,6 +46,19 @@ class New_file {
   // nothing holds yet): the file is kept there, the path left as it is.
   [[nodiscard]] bool commit_as(const std::string& other,
                                platform::Error* error);
+  // commit() for the file that the mode replaces: the ledger notes that it
+  // is in place (set_replaced()) with no interrupt between the rename and
+  // the note. Where the platform renames nothing onto an open file,
+  // `open_fd` (a descriptor of the file replaced, or -1) is closed first
+  // and becomes -1; elsewhere it stays open.
+  [[nodiscard]] bool commit_replacing(int& open_fd, platform::Error* error);
+  [[nodiscard]] bool commit_replacing(platform::Error* error);
+  // A copy of the file open on `from_fd`, read from its start, made as
+  // `path` with permission bits `mode`: create(), copy_from() and commit().
+  // On failure (busy() when another run writes the temporary) `path` is as
+  // it was and no temporary is left.
+  [[nodiscard]] bool keep_copy(int from_fd, const std::string& path,
+                               unsigned mode, platform::Error* error);
   // Closes and removes the temporary, if there is one.
   void abandon();
 
@@ -70,19 +86,45 @@ class New_file {
   // file of another name (that a link leads to), so that no file of the
   // teacher's is ever taken for a leftover.
   static std::string temporary_for(const std::string& path);
-  // Removes the temporary of `path` when it is a leftover of a killed run
-  // (nobody holds it).
-  static void remove_leftover(const std::string& path);
 
  private:
+  friend void remove_own_leftovers();
+
   // Whether another run holds the temporary `temporary` (it is writing it);
   // when nobody does, a leftover of a killed run there is removed.
   static bool held_elsewhere_or_removed(const std::string& temporary);
 
+  // Forgets the temporary: the ledger's note and the name.
+  void forget_temporary();
+
+  Interrupt_ledger& ledger_;
   std::string path_;
   std::string temporary_;
+  int slot_ = -1;  // the temporary's in the ledger
   int fd_ = -1;
   bool busy_ = false;
 };
+
+// One of the program's own files, by its name in the current folder (or the
+// path a link leads to), and what it is.
+struct Own_file {
+  enum class Kind { kRoster, kResults, kKeptCopy, kTemporary };
+  std::string name;
+  Kind kind;
+};
+// The program's own files, whether or not they exist: the roster, the
+// results file, their kept copies (the numbered ones that are in the folder
+// included) and the temporaries that New_file would make for each of them,
+// beside their names and beside the files that the links store.dat and
+// stud_rec.dat lead to. A folder that cannot be read lists no numbered
+// copy.
+std::vector<Own_file> own_files();
+// How a message names a file of `kind`: "the roster ", "the results file ",
+// "the kept copy ", "the temporary ".
+const char* own_file_words(Own_file::Kind kind);
+// Removes each temporary of own_files() that nobody holds: a leftover of a
+// killed run. For a writer that holds the locks that keep every other run
+// of the program from writing them.
+void remove_own_leftovers();
 
 #endif  // FITNESS_UPDATE_NEW_FILE_H_

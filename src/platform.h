@@ -25,6 +25,13 @@ inline constexpr bool kWindows = true;
 inline constexpr bool kWindows = false;
 #endif
 
+// Whether a file may be renamed onto while it is open (not on Windows, where
+// the file's descriptors must be closed first).
+inline constexpr bool kRenamesOntoOpenFiles = !kWindows;
+// The characters that end a folder's name in a path: '/', and on Windows
+// also '\\' and a drive's ':'.
+inline constexpr std::string_view kFolderSeparators = kWindows ? "\\/:" : "/";
+
 // What kind of failure an Error is, classified here from the system's
 // number, for the program to act on and to word. The last two are the
 // program's own, with no number: a write that the system took without

@@ -33,7 +33,8 @@ std::string with_line_end(std::string_view text, std::string_view line_end) {
 
 }  // namespace
 
-Results_file::Results_file(Progress& progress) : progress_(progress) {}
+Results_file::Results_file(Interrupt_ledger& ledger)
+    : ledger_(ledger), replacement_(ledger) {}
 
 Results_file::~Results_file() { (void)close(); }
 
@@ -71,30 +72,23 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   // The file the name leads to, now that it exists: --redo's new file goes
   // beside it, and a new one is named in its folder.
   target_ = platform::link_target(kResultsFile);
-  const std::string& target = target_;
   // The files this run replaces or removes must be neither the results nor
   // the roster, through any link; nor may the results overwrite a kept copy.
-  std::vector<std::string> others = {
-      kPreviousResultsFile, New_file::temporary_for(kPreviousResultsFile),
-      New_file::temporary_for(target), kPreviousRosterFile};
-  std::vector<std::string> numbered;
-  if (New_file::numbered_names(kResultsFile, &numbered, &error)) {
-    others.insert(others.end(), numbered.begin(), numbered.end());
-  }
-  for (const std::string& other : others) {
-    int fd = platform::open_for_reading(other.c_str(), &error);
+  for (const Own_file& own : own_files()) {
+    if (own.kind == Own_file::Kind::kRoster ||
+        own.kind == Own_file::Kind::kResults) {
+      continue;
+    }
+    int fd = platform::open_for_reading(own.name.c_str(), &error);
     if (fd < 0) continue;
     bool results = platform::same_file(fd, fd_);
     bool roster = platform::same_file(fd, roster_fd);
     platform::Error ignored;
     (void)platform::close(fd, &ignored);
     if (results || roster) {
-      bool temporary =
-          other.size() > 4 && other.compare(other.size() - 4, 4, ".new") == 0;
-      return Stop{
-          kExitCannotCreate, results ? kResultsFile : kRosterFile,
-          "is " + std::string(temporary ? "the temporary " : "the kept copy ") +
-              other + " itself; nothing was changed"};
+      return Stop{kExitCannotCreate, results ? kResultsFile : kRosterFile,
+                  "is " + std::string(own_file_words(own.kind)) + own.name +
+                      " itself; nothing was changed"};
     }
   }
   switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
@@ -107,20 +101,16 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   }
   platform::File_info info;
   if (!platform::file_info(fd_, &info, &error) ||
-      (created && !platform::sync_folder(target.c_str(), &error))) {
+      (created && !platform::sync_folder(target_.c_str(), &error))) {
     return failure(kExitCannotCreate, kResultsFile, error);
   }
   mode_ = info.mode;
   regular_ = info.regular;
   size_at_open_ = info.regular ? info.size : 0;
-  progress_.watch_results(fd_);
+  ledger_.watch_results(fd_);
   // Under the locks (no import runs while the roster is shared), a
   // temporary of any mode is a leftover of a killed run.
-  for (const std::string& file :
-       {std::string(kPreviousResultsFile), target,
-        std::string(kPreviousRosterFile), platform::link_target(kRosterFile)}) {
-    New_file::remove_leftover(file);
-  }
+  remove_own_leftovers();
   return std::nullopt;
 }
 
@@ -259,7 +249,7 @@ Step Results_file::keep_previous() {
       (void)platform::close(kept, &ignored);
     }
     if (same) {
-      progress_.set_previous_kept();
+      ledger_.set_previous_kept();
       return std::nullopt;
     }
     if (!New_file::move_to_numbered(kPreviousResultsFile, kResultsFile,
@@ -268,14 +258,8 @@ Step Results_file::keep_previous() {
       return cannot_keep(kPreviousResultsFile, error);
     }
   }
-  New_file copy;
-  // Named for an interrupt before it exists, so that none is left behind.
-  temporary_ = New_file::temporary_for(kPreviousResultsFile);
-  progress_.set_temporary(temporary_.c_str());
-  bool ok = copy.create(kPreviousResultsFile, mode_, &error) &&
-            platform::seek(fd_, 0, &error) && copy.copy_from(fd_, &error) &&
-            copy.commit(&error);
-  progress_.set_temporary(nullptr);
+  New_file copy(ledger_);
+  bool ok = copy.keep_copy(fd_, kPreviousResultsFile, mode_, &error);
   if (!ok) {
     Step stop = cannot_keep(kPreviousResultsFile, error);
     // The older copy was moved on already: say where it is now.
@@ -285,13 +269,13 @@ Step Results_file::keep_previous() {
     }
     return stop;
   }
-  progress_.set_previous_kept();
+  ledger_.set_previous_kept();
   return std::nullopt;
 }
 
 Step Results_file::start(std::int64_t length, std::int32_t saved_students,
                          std::string_view line_end, std::int32_t count) {
-  progress_.set_started();
+  ledger_.set_started();
   started_ = true;
   platform::Error error;
   if (!platform::cut_to(fd_, length, &error)) {
@@ -305,7 +289,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
     out_.flush();
     if (!out_) return failure(kExitIoError, kResultsFile, out_.error());
   }
-  progress_.set_saved(saved_, out_.flushed_length());
+  ledger_.set_saved(saved_, out_.flushed_length());
   return sync();
 }
 
@@ -319,7 +303,7 @@ Step Results_file::line_written() {
                    Stop::Said::kWithProgress);
   }
   ++saved_;
-  progress_.set_saved(saved_, out_.flushed_length());
+  ledger_.set_saved(saved_, out_.flushed_length());
   return std::nullopt;
 }
 
@@ -342,11 +326,9 @@ Step Results_file::check_still_named() {
   if (platform::names_file(kResultsFile, fd_)) return std::nullopt;
   platform::Error error;
   std::string name;
-  New_file copy;
+  New_file copy(ledger_);
   bool ok = New_file::next_numbered_name(kResultsFile, &name, &error) &&
-            copy.create(name, mode_, &error) &&
-            platform::seek(fd_, 0, &error) && copy.copy_from(fd_, &error) &&
-            copy.commit(&error);
+            copy.keep_copy(fd_, name, mode_, &error);
   std::string reason =
       "was replaced by another program while this run wrote it; ";
   if (!ok) {
@@ -381,7 +363,7 @@ Step Results_file::close() {
                          : failure(kExitIoError, kResultsFile, sync_error_);
   }
   out_.close();
-  progress_.watch_results(-1);
+  ledger_.watch_results(-1);
   platform::Error error;
   if (!platform::close(fd_, &error) && !step) {
     step = failure(kExitIoError, kResultsFile, error);
@@ -416,14 +398,10 @@ Step Results_file::begin_replacement(const Saved_line& line) {
   buffer_begin_ = buffer_end_ = 0;  // the reading position moves
   replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);
-  const std::string& target = target_;
   platform::Error error;
-  temporary_ = New_file::temporary_for(target);
-  progress_.set_temporary(temporary_.c_str());
-  if (!replacement_.create(target, mode_, &error) ||
+  if (!replacement_.create(target_, mode_, &error) ||
       !copy_range(replacement_, 0, start, &error)) {
     replacement_.abandon();
-    progress_.set_temporary(nullptr);
     if (replacement_.busy()) {
       return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
     }
@@ -447,7 +425,6 @@ Step Results_file::replace_line(std::string_view replacement,
     ok = New_file::next_numbered_name(kResultsFile, &kept, &error) &&
          replacement_.commit_as(kept, &error);
     replacement_.abandon();
-    progress_.set_temporary(nullptr);
     if (ok) {
       return Stop{kExitIoError, kResultsFile,
                   "was replaced by another program while the student was "
@@ -456,18 +433,12 @@ Step Results_file::replace_line(std::string_view replacement,
                       kept};
     }
   } else if (ok) {
-    if (platform::kWindows) {
-      // Windows renames nothing onto a file that is still open: the lock
-      // goes with it, just before the new file takes the name.
-      (void)close();
-    }
-    // No interrupt between the new file taking the name and the note of it.
-    platform::Interrupts_held held;
-    ok = replacement_.commit(&error);
-    if (ok) progress_.set_redone();
+    // Where the commit closes the file (the lock goes with it, just before
+    // the new file takes the name), an interrupt no longer syncs it.
+    ledger_.watch_results(-1);
+    ok = replacement_.commit_replacing(fd_, &error);
   }
   replacement_.abandon();
-  progress_.set_temporary(nullptr);
   if (!ok) {
     return stop_for(kExitIoError, kResultsFile, error,
                     std::string("; ") + kResultsFile + " was not changed");

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "interrupt_ledger.h"
 #include "new_file.h"
 #include "platform.h"
-#include "progress.h"
 #include "stop.h"
 #include "text_output.h"
 
@@ -20,22 +20,23 @@
 // "Saved" means on the disk: the copy is synced and its name synced before
 // the file is emptied; sync() hands the written lines to the disk, and the
 // run calls it before it waits for the operator and before it ends. The
-// `progress` given at construction follows every line written.
+// `ledger` given at construction follows every line written and every file
+// made.
 class Results_file {
  public:
-  explicit Results_file(Progress& progress);
+  explicit Results_file(Interrupt_ledger& ledger);
   ~Results_file();  // close() when still open
   Results_file(const Results_file&) = delete;
   Results_file& operator=(const Results_file&) = delete;
 
   // Opens stud_rec.dat for reading and writing, creating it when missing,
   // without changing a byte, and takes its lock. Refuses a file that is the
-  // roster (open as `roster_fd`), the kept copy, a numbered copy or
-  // store.dat~ through a link (73), and one that another run holds (75).
-  // Once the lock is taken, removes the leftover temporaries of a killed run
-  // of any mode. Memory stays flat whatever its size. With kRefuse, a
-  // missing file is not created (66), and missing() then tells it apart from
-  // one that cannot be read.
+  // roster (open as `roster_fd`), or, through a link, a kept copy or a
+  // temporary of the program's own (see own_files()) (73), and one that
+  // another run holds (75). Once the lock is taken, removes the leftover
+  // temporaries of a killed run of any mode. Memory stays flat whatever its
+  // size. With kRefuse, a missing file is not created (66), and missing() then
+  // tells it apart from one that cannot be read.
   enum class When_missing { kCreate, kRefuse };
   [[nodiscard]] Step open(int roster_fd,
                           When_missing when_missing = When_missing::kCreate);
@@ -63,7 +64,7 @@ class Results_file {
 
   // When the file holds results (a line after its first), copies it to
   // stud_rec.dat~ (through a temporary, synced, renamed, the folder synced)
-  // and notes in the progress that it was kept; a file of a count line alone
+  // and notes in the ledger that it was kept; a file of a count line alone
   // never replaces an earlier copy. What stud_rec.dat~ held, unless it is
   // the same bytes, is first moved on to the next numbered name
   // stud_rec.dat.~N~ (earlier_kept_as() names it), so no earlier results
@@ -82,7 +83,7 @@ class Results_file {
   // The stream that write_record() writes one results line to.
   std::ostream& stream() { return out_; }
   // After a results line was written to stream(): counts it in the
-  // progress, or says why the write failed (the file then ends after the
+  // ledger, or says why the write failed (the file then ends after the
   // last complete line).
   [[nodiscard]] Step line_written();
 
@@ -126,8 +127,7 @@ class Results_file {
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
                                 std::int64_t to_offset, platform::Error* error);
 
-  Progress& progress_;
-  std::string temporary_;  // of the file being made, for an interrupt
+  Interrupt_ledger& ledger_;
   std::string earlier_kept_as_;
   std::string target_;    // the file the name leads to, once open
   New_file replacement_;  // begun by begin_replacement()

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "progress.h"
+#include "interrupt_ledger.h"
 #include "results_file.h"
 #include "roster.h"
 #include "stop.h"
@@ -71,7 +71,7 @@ class Results_table {
   [[nodiscard]] Step next(Table_row* row, bool* done);
 
  private:
-  Progress progress_;
+  Interrupt_ledger progress_;
   Roster checked_;  // read by open(), held until the end
   Roster roster_;
   Results_file results_;

@@ -10,6 +10,7 @@
 #include "csv_students.h"
 #include "exit_status.h"
 #include "file_names.h"
+#include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
 #include "platform.h"
@@ -140,7 +141,7 @@ Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
 
 // The import's steps, in order; the stop of the first that fails.
 Step import_steps(Console& console, const std::string& csv_path,
-                  Import_interrupt& interrupt) {
+                  Interrupt_ledger& ledger) {
   // One import at a time in a folder, whether store.dat exists or not: the
   // folder is locked, which stays put while files come and go.
   platform::Folder_lock folder;
@@ -159,22 +160,18 @@ Step import_steps(Console& console, const std::string& csv_path,
   Closer roster_closer{roster_fd};
   unsigned mode = kNewRosterMode;
   if (Step stop = lock_roster(roster_fd, mode)) return stop;
-  interrupt.roster_existed = roster_fd >= 0;
+  if (roster_fd < 0) ledger.set_file_missing();
   int csv_fd = -1;
   Closer csv_closer{csv_fd};
   if (Step stop = open_csv(csv_path, roster_fd, csv_fd)) return stop;
-  // No run reads the roster while it is locked: the results' temporaries
+  // No run reads the roster while it is locked: the program's temporaries
   // are leftovers of a killed run.
-  for (const std::string& file : {std::string(kPreviousResultsFile),
-                                  platform::link_target(kResultsFile)}) {
-    New_file::remove_leftover(file);
-  }
+  remove_own_leftovers();
   // The new roster goes beside the file that a link named store.dat leads
   // to; the old one is kept in this folder, as the results are. Its file is
   // made before the CSV is read.
   const std::string path = platform::link_target(kRosterFile);
-  New_file roster;
-  Temporary_named temporary(interrupt.temporary, path);
+  New_file roster(ledger);
   if (Step stop = create_roster(roster, path, mode, roster_fd >= 0)) {
     return stop;
   }
@@ -185,12 +182,11 @@ Step import_steps(Console& console, const std::string& csv_path,
     return stop;
   }
   if (roster_fd >= 0) {
-    if (Step stop = keep_previous_roster(roster_fd, mode, interrupt)) {
+    if (Step stop = keep_previous_roster(roster_fd, mode, ledger)) {
       return stop;
     }
   }
-  if (Step stop = write_roster({csv, csv_path}, roster, students, roster_fd,
-                               interrupt)) {
+  if (Step stop = write_roster({csv, csv_path}, roster, students, roster_fd)) {
     return stop;
   }
   if (Step stop = check_written(console)) return stop;
@@ -204,9 +200,10 @@ Step import_steps(Console& console, const std::string& csv_path,
 }  // namespace
 
 int import_roster(Console& console, const std::string& csv_path) {
-  Import_interrupt interrupt;
-  platform::Interrupt_guard interrupts(import_interrupt_line, &interrupt);
-  Step stop = import_steps(console, csv_path, interrupt);
+  Interrupt_ledger ledger;
+  ledger.follow_file(kRosterFile);
+  Interrupt_ledger::Guard interrupts(ledger);
+  Step stop = import_steps(console, csv_path, ledger);
   if (!stop) return kExitOk;
   report(console.err, stop->file, stop->reason);
   return stop->status;

@@ -17,29 +17,6 @@ Stop in_use() { return Stop{kExitInUse, kRosterFile, std::string(kInUse)}; }
 
 }  // namespace
 
-std::size_t import_interrupt_line(void* context, char* out,
-                                  std::size_t capacity, const char* what,
-                                  bool line_open) {
-  const auto* state = static_cast<const Import_interrupt*>(context);
-  for (const auto* slot : {&state->temporary, &state->copy_temporary}) {
-    if (const char* temporary = slot->load()) platform::remove_file(temporary);
-  }
-  const std::string_view line_end = platform::native_line_end();
-  const std::string_view parts[] = {
-      line_open ? line_end : std::string_view(), kMessagePrefix, what,
-      state->written.load()          ? "; store.dat was written"
-      : state->roster_existed.load() ? "; store.dat was not changed"
-                                     : "; store.dat was not written",
-      line_end};
-  std::size_t size = 0;
-  for (std::string_view part : parts) {
-    std::size_t n = std::min(part.size(), capacity - size);
-    std::copy_n(part.data(), n, out + size);
-    size += n;
-  }
-  return size;
-}
-
 std::string untouched(bool roster_existed) {
   return std::string(kRosterFile) +
          (roster_existed ? " was not changed" : " was not written");
@@ -55,14 +32,12 @@ Step create_roster(New_file& roster, const std::string& path, unsigned mode,
 }
 
 Step keep_previous_roster(int roster_fd, unsigned mode,
-                          Import_interrupt& interrupt) {
+                          Interrupt_ledger& ledger) {
   const std::string path = kPreviousRosterFile;
   platform::Error error;
-  New_file copy;
-  Temporary_named temporary(interrupt.copy_temporary, path);
-  bool created = copy.create(path, mode, &error);
-  if (copy.busy()) return in_use();
-  if (!created || !copy.copy_from(roster_fd, &error) || !copy.commit(&error)) {
+  New_file copy(ledger);
+  if (!copy.keep_copy(roster_fd, path, mode, &error)) {
+    if (copy.busy()) return in_use();
     return Stop{kExitCannotCreate, path,
                 std::string("cannot keep the previous roster (") +
                     platform::error_text(error) + "); " + kRosterFile +
@@ -72,8 +47,7 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
 }
 
 Step write_roster(const Csv_source& source, New_file& roster,
-                  std::size_t students, int& roster_fd,
-                  Import_interrupt& interrupt) {
+                  std::size_t students, int& roster_fd) {
   Csv_reader& csv = source.csv;
   const std::string& csv_path = source.path;
   const std::string_view line_end = platform::native_line_end();
@@ -109,16 +83,8 @@ Step write_roster(const Csv_source& source, New_file& roster,
                 "changed while it was read" + unchanged};
   }
   if (Step failed = flush()) return failed;
-  if (platform::kWindows) {
-    // Windows renames nothing onto a file that is still open.
-    if (roster_fd >= 0) (void)platform::close(roster_fd, &error);
-    roster_fd = -1;
-  }
-  // No interrupt between the new roster taking the name and the note of it.
-  platform::Interrupts_held held;
-  if (!roster.commit(&error)) {
+  if (!roster.commit_replacing(roster_fd, &error)) {
     return stop_for(kExitIoError, path, error, unchanged);
   }
-  interrupt.written = true;
   return std::nullopt;
 }

@@ -16,7 +16,9 @@ int Run_messages::say(const Stop& stop) {
   }
   reason.append(text, progress_.write_notes(
                           text, sizeof text,
-                          /*resumable=*/stop.said != Stop::Said::kAlone));
+                          stop.said == Stop::Said::kAlone
+                              ? Interrupt_ledger::Stop_kind::kFinal
+                              : Interrupt_ledger::Stop_kind::kResumable));
   report(console_.err, stop.file, reason);
   return stop.status;
 }

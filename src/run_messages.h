@@ -2,7 +2,7 @@
 #define FITNESS_UPDATE_RUN_MESSAGES_H_
 
 #include "console.h"
-#include "progress.h"
+#include "interrupt_ledger.h"
 #include "stop.h"
 
 // How the stops of a run are worded: one line on console.err, on a line of
@@ -11,7 +11,7 @@
 // (where the previous results are, how to go on).
 class Run_messages {
  public:
-  Run_messages(Console& console, const Progress& progress)
+  Run_messages(Console& console, const Interrupt_ledger& progress)
       : console_(console), progress_(progress) {}
 
   // Flushes the dialogue, says `stop` and returns its status.
@@ -19,7 +19,7 @@ class Run_messages {
 
  private:
   Console& console_;
-  const Progress& progress_;
+  const Interrupt_ledger& progress_;
 };
 
 #endif  // FITNESS_UPDATE_RUN_MESSAGES_H_

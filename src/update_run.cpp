@@ -7,9 +7,9 @@
 #include "exit_status.h"
 #include "female_physical.h"
 #include "file_names.h"
+#include "interrupt_ledger.h"
 #include "male_physical.h"
 #include "message.h"
-#include "progress.h"
 #include "redo.h"
 #include "results_file.h"
 #include "roster.h"
@@ -64,7 +64,8 @@ Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
 // At the end of a run at a terminal: how many are saved and where the
 // results that the file held before went.
 void say_where_results_are(Console& console, const Results_file& results,
-                           const Progress& progress, std::int32_t count) {
+                           const Interrupt_ledger& progress,
+                           std::int32_t count) {
   // A line of its own, even after an answer typed ahead on the line before
   // (at a terminal the echo of an Enter leaves an empty line then).
   if (!console.typed) return;
@@ -81,7 +82,8 @@ void say_where_results_are(Console& console, const Results_file& results,
   console.out << "." << std::endl;
 }
 
-Step run(Console& console, const Run_request& request, Progress& progress) {
+Step run(Console& console, const Run_request& request,
+         Interrupt_ledger& progress) {
   using Kind = Run_request::Kind;
   const std::int32_t redo_student = request.student;
   Roster roster;
@@ -103,7 +105,7 @@ Step run(Console& console, const Run_request& request, Progress& progress) {
   const std::int32_t count = roster.count();
   progress.set_count(count);
   if (request.kind == Kind::kOneAgain) progress.set_redo(redo_student);
-  platform::Interrupt_guard interrupts(&Progress::on_interrupt, &progress);
+  Interrupt_ledger::Guard interrupts(progress);
 
   if (Step stop = results.open(roster.descriptor(),
                                request.kind == Kind::kOneAgain
@@ -193,7 +195,7 @@ Step run(Console& console, const Run_request& request, Progress& progress) {
 }  // namespace
 
 int update_run(Console& console, const Run_request& request) {
-  Progress progress;
+  Interrupt_ledger progress;
   Run_messages messages(console, progress);
   console.out << "after decclaration\\ " << std::endl;
   if (Step stop = run(console, request, progress)) {

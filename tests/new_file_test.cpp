@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interrupt_ledger.h"
 #include "platform.h"
 #include "program_runner.h"
 
@@ -20,7 +21,8 @@ std::ptrdiff_t files_in(const std::string& directory) {
 
 bool save(const std::string& path, const std::string& bytes, unsigned mode,
           platform::Error* error) {
-  New_file file;
+  Interrupt_ledger ledger;
+  New_file file(ledger);
   return file.create(path, mode, error) && file.write(bytes, error) &&
          file.commit(error);
 }
@@ -82,7 +84,8 @@ TEST(NewFile, AbandonedLeavesTheOldFileAndNoTemporary) {
   scratch.write("work/copy", "old");
   platform::Error error;
   {
-    New_file file;
+    Interrupt_ledger ledger;
+    New_file file(ledger);
     ASSERT_TRUE(file.create(scratch.in_work("copy"), 0600, &error));
     ASSERT_TRUE(file.write("new", &error));
   }
@@ -134,6 +137,124 @@ TEST(NewFile, NextNumberedNameIsOneAboveTheHighest) {
     ASSERT_TRUE(found);
     EXPECT_EQ(name, c.next);
   }
+}
+
+// What an interrupt does with `ledger`: the line it writes.
+std::string interrupt_line(Interrupt_ledger& ledger) {
+  char line[256];
+  return std::string(line, Interrupt_ledger::on_interrupt(
+                               &ledger, line, sizeof line, "interrupted",
+                               /*line_open=*/false));
+}
+
+// The temporary is named to the ledger while it exists, so that an
+// interrupt removes it; once committed or abandoned, a file of that name is
+// no longer the program's to remove.
+TEST(NewFile, NamesItsTemporaryToTheLedgerWhileItExists) {
+  Scratch scratch;
+  const std::string path = scratch.in_work("copy");
+  platform::Error error;
+  Interrupt_ledger ledger;
+  New_file file(ledger);
+  ASSERT_TRUE(file.create(path, 0600, &error));
+  ASSERT_TRUE(scratch.exists("work/copy.fitness_update.new"));
+#ifndef _WIN32  // Windows removes no file that is open
+  (void)interrupt_line(ledger);
+  EXPECT_FALSE(scratch.exists("work/copy.fitness_update.new"))
+      << "the interrupt left the temporary";
+#endif
+
+  ASSERT_TRUE(file.create(path, 0600, &error));
+  ASSERT_TRUE(file.write("bytes", &error));
+  ASSERT_TRUE(file.commit(&error));
+  scratch.write("work/copy.fitness_update.new", "not the program's now");
+  (void)interrupt_line(ledger);
+  EXPECT_TRUE(scratch.exists("work/copy.fitness_update.new"))
+      << "a committed file's temporary name stayed in the ledger";
+}
+
+// commit_replacing() notes in the ledger that the file is in place, and
+// releases the replaced file's descriptor where the platform needs it.
+TEST(NewFile, CommitReplacingNotesItInTheLedger) {
+  Scratch scratch;
+  scratch.write("work/class.csv", "old");
+  const std::string path = scratch.in_work("class.csv");
+  platform::Error error;
+  Interrupt_ledger ledger;
+  ledger.follow_file("class.csv");
+  New_file file(ledger);
+  ASSERT_TRUE(file.create(path, 0600, &error));
+  ASSERT_TRUE(file.write("new", &error));
+  EXPECT_EQ(interrupt_line(ledger),
+            "fitness_update: interrupted; class.csv was not changed" +
+                std::string(platform::native_line_end()));
+  ASSERT_TRUE(file.create(path, 0600, &error));
+  ASSERT_TRUE(file.write("new", &error));
+  int open_fd = platform::open_for_reading(path.c_str(), &error);
+  ASSERT_GE(open_fd, 0);
+  ASSERT_TRUE(file.commit_replacing(open_fd, &error))
+      << platform::error_text(error);
+  EXPECT_EQ(open_fd >= 0, platform::kRenamesOntoOpenFiles);
+  if (open_fd >= 0) (void)platform::close(open_fd, &error);
+  EXPECT_EQ(scratch.read_bytes("work/class.csv"), "new");
+  EXPECT_EQ(interrupt_line(ledger),
+            "fitness_update: interrupted; class.csv was written" +
+                std::string(platform::native_line_end()));
+  EXPECT_EQ(files_in(scratch.work()), 1);
+}
+
+// keep_copy() copies the whole file whatever the descriptor's position;
+// failing, it leaves no temporary.
+TEST(NewFile, KeepCopyCopiesTheWholeFile) {
+  Scratch scratch;
+  scratch.write("work/original", "all of it\n");
+  platform::Error error;
+  int fd =
+      platform::open_for_reading(scratch.in_work("original").c_str(), &error);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(platform::seek(fd, 4, &error));
+  Interrupt_ledger ledger;
+  {
+    New_file copy(ledger);
+    ASSERT_TRUE(copy.keep_copy(fd, scratch.in_work("kept"), 0600, &error));
+  }
+  EXPECT_EQ(scratch.read_bytes("work/kept"), "all of it\n");
+  {
+    New_file copy(ledger);
+    EXPECT_FALSE(
+        copy.keep_copy(fd, scratch.in_work("missing/kept"), 0600, &error));
+    EXPECT_FALSE(copy.busy());
+  }
+  (void)platform::close(fd, &error);
+  EXPECT_EQ(files_in(scratch.work()), 2);
+}
+
+// One list of the program's own files: the roster, the results, the kept
+// copies (the numbered ones found), and the temporaries of each.
+TEST(NewFile, OwnFiles) {
+  Scratch scratch;
+  scratch.write("work/stud_rec.dat.~2~", "kept\n");
+  scratch.write("work/stud_rec.dat.~x~", "not numbered\n");
+  const fs::path home = fs::current_path();
+  fs::current_path(scratch.work());
+  std::vector<Own_file> own = own_files();
+  fs::current_path(home);
+  std::vector<std::string> listed;
+  listed.reserve(own.size());
+  for (const Own_file& file : own) {
+    listed.push_back(own_file_words(file.kind) + file.name);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "the roster store.dat",
+                        "the results file stud_rec.dat",
+                        "the kept copy stud_rec.dat~",
+                        "the kept copy store.dat~",
+                        "the kept copy stud_rec.dat.~2~",
+                        "the temporary stud_rec.dat~.new",
+                        "the temporary stud_rec.dat.new",
+                        "the temporary store.dat~.new",
+                        "the temporary store.dat.new",
+                    }));
 }
 
 #ifndef _WIN32

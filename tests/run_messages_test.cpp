@@ -106,7 +106,7 @@ TEST(RunMessages, Say) {
       Text_output shown(1);
       shown << c.shown << std::flush;
     }
-    Progress progress;
+    Interrupt_ledger progress;
     progress.set_count(3);
     progress.set_started();
     progress.set_saved(c.saved, 100);
@@ -126,7 +126,7 @@ TEST(RunMessages, Say) {
 // starts on a line of its own.
 TEST(RunMessages, FlushesTheDialogueFirst) {
   memory::reset({}, {});
-  Progress progress;
+  Interrupt_ledger progress;
   progress.set_count(2);
   progress.set_started();
   Text_input in(std::string{});

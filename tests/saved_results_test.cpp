@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "interrupt_ledger.h"
 #include "platform_memory.h"
-#include "progress.h"
 #include "results_file.h"
 #include "roster.h"
 
@@ -60,7 +60,7 @@ Checked check(const std::string& roster, const std::string& results,
   Step opened = store.open();
   EXPECT_EQ(said(opened), "(none)");
   if (opened) return {opened, {}, {}};
-  Progress progress;
+  Interrupt_ledger progress;
   Results_file file(progress);
   opened = file.open(store.descriptor());
   EXPECT_EQ(said(opened), "(none)");

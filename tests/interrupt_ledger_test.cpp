@@ -1,7 +1,8 @@
-// The texts that a run's progress gives its stops and its interrupt line,
-// and how it counts a line handed to the results file.
+// The texts that the interrupt ledger gives a run's stops and every mode's
+// interrupt line, how it counts a line handed to the results file, and what
+// an interrupt removes.
 
-#include "progress.h"
+#include "interrupt_ledger.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "memory_run.h"
 #include "platform.h"
 #include "platform_memory.h"
 
@@ -35,7 +37,7 @@ std::string written(const std::function<std::size_t(char*, std::size_t)>& write,
   return std::string(buffer.data(), size < capacity ? size : capacity);
 }
 
-std::string progress_text(const Progress& progress) {
+std::string progress_text(const Interrupt_ledger& progress) {
   return written(
       [&](char* out, std::size_t capacity) {
         return progress.write_progress(out, capacity);
@@ -43,15 +45,18 @@ std::string progress_text(const Progress& progress) {
       512);
 }
 
-std::string notes_text(const Progress& progress, bool resumable) {
+std::string notes_text(const Interrupt_ledger& progress, bool resumable) {
   return written(
       [&](char* out, std::size_t capacity) {
-        return progress.write_notes(out, capacity, resumable);
+        return progress.write_notes(
+            out, capacity,
+            resumable ? Interrupt_ledger::Stop_kind::kResumable
+                      : Interrupt_ledger::Stop_kind::kFinal);
       },
       512);
 }
 
-std::string interrupt_text(const Progress& progress, bool line_open) {
+std::string interrupt_text(const Interrupt_ledger& progress, bool line_open) {
   return written(
       [&](char* out, std::size_t capacity) {
         return progress.write_interrupt_line(out, capacity, "interrupted",
@@ -68,16 +73,16 @@ struct Run_state {
   bool redone = false;
 };
 
-void set_up(Progress& progress, const Run_state& state) {
+void set_up(Interrupt_ledger& progress, const Run_state& state) {
   progress.set_count(state.count);
   progress.set_started();
   progress.set_saved(state.saved, 100);
   if (state.previous_kept) progress.set_previous_kept();
   if (state.redo > 0) progress.set_redo(state.redo);
-  if (state.redone) progress.set_redone();
+  if (state.redone) progress.set_replaced();
 }
 
-TEST(Progress, Texts) {
+TEST(InterruptLedger, Texts) {
   struct Case {
     std::string what;
     Run_state state;
@@ -142,7 +147,7 @@ TEST(Progress, Texts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Progress progress;
+    Interrupt_ledger progress;
     set_up(progress, c.state);
     EXPECT_EQ(progress_text(progress), c.progress);
     EXPECT_EQ(notes_text(progress, /*resumable=*/true), c.notes);
@@ -150,7 +155,7 @@ TEST(Progress, Texts) {
   }
 }
 
-TEST(Progress, InterruptLine) {
+TEST(InterruptLedger, InterruptLine) {
   memory::reset({}, {});
   struct Case {
     std::string what;
@@ -196,7 +201,7 @@ TEST(Progress, InterruptLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Progress progress;
+    Interrupt_ledger progress;
     set_up(progress, c.state);
     EXPECT_EQ(interrupt_text(progress, c.line_open), c.line);
   }
@@ -204,9 +209,9 @@ TEST(Progress, InterruptLine) {
 
 // At every capacity, each text is the start of the whole text, and nothing
 // past the capacity is touched.
-TEST(Progress, CutShortAtEveryCapacity) {
+TEST(InterruptLedger, CutShortAtEveryCapacity) {
   memory::reset({}, {});
-  Progress progress;
+  Interrupt_ledger progress;
   set_up(progress, {12, 3, true, 0, false});
   struct Case {
     std::string what;
@@ -222,7 +227,8 @@ TEST(Progress, CutShortAtEveryCapacity) {
        "stud_rec.dat"},
       {"notes",
        [&](char* out, std::size_t capacity) {
-         return progress.write_notes(out, capacity, /*resumable=*/true);
+         return progress.write_notes(out, capacity,
+                                     Interrupt_ledger::Stop_kind::kResumable);
        },
        "; the previous results are in stud_rec.dat~; run 'fitness_update "
        "--resume' to go on from student 4"},
@@ -248,7 +254,7 @@ TEST(Progress, CutShortAtEveryCapacity) {
 
 // saved() counts one more student once the watched file's position is past
 // the length of the last set_saved(): a line handed to the file.
-TEST(Progress, SavedCountsALineHandedToTheFile) {
+TEST(InterruptLedger, SavedCountsALineHandedToTheFile) {
   memory::reset({}, {});
   platform::Error error;
   bool created = false;
@@ -260,7 +266,7 @@ TEST(Progress, SavedCountsALineHandedToTheFile) {
   };
   const std::string bob = "Bob Lim                  M12.507 10:058 30\n";
 
-  Progress progress;
+  Interrupt_ledger progress;
   progress.set_count(3);
   progress.set_started();
   progress.watch_results(fd);
@@ -300,7 +306,7 @@ TEST(Progress, SavedCountsALineHandedToTheFile) {
 // otherwise (4k). Each slot is filled by every other round, so its length
 // flips each time it is written, and a count read with the slot's next or
 // previous length counts the other way.
-TEST(Progress, ACountIsNeverReadWithAnotherLength) {
+TEST(InterruptLedger, ACountIsNeverReadWithAnotherLength) {
   memory::reset({}, {});
   platform::Error error;
   bool created = false;
@@ -311,7 +317,7 @@ TEST(Progress, ACountIsNeverReadWithAnotherLength) {
   constexpr std::int32_t kRounds = 200000;
   auto line_handed = [](std::int32_t round) { return round % 4 < 2; };
 
-  Progress progress;
+  Interrupt_ledger progress;
   progress.set_count(4 * kRounds);
   progress.set_started();
   progress.set_saved(0, kPosition - 1);
@@ -339,7 +345,7 @@ TEST(Progress, ACountIsNeverReadWithAnotherLength) {
 
 // The interrupt: the results file's lines made durable, the temporary
 // removed, and the line written.
-TEST(Progress, OnInterrupt) {
+TEST(InterruptLedger, OnInterrupt) {
   memory::reset({{"stud_rec.dat~.new", "2\n"}}, {});
   platform::Error error;
   bool created = false;
@@ -350,18 +356,19 @@ TEST(Progress, OnInterrupt) {
             static_cast<std::int64_t>(lines.size()));
   ASSERT_EQ(memory::durable_files().count("stud_rec.dat"), 0U);
 
-  Progress progress;
+  Interrupt_ledger progress;
   progress.set_count(2);
   progress.set_started();
   progress.set_saved(0, 2);
   progress.watch_results(fd);
   progress.set_previous_kept();
   const std::string temporary = "stud_rec.dat~.new";
-  progress.set_temporary(temporary.c_str());
+  progress.name_temporary(temporary.c_str());
   std::string line = written(
       [&](char* out, std::size_t capacity) {
-        return Progress::on_interrupt(&progress, out, capacity, "terminated",
-                                      /*line_open=*/false);
+        return Interrupt_ledger::on_interrupt(&progress, out, capacity,
+                                              "terminated",
+                                              /*line_open=*/false);
       },
       1024);
   EXPECT_EQ(line,
@@ -382,15 +389,118 @@ namespace {
 
 // Until the results file is cut, a run has changed nothing in it, and its
 // interrupt says so instead of counting students.
-TEST(Progress, BeforeTheFileChanges) {
-  Progress progress;
+TEST(InterruptLedger, BeforeTheFileChanges) {
+  Interrupt_ledger progress;
   progress.set_count(3);
   progress.set_saved(0, 2);
   char text[256];
   EXPECT_EQ(std::string(text, progress.write_progress(text, sizeof text)),
             "before any student was asked; stud_rec.dat was not changed");
-  EXPECT_EQ(std::string(text, progress.write_notes(text, sizeof text, true)),
+  EXPECT_EQ(std::string(text, progress.write_notes(
+                                  text, sizeof text,
+                                  Interrupt_ledger::Stop_kind::kResumable)),
             "");
+}
+
+}  // namespace
+
+namespace {
+
+// The import's and the export's line follows one file; --check's follows
+// none and changed nothing.
+TEST(InterruptLedger, InterruptLineOfAFileOrOfNothing) {
+  memory::reset({}, {});
+  struct Case {
+    std::string what;
+    const char* file;  // followed, or nullptr
+    bool missing;
+    bool replaced;
+    bool line_open;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"an old roster not yet replaced", "store.dat", false, false, false,
+       "fitness_update: interrupted; store.dat was not changed\n"},
+      {"no roster before", "store.dat", true, false, false,
+       "fitness_update: interrupted; store.dat was not written\n"},
+      {"the new roster in place", "store.dat", false, true, false,
+       "fitness_update: interrupted; store.dat was written\n"},
+      {"the new roster in place where there was none", "store.dat", true, true,
+       false, "fitness_update: interrupted; store.dat was written\n"},
+      {"an export before its file is in place", "class.csv", false, false, true,
+       "\nfitness_update: interrupted; class.csv was not changed\n"},
+      {"an export in place", "class.csv", false, true, false,
+       "fitness_update: interrupted; class.csv was written\n"},
+      {"nothing followed", nullptr, false, false, false,
+       "fitness_update: interrupted; nothing was changed\n"},
+      {"nothing followed, a prompt open", nullptr, false, false, true,
+       "\nfitness_update: interrupted; nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Interrupt_ledger ledger;
+    if (c.file != nullptr) ledger.follow_file(c.file);
+    if (c.missing) ledger.set_file_missing();
+    if (c.replaced) ledger.set_replaced();
+    EXPECT_EQ(interrupt_text(ledger, c.line_open), c.line);
+  }
+}
+
+// An interrupt removes the temporaries named and not forgotten, and no other
+// file; a name beyond the slots is refused rather than lost unsaid.
+TEST(InterruptLedger, OnInterruptRemovesTheNamedTemporaries) {
+  memory::reset({{"store.dat", "1\n"},
+                 {"store.dat.new", "new"},
+                 {"store.dat~.new", "copy"},
+                 {"stud_rec.dat.new", "forgotten"}},
+                {});
+  const std::string names[] = {"store.dat.new", "store.dat~.new",
+                               "stud_rec.dat.new", "a", "b"};
+  Interrupt_ledger ledger;
+  ledger.follow_file("store.dat");
+  EXPECT_EQ(ledger.name_temporary(names[0].c_str()), 0);
+  EXPECT_EQ(ledger.name_temporary(names[1].c_str()), 1);
+  EXPECT_EQ(ledger.name_temporary(names[2].c_str()), 2);
+  ledger.forget_temporary(2);
+  EXPECT_EQ(ledger.name_temporary(names[3].c_str()), 2) << "a freed slot";
+  EXPECT_EQ(ledger.name_temporary(names[4].c_str()), 3);
+  EXPECT_EQ(ledger.name_temporary(names[4].c_str()), -1) << "every slot";
+  ledger.forget_temporary(-1);
+  std::string line = written(
+      [&](char* out, std::size_t capacity) {
+        return Interrupt_ledger::on_interrupt(&ledger, out, capacity, "hung up",
+                                              /*line_open=*/false);
+      },
+      256);
+  EXPECT_EQ(line, "fitness_update: hung up; store.dat was not changed\n");
+  EXPECT_EQ(
+      memory::files(),
+      (memory::Files{{"store.dat", "1\n"}, {"stud_rec.dat.new", "forgotten"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// --check writes nothing: interrupted after any call, it says so, and the
+// folder is as it was.
+TEST(InterruptLedger, ACheckInterruptedSaysNothingWasChanged) {
+  const memory::Files files = {{"store.dat",
+                                "2\nAlice Tan                F1.6  15\n"
+                                "Bob Lim                  M12.507 \n"},
+                               {"stud_rec.dat", "2\n"}};
+  (void)run_in_memory(files, {}, {"--check"});
+  const std::int64_t total = memory::calls();
+  ASSERT_GT(total, 0);
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("interrupt after call " + std::to_string(call));
+    memory::reset(files, {});
+    memory::interrupt_after(call);
+    (void)run_now({"--check"});
+    EXPECT_EQ(memory::interrupt_line(),
+              "fitness_update: interrupted; nothing was changed\n");
+    EXPECT_EQ(memory::files(), files);
+  }
 }
 
 }  // namespace
