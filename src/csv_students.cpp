@@ -6,7 +6,6 @@
 #include "exit_status.h"
 #include "field_conversion.h"
 #include "message.h"
-#include "platform.h"
 #include "studrec.h"
 #include "text_encoding.h"
 

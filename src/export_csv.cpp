@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "characters.h"
 #include "exit_status.h"
@@ -12,6 +11,7 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "ordinary_file.h"
 #include "stop.h"
 
 namespace {
@@ -62,7 +62,7 @@ std::string quoted(std::string_view text) {
 
 class Record {
  public:
-  explicit Record(platform::Spreadsheet_format format) : format_(format) {}
+  explicit Record(Spreadsheet_format format) : format_(format) {}
 
   // A field as it is read.
   void raw(std::string_view field) {
@@ -107,61 +107,9 @@ class Record {
   std::string end() { return bytes_ + std::string(kRecordEnd); }
 
  private:
-  platform::Spreadsheet_format format_;
+  Spreadsheet_format format_;
   std::string bytes_;
 };
-
-// The file name of `path` when it names a file in the current folder, ""
-// otherwise.
-std::string_view name_here(std::string_view path) {
-  constexpr std::string_view kSeparators = platform::kFolderSeparators;
-  // "./name", and on Windows ".\\name" too.
-  while (path.size() >= 2 && path[0] == '.' && path[1] != ':' &&
-         kSeparators.find(path[1]) != std::string_view::npos) {
-    path.remove_prefix(2);
-  }
-  bool folder = path.find_first_of(kSeparators) != std::string_view::npos;
-  return folder ? std::string_view() : path;
-}
-
-// Why `path` may not be the export's target, "" when it may; *mode becomes
-// the permission bits of the file there.
-std::string refusal(const std::string& path, unsigned* mode) {
-  const std::vector<Own_file> own = own_files();
-  for (const Own_file& file : own) {
-    if (platform::same_file_name(name_here(path), file.name)) {
-      return "is " + std::string(own_file_words(file.kind)) + file.name +
-             " itself; nothing was changed";
-    }
-  }
-  // A kept copy's name, even where none is yet: the next run would take
-  // the export for one.
-  if (New_file::is_numbered_name(name_here(path), kResultsFile)) {
-    return "is named as a kept copy of " + std::string(kResultsFile) +
-           "; nothing was changed";
-  }
-  platform::Error error;
-  int fd = platform::open_for_reading(path.c_str(), &error);
-  if (fd < 0) return "";
-  std::string why;
-  platform::File_info info;
-  if (platform::file_info(fd, &info, &error) && !info.regular) {
-    why = "is no ordinary file; nothing was changed";
-  } else if (info.mode != 0) {
-    *mode = info.mode;
-  }
-  for (const Own_file& file : own) {
-    int other = platform::open_for_reading(file.name.c_str(), &error);
-    if (other < 0) continue;
-    if (why.empty() && platform::same_file(fd, other)) {
-      why = "is " + std::string(own_file_words(file.kind)) + file.name +
-            " itself; nothing was changed";
-    }
-    (void)platform::close(other, &error);
-  }
-  (void)platform::close(fd, &error);
-  return why;
-}
 
 std::string in_use_elsewhere() {
   return "open in another program (a spreadsheet?); close it there and run "
@@ -170,14 +118,14 @@ std::string in_use_elsewhere() {
 
 }  // namespace
 
-std::string csv_header(platform::Spreadsheet_format format) {
+std::string csv_header(Spreadsheet_format format) {
   Record record(format);
   for (const char* heading : kHeadings) record.raw(heading);
   return record.end();
 }
 
 std::string csv_record(const Table_row& row,
-                       platform::Spreadsheet_format format) {
+                       Spreadsheet_format format) {
   Record record(format);
   record.text(row.name);
   record.text(row.sex);
@@ -223,14 +171,17 @@ int export_results(Console& console, const std::string& path) {
     report(console.err, stop->file, stop->reason);
     return stop->status;
   }
+  if (Step refused = New_file::refuse_as_target(path, kExitCannotCreate)) {
+    return say(*refused);
+  }
   unsigned mode = kNewFileMode;
-  std::string why = refusal(path, &mode);
-  if (!why.empty()) return fail(kExitCannotCreate, why);
-  if (platform::held_open_elsewhere(path.c_str())) {
+  const File_found found = look_at_file(path);
+  if (found.mode != 0) mode = found.mode;
+  if (New_file::held_open_elsewhere(path)) {
     return fail(kExitInUse, in_use_elsewhere());
   }
 
-  const platform::Spreadsheet_format format = platform::spreadsheet_format();
+  const Spreadsheet_format format = spreadsheet_format();
   New_file file(ledger);
   platform::Error error;
   if (!file.create(path, mode, &error)) {
@@ -266,7 +217,7 @@ int export_results(Console& console, const std::string& path) {
   }
   if (!file.write(pending, &error)) return write_failed();
   if (!file.commit_replacing(&error)) {
-    if (platform::held_open_elsewhere(path.c_str())) {
+    if (New_file::held_open_elsewhere(path)) {
       return fail(kExitInUse, in_use_elsewhere());
     }
     return write_failed();

@@ -5,15 +5,15 @@
 #include <string_view>
 
 #include "console.h"
-#include "platform.h"
 #include "results_table.h"
+#include "spreadsheet_format.h"
 
 // --export FILE.csv: the table of --list as a CSV file that a spreadsheet
 // opens in columns: UTF-8 with a byte order mark, CR LF line ends, a header
 // row, then one row per student: name, sex, decimal field, whole-number
 // field, run time, chin-ups, sit-ups, student number (the first four as
 // --import reads them). Fields are separated, and decimals written, as
-// platform::spreadsheet_format() says; a field holding the separator, a
+// spreadsheet_format() says; a field holding the separator, a
 // quote or a line end is quoted (RFC 4180). A run time MM:SS is written as
 // the duration H:MM:SS; other text that a spreadsheet would take for a
 // number, a date or a formula as the formula ="TEXT". Results that do not
@@ -33,8 +33,8 @@ int export_results(Console& console, const std::string& path);
 
 // The bytes of the header record and of one student's record, each with its
 // CR LF.
-std::string csv_header(platform::Spreadsheet_format format);
+std::string csv_header(Spreadsheet_format format);
 std::string csv_record(const Table_row& row,
-                       platform::Spreadsheet_format format);
+                       Spreadsheet_format format);
 
 #endif  // FITNESS_UPDATE_EXPORT_CSV_H_

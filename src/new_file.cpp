@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "file_names.h"
+#include "ordinary_file.h"
 #include "platform.h"
 
 namespace {
@@ -43,6 +44,67 @@ std::string New_file::temporary_for(const std::string& path) {
     if (name == own) return path + ".new";
   }
   return path + ".fitness_update.new";
+}
+
+std::string New_file::where_link_leads(const std::string& path) {
+  return platform::link_target(path.c_str());
+}
+
+bool New_file::held_open_elsewhere(const std::string& path) {
+  return platform::held_open_elsewhere(path.c_str());
+}
+
+namespace {
+
+// The file name of `path` when it names a file in the current folder, ""
+// otherwise.
+std::string_view name_here(std::string_view path) {
+  constexpr std::string_view kSeparators = platform::kFolderSeparators;
+  // "./name", and on Windows ".\\name" too.
+  while (path.size() >= 2 && path[0] == '.' && path[1] != ':' &&
+         kSeparators.find(path[1]) != std::string_view::npos) {
+    path.remove_prefix(2);
+  }
+  bool folder = path.find_first_of(kSeparators) != std::string_view::npos;
+  return folder ? std::string_view() : path;
+}
+
+}  // namespace
+
+Step New_file::refuse_as_target(const std::string& path, int status) {
+  auto refused = [&](const std::string& why) {
+    return Stop{status, path, why + "; nothing was changed"};
+  };
+  const std::vector<Own_file> own = own_files();
+  for (const Own_file& file : own) {
+    if (platform::same_file_name(name_here(path), file.name)) {
+      return refused("is " + std::string(own_file_words(file.kind)) +
+                     file.name + " itself");
+    }
+  }
+  // A kept copy's name, even where none is yet: the next run would take
+  // the file for one.
+  if (is_numbered_name(name_here(path), kResultsFile)) {
+    return refused("is named as a kept copy of " + std::string(kResultsFile));
+  }
+  const File_found found = look_at_file(path);
+  if (!found.opens) return std::nullopt;
+  if (found.not_ordinary) return refused("is no ordinary file");
+  platform::Error error;
+  int fd = platform::open_for_reading(path.c_str(), &error);
+  if (fd < 0) return std::nullopt;
+  Step refusal;
+  for (const Own_file& file : own) {
+    int other = platform::open_for_reading(file.name.c_str(), &error);
+    if (other < 0) continue;
+    if (!refusal && platform::same_file(fd, other)) {
+      refusal = refused("is " + std::string(own_file_words(file.kind)) +
+                        file.name + " itself");
+    }
+    (void)platform::close(other, &error);
+  }
+  (void)platform::close(fd, &error);
+  return refusal;
 }
 
 bool New_file::held_elsewhere_or_removed(const std::string& temporary) {

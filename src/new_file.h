@@ -8,6 +8,7 @@
 
 #include "interrupt_ledger.h"
 #include "platform.h"
+#include "stop.h"
 
 // A file that replaces `path` whole or not at all, and survives a crash once
 // committed. Its bytes go to the temporary `path` + ".new" beside it (see
@@ -86,6 +87,21 @@ class New_file {
   // file of another name (that a link leads to), so that no file of the
   // teacher's is ever taken for a leftover.
   static std::string temporary_for(const std::string& path);
+
+  // The path of the file that a replacement of `path` changes: the file
+  // that `path` leads to through links, `path` itself when it is no link or
+  // when that cannot be told.
+  static std::string where_link_leads(const std::string& path);
+  // Whether another program holds `path` open so that it cannot be replaced
+  // (on Windows a spreadsheet that has it open); never on POSIX.
+  static bool held_open_elsewhere(const std::string& path);
+  // Why `path`, a file a person named, may not be replaced, as a stop with
+  // `status` naming `path` (the reason ending "; nothing was changed"), or
+  // std::nullopt when it may: it is one of own_files(), by its name in the
+  // current folder or by the file it leads to; it has the name of a kept
+  // copy of the results file, even where there is none yet; or it is no
+  // ordinary file. Changes nothing.
+  static Step refuse_as_target(const std::string& path, int status);
 
  private:
   friend void remove_own_leftovers();

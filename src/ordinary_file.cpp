@@ -11,3 +11,19 @@ bool is_readable_ordinary_file(const std::string& path) {
   (void)platform::close(fd, &error);
   return regular;
 }
+
+File_found look_at_file(const std::string& path) {
+  File_found found;
+  platform::Error error;
+  int fd = platform::open_for_reading(path.c_str(), &error);
+  if (fd < 0) return found;
+  found.opens = true;
+  platform::File_info info;
+  if (platform::file_info(fd, &info, &error) && !info.regular) {
+    found.not_ordinary = true;
+  } else {
+    found.mode = info.mode;
+  }
+  (void)platform::close(fd, &error);
+  return found;
+}

@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-std::string reason_text(const platform::Error& error) {
-  return platform::error_text(error);
-}
-
 // Every '\n' of `text` as `line_end`.
 std::string with_line_end(std::string_view text, std::string_view line_end) {
   std::string out;
@@ -228,9 +224,10 @@ Step Results_file::keep_previous() {
     return failure(kExitCannotCreate, kResultsFile, error);
   }
   auto cannot_keep = [](const std::string& file, const platform::Error& why) {
-    return Stop{kExitCannotCreate, file,
-                "cannot keep the previous results (" + reason_text(why) +
-                    "); " + kResultsFile + " was not changed"};
+    return stop_for_around(kExitCannotCreate, file,
+                           "cannot keep the previous results (", why,
+                           std::string("); ") + kResultsFile +
+                               " was not changed");
   };
   // What stud_rec.dat~ holds is moved on to the next numbered name first,
   // unless it is this very file's bytes already.
@@ -332,10 +329,10 @@ Step Results_file::check_still_named() {
   std::string reason =
       "was replaced by another program while this run wrote it; ";
   if (!ok) {
-    return Stop{kExitIoError, kResultsFile,
-                reason + "the " + counted(saved_, "student") +
-                    " written could not be saved beside it (" +
-                    reason_text(error) + ")"};
+    return stop_for_around(kExitIoError, kResultsFile,
+                           reason + "the " + counted(saved_, "student") +
+                               " written could not be saved beside it (",
+                           error, ")");
   }
   return Stop{kExitIoError, kResultsFile,
               reason + "the " + counted(saved_, "student") + " written " +

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "console.h"
 #include "csv_students.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
-#include "platform.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
   New_file copy(ledger);
   if (!copy.keep_copy(roster_fd, path, mode, &error)) {
     if (copy.busy()) return in_use();
-    return Stop{kExitCannotCreate, path,
-                std::string("cannot keep the previous roster (") +
-                    platform::error_text(error) + "); " + kRosterFile +
-                    " was not changed"};
+    return stop_for_around(kExitCannotCreate, path,
+                           "cannot keep the previous roster (", error,
+                           std::string("); ") + kRosterFile +
+                               " was not changed");
   }
   return std::nullopt;
 }
@@ -50,8 +50,8 @@ Step write_roster(const Csv_source& source, New_file& roster,
                   std::size_t students, int& roster_fd) {
   Csv_reader& csv = source.csv;
   const std::string& csv_path = source.path;
-  const std::string_view line_end = platform::native_line_end();
-  const std::string path = platform::link_target(kRosterFile);
+  const std::string_view line_end = platform_traits().line_end;
+  const std::string path = New_file::where_link_leads(kRosterFile);
   const std::string unchanged = "; " + untouched(roster_fd >= 0);
   platform::Error error;
   if (!csv.restart(&error)) return stop_for(kExitNoInput, csv_path, error);

@@ -36,5 +36,10 @@ struct Error;
 // changed").
 Stop stop_for(int status, std::string file, const platform::Error& error,
               std::string_view then = {}, Stop::Said said = Stop::Said::kAlone);
+// The same with the system's words inside the program's: `before`, what
+// `error` says, `after` ("cannot keep the previous roster (", ...,
+// "); store.dat was not changed").
+Stop stop_for_around(int status, std::string file, std::string_view before,
+                     const platform::Error& error, std::string_view after);
 
 #endif  // FITNESS_UPDATE_STOP_H_

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr platform::Spreadsheet_format kComma{',', '.'};
-constexpr platform::Spreadsheet_format kSemicolon{';', ','};
+constexpr Spreadsheet_format kComma{',', '.'};
+constexpr Spreadsheet_format kSemicolon{';', ','};
 
 Table_row row(std::string name, std::string sex, std::string decimal,
               std::string whole, bool saved, Results_split results = {}) {
