@@ -124,8 +124,7 @@ std::string csv_header(Spreadsheet_format format) {
   return record.end();
 }
 
-std::string csv_record(const Table_row& row,
-                       Spreadsheet_format format) {
+std::string csv_record(const Table_row& row, Spreadsheet_format format) {
   Record record(format);
   record.text(row.name);
   record.text(row.sex);

@@ -34,7 +34,6 @@ int export_results(Console& console, const std::string& path);
 // The bytes of the header record and of one student's record, each with its
 // CR LF.
 std::string csv_header(Spreadsheet_format format);
-std::string csv_record(const Table_row& row,
-                       Spreadsheet_format format);
+std::string csv_record(const Table_row& row, Spreadsheet_format format);
 
 #endif  // FITNESS_UPDATE_EXPORT_CSV_H_

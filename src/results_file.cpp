@@ -224,10 +224,9 @@ Step Results_file::keep_previous() {
     return failure(kExitCannotCreate, kResultsFile, error);
   }
   auto cannot_keep = [](const std::string& file, const platform::Error& why) {
-    return stop_for_around(kExitCannotCreate, file,
-                           "cannot keep the previous results (", why,
-                           std::string("); ") + kResultsFile +
-                               " was not changed");
+    return stop_for_around(
+        kExitCannotCreate, file, "cannot keep the previous results (", why,
+        std::string("); ") + kResultsFile + " was not changed");
   };
   // What stud_rec.dat~ holds is moved on to the next numbered name first,
   // unless it is this very file's bytes already.

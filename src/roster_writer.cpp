@@ -38,10 +38,9 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
   New_file copy(ledger);
   if (!copy.keep_copy(roster_fd, path, mode, &error)) {
     if (copy.busy()) return in_use();
-    return stop_for_around(kExitCannotCreate, path,
-                           "cannot keep the previous roster (", error,
-                           std::string("); ") + kRosterFile +
-                               " was not changed");
+    return stop_for_around(
+        kExitCannotCreate, path, "cannot keep the previous roster (", error,
+        std::string("); ") + kRosterFile + " was not changed");
   }
   return std::nullopt;
 }

@@ -11,6 +11,10 @@
 #include "platform.h"
 #include "program_runner.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -255,6 +259,116 @@ TEST(NewFile, OwnFiles) {
                         "the temporary store.dat~.new",
                         "the temporary store.dat.new",
                     }));
+}
+
+// A file a person names to be replaced is never one of the program's own,
+// by its name here or by the file it leads to, nor a kept copy's name, nor
+// anything but an ordinary file.
+TEST(NewFile, RefusesTheProgramsOwnFilesAsTarget) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n");
+  scratch.write("work/stud_rec.dat", "1\n");
+  scratch.write("work/class.csv", "Name\r\n");
+  fs::create_directory(scratch.in_work("sub"));
+#ifndef _WIN32
+  fs::create_symlink("store.dat", scratch.in_work("roster.csv"));
+#endif
+  const std::string kUnchanged = "; nothing was changed";
+  struct Case {
+    std::string path;
+    std::string reason;  // "" when it may be replaced
+  };
+  const Case cases[] = {
+      {"store.dat", "is the roster store.dat itself" + kUnchanged},
+      {"./stud_rec.dat",
+       "is the results file stud_rec.dat itself" + kUnchanged},
+      {"stud_rec.dat~", "is the kept copy stud_rec.dat~ itself" + kUnchanged},
+      {"store.dat~", "is the kept copy store.dat~ itself" + kUnchanged},
+      {"store.dat.new", "is the temporary store.dat.new itself" + kUnchanged},
+      {"stud_rec.dat.~7~",
+       "is named as a kept copy of stud_rec.dat" + kUnchanged},
+      {"sub/../store.dat", "is the roster store.dat itself" + kUnchanged},
+      {"STORE.DAT",
+       platform::kWindows ? "is the roster store.dat itself" + kUnchanged : ""},
+#ifdef _WIN32
+      {".\\stud_rec.dat",
+       "is the results file stud_rec.dat itself" + kUnchanged},
+      {"sub", ""},  // no folder opens: creating the file there fails later
+#else
+      {"roster.csv", "is the roster store.dat itself" + kUnchanged},
+      {"sub", "is no ordinary file" + kUnchanged},
+      {"/dev/null", "is no ordinary file" + kUnchanged},
+#endif
+      {"class.csv", ""},
+      {"missing.csv", ""},
+      {"sub/store.dat", ""},
+      {"stud_rec.dat.~x~", ""},
+  };
+  const fs::path home = fs::current_path();
+  fs::current_path(scratch.work());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Step refused = New_file::refuse_as_target(c.path, 73);
+    if (c.reason.empty()) {
+      EXPECT_FALSE(refused) << refused->reason;
+      continue;
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 73);
+    EXPECT_EQ(refused->file, c.path);
+    EXPECT_EQ(refused->reason, c.reason);
+  }
+  fs::current_path(home);
+  EXPECT_EQ(files_in(scratch.work()), platform::kWindows ? 4 : 5);
+}
+
+TEST(NewFile, WhereLinkLeads) {
+  Scratch scratch;
+  scratch.write("work/store.dat", "1\n");
+  fs::create_directory(scratch.in_work("class4b"));
+  scratch.write("work/class4b/stud_rec.dat", "1\n");
+  struct Case {
+    std::string path;
+    std::string leads_to;
+  };
+  std::vector<Case> cases = {
+      {"store.dat", "store.dat"},
+      {"missing.dat", "missing.dat"},
+      {"class4b/stud_rec.dat", "class4b/stud_rec.dat"},
+  };
+#ifndef _WIN32
+  fs::create_symlink("class4b/stud_rec.dat", scratch.in_work("stud_rec.dat"));
+  fs::create_symlink("class4c/stud_rec.dat", scratch.in_work("dangling.dat"));
+  cases.push_back(
+      {"stud_rec.dat",
+       fs::canonical(scratch.in_work("class4b")).string() + "/stud_rec.dat"});
+  cases.push_back({"dangling.dat", "dangling.dat"});
+#endif
+  const fs::path home = fs::current_path();
+  fs::current_path(scratch.work());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(New_file::where_link_leads(c.path), c.leads_to);
+  }
+  fs::current_path(home);
+}
+
+TEST(NewFile, HeldOpenElsewhere) {
+  Scratch scratch;
+  scratch.write("work/class.csv", "an export\r\n");
+  const std::string csv = scratch.in_work("class.csv");
+  EXPECT_FALSE(New_file::held_open_elsewhere(csv));
+  EXPECT_FALSE(New_file::held_open_elsewhere(scratch.in_work("missing.csv")));
+#ifdef _WIN32
+  // As a spreadsheet opens it: others may only read.
+  HANDLE spreadsheet =
+      CreateFileA(csv.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(New_file::held_open_elsewhere(csv));
+  CloseHandle(spreadsheet);
+  EXPECT_FALSE(New_file::held_open_elsewhere(csv));
+#endif
 }
 
 #ifndef _WIN32

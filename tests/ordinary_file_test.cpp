@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "program_runner.h"
@@ -34,6 +35,42 @@ TEST(OrdinaryFile, IsReadableOrdinaryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(is_readable_ordinary_file(c.path), c.readable);
+  }
+}
+
+TEST(OrdinaryFile, LookAtFile) {
+  namespace fs = std::filesystem;
+  Scratch scratch;
+  scratch.write("work/class4b.csv", "Name,Sex\n");
+  scratch.write("work/private.csv", "Name,Sex\n");
+  fs::permissions(scratch.in_work("private.csv"),
+                  fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    std::string what;
+    std::string path;
+    bool opens;
+    bool not_ordinary;
+    unsigned mode;
+  };
+  const Case cases[] = {
+#ifdef _WIN32
+      // No permission bits; no folder opens for reading.
+      {"a file", scratch.in_work("class4b.csv"), true, false, 0},
+      {"a folder", scratch.work(), false, false, 0},
+#else
+      {"a file", scratch.in_work("private.csv"), true, false, 0600},
+      {"a folder", scratch.work(), true, true, 0},
+      {"a device", "/dev/null", true, true, 0},
+#endif
+      {"a missing file", scratch.in_work("class4c.csv"), false, false, 0},
+      {"no name", "", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const File_found found = look_at_file(c.path);
+    EXPECT_EQ(found.opens, c.opens);
+    EXPECT_EQ(found.not_ordinary, c.not_ordinary);
+    EXPECT_EQ(found.mode, c.mode);
   }
 }
 

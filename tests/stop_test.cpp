@@ -50,6 +50,36 @@ TEST(StopFor, TheReasonIsTheSystemsWordsAndWhatFollows) {
   }
 }
 
+TEST(StopForAround, TheSystemsWordsStandInsideTheProgramsText) {
+  struct Case {
+    platform::Error error;
+    std::string before;
+    std::string after;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {platform::error_from(ENOSPC), "cannot keep the previous roster (",
+       "); store.dat was not changed",
+       "cannot keep the previous roster (No space left on device); "
+       "store.dat was not changed"},
+      {platform::own_error(platform::Error_kind::kEndedEarly),
+       "cannot keep the previous results (", "); stud_rec.dat was not changed",
+       "cannot keep the previous results (changed while it was copied); "
+       "stud_rec.dat was not changed"},
+      {platform::error_from(EACCES), "", "", "Permission denied"},
+      {platform::Error{}, "saved beside it (", ")",
+       "saved beside it (unknown error)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Stop stop = stop_for_around(73, "store.dat~", c.before, c.error, c.after);
+    EXPECT_EQ(stop.status, 73);
+    EXPECT_EQ(stop.file, "store.dat~");
+    EXPECT_EQ(stop.reason, c.reason);
+    EXPECT_EQ(stop.said, Stop::Said::kAlone);
+  }
+}
+
 const std::string kRoster =
     "2\n"
     "Bob Lim                  M12.5007\n"
