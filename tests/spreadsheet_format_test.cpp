@@ -1,5 +1,4 @@
-// The spreadsheet's format as this computer's settings give it: the
-// environment's numeric locale on POSIX, the region settings on Windows.
+// The spreadsheet's format as the environment's numeric locale gives it.
 
 #include "spreadsheet_format.h"
 
@@ -11,47 +10,11 @@
 
 #include "program_runner.h"
 
-#ifdef _WIN32
-#include "windows_region.h"
-#endif
-
 namespace {
 
-#ifdef _WIN32
-
-TEST(SpreadsheetFormat, OfTheRegion) {
-  struct Case {
-    const char* list;
-    const char* decimal;
-    char separator;
-    char decimal_mark;
-  };
-  const Case cases[] = {
-      {",", ".", ',', '.'},
-      {";", ",", ';', ','},
-      {";", ".", ';', '.'},
-      // A separator that is the decimal mark, or none: a semicolon beside a
-      // decimal comma, a comma beside a full stop.
-      {",", ",", ';', ','},
-      {"", ",", ';', ','},
-      {"", ".", ',', '.'},
-      // No visible separator: a comma beside a full stop.
-      {"\t", ".", ',', '.'},
-      // A decimal mark a CSV cannot carry: a full stop.
-      {",", "'", ',', '.'},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("list '") + c.list + "', decimal '" + c.decimal +
-                 "'");
-    Windows_region region(c.list, c.decimal);
-    ASSERT_TRUE(region.ok());
-    const Spreadsheet_format format = spreadsheet_format();
-    EXPECT_EQ(format.separator, c.separator);
-    EXPECT_EQ(format.decimal_mark, c.decimal_mark);
-  }
-}
-
-#else
+// On Windows the system reads the region settings once, when a process
+// starts: Export.SeparatorOfTheRegion sets them and runs the program.
+#ifndef _WIN32
 
 // LC_ALL (and LOCPATH) set while the object lives, put back after.
 class Environment {
