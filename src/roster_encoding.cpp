@@ -34,8 +34,9 @@ bool roster_saved_as_utf16(int fd, bool* utf16, platform::Error* error) {
   char head[kRosterHeadSize];
   std::size_t size = 0;
   // One read may hand out less than the first line; read on to its end.
-  while (size < sizeof head && std::string_view(head, size).find_first_of(
-                                   "\n\r") == std::string_view::npos) {
+  while (size < sizeof head &&
+         std::string_view(head, size).find_first_of("\n\r") ==
+             std::string_view::npos) {
     std::int64_t n =
         platform::read_some(fd, head + size, sizeof head - size, error);
     if (n < 0) return false;
