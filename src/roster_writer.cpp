@@ -105,8 +105,7 @@ Step write_roster(const Csv_source& source, New_file& roster,
       &again);
   if (stop) return stop;
   if (again.students != students || again.refusals != 0) {
-    return Stop{kExitNoInput, csv_path,
-                "changed while it was read" + unchanged};
+    return Stop{kExitNoInput, csv_path, "changed while it was read" + unchanged};
   }
   if (Step failed = flush()) return failed;
   if (platform::kWindows) {
