@@ -40,8 +40,8 @@ class Studrec {
   static constexpr bool holds_fields(std::size_t length) {
     return length >= kMinLineLength;
   }
-  // Takes all four fields from `line`, which holds_fields().
-  void take_fields(std::string_view line);
+  // Takes all four fields from `columns`, a line that holds_fields().
+  void take_fields(std::string_view columns);
 
   // Reads one line from `in` and takes all four fields from it. On a line
   // shorter than kMinLineLength, or when no line is left, sets failbit on `in`
