@@ -120,11 +120,8 @@ Step Roster::open_file(Locking locking) {
     return Stop{kExitNoInput, "", no_roster(platform::current_folder())};
   }
   if (fd_ < 0) return stop_for(kExitNoInput, kRosterFile, error);
-  if (locking != Locking::kNone) {
-    platform::Lock_kind kind = locking == Locking::kShared
-                                   ? platform::Lock_kind::kShared
-                                   : platform::Lock_kind::kExclusive;
-    switch (platform::lock(fd_, kind, &error)) {
+  if (locking == Locking::kShared) {
+    switch (platform::lock(fd_, platform::Lock_kind::kShared, &error)) {
       case platform::Lock::kTaken:
         break;
       case platform::Lock::kBusy:

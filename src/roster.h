@@ -131,7 +131,7 @@ class Roster {
   void close();
 
  private:
-  enum class Locking { kNone, kShared, kExclusive };
+  enum class Locking { kNone, kShared };
   [[nodiscard]] Step open_file(Locking locking);
   [[nodiscard]] Step read_count_line();
   [[nodiscard]] Step no_count() const;
