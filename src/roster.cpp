@@ -1,6 +1,7 @@
 #include "roster.h"
 
 #include <algorithm>
+#include <limits>
 #include <streambuf>
 #include <string_view>
 #include <utility>
@@ -213,23 +214,29 @@ bool Roster::next_line(Roster_line& line) {
   line.start.clear();
   line.length = 0;
   line.ended = false;
-  std::streambuf& in = *in_.rdbuf();
-  int c = in.sbumpc();
-  if (c == Traits::eof()) return false;
-  for (; c != Traits::eof(); c = in.sbumpc()) {
-    if (c == '\n') {
-      line.ended = true;
-      break;
+  // The first bytes, and the line feed when it comes within them; the rest
+  // of a longer line is passed over.
+  char kept[Roster_line::kKept + 1];
+  in_.getline(kept, sizeof kept);
+  auto taken = static_cast<std::size_t>(in_.gcount());
+  bool longer = in_.fail() && !in_.eof() && taken == Roster_line::kKept;
+  bool ended = !in_.eof() && !longer;
+  in_.clear();
+  if (taken == 0 || read_failed()) return false;
+  line.start.assign(kept, ended ? taken - 1 : taken);
+  line.length = line.start.size();
+  if (longer) {
+    in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    auto rest = static_cast<std::size_t>(in_.gcount());
+    ended = !in_.eof();
+    in_.clear();
+    if (read_failed()) {
+      line = Roster_line();
+      return false;
     }
-    if (line.length < Roster_line::kKept) {
-      line.start.push_back(Traits::to_char_type(c));
-    }
-    ++line.length;
+    line.length += ended ? rest - 1 : rest;
   }
-  if (read_failed()) {
-    line = Roster_line();
-    return false;
-  }
+  line.ended = ended;
   return true;
 }
 
