@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "characters.h"
+#include "exit_status.h"
 #include "platform.h"
+#include "roster_encoding.h"
 
 namespace {
 
@@ -45,7 +47,36 @@ Csv_reader::Csv_reader(std::string bytes, std::size_t block_size)
       bytes_(std::move(bytes)),
       block_size_(std::max<std::size_t>(block_size, 1)) {}
 
-Csv_reader::~Csv_reader() = default;
+Csv_reader::~Csv_reader() {
+  if (owns_fd_) {
+    platform::Error ignored;  // read only: nothing to lose
+    (void)platform::close(fd_, &ignored);
+  }
+}
+
+Step Csv_reader::open(const std::string& path) {
+  platform::Error error;
+  int fd = platform::open_for_reading(path.c_str(), &error);
+  if (fd < 0) return stop_for(kExitNoInput, path, error);
+  if (owns_fd_) (void)platform::close(fd_, &error);
+  fd_ = fd;
+  owns_fd_ = true;
+  from_bytes_ = false;
+  platform::File_info info;
+  if (!platform::file_info(fd_, &info, &error)) {
+    return stop_for(kExitNoInput, path, error);
+  }
+  if (!info.regular) {
+    return Stop{kExitNoInput, path,
+                "is no ordinary file; save the spreadsheet as a CSV file and "
+                "name that file"};
+  }
+  return std::nullopt;
+}
+
+bool Csv_reader::reads_file_of(int fd) const {
+  return !from_bytes_ && fd_ >= 0 && fd >= 0 && platform::same_file(fd_, fd);
+}
 
 bool Csv_reader::rewind(platform::Error* error) {
   begin_ = end_ = 0;
@@ -94,25 +125,26 @@ bool Csv_reader::start(platform::Error* error) {
   byte_order_mark_ = false;
   separator_ = ',';
   if (!rewind(error)) return false;
-  int first = get();
-  int second = get();
-  if ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF)) {
-    utf16_ = true;
+  std::string head;
+  for (int c; head.size() < kRosterHeadSize && (c = get()) != kNoByte;) {
+    head.push_back(static_cast<char>(c));
+    if (c == '\n' || c == '\r') break;
   }
-  byte_order_mark_ = first == 0xEF && second == 0xBB && get() == 0xBF;
+  if (error_.failed()) {
+    *error = error_;
+    return false;
+  }
+  utf16_ = saved_as_utf16(head);
+  byte_order_mark_ = head.compare(0, 3, "\xEF\xBB\xBF") == 0;
   if (!restart(error)) return false;
 
-  // The first line may not hold a NUL; the first record that holds a
-  // separator outside quotes tells which.
-  bool first_line = true;
+  // The first record that holds a separator outside quotes tells which.
   enum { kFieldStart, kUnquoted, kQuoted, kClosed } state = kFieldStart;
   std::size_t commas = 0;
   std::size_t semicolons = 0;
   std::size_t tabs = 0;
   for (int c; (c = get()) != kNoByte;) {
-    if (c == 0 && first_line) utf16_ = true;
     const bool line_end = c == '\n' || c == '\r';
-    if (line_end) first_line = false;
     if (state == kQuoted) {
       if (c == '"') state = kClosed;
       continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "stop.h"
 
 // A CSV file as spreadsheets write it (RFC 4180), read one record at a time
 // through a fixed buffer, so that memory stays flat however long the file:
@@ -46,6 +47,8 @@ class Csv_reader {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
+  // Reads nothing until open() succeeds.
+  Csv_reader() = default;
   // Reads `fd` from its start (it is rewound for each pass); `fd` stays
   // open when the reader is destroyed.
   explicit Csv_reader(int fd);
@@ -55,8 +58,15 @@ class Csv_reader {
   Csv_reader(const Csv_reader&) = delete;
   Csv_reader& operator=(const Csv_reader&) = delete;
 
+  // Opens the CSV file `path` for reading, to be closed when the reader is
+  // destroyed. Stops (kExitNoInput, naming `path`) when it cannot be opened
+  // or is no ordinary file (a pipe, a folder, a device): it is read twice.
+  [[nodiscard]] Step open(const std::string& path);
+  // Whether the file read is the file open on `fd` (through a link, say).
+  bool reads_file_of(int fd) const;
+
   // Reads from the start to tell how the file is written: whether it is
-  // UTF-16 (FF FE or FE FF at its start, or a NUL byte in its first line),
+  // UTF-16 (as saved_as_utf16() in roster_encoding.h tells from its head),
   // whether it starts with a byte order mark, and the separator. Leaves the
   // reader at the first record. Returns false when a read failed, with the
   // platform's error number in *error.
@@ -90,6 +100,7 @@ class Csv_reader {
   bool line_end_follows(int c);
 
   int fd_ = -1;
+  bool owns_fd_ = false;
   bool from_bytes_ = false;
   std::string bytes_;
   std::size_t bytes_pos_ = 0;

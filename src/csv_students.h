@@ -28,7 +28,7 @@ struct Student {
 
 // What one pass found.
 struct Csv_pass {
-  std::size_t students = 0;  // records that are students, refused or not
+  std::size_t students = 0;  // students taken, none refused
   std::size_t refusals = 0;
 };
 

@@ -20,7 +20,8 @@ inline constexpr int kExitUsage = 64;
 // file is not this roster's, or the student to redo is not saved yet; a CSV
 // file to import is a UTF-16 file, holds refusals, no students or too many.
 inline constexpr int kExitDataError = 65;
-// A file to read cannot be opened or read: the roster, the results file
+// A file to read cannot be opened, locked or read: the roster, in every mode
+// (to an import also one that is no ordinary file), the results file
 // (--resume, --redo, --list, --export), or a CSV file to import (also one
 // that is no ordinary file, or that changed while it was read); or the
 // folder of a dropped CSV file cannot be entered.
@@ -30,9 +31,8 @@ inline constexpr int kExitSoftware = 70;
 // A file cannot be made or replaced: the results file cannot be opened for
 // writing, is the roster or a kept copy, or its previous contents cannot be
 // kept; a new roster, its temporary or the copy of the old one cannot be
-// made, the roster to replace cannot be opened, locked or is no ordinary
-// file, or the CSV file is the roster itself; an export's file cannot be
-// made or is one of the program's own files.
+// made, its folder cannot be locked, or the CSV file is the roster itself;
+// an export's file cannot be made or is one of the program's own files.
 inline constexpr int kExitCannotCreate = 73;
 // A write failed: to the results file or its replacement (also when another
 // program replaced the file while a run wrote it), to a roster being

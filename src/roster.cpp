@@ -1,20 +1,23 @@
 #include "roster.h"
 
-#include <cerrno>
-#include <sstream>
+#include <algorithm>
+#include <limits>
+#include <streambuf>
 #include <string_view>
 #include <utility>
 
+#include "characters.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
 #include "platform.h"
+#include "roster_check.h"
 #include "roster_encoding.h"
 #include "whole_number.h"
 
 namespace {
 
-using Traits = std::char_traits<char>;
+using Traits = std::streambuf::traits_type;
 
 // Whether `folder` is one that a ZIP viewer made to run a program from inside
 // the ZIP (Explorer's "Temp1_class.zip"): one of its parts ends in ".zip".
@@ -55,67 +58,145 @@ std::string student_of(std::int32_t student, std::int32_t count) {
   return "student " + std::to_string(student) + " of " + std::to_string(count);
 }
 
+bool Roster_line::blank() const {
+  return length <= kKept && start.find_first_not_of(" \t") == std::string::npos;
+}
+
 Step Roster::open() {
+  if (Step stop = open_file(Locking::kShared)) return stop;
+  if (Step stop = read_count_line()) return stop;
+  return no_count();
+}
+
+Step Roster::open_unlocked() {
+  if (Step stop = open_file(Locking::kNone)) return stop;
+  return read_count_line();
+}
+
+Step Roster::open_for_replacing() {
+  close();
+  constexpr std::string_view kUnchanged = "; nothing was changed";
+  platform::Error error;
+  folder_ = std::make_unique<platform::Folder_lock>();
+  switch (folder_->take(kRosterFile, &error)) {
+    case platform::Lock::kTaken:
+      break;
+    case platform::Lock::kBusy:
+      return Stop{kExitInUse, kRosterFile, std::string(kInUse)};
+    case platform::Lock::kFailed:
+      return stop_for(kExitCannotCreate, kRosterFile, error, kUnchanged);
+  }
+  fd_ = platform::open_for_reading(kRosterFile, &error);
+  if (fd_ < 0) {
+    // Only a missing roster is made anew; one that cannot be read is kept.
+    if (error.kind == platform::Error_kind::kNotFound) return std::nullopt;
+    return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+  }
+  switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
+    case platform::Lock::kTaken:
+      break;
+    case platform::Lock::kBusy:
+      // A run holds it: which one, and how a stopped one goes on.
+      return Stop{kExitInUse, kRosterFile, in_use(fd_)};
+    case platform::Lock::kFailed:
+      return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+  }
+  platform::File_info info;
+  if (!platform::file_info(fd_, &info, &error)) {
+    return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+  }
+  if (!info.regular) {
+    return Stop{kExitNoInput, kRosterFile,
+                "is no ordinary file" + std::string(kUnchanged)};
+  }
+  mode_ = info.mode;
+  return std::nullopt;
+}
+
+Step Roster::open_file(Locking locking) {
+  close();
   platform::Error error;
   fd_ = platform::open_for_reading(kRosterFile, &error);
   if (fd_ < 0 && error.kind == platform::Error_kind::kNotFound) {
     return Stop{kExitNoInput, "", no_roster(platform::current_folder())};
   }
-  if (fd_ < 0) {
-    return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
-  }
-  switch (platform::lock(fd_, platform::Lock_kind::kShared, &error)) {
-    case platform::Lock::kTaken:
-      break;
-    case platform::Lock::kBusy:
-      return Stop{kExitInUse, kRosterFile, in_use(fd_)};
-    case platform::Lock::kFailed:
-      return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
+  if (fd_ < 0) return stop_for(kExitNoInput, kRosterFile, error);
+  if (locking == Locking::kShared) {
+    switch (platform::lock(fd_, platform::Lock_kind::kShared, &error)) {
+      case platform::Lock::kTaken:
+        break;
+      case platform::Lock::kBusy:
+        return Stop{kExitInUse, kRosterFile, in_use(fd_)};
+      case platform::Lock::kFailed:
+        return stop_for(kExitNoInput, kRosterFile, error);
+    }
   }
   bool utf16 = false;
   if (!roster_saved_as_utf16(fd_, &utf16, &error)) {
-    return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
+    return stop_for(kExitNoInput, kRosterFile, error);
   }
-  if (utf16)
-    return Stop{kExitDataError, kRosterFile, std::string(kSavedAsUtf16)};
-  return read_count();
-}
-
-Step Roster::read_count() {
-  in_.clear();
-  in_.attach(fd_);
-  count_line_rest_.clear();
-  in_.skip_byte_order_mark();
-  std::string taken;
-  if (!read_whole_number(in_, count_, &taken)) return no_count(taken);
-  int after_count = in_.get();  // the count line's line end
-  if (after_count != '\n' && after_count != Traits::eof()) {
-    count_line_rest_ = taken + Traits::to_char_type(after_count);
+  if (utf16) {
+    return Stop{kExitDataError, kRosterFile,
+                saved_as_utf16_advice(Utf16_file::kRoster)};
   }
   return std::nullopt;
+}
+
+Step Roster::read_count_line() {
+  in_.clear();
+  in_.attach(fd_);
+  in_.skip_byte_order_mark();
+  count_line_ = Count_line();
+  std::streambuf& in = *in_.rdbuf();
+  // The count line is the line where the count ends: after the line ends
+  // passed over before the count and after its sign.
+  for (int c = in.sgetc(); c != Traits::eof() && is_white_space(c);
+       c = in.snextc()) {
+    if (c == '\n') ++count_line_.number;
+  }
+  Count_line& line = count_line_;
+  line.has_count = read_whole_number(in_, line.count, &line.taken);
+  in_.clear();
+  if (read_failed()) return unreadable();
+  line.number += static_cast<std::size_t>(
+      std::count(line.taken.begin(), line.taken.end(), '\n'));
+  if (line.has_count) {
+    int after = in.sbumpc();
+    if (read_failed()) return unreadable();
+    line.after = after == Traits::eof() ? Count_line::kNone : after;
+    return std::nullopt;
+  }
+  Roster_line rest;
+  if (!next_line(rest) && read_failed()) return unreadable();
+  line.rest = std::move(rest.start);
+  return std::nullopt;
+}
+
+std::string Count_line::why_no_count() const {
+  if (has_count || (taken.empty() && rest.empty())) return "";
+  return "student count " + why_not_whole_number(taken, rest);
+}
+
+Step Roster::no_count() const {
+  if (count_line_.has_count) return std::nullopt;
+  std::string why = count_line_.why_no_count();
+  if (why.empty()) why = "no student count in the file";
+  return Stop{kExitDataError, kRosterFile, std::move(why)};
 }
 
 Step Roster::rewind() {
   platform::Error error;
   if (!platform::seek(fd_, 0, &error)) {
-    return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
+    return stop_for(kExitNoInput, kRosterFile, error);
   }
-  return read_count();
+  return read_count_line();
 }
 
 Step Roster::check_before_run(Roster_findings* likely) {
-  platform::Error error;
-  if (!platform::seek(fd_, 0, &error)) {
-    return Stop{kExitNoInput, kRosterFile, platform::error_text(error)};
-  }
+  if (Step stop = rewind()) return stop;
   Roster_findings findings;
-  {
-    Text_input whole(fd_);
-    whole.skip_byte_order_mark();
-    if (!find_roster_mistakes(whole, likely != nullptr, &findings)) {
-      return Stop{kExitNoInput, kRosterFile,
-                  platform::error_text(whole.error())};
-    }
+  if (!find_roster_mistakes(*this, likely != nullptr, &findings)) {
+    return unreadable();
   }
   if (!findings.stopping.empty()) {
     return Stop{kExitDataError, kRosterFile,
@@ -125,55 +206,76 @@ Step Roster::check_before_run(Roster_findings* likely) {
   return rewind();
 }
 
-Step Roster::unreadable() const {
-  return Stop{kExitNoInput, kRosterFile, platform::error_text(in_.error())};
+Stop Roster::unreadable() const {
+  return stop_for(kExitNoInput, kRosterFile, in_.error());
 }
 
-Step Roster::no_count(const std::string& taken) {
-  if (in_.error().failed()) return unreadable();
-  if (in_.eof() && taken.empty()) {
-    return Stop{kExitDataError, kRosterFile, "no student count in the file"};
-  }
+bool Roster::next_line(Roster_line& line) {
+  line.start.clear();
+  line.length = 0;
+  line.ended = false;
+  // The first bytes, and the line feed when it comes within them; the rest
+  // of a longer line is passed over.
+  char kept[Roster_line::kKept + 1];
+  in_.getline(kept, sizeof kept);
+  auto taken = static_cast<std::size_t>(in_.gcount());
+  bool longer = in_.fail() && !in_.eof() && taken == Roster_line::kKept;
+  bool ended = !in_.eof() && !longer;
   in_.clear();
-  std::string rest;
-  std::getline(in_, rest);
-  return Stop{kExitDataError, kRosterFile,
-              "student count " + why_not_whole_number(taken, rest)};
+  if (taken == 0 || read_failed()) return false;
+  line.start.assign(kept, ended ? taken - 1 : taken);
+  line.length = line.start.size();
+  if (longer) {
+    in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    auto rest = static_cast<std::size_t>(in_.gcount());
+    ended = !in_.eof();
+    in_.clear();
+    if (read_failed()) {
+      line = Roster_line();
+      return false;
+    }
+    line.length += ended ? rest - 1 : rest;
+  }
+  line.ended = ended;
+  return true;
 }
 
 Step Roster::read_student(std::int32_t student, Studrec& record,
                           std::string* line) {
-  bool line_missing = in_.peek() == Traits::eof();
-  if (!line_missing && line == nullptr) record.read_record(in_);
-  if (!line_missing && line != nullptr) {
-    std::getline(in_, *line);
-    std::istringstream one(*line);
-    record.read_record(one);
-    if (one.fail()) in_.setstate(std::ios_base::failbit);
-  }
-  if (in_.error().failed()) return unreadable();
-  if (line_missing) {
+  Roster_line read;
+  if (!next_line(read)) {
+    if (read_failed()) return unreadable();
     return Stop{
         kExitDataError, kRosterFile,
-        student_of(student, count_) + ": line missing, the roster ends early"};
+        student_of(student, count()) + ": line missing, the roster ends early"};
   }
-  if (in_) return std::nullopt;
-  if (student == 1 && !count_line_rest_.empty()) {
+  if (read.holds_fields()) {
+    record.take_fields(read.start);
+    if (line != nullptr) *line = std::move(read.start);
+    return std::nullopt;
+  }
+  if (student == 1 && count_line_.after != '\n' &&
+      count_line_.after != Count_line::kNone) {
     // The first student line was the rest of the count line.
+    std::string count_line = count_line_.taken;
+    count_line += Traits::to_char_type(count_line_.after);
     return Stop{kExitDataError, kRosterFile,
-                "count line " + quote(count_line_rest_) +
+                "count line " + quote(count_line) +
                     ": nothing may follow the count on its line"};
   }
   return Stop{kExitDataError, kRosterFile,
-              student_of(student, count_) + ": line shorter than " +
+              student_of(student, count()) + ": line shorter than " +
                   std::to_string(Studrec::kMinLineLength) + " characters"};
 }
 
 void Roster::close() {
   in_.close();
+  in_.clear();
   if (fd_ >= 0) {
     platform::Error ignored;  // read only: nothing to lose
     (void)platform::close(fd_, &ignored);
     fd_ = -1;
   }
+  folder_.reset();
+  mode_ = 0;
 }

@@ -1,16 +1,58 @@
 #ifndef FITNESS_UPDATE_ROSTER_H_
 #define FITNESS_UPDATE_ROSTER_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "roster_check.h"
+#include "platform.h"
 #include "stop.h"
 #include "studrec.h"
 #include "text_input.h"
 
-// The roster "store.dat" as a run reads it: the count line, then one student
-// line at a time, and, when a line is not what a run needs, why.
+struct Roster_findings;  // roster_check.h
+
+// One line of the roster as it is read: no more of its bytes than the
+// columns and a quoted excerpt need, whatever its length.
+struct Roster_line {
+  static constexpr std::size_t kKept = 128;
+  std::string start;       // its first kKept bytes at most
+  std::size_t length = 0;  // in bytes, without the line feed
+  bool ended = false;      // by a line feed, not by the end of the roster
+
+  // Whether it is long enough to hold a student's fields.
+  bool holds_fields() const { return Studrec::holds_fields(length); }
+  // Whether it holds nothing but blanks and tabs, if anything.
+  bool blank() const;
+};
+
+// The roster's count line as it was read.
+struct Count_line {
+  static constexpr int kNone = -1;  // `after` at the end of the roster
+
+  // The line where the count ends, from 1: after the blank lines before it
+  // and a line end after its sign.
+  std::size_t number = 1;
+  bool has_count = false;
+  std::int32_t count = 0;
+  std::string taken;  // what the count's read took: sign, blanks, digits
+  // With a count: the one character after it, taken as the line's end
+  // ('\n' when nothing follows the count on its line), or kNone.
+  int after = kNone;
+  // Without one: the rest of its line (its first Roster_line::kKept bytes),
+  // for quoting.
+  std::string rest;
+
+  // Without a count, why, as "student count \"x3\" is not a whole number";
+  // "" when the roster holds nothing but white space.
+  std::string why_no_count() const;
+};
+
+// The roster "store.dat" in the current directory, read one line at a time
+// as a run reads it (CR LF as LF, a UTF-8 byte order mark dropped): the
+// count line, then the student lines, and, when a line is not what a run
+// needs, why. Every mode opens, locks and reads the roster through it.
 class Roster {
  public:
   Roster() = default;
@@ -20,9 +62,31 @@ class Roster {
 
   // Opens store.dat, takes a shared lock on it (an import of a new roster
   // holds an exclusive one), and reads the count line. Stops when it cannot
-  // be read (66), is saved as UTF-16 or holds no count (65), or is being
-  // imported (75); nothing else is touched then.
+  // be opened, locked or read (66), is saved as UTF-16 or holds no count
+  // (65), or is being imported (75); nothing else is touched then.
   [[nodiscard]] Step open();
+
+  // Opens store.dat as open() does, but takes no lock (a check reads what
+  // is there, whoever uses it) and reads the count line without judging it:
+  // count_line() tells what it holds. Stops as open() does for a roster that
+  // cannot be opened or read (66) or is saved as UTF-16 (65).
+  [[nodiscard]] Step open_unlocked();
+
+  // Opens store.dat to replace it whole (an import). Takes the folder's lock
+  // first, so that one import at a time works in a folder whether there is a
+  // store.dat or not; then, when there is one, opens it and locks it
+  // exclusively, so that no run reads it while it changes. Both are held
+  // until close(). missing() then tells whether there was none, mode() gives
+  // its permission bits. Nothing is read. Stops, each saying that nothing was
+  // changed: while another import or a run uses it (75); when the folder
+  // cannot be locked (73); when store.dat cannot be opened or locked, or is
+  // no ordinary file (66).
+  [[nodiscard]] Step open_for_replacing();
+  // After open_for_replacing(): whether there was no store.dat.
+  bool missing() const { return fd_ < 0; }
+  // After open_for_replacing(): store.dat's permission bits, 0 where there
+  // are none (or there was no store.dat).
+  unsigned mode() const { return mode_; }
 
   // Reads the whole roster once, as --check does, and goes back to its
   // first student. A roster that would stop a run part way (a student line
@@ -30,29 +94,53 @@ class Roster {
   // --check's words, so that nothing is asked or changed. With `likely`,
   // the likely mistakes that --check reports are kept there.
   [[nodiscard]] Step check_before_run(Roster_findings* likely = nullptr);
-  // Goes back to the first student, as after open().
+  // Goes back to the first student, as after open(), and reads the count
+  // line again. Stops (66) when the roster cannot be read.
   [[nodiscard]] Step rewind();
-  std::int32_t count() const { return count_; }
+  std::int32_t count() const { return count_line_.count; }
+  const Count_line& count_line() const { return count_line_; }
   int descriptor() const { return fd_; }
 
   // Reads the line of student `student` (from 1, in order) into `record`.
   // Stops when the line is missing or too short, naming the student (or the
-  // count line, when the first line was the rest of it), or unreadable.
-  // With `line`, the line as it stands goes there too.
+  // count line, when the first line was the rest of it), or unreadable (66).
+  // With `line`, the line as it stands goes there too (its first
+  // Roster_line::kKept bytes).
   [[nodiscard]] Step read_student(std::int32_t student, Studrec& record,
                                   std::string* line = nullptr);
 
+  // Reads the next line into `line`: after the count line's end, the first
+  // student line (the rest of the count line when something follows the
+  // count there). False when nothing at all was left, or when a read failed
+  // (read_failed(); unreadable() is its stop); `line` is then empty.
+  [[nodiscard]] bool next_line(Roster_line& line);
+  bool read_failed() const { return in_.error().failed(); }
+  // The stop of a failed read (66).
+  [[nodiscard]] Stop unreadable() const;
+
+  // For a caller that closed descriptor() itself (an import on Windows,
+  // which renames nothing onto an open file): forgets it, so that close()
+  // does not close it again. The folder's lock stays held.
+  void descriptor_closed() {
+    in_.close();
+    fd_ = -1;
+  }
+
+  // Closes store.dat and lets go of its locks; a roster that was never
+  // opened, or is closed, is left alone.
   void close();
 
  private:
-  [[nodiscard]] Step unreadable() const;
-  [[nodiscard]] Step no_count(const std::string& taken);
-  [[nodiscard]] Step read_count();
+  enum class Locking { kNone, kShared };
+  [[nodiscard]] Step open_file(Locking locking);
+  [[nodiscard]] Step read_count_line();
+  [[nodiscard]] Step no_count() const;
 
   int fd_ = -1;
   Text_input in_;
-  std::int32_t count_ = 0;
-  std::string count_line_rest_;  // the count, if something follows it
+  Count_line count_line_;
+  unsigned mode_ = 0;
+  std::unique_ptr<platform::Folder_lock> folder_;
 };
 
 // The whole message for a store.dat that is not in `folder` (the current

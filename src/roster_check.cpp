@@ -1,30 +1,21 @@
 #include "roster_check.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "characters.h"
 #include "exit_status.h"
 #include "field_conversion.h"
 #include "file_names.h"
 #include "message.h"
-#include "platform.h"
 #include "roster.h"
-#include "roster_encoding.h"
 #include "studrec.h"
-#include "text_input.h"
-#include "whole_number.h"
 
 namespace {
-
-using Traits = std::streambuf::traits_type;
 
 class Findings {
  public:
@@ -83,53 +74,6 @@ class Findings {
   bool stops_ = false;
 };
 
-// One line of the roster as the check keeps it: no more of its bytes than
-// the columns and a quoted excerpt need, whatever its length.
-struct Roster_line {
-  static constexpr std::size_t kKept = 128;
-  std::string start;       // its first kKept bytes at most
-  std::size_t length = 0;  // in bytes, without the line feed
-  bool ended = false;      // by a line feed, not by the end of the roster
-};
-
-// The roster's lines, one at a time.
-class Roster_lines {
- public:
-  explicit Roster_lines(Text_input& roster) : roster_(roster) {}
-
-  // Reads the bytes up to the next line feed, which is taken too, into
-  // `line`. Returns false when nothing at all was left or when a read failed
-  // (then failed()); `line` is then empty.
-  bool next(Roster_line& line) {
-    line.start.clear();
-    line.length = 0;
-    line.ended = false;
-    std::streambuf& in = *roster_.rdbuf();
-    int c = in.sbumpc();
-    if (c == Traits::eof()) return false;
-    for (; c != Traits::eof(); c = in.sbumpc()) {
-      if (c == '\n') {
-        line.ended = true;
-        break;
-      }
-      if (line.length < Roster_line::kKept) {
-        line.start.push_back(Traits::to_char_type(c));
-      }
-      ++line.length;
-    }
-    if (failed()) {
-      line = Roster_line();
-      return false;
-    }
-    return true;
-  }
-
-  bool failed() const { return roster_.error().failed(); }
-
- private:
-  Text_input& roster_;
-};
-
 bool holds_byte_above_127(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) > 127) return true;
@@ -139,12 +83,6 @@ bool holds_byte_above_127(std::string_view text) {
 
 bool holds_tab(std::string_view text) {
   return text.find('\t') != std::string_view::npos;
-}
-
-// Whether `line` holds nothing but blanks and tabs, if anything.
-bool is_blank_line(const Roster_line& line) {
-  return line.length <= Roster_line::kKept &&
-         line.start.find_first_not_of(" \t") == std::string::npos;
 }
 
 // What a line with tabs is told once, in place of what its columns give.
@@ -215,70 +153,55 @@ std::string count_disagrees(std::int32_t count, std::size_t lines) {
          (lines == 1 ? " student line follows" : " student lines follow");
 }
 
-// The findings of the roster read from its start, with the number of student
-// lines read in `students_read`. False when a read failed.
-bool check_lines(Text_input& roster, Findings& findings,
+// The findings of the roster `roster`, whose count line was read, with the
+// number of student lines read in `students_read`. False when a read failed.
+bool check_lines(Roster& roster, Findings& findings,
                  std::int32_t& students_read) {
-  std::streambuf& in = *roster.rdbuf();
-  // The count line is the line where the count ends: after the line ends
-  // passed over before the count and after its sign.
-  std::size_t count_line = 1;
-  for (int c = in.sgetc(); c != Traits::eof() && is_white_space(c);
-       c = in.snextc()) {
-    if (c == '\n') ++count_line;
-  }
-  std::int32_t count = 0;
-  std::string taken;
-  bool has_count = read_whole_number(roster, count, &taken);
-  roster.clear();
-  if (roster.error().failed()) return false;
-  count_line +=
-      static_cast<std::size_t>(std::count(taken.begin(), taken.end(), '\n'));
-
-  Roster_lines lines(roster);
-  Roster_line line;
-  if (!has_count) {
-    if (!lines.next(line) && lines.failed()) return false;
-    findings.stopping(
-        count_line,
-        taken.empty() && line.length == 0
-            ? std::string("no student count")
-            : "student count " + why_not_whole_number(taken, line.start));
+  const Count_line& count_line = roster.count_line();
+  if (!count_line.has_count) {
+    std::string why = count_line.why_no_count();
+    findings.stopping(count_line.number,
+                      why.empty() ? std::string("no student count") : why);
     return true;
   }
+  const std::int32_t count = count_line.count;
+  const std::string& taken = count_line.taken;
 
-  std::size_t first_line = count_line;
+  Roster_line line;
+  std::size_t first_line = count_line.number;
   // Whether `line` holds the first student line already: the rest of the
   // count line.
   bool held = false;
-  int after_count = in.sgetc();
-  if (roster.error().failed()) return false;
-  if (after_count == '\n') {
-    in.sbumpc();
+  if (count_line.after == '\n') {
     ++first_line;
-  } else if (after_count != Traits::eof()) {
-    if (!lines.next(line)) return false;
-    if (is_blank_line(line)) {
+  } else if (count_line.after != Count_line::kNone) {
+    held = roster.next_line(line);
+    if (!held && roster.read_failed()) return false;
+    // The count line after the count: the character a run drops, then what
+    // a run takes for student 1.
+    Roster_line rest;
+    rest.start = static_cast<char>(count_line.after) + line.start;
+    rest.start.resize(std::min(rest.start.size(), Roster_line::kKept));
+    rest.length = line.length + 1;
+    if (rest.blank()) {
       // Blanks after the count: said once. A run takes the rest of the line
       // for student 1 and so every student for the one before; the lines
       // are checked as they were meant.
-      findings.stopping(count_line,
-                        "blanks after the count " + quote(taken + line.start) +
+      findings.stopping(count_line.number,
+                        "blanks after the count " + quote(taken + rest.start) +
                             "; the count must end its line, or a run reads "
                             "the rest of it as student 1");
+      held = false;
       ++first_line;
     } else {
-      findings.after_count(count_line, "characters after the count " +
-                                           quote(taken + line.start) +
-                                           "; the count must end its line");
-      // The one character after the count is dropped, whatever it is.
-      held = line.length > 1 || line.ended;
-      line.start.erase(0, 1);
-      --line.length;
+      findings.after_count(count_line.number,
+                           "characters after the count " +
+                               quote(taken + rest.start) +
+                               "; the count must end its line");
     }
   }
   auto next_line = [&]() {
-    return std::exchange(held, false) || lines.next(line);
+    return std::exchange(held, false) || roster.next_line(line);
   };
 
   // Blank lines among the counted ones are said when a student line follows
@@ -299,7 +222,7 @@ bool check_lines(Text_input& roster, Findings& findings,
   std::size_t counted_lines = count > 0 ? static_cast<std::size_t>(count) : 0;
   std::size_t i = 0;
   for (; i < counted_lines && next_line(); ++i) {
-    if (is_blank_line(line)) {
+    if (line.blank()) {
       if (blanks++ == 0) blank_first = i;
       continue;
     }
@@ -307,7 +230,7 @@ bool check_lines(Text_input& roster, Findings& findings,
     ++student_lines;
     after_last = i + 1;
     std::string student = "student " + std::to_string(i + 1);
-    if (line.length < Studrec::kMinLineLength) {
+    if (!line.holds_fields()) {
       findings.stopping(first_line + i,
                         student + ": line shorter than " +
                             std::to_string(Studrec::kMinLineLength) +
@@ -318,7 +241,7 @@ bool check_lines(Text_input& roster, Findings& findings,
       check_student_line(findings, first_line + i, line.start, student);
     }
   }
-  if (lines.failed()) return false;
+  if (roster.read_failed()) return false;
   students_read = static_cast<std::int32_t>(student_lines);
   std::size_t extra = 0;
   std::size_t first_extra = 0;
@@ -328,11 +251,11 @@ bool check_lines(Text_input& roster, Findings& findings,
   }
   if (i == counted_lines) {
     for (; next_line(); ++i) {
-      if (is_blank_line(line)) continue;
+      if (line.blank()) continue;
       if (extra++ == 0) first_extra = first_line + i;
       after_last = i + 1;
     }
-    if (lines.failed()) return false;
+    if (roster.read_failed()) return false;
   }
   // Blank lines that more lines follow stop a run where they stand.
   if (blanks > 0 && extra > 0) say_blank_lines();
@@ -352,36 +275,24 @@ bool check_lines(Text_input& roster, Findings& findings,
 }  // namespace
 
 int check_roster(Console& console) {
-  Text_input roster;
-  roster.open(kRosterFile);
-  platform::Error error = roster.error();
-  bool utf16 = false;
-  if (!roster && error.kind == platform::Error_kind::kNotFound) {
-    report(console.err, no_roster(platform::current_folder()));
-    return kExitNoInput;
+  Roster roster;
+  if (Step stop = roster.open_unlocked()) {
+    report(console.err, stop->file, stop->reason);
+    return stop->status;
   }
-  if (!roster || !roster_saved_as_utf16(roster.descriptor(), &utf16, &error)) {
-    report(console.err, kRosterFile, platform::error_text(error));
-    return kExitNoInput;
-  }
-  if (utf16) {
-    report(console.err, kRosterFile, kSavedAsUtf16);
-    return kExitDataError;
-  }
-  // The roster as a run reads it: CR LF as LF, a byte order mark dropped.
-  roster.skip_byte_order_mark();
   Findings findings(console);
   std::int32_t students_read = 0;
   if (!check_lines(roster, findings, students_read)) {
-    report(console.err, kRosterFile, platform::error_text(roster.error()));
-    return kExitNoInput;
+    Stop stop = roster.unreadable();
+    report(console.err, stop.file, stop.reason);
+    return stop.status;
   }
   console.out << kRosterFile << ": " << counted(students_read, "student")
               << ", " << counted(findings.count(), "finding") << std::endl;
   return findings.status();
 }
 
-bool find_roster_mistakes(Text_input& roster, bool likely_too,
+bool find_roster_mistakes(Roster& roster, bool likely_too,
                           Roster_findings* findings) {
   *findings = Roster_findings();
   Findings kept(*findings, likely_too);

@@ -9,8 +9,21 @@ bool saved_as_utf16(std::string_view head) {
   if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
     return true;
   }
-  std::string_view first_line = head.substr(0, head.find('\n'));
+  std::string_view first_line = head.substr(0, head.find_first_of("\n\r"));
   return first_line.find('\0') != std::string_view::npos;
+}
+
+std::string saved_as_utf16_advice(Utf16_file file) {
+  std::string text = "saved as UTF-16 (\"Unicode\"); ";
+  switch (file) {
+    case Utf16_file::kRoster:
+      return text + "save it as UTF-8 or ANSI text and run again";
+    case Utf16_file::kCsv:
+      return text +
+             "in Excel save it as \"CSV UTF-8 (Comma delimited)\", or in "
+             "Notepad choose the encoding \"UTF-8\", and run again";
+  }
+  return text;
 }
 
 bool roster_saved_as_utf16(int fd, bool* utf16, platform::Error* error) {
@@ -22,7 +35,8 @@ bool roster_saved_as_utf16(int fd, bool* utf16, platform::Error* error) {
   std::size_t size = 0;
   // One read may hand out less than the first line; read on to its end.
   while (size < sizeof head &&
-         std::string_view(head, size).find('\n') == std::string_view::npos) {
+         std::string_view(head, size).find_first_of("\n\r") ==
+             std::string_view::npos) {
     std::int64_t n =
         platform::read_some(fd, head + size, sizeof head - size, error);
     if (n < 0) return false;

@@ -2,30 +2,35 @@
 #define FITNESS_UPDATE_ROSTER_ENCODING_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
 struct Error;
 }  // namespace platform
 
-// A roster saved as UTF-16 (what Windows editors call "Unicode") holds a NUL
-// byte beside every ASCII character, so its columns and its count cannot be
-// read; it is told apart by its first bytes and refused.
+// A text file saved as UTF-16 (what Windows editors call "Unicode") holds a
+// NUL byte beside every ASCII character, so the columns and the count of a
+// roster, or the cells of a CSV file, cannot be read; it is told apart by its
+// first bytes and refused.
 
-// What is said about such a roster, after "fitness_update: store.dat: ".
-inline constexpr std::string_view kSavedAsUtf16 =
-    "saved as UTF-16 (\"Unicode\"); save it as UTF-8 or ANSI text and run "
-    "again";
-
-// The most first bytes of a roster that saved_as_utf16 looks at.
+// The most first bytes of a file that saved_as_utf16 looks at.
 inline constexpr std::size_t kRosterHeadSize = 4096;
 
-// Whether `head`, the first bytes of a roster as they stand in the file (no
-// line end changed, no byte order mark dropped), show a file saved as UTF-16:
-// a UTF-16 byte order mark (FF FE or FE FF) at its start, or a NUL byte in its
-// first line. The first line ends at the first line feed, or at the end of
-// `head`; nothing after it, or after kRosterHeadSize bytes, is looked at.
+// Whether `head`, the first bytes of a file as they stand (no line end
+// changed, no byte order mark dropped), show a file saved as UTF-16: a UTF-16
+// byte order mark (FF FE or FE FF) at its start, or a NUL byte in its first
+// line. The first line ends at the first line feed or carriage return, or at
+// the end of `head`; nothing after it, or after kRosterHeadSize bytes, is
+// looked at.
 [[nodiscard]] bool saved_as_utf16(std::string_view head);
+
+// The files that are refused as UTF-16, each with its own advice.
+enum class Utf16_file { kRoster, kCsv };
+
+// What is said about such a file, after "fitness_update: FILE: ": that it is
+// UTF-16 and how to save it instead.
+std::string saved_as_utf16_advice(Utf16_file file);
 
 // Reads the first bytes of the regular file open on `fd`, which stands at its
 // start, sets *utf16 to what saved_as_utf16 says of them and moves `fd` back

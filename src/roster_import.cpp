@@ -13,8 +13,9 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
-#include "platform.h"
+#include "roster.h"
 #include "roster_check.h"
+#include "roster_encoding.h"
 #include "roster_writer.h"
 #include "stop.h"
 #include "text_input.h"
@@ -37,64 +38,10 @@ Step check_written(Console& console) {
               "fault of fitness_update"};
 }
 
-// Closes a descriptor, unless it is -1, when it goes out of scope.
-struct Closer {
-  explicit Closer(int& descriptor) : fd(descriptor) {}
-  Closer(const Closer&) = delete;
-  Closer& operator=(const Closer&) = delete;
-  int& fd;
-  ~Closer() {
-    platform::Error ignored;
-    if (fd >= 0) (void)platform::close(fd, &ignored);
-  }
-};
-
-// Opens "store.dat", when there is one, and locks it against runs until
-// `fd` is closed; `mode` becomes its permission bits.
-Step lock_roster(int& fd, unsigned& mode) {
-  platform::Error error;
-  fd = platform::open_for_reading(kRosterFile, &error);
-  if (fd < 0) {
-    if (error.kind == platform::Error_kind::kNotFound) return std::nullopt;
-    // Only a missing roster is made anew; one that cannot be read is kept.
-    return stop_for(kExitCannotCreate, kRosterFile, error,
-                    "; nothing was changed");
-  }
-  platform::Lock lock =
-      platform::lock(fd, platform::Lock_kind::kExclusive, &error);
-  if (lock == platform::Lock::kBusy) {
-    // A run holds it: which one, and how a stopped one goes on.
-    return Stop{kExitInUse, kRosterFile, in_use(fd)};
-  }
-  platform::File_info info;
-  if (lock == platform::Lock::kFailed ||
-      !platform::file_info(fd, &info, &error)) {
-    return stop_for(kExitCannotCreate, kRosterFile, error);
-  }
-  if (!info.regular) {
-    return Stop{kExitCannotCreate, kRosterFile,
-                "is no ordinary file; nothing was changed"};
-  }
-  if (info.mode != 0) mode = info.mode;
-  return std::nullopt;
-}
-
-// Opens the CSV into `fd`, which must be an ordinary file and not the roster
-// of `roster_fd` (or -1).
-Step open_csv(const std::string& csv_path, int roster_fd, int& fd) {
-  platform::Error error;
-  fd = platform::open_for_reading(csv_path.c_str(), &error);
-  platform::File_info info;
-  if (fd < 0 || !platform::file_info(fd, &info, &error)) {
-    return stop_for(kExitNoInput, csv_path, error);
-  }
-  if (!info.regular) {
-    // It is read twice: once to check it, once to write the roster.
-    return Stop{kExitNoInput, csv_path,
-                "is no ordinary file; save the spreadsheet as a CSV file and "
-                "name that file"};
-  }
-  if (roster_fd >= 0 && platform::same_file(fd, roster_fd)) {
+// Opens the CSV into `csv`: an ordinary file, and not the roster `old`.
+Step open_csv(const std::string& csv_path, const Roster& old, Csv_reader& csv) {
+  if (Step stop = csv.open(csv_path)) return stop;
+  if (!old.missing() && csv.reads_file_of(old.descriptor())) {
     return Stop{kExitCannotCreate, csv_path,
                 std::string("is the roster ") + kRosterFile +
                     " itself; nothing was changed"};
@@ -110,9 +57,7 @@ Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
   if (!csv.start(&error)) return stop_for(kExitNoInput, csv_path, error);
   if (csv.utf16()) {
     return Stop{kExitDataError, csv_path,
-                "saved as UTF-16 (\"Unicode\"); in Excel save it as \"CSV "
-                "UTF-8 (Comma delimited)\", or in Notepad choose the encoding "
-                "\"UTF-8\", and run again"};
+                saved_as_utf16_advice(Utf16_file::kCsv)};
   }
   Csv_pass pass;
   Step stop = read_students(
@@ -142,40 +87,26 @@ Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
 // The import's steps, in order; the stop of the first that fails.
 Step import_steps(Console& console, const std::string& csv_path,
                   Interrupt_ledger& ledger) {
-  // One import at a time in a folder, whether store.dat exists or not: the
-  // folder is locked, which stays put while files come and go.
-  platform::Folder_lock folder;
-  platform::Error error;
-  switch (folder.take(kRosterFile, &error)) {
-    case platform::Lock::kTaken:
-      break;
-    case platform::Lock::kBusy:
-      return Stop{kExitInUse, kRosterFile, std::string(kInUse)};
-    case platform::Lock::kFailed:
-      return stop_for(kExitCannotCreate, kRosterFile, error,
-                      "; nothing was changed");
-  }
-  // The roster is locked first, so that no run reads it while it changes.
-  int roster_fd = -1;
-  Closer roster_closer{roster_fd};
-  unsigned mode = kNewRosterMode;
-  if (Step stop = lock_roster(roster_fd, mode)) return stop;
-  if (roster_fd < 0) ledger.set_file_missing();
-  int csv_fd = -1;
-  Closer csv_closer{csv_fd};
-  if (Step stop = open_csv(csv_path, roster_fd, csv_fd)) return stop;
+  // The folder and the roster are locked first: one import at a time, and
+  // no run reads the roster while it changes.
+  Roster old;
+  if (Step stop = old.open_for_replacing()) return stop;
+  int roster_fd = old.descriptor();
+  const unsigned mode = old.mode() != 0 ? old.mode() : kNewRosterMode;
+  if (old.missing()) ledger.set_file_missing();
+  Csv_reader csv;
+  if (Step stop = open_csv(csv_path, old, csv)) return stop;
   // No run reads the roster while it is locked: the program's temporaries
   // are leftovers of a killed run.
   remove_own_leftovers();
   // The new roster goes beside the file that a link named store.dat leads
   // to; the old one is kept in this folder, as the results are. Its file is
   // made before the CSV is read.
-  const std::string path = platform::link_target(kRosterFile);
+  const std::string path = New_file::where_link_leads(kRosterFile);
   New_file roster(ledger);
   if (Step stop = create_roster(roster, path, mode, roster_fd >= 0)) {
     return stop;
   }
-  Csv_reader csv(csv_fd);
   std::size_t students = 0;
   if (Step stop =
           check_csv(console.err, csv, csv_path, roster_fd >= 0, students)) {
@@ -186,9 +117,9 @@ Step import_steps(Console& console, const std::string& csv_path,
       return stop;
     }
   }
-  if (Step stop = write_roster({csv, csv_path}, roster, students, roster_fd)) {
-    return stop;
-  }
+  Step written = write_roster({csv, csv_path}, roster, students, roster_fd);
+  if (roster_fd < 0) old.descriptor_closed();
+  if (written) return written;
   if (Step stop = check_written(console)) return stop;
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")

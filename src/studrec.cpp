@@ -9,11 +9,14 @@
 void Studrec::read_record(std::istream& in) {
   std::string line;
   if (!std::getline(in, line)) return;
-  if (line.size() < kMinLineLength) {
+  if (!holds_fields(line.size())) {
     in.setstate(std::ios_base::failbit);
     return;
   }
-  std::string_view columns(line);
+  take_fields(line);
+}
+
+void Studrec::take_fields(std::string_view columns) {
   name.assign(columns.substr(0, kNameWidth));
   sex = columns[kSexOffset];
   decimal_field = text_to_real(columns.substr(kDecimalOffset, kDecimalWidth));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 
 class Results_line;
 
@@ -34,6 +35,13 @@ class Studrec {
   // The results that follow these fields in a results line.
   static constexpr std::size_t kRunTimeWidth = 5;
   static constexpr std::size_t kCountWidth = 2;  // chin-ups and sit-ups
+
+  // Whether a line of `length` bytes holds the four fields.
+  static constexpr bool holds_fields(std::size_t length) {
+    return length >= kMinLineLength;
+  }
+  // Takes all four fields from `columns`, a line that holds_fields().
+  void take_fields(std::string_view columns);
 
   // Reads one line from `in` and takes all four fields from it. On a line
   // shorter than kMinLineLength, or when no line is left, sets failbit on `in`

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
+
+#include "platform.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -146,6 +150,11 @@ TEST(CsvReader, Utf16) {
       {"\xFE\xFF\x4E\x2D", true},
       {"a\0,\0b\0\n\0"s, true},  // UTF-16 without a byte order mark
       {"a,b\n\0"s, false},       // a NUL after the first line
+      {"a,b\r\0"s, false},       // after a first line ended by a CR alone
+      {"a\0\r"s, true},
+      // The head looked at ends with the roster's: a NUL after it is data.
+      {std::string(4096, 'a') + "\0"s, false},
+      {std::string(4095, 'a') + "\0"s, true},
       {"\xFF", false},
       {"a,b\n", false},
   };
@@ -156,6 +165,66 @@ TEST(CsvReader, Utf16) {
     ASSERT_TRUE(csv.start(&error));
     EXPECT_EQ(csv.utf16(), c.utf16);
   }
+}
+
+// The file is opened by the reader, which refuses what it cannot read twice.
+TEST(CsvReader, OpenRefuses) {
+  Scratch scratch;
+  scratch.write("work/class.csv", "Ann Lee,F,1.6,15\n");
+  const std::string missing = scratch.in_work("missing.csv");
+  const std::string folder = scratch.work();
+  struct Case {
+    std::string path;
+    std::string reason;  // "" for no stop
+  };
+  const Case cases[] = {
+      {scratch.in_work("class.csv"), ""},
+      {missing, platform::error_text(platform::error_from(ENOENT))},
+      {folder, platform::kWindows
+                   ? "Is a folder, not a file"
+                   : "is no ordinary file; save the spreadsheet as a CSV file "
+                     "and name that file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Csv_reader csv;
+    Step stop = csv.open(c.path);
+    if (c.reason.empty()) {
+      EXPECT_FALSE(stop.has_value());
+      platform::Error error;
+      ASSERT_TRUE(csv.start(&error));
+      Csv_record record;
+      EXPECT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
+      EXPECT_EQ(record.fields[0].text, "Ann Lee");
+      continue;
+    }
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->status, 66);
+    EXPECT_EQ(stop->file, c.path);
+    EXPECT_EQ(stop->reason, c.reason);
+  }
+}
+
+// Whether the file read is another open file, through a link or not.
+TEST(CsvReader, ReadsFileOf) {
+  Scratch scratch;
+  scratch.write("work/class.csv", "a\n");
+  scratch.write("work/other.csv", "a\n");
+  const std::string path = scratch.in_work("class.csv");
+  Csv_reader csv;
+  ASSERT_FALSE(csv.open(path).has_value());
+  platform::Error error;
+  int same = platform::open_for_reading(path.c_str(), &error);
+  int other =
+      platform::open_for_reading(scratch.in_work("other.csv").c_str(), &error);
+  ASSERT_GE(same, 0);
+  ASSERT_GE(other, 0);
+  EXPECT_TRUE(csv.reads_file_of(same));
+  EXPECT_FALSE(csv.reads_file_of(other));
+  EXPECT_FALSE(csv.reads_file_of(-1));
+  EXPECT_FALSE(Csv_reader(std::string("a\n")).reads_file_of(same));
+  (void)platform::close(same, &error);
+  (void)platform::close(other, &error);
 }
 
 TEST(CsvReader, LongFieldsKeepAPrefixAndTheirSize) {

@@ -94,3 +94,60 @@ TEST(CheckOnTheTestPlatform, CrashOrInterruptAfterEveryCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every mode reads store.dat through Roster: a failure at each of its calls
+// stops every mode that makes that call with the same status and reason,
+// before anything is asked or changed. The results file holds student 1,
+// so that --redo 1 gets as far as the others.
+TEST(RosterOnTheTestPlatform, AFaultInTheReadingStopsEveryModeAlike) {
+  const std::string kSaved = "2\nAlice Tan                X1.6  1512:30  25\n";
+  const Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kSaved}};
+  struct Mode {
+    std::vector<std::string> arguments;
+    bool locks;  // --check takes no lock
+  };
+  const Mode modes[] = {{{}, true},
+                        {{"--resume"}, true},
+                        {{"--redo", "1"}, true},
+                        {{"--list"}, true},
+                        {{"--check"}, false}};
+  struct Case {
+    Call_name call;
+    int nth;
+    int error;
+    std::string err;
+  };
+  const Case cases[] = {
+      {Call_name::kOpenForReading, 1, EACCES,
+       "fitness_update: store.dat: Permission denied\n"},
+      {Call_name::kLock, 1, ENOLCK,
+       "fitness_update: store.dat: No locks available\n"},
+      {Call_name::kFileInfo, 1, EIO,
+       "fitness_update: store.dat: Input/output error\n"},
+      // The head's read, for a UTF-16 byte order mark, and the count's.
+      {Call_name::kReadSome, 1, EIO,
+       "fitness_update: store.dat: Input/output error\n"},
+      {Call_name::kReadSome, 2, EIO,
+       "fitness_update: store.dat: Input/output error\n"},
+      {Call_name::kSeek, 1, EIO,
+       "fitness_update: store.dat: Input/output error\n"},
+  };
+  for (const Mode& mode : modes) {
+    for (const Case& c : cases) {
+      if (c.call == Call_name::kLock && !mode.locks) continue;
+      SCOPED_TRACE((mode.arguments.empty() ? "a run" : mode.arguments[0]) +
+                   ", " + memory::name_of(c.call) + " #" +
+                   std::to_string(c.nth));
+      memory::reset(files, {"12:30\n25\n"});
+      memory::add_fault({c.call, "store.dat", c.nth, c.error});
+      Memory_outcome outcome = run_now(mode.arguments);
+      EXPECT_EQ(outcome.status, 66);
+      EXPECT_EQ(outcome.err, c.err);
+      EXPECT_EQ(memory::files(), files);
+    }
+  }
+}
+
+}  // namespace

@@ -299,3 +299,60 @@ TEST(ImportOnTheTestPlatform, ATemporaryAnotherRunHoldsIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The import opens and locks store.dat through Roster, as every mode does:
+// a store.dat that cannot be opened or locked is 66, as in a run, and the
+// import says that nothing was changed; a folder that cannot be locked is
+// 73, a file that cannot be made there.
+TEST(ImportOnTheTestPlatform, AFaultInOpeningTheRoster) {
+  struct Case {
+    memory::Call_name call;
+    int error;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {memory::Call_name::kFolderLockTake, EACCES, 73,
+       "fitness_update: store.dat: Permission denied; nothing was changed\n"},
+      {memory::Call_name::kOpenForReading, EACCES, 66,
+       "fitness_update: store.dat: Permission denied; nothing was changed\n"},
+      {memory::Call_name::kLock, ENOLCK, 66,
+       "fitness_update: store.dat: No locks available; nothing was changed\n"},
+      {memory::Call_name::kFileInfo, EIO, 66,
+       "fitness_update: store.dat: Input/output error; nothing was changed\n"},
+  };
+  const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(memory::name_of(c.call));
+    memory::reset(files, {});
+    memory::add_fault({c.call, "store.dat", 1, c.error});
+    Memory_outcome outcome = run_now(kImport);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(memory::files(), files);
+    EXPECT_EQ(memory::calls_of(memory::Call_name::kOpenForReading, "class.csv"),
+              std::vector<std::int64_t>{});
+  }
+}
+
+// A run that holds store.dat keeps the import out, whichever run it is.
+TEST(ImportOnTheTestPlatform, ARunHoldsTheRoster) {
+  const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
+  memory::reset(files, {});
+  memory::hold_lock("store.dat", /*exclusive=*/false);
+  Memory_outcome outcome = run_now(kImport);
+  EXPECT_EQ(outcome.status, 75);
+  EXPECT_EQ(outcome.err,
+            platform::kWindows
+                ? "fitness_update: store.dat: in use by another run of "
+                  "fitness_update (process 4321); nothing was changed\n"
+                : "fitness_update: store.dat: in use by another run of "
+                  "fitness_update (process 4321); nothing was changed; a run "
+                  "stopped with Ctrl-Z goes on with 'fg' in its terminal\n");
+  EXPECT_EQ(memory::files(), files);
+}
+
+}  // namespace

@@ -444,6 +444,33 @@ TEST_F(Import, ACsvThatCannotBeRead) {
   }
 }
 
+// A store.dat that exists but cannot be opened is kept, and stops the
+// import with the status of a run (66), before the CSV is read.
+TEST_F(Import, ARosterThatCannotBeReadIsKept) {
+  scratch_.write("work/store.dat~", kOlder);
+  fs::create_directory("store.dat");
+  EXPECT_EQ(import("Alice Tan,F,1.6,15\n"), 66);
+  // POSIX opens a folder for reading; Windows does not.
+  EXPECT_EQ(err_, platform::kWindows
+                      ? "fitness_update: store.dat: Is a folder, not a file; "
+                        "nothing was changed\n"
+                      : "fitness_update: store.dat: is no ordinary file; "
+                        "nothing was changed\n");
+  EXPECT_TRUE(fs::is_directory("store.dat"));
+  EXPECT_EQ(kept(), kOlder);
+  EXPECT_FALSE(exists("store.dat.new"));
+  if (platform::kWindows || running_as_root()) return;
+  fs::remove("store.dat");
+  scratch_.write("work/store.dat", kOld);
+  fs::permissions("store.dat", fs::perms::none);
+  EXPECT_EQ(import("Alice Tan,F,1.6,15\n"), 66);
+  EXPECT_EQ(err_,
+            "fitness_update: store.dat: Permission denied; nothing was "
+            "changed\n");
+  fs::permissions("store.dat", fs::perms::owner_read | fs::perms::owner_write);
+  expect_unchanged();
+}
+
 // More students than the buffers hold: every one is written, in order.
 TEST_F(Import, ALongCsv) {
   const int kStudents = 5000;

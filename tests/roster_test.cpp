@@ -262,4 +262,173 @@ TEST(Roster, ReadStudentRefuses) {
   }
 }
 
+// An import opens the roster to replace it: the folder's lock, then the
+// roster's exclusive lock, held until close(); a missing roster is none.
+TEST(Roster, OpenForReplacing) {
+  for (bool there : {true, false}) {
+    SCOPED_TRACE(there ? "a roster" : "no roster");
+    Files files;
+    if (there) files["store.dat"] = "1\n" + kBob;
+    memory::reset(files, {});
+    Roster old;
+    ASSERT_EQ(said(old.open_for_replacing()), "(none)");
+    EXPECT_EQ(old.missing(), !there);
+    EXPECT_EQ(old.mode(), there ? 0644U : 0U);
+    EXPECT_EQ(old.descriptor() >= 0, there);
+    // Another import waits for the folder, a run for the roster.
+    Roster other;
+    expect_stop(other.open_for_replacing(), 75, "store.dat",
+                "in use by another run of fitness_update; nothing was changed");
+    if (there) {
+      Roster run;
+      EXPECT_EQ(run.open().value_or(Stop{}).status, 75);
+      Roster check;
+      EXPECT_EQ(said(check.open_unlocked()), "(none)");
+    }
+    old.close();
+    EXPECT_EQ(said(other.open_for_replacing()), "(none)");
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
+TEST(Roster, OpenForReplacingRefuses) {
+  struct Case {
+    std::string what;
+    std::optional<memory::Fault> fault;
+    bool run = false;  // a run holds the roster
+    int status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the folder's lock fails",
+       memory::Fault{memory::Call_name::kFolderLockTake, "store.dat", 1,
+                     EACCES},
+       false, 73, "Permission denied; nothing was changed"},
+      {"the open fails",
+       memory::Fault{memory::Call_name::kOpenForReading, "store.dat", 1,
+                     EACCES},
+       false, 66, "Permission denied; nothing was changed"},
+      {"the lock fails",
+       memory::Fault{memory::Call_name::kLock, "store.dat", 1, ENOLCK}, false,
+       66, "No locks available; nothing was changed"},
+      {"its kind cannot be told",
+       memory::Fault{memory::Call_name::kFileInfo, "store.dat", 1, EIO}, false,
+       66, "Input/output error; nothing was changed"},
+      {"a run holds it", std::nullopt, true, 75,
+       platform::kWindows
+           ? "in use by another run of fitness_update (process 4321); nothing "
+             "was changed"
+           : "in use by another run of fitness_update (process 4321); nothing "
+             "was changed; a run stopped with Ctrl-Z goes on with 'fg' in its "
+             "terminal"},
+  };
+  const Files files = {{"store.dat", "1\n" + kBob}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(files, {});
+    if (c.fault) memory::add_fault(*c.fault);
+    if (c.run) memory::hold_lock("store.dat", /*exclusive=*/false);
+    Roster old;
+    expect_stop(old.open_for_replacing(), c.status, "store.dat", c.reason);
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
+// --check opens the roster without a lock and judges the count line itself:
+// what it holds, where it ends and what follows the count.
+TEST(Roster, OpenUnlockedReadsTheCountLine) {
+  struct Case {
+    std::string roster;
+    std::size_t number;
+    bool has_count;
+    std::int32_t count;
+    std::string taken;
+    int after;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"3\n" + kBob, 1, true, 3, "3", '\n', ""},
+      {"\xEF\xBB\xBF\r\n \n  +3 \n", 3, true, 3, "+3", ' ', ""},
+      {"-\n5\n", 2, true, -5, "-\n5", '\n', ""},
+      {"7", 1, true, 7, "7", Count_line::kNone, ""},
+      {"003x\n", 1, true, 3, "003", 'x', ""},
+      {"x3\n" + kBob, 1, false, 0, "", Count_line::kNone, "x3"},
+      {"\n\n99999999999 pupils\n", 3, false, 0, "99999999999",
+       Count_line::kNone, " pupils"},
+      {"", 1, false, 0, "", Count_line::kNone, ""},
+      {" \n\t\n", 3, false, 0, "", Count_line::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roster);
+    memory::reset({{"store.dat", c.roster}}, {});
+    // An import's lock does not keep a check out.
+    memory::hold_lock("store.dat", /*exclusive=*/true);
+    Roster roster;
+    ASSERT_EQ(said(roster.open_unlocked()), "(none)");
+    const Count_line& line = roster.count_line();
+    EXPECT_EQ(line.number, c.number);
+    EXPECT_EQ(line.has_count, c.has_count);
+    EXPECT_EQ(line.count, c.count);
+    EXPECT_EQ(line.taken, c.taken);
+    EXPECT_EQ(line.after, c.after);
+    EXPECT_EQ(line.rest, c.rest);
+  }
+}
+
+// The lines after the count line, one at a time, each kept to its first
+// bytes whatever its length.
+TEST(Roster, NextLineKeepsTheFirstBytes) {
+  const std::string kLong(300, 'a');
+  memory::reset({{"store.dat", "2\r\n" + kLong + "\r\n\nlast"}}, {});
+  Roster roster;
+  ASSERT_EQ(said(roster.open()), "(none)");
+  struct Expected {
+    std::string start;
+    std::size_t length;
+    bool ended;
+  };
+  const Expected expected[] = {
+      {std::string(128, 'a'), 300, true},
+      {"", 0, true},
+      {"last", 4, false},
+  };
+  Roster_line line;
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.start);
+    ASSERT_TRUE(roster.next_line(line));
+    EXPECT_EQ(line.start, e.start);
+    EXPECT_EQ(line.length, e.length);
+    EXPECT_EQ(line.ended, e.ended);
+  }
+  EXPECT_FALSE(roster.next_line(line));
+  EXPECT_FALSE(roster.read_failed());
+}
+
+// The short-line rule and the blank-line rule, at their boundaries.
+TEST(Roster, LineRules) {
+  struct Case {
+    std::string start;
+    std::size_t length;
+    bool holds_fields;
+    bool blank;
+  };
+  const Case cases[] = {
+      {std::string(30, 'x'), 30, false, false},
+      {std::string(31, 'x'), 31, true, false},
+      {"", 0, false, true},
+      {" \t ", 3, false, true},
+      {std::string(128, ' '), 128, true, true},
+      // Blanks beyond the bytes kept may hide something else.
+      {std::string(128, ' '), 129, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes");
+    Roster_line line;
+    line.start = c.start;
+    line.length = c.length;
+    EXPECT_EQ(line.holds_fields(), c.holds_fields);
+    EXPECT_EQ(line.blank(), c.blank);
+  }
+}
+
 }  // namespace
