@@ -26,6 +26,7 @@ const Platform_traits& platform_traits() {
                        ? Platform_traits::Manual::kTextBesideProgram
                        : Platform_traits::Manual::kManualPage;
     found.line_end = platform::native_line_end();
+    found.zips_open_in_temporary_folders = platform::kWindows;
     return found;
   }();
   return traits;

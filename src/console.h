@@ -53,6 +53,10 @@ struct Platform_traits {
   Manual manual = Manual::kManualPage;
   // The line end of the system's text files: CR LF or LF.
   std::string_view line_end = "\n";
+  // Whether the file manager runs a program inside a ZIP file from a
+  // temporary folder named after the ZIP (Windows Explorer does), so that a
+  // class folder that is missing there wants the ZIP extracted.
+  bool zips_open_in_temporary_folders = false;
 };
 
 // This system's traits.

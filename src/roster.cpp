@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "characters.h"
+#include "console.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
 #include "platform.h"
-#include "roster_check.h"
 #include "roster_encoding.h"
+#include "roster_mistakes.h"
 #include "whole_number.h"
 
 namespace {
@@ -41,7 +42,8 @@ bool inside_a_zip(const std::string& folder) {
 std::string no_roster(const std::string& folder) {
   std::string where = folder.empty() ? "the current folder" : folder;
   std::string text = "no " + std::string(kRosterFile) + " in " + where + "; ";
-  if (platform::kWindows && inside_a_zip(folder)) {
+  if (platform_traits().zips_open_in_temporary_folders &&
+      inside_a_zip(folder)) {
     return text +
            "this is a ZIP's temporary folder: extract the ZIP first "
            "(right-click "

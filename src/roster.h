@@ -11,7 +11,7 @@
 #include "studrec.h"
 #include "text_input.h"
 
-struct Roster_findings;  // roster_check.h
+struct Roster_findings;  // roster_mistakes.h
 
 // One line of the roster as it is read: no more of its bytes than the
 // columns and a quoted excerpt need, whatever its length.

@@ -1,13 +1,7 @@
 #ifndef FITNESS_UPDATE_ROSTER_CHECK_H_
 #define FITNESS_UPDATE_ROSTER_CHECK_H_
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "console.h"
-#include "roster.h"
 
 // Reads "store.dat" in the current directory through Roster, as a run reads
 // it (CR LF as LF, a UTF-8 byte order mark dropped), one line at a time and
@@ -28,21 +22,5 @@
 // summary; a read that fails part way comes after the findings of the lines
 // before it.
 int check_roster(Console& console);
-
-// What a run needs to know of the roster before its first question, each
-// finding worded as check_roster() words it ("line N: WHAT").
-struct Roster_findings {
-  static constexpr std::size_t kListed = 20;
-  std::string stopping;             // the first that would stop a run
-  std::vector<std::string> likely;  // the first kListed likely mistakes
-  std::int64_t likely_count = 0;    // all of them
-};
-
-// Reads the rest of `roster`, whose count line was just read, as
-// check_roster() does and keeps its findings in *findings; the likely
-// mistakes only with `likely_too`. Writes nothing. False when a read failed
-// (roster.unreadable() is its stop).
-[[nodiscard]] bool find_roster_mistakes(Roster& roster, bool likely_too,
-                                        Roster_findings* findings);
 
 #endif  // FITNESS_UPDATE_ROSTER_CHECK_H_

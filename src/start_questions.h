@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "console.h"
-#include "roster_check.h"
+#include "roster_mistakes.h"
 
 // What a person at a terminal or console is asked before the first student,
 // never a script: whether to go on with a roster that looks mistaken, and

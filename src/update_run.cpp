@@ -13,7 +13,7 @@
 #include "redo.h"
 #include "results_file.h"
 #include "roster.h"
-#include "roster_check.h"
+#include "roster_mistakes.h"
 #include "run_messages.h"
 #include "saved_results.h"
 #include "start_questions.h"

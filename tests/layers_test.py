@@ -27,6 +27,7 @@ FLOORS = [
         "text_input", "text_output", "console", "slips", "answers",
         "male_physical", "female_physical", "interrupt_ledger", "new_file",
         "ordinary_file", "spreadsheet_format", "roster", "roster_encoding",
+        "roster_mistakes",
         "csv_reader", "results_file", "saved_results", "results_table",
         "run_messages"
     ]),
