@@ -12,6 +12,7 @@
 #include "dropped_file.h"
 #include "exit_status.h"
 #include "export_csv.h"
+#include "interrupt_ledger.h"
 #include "list_mode.h"
 #include "message.h"
 #include "ordinary_file.h"
@@ -53,8 +54,11 @@ int import_dropped(const Command& command, Console& console) {
 }
 
 // A check's findings are its output: when they cannot all be written, the
-// check failed, whatever it found.
+// check failed, whatever it found. It changes nothing, and an interrupt
+// says so.
 int check(const Command& /*command*/, Console& console) {
+  Interrupt_ledger nothing_changed;
+  Interrupt_ledger::Guard interrupts(nothing_changed);
   int status = check_roster(console);
   console.out.flush();
   return console.out.bad() ? kExitIoError : status;

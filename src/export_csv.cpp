@@ -184,7 +184,7 @@ int export_results(Console& console, const std::string& path) {
   New_file file(ledger);
   platform::Error error;
   if (!file.create(path, mode, &error)) {
-    if (file.busy()) {
+    if (error.kind == platform::Error_kind::kInUse) {
       return fail(kExitInUse,
                   "another run of fitness_update is writing it; nothing was "
                   "changed");

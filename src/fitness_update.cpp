@@ -1,15 +1,14 @@
 #include "fitness_update.h"
 
 #include <limits>
-#include <optional>
 #include <ostream>
 #include <string_view>
 
 #include "command_line.h"
 #include "exit_status.h"
-#include "interrupt_ledger.h"
 #include "message.h"
 #include "platform.h"
+#include "stop.h"
 
 namespace {
 
@@ -32,14 +31,6 @@ void wait_before_window_closes(Console& console) {
   }
 }
 
-// Whether `command` does what the option `name` does.
-bool runs(const Command& command, std::string_view name) {
-  for (const Option& option : options()) {
-    if (option.name == name) return option.action == command.action;
-  }
-  return false;
-}
-
 }  // namespace
 
 int fitness_update(const std::vector<std::string>& arguments,
@@ -47,10 +38,6 @@ int fitness_update(const std::vector<std::string>& arguments,
   Command command = parse_command_line(arguments);
   int status = kExitUsage;
   if (command.action != nullptr) {
-    // --check changes nothing, and an interrupt says so.
-    Interrupt_ledger nothing_changed;
-    std::optional<Interrupt_ledger::Guard> interrupts;
-    if (runs(command, "--check")) interrupts.emplace(nothing_changed);
     status = command.action(command, console);
   } else {
     report(console.err, command.usage_error);
@@ -58,8 +45,10 @@ int fitness_update(const std::vector<std::string>& arguments,
   console.out.flush();
   if (console.out.bad()) {
     platform::Error error = console.out_error();
-    report(console.err, "standard output",
-           error.failed() ? platform::error_text(error) : "write failed");
+    Stop stop = error.failed()
+                    ? stop_for(kExitIoError, "standard output", error)
+                    : Stop{kExitIoError, "standard output", "write failed"};
+    report(console.err, stop.file, stop.reason);
     if (status == kExitOk) status = kExitIoError;
   }
   wait_before_window_closes(console);

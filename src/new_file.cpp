@@ -206,9 +206,9 @@ bool New_file::create(const std::string& path, unsigned mode,
   abandon();
   path_ = path;
   temporary_ = temporary_for(path);
-  busy_ = held_elsewhere_or_removed(temporary_);
-  if (busy_) {
+  if (held_elsewhere_or_removed(temporary_)) {
     temporary_.clear();
+    *error = platform::Error{0, platform::Error_kind::kInUse};
     return false;
   }
   // Named before it exists, so that no interrupt leaves it behind.
@@ -216,7 +216,9 @@ bool New_file::create(const std::string& path, unsigned mode,
   fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
   if (fd_ < 0) {
     // Made by another writer since the look above: it is writing it.
-    busy_ = error->kind == platform::Error_kind::kExists;
+    if (error->kind == platform::Error_kind::kExists) {
+      error->kind = platform::Error_kind::kInUse;
+    }
     forget_temporary();
     return false;
   }

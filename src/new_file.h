@@ -15,7 +15,8 @@
 // temporary_for()), which is named to the interrupt ledger while it exists,
 // so that an interrupt removes it; commit() syncs it, renames it onto `path`
 // and syncs the folder. The temporary is locked while it is written: one
-// that another run holds makes create() fail with busy(); one that nobody
+// that another run holds makes create() fail with an Error of kind kInUse
+// (and no number: the words are the caller's); one that nobody
 // holds is a leftover of a killed run, and create() removes it first.
 //
 // Until a commit succeeds `path` stays as it was; the destructor removes an
@@ -35,8 +36,6 @@ class New_file {
   // Creates the temporary with permission bits `mode` (never wider).
   [[nodiscard]] bool create(const std::string& path, unsigned mode,
                             platform::Error* error);
-  // Whether create() failed because another run is writing that temporary.
-  bool busy() const { return busy_; }
   [[nodiscard]] bool write(std::string_view bytes, platform::Error* error);
   // Writes the bytes of `fd` from its position to its end, through a fixed
   // buffer.
@@ -56,7 +55,7 @@ class New_file {
   [[nodiscard]] bool commit_replacing(platform::Error* error);
   // A copy of the file open on `from_fd`, read from its start, made as
   // `path` with permission bits `mode`: create(), copy_from() and commit().
-  // On failure (busy() when another run writes the temporary) `path` is as
+  // On failure (kInUse when another run writes the temporary) `path` is as
   // it was and no temporary is left.
   [[nodiscard]] bool keep_copy(int from_fd, const std::string& path,
                                unsigned mode, platform::Error* error);
@@ -118,7 +117,6 @@ class New_file {
   std::string temporary_;
   int slot_ = -1;  // the temporary's in the ledger
   int fd_ = -1;
-  bool busy_ = false;
 };
 
 // One of the program's own files, by its name in the current folder (or the

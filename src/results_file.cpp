@@ -398,7 +398,7 @@ Step Results_file::begin_replacement(const Saved_line& line) {
   if (!replacement_.create(target_, mode_, &error) ||
       !copy_range(replacement_, 0, start, &error)) {
     replacement_.abandon();
-    if (replacement_.busy()) {
+    if (error.kind == platform::Error_kind::kInUse) {
       return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
     }
     return stop_for(kExitCannotCreate, kResultsFile, error,

@@ -26,7 +26,7 @@ Step create_roster(New_file& roster, const std::string& path, unsigned mode,
                    bool roster_existed) {
   platform::Error error;
   if (roster.create(path, mode, &error)) return std::nullopt;
-  if (roster.busy()) return in_use();
+  if (error.kind == platform::Error_kind::kInUse) return in_use();
   return stop_for(kExitCannotCreate, path, error,
                   "; " + untouched(roster_existed));
 }
@@ -37,7 +37,7 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
   platform::Error error;
   New_file copy(ledger);
   if (!copy.keep_copy(roster_fd, path, mode, &error)) {
-    if (copy.busy()) return in_use();
+    if (error.kind == platform::Error_kind::kInUse) return in_use();
     return stop_for_around(
         kExitCannotCreate, path, "cannot keep the previous roster (", error,
         std::string("); ") + kRosterFile + " was not changed");

@@ -227,7 +227,7 @@ TEST(NewFile, KeepCopyCopiesTheWholeFile) {
     New_file copy(ledger);
     EXPECT_FALSE(
         copy.keep_copy(fd, scratch.in_work("missing/kept"), 0600, &error));
-    EXPECT_FALSE(copy.busy());
+    EXPECT_NE(error.kind, platform::Error_kind::kInUse);
   }
   (void)platform::close(fd, &error);
   EXPECT_EQ(files_in(scratch.work()), 2);
