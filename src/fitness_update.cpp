@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <ostream>
-#include <string_view>
 
 #include "command_line.h"
 #include "exit_status.h"
