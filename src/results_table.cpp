@@ -6,6 +6,7 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
+#include "roster_mistakes.h"
 #include "saved_results.h"
 #include "text_encoding.h"
 
@@ -126,7 +127,7 @@ std::string unsplit_reason(const Table_row& row) {
 Step Results_table::open() {
   if (Step stop = checked_.open()) return stop;
   // A roster that would stop a run part way is refused as a run refuses it.
-  if (Step stop = checked_.check_before_run()) return stop;
+  if (Step stop = check_before_run(checked_)) return stop;
   count_ = checked_.count();
   if (Step stop = results_.open(checked_.descriptor(),
                                 Results_file::When_missing::kRefuse)) {

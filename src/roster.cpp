@@ -13,7 +13,6 @@
 #include "message.h"
 #include "platform.h"
 #include "roster_encoding.h"
-#include "roster_mistakes.h"
 #include "whole_number.h"
 
 namespace {
@@ -192,20 +191,6 @@ Step Roster::rewind() {
     return stop_for(kExitNoInput, kRosterFile, error);
   }
   return read_count_line();
-}
-
-Step Roster::check_before_run(Roster_findings* likely) {
-  if (Step stop = rewind()) return stop;
-  Roster_findings findings;
-  if (!find_roster_mistakes(*this, likely != nullptr, &findings)) {
-    return unreadable();
-  }
-  if (!findings.stopping.empty()) {
-    return Stop{kExitDataError, kRosterFile,
-                findings.stopping + "; nothing was changed"};
-  }
-  if (likely != nullptr) *likely = std::move(findings);
-  return rewind();
 }
 
 Stop Roster::unreadable() const {

@@ -11,8 +11,6 @@
 #include "studrec.h"
 #include "text_input.h"
 
-struct Roster_findings;  // roster_mistakes.h
-
 // One line of the roster as it is read: no more of its bytes than the
 // columns and a quoted excerpt need, whatever its length.
 struct Roster_line {
@@ -88,12 +86,6 @@ class Roster {
   // are none (or there was no store.dat).
   unsigned mode() const { return mode_; }
 
-  // Reads the whole roster once, as --check does, and goes back to its
-  // first student. A roster that would stop a run part way (a student line
-  // missing or too short, something after the count) stops here (65), in
-  // --check's words, so that nothing is asked or changed. With `likely`,
-  // the likely mistakes that --check reports are kept there.
-  [[nodiscard]] Step check_before_run(Roster_findings* likely = nullptr);
   // Goes back to the first student, as after open(), and reads the count
   // line again. Stops (66) when the roster cannot be read.
   [[nodiscard]] Step rewind();

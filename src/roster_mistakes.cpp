@@ -292,3 +292,17 @@ bool say_roster_mistakes(Roster& roster, std::ostream& err,
   summary->status = said.status();
   return read;
 }
+
+Step check_before_run(Roster& roster, Roster_findings* likely) {
+  if (Step stop = roster.rewind()) return stop;
+  Roster_findings findings;
+  if (!find_roster_mistakes(roster, likely != nullptr, &findings)) {
+    return roster.unreadable();
+  }
+  if (!findings.stopping.empty()) {
+    return Stop{kExitDataError, kRosterFile,
+                findings.stopping + "; nothing was changed"};
+  }
+  if (likely != nullptr) *likely = std::move(findings);
+  return roster.rewind();
+}

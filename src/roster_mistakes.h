@@ -50,4 +50,12 @@ struct Roster_summary {
 [[nodiscard]] bool say_roster_mistakes(Roster& roster, std::ostream& err,
                                        Roster_summary* summary);
 
+// Reads the whole of `roster` (opened) once, as --check does, and goes back
+// to its first student. A roster that would stop a run part way (a student
+// line missing or too short, something after the count) stops here (65),
+// in --check's words, so that nothing is asked or changed. With `likely`,
+// the likely mistakes that --check reports are kept there.
+[[nodiscard]] Step check_before_run(Roster& roster,
+                                    Roster_findings* likely = nullptr);
+
 #endif  // FITNESS_UPDATE_ROSTER_MISTAKES_H_

@@ -99,7 +99,7 @@ Step run(Console& console, const Run_request& request,
   if (Step stop = roster.open()) return stop;
   Roster_findings findings;
   if (Step stop =
-          roster.check_before_run(console.typed ? &findings : nullptr)) {
+          check_before_run(roster, console.typed ? &findings : nullptr)) {
     return stop;
   }
   const std::int32_t count = roster.count();
