@@ -6,11 +6,12 @@
 
 Stop stop_for(int status, std::string file, const platform::Error& error,
               std::string_view then, Stop::Said said) {
-  std::string reason = platform::error_text(error);
-  reason += then;
-  return Stop{status, std::move(file), std::move(reason), said};
+  Stop stop = stop_for_around(status, std::move(file), {}, error, then);
+  stop.said = said;
+  return stop;
 }
 
+// The one place where a failure's words become a stop's reason.
 Stop stop_for_around(int status, std::string file, std::string_view before,
                      const platform::Error& error, std::string_view after) {
   std::string reason(before);
