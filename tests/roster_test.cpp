@@ -165,6 +165,42 @@ TEST(Roster, OpenRefuses) {
   }
 }
 
+// A roster that another program empties or spoils after the check, before
+// the run reads its students: the run's own read of the count line refuses
+// it as open() does, instead of taking a roster of no students.
+TEST(Roster, CheckBeforeRunRefusesACountLineSpoiledAfterTheCheck) {
+  const std::string roster = "2\n" + kBob + kAlice;
+  struct Case {
+    std::string what;
+    std::string rewritten;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"emptied", "", "no student count in the file"},
+      {"blanks only", "  \n", "no student count in the file"},
+      {"no number", "x2\n" + kBob + kAlice,
+       "student count \"x2\" is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The last seek on the roster starts the read that the run goes on with.
+    memory::reset({{"store.dat", roster}}, {});
+    {
+      Roster roster_read;
+      ASSERT_EQ(said(roster_read.open()), "(none)");
+      ASSERT_EQ(said(roster_read.check_before_run()), "(none)");
+    }
+    const std::vector<std::int64_t> seeks =
+        memory::calls_of(memory::Call_name::kSeek, "store.dat");
+    ASSERT_FALSE(seeks.empty());
+    memory::reset({{"store.dat", roster}}, {});
+    memory::rewrite_after(seeks.back(), "store.dat", c.rewritten);
+    Roster roster_read;
+    ASSERT_EQ(said(roster_read.open()), "(none)");
+    expect_stop(roster_read.check_before_run(), 65, "store.dat", c.reason);
+  }
+}
+
 // The message for a roster that is not there names the folder searched;
 // in a ZIP's temporary folder on Windows, it says to extract the ZIP.
 TEST(Roster, NoRosterNamesTheFolderAndWhatToDo) {
