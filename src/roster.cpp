@@ -190,7 +190,8 @@ Step Roster::rewind() {
   if (!platform::seek(fd_, 0, &error)) {
     return stop_for(kExitNoInput, kRosterFile, error);
   }
-  return read_count_line();
+  if (Step stop = read_count_line()) return stop;
+  return no_count();
 }
 
 Stop Roster::unreadable() const {

@@ -87,7 +87,8 @@ class Roster {
   unsigned mode() const { return mode_; }
 
   // Goes back to the first student, as after open(), and reads the count
-  // line again. Stops (66) when the roster cannot be read.
+  // line again. Stops (66) when the roster cannot be read, and as open()
+  // does (65) when another program left it without a count meanwhile.
   [[nodiscard]] Step rewind();
   std::int32_t count() const { return count_line_.count; }
   const Count_line& count_line() const { return count_line_; }

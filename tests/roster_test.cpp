@@ -14,6 +14,7 @@
 
 #include "platform.h"
 #include "platform_memory.h"
+#include "roster_mistakes.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST(Roster, CheckBeforeRunRefusesACountLineSpoiledAfterTheCheck) {
     {
       Roster roster_read;
       ASSERT_EQ(said(roster_read.open()), "(none)");
-      ASSERT_EQ(said(roster_read.check_before_run()), "(none)");
+      ASSERT_EQ(said(check_before_run(roster_read)), "(none)");
     }
     const std::vector<std::int64_t> seeks =
         memory::calls_of(memory::Call_name::kSeek, "store.dat");
@@ -197,7 +198,7 @@ TEST(Roster, CheckBeforeRunRefusesACountLineSpoiledAfterTheCheck) {
     memory::rewrite_after(seeks.back(), "store.dat", c.rewritten);
     Roster roster_read;
     ASSERT_EQ(said(roster_read.open()), "(none)");
-    expect_stop(roster_read.check_before_run(), 65, "store.dat", c.reason);
+    expect_stop(check_before_run(roster_read), 65, "store.dat", c.reason);
   }
 }
 
