@@ -272,8 +272,17 @@ bool New_file::commit_replacing(platform::Error* error) {
 
 bool New_file::keep_copy(int from_fd, const std::string& path, unsigned mode,
                          platform::Error* error) {
-  bool ok = create(path, mode, error) && platform::seek(from_fd, 0, error) &&
-            copy_from(from_fd, error) && commit(error);
+  platform::File_info info;
+  bool ok = platform::file_info(from_fd, &info, error) &&
+            create(path, mode, error) && platform::seek(from_fd, 0, error) &&
+            copy_from(from_fd, error);
+  // A file that ends before the length it had when the copy began was cut
+  // meanwhile by another program: such a copy would keep nothing whole.
+  if (ok && info.regular && platform::position(from_fd) < info.size) {
+    *error = platform::own_error(platform::Error_kind::kEndedEarly);
+    ok = false;
+  }
+  ok = ok && commit(error);
   if (!ok) abandon();
   return ok;
 }

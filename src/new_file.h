@@ -55,8 +55,9 @@ class New_file {
   [[nodiscard]] bool commit_replacing(platform::Error* error);
   // A copy of the file open on `from_fd`, read from its start, made as
   // `path` with permission bits `mode`: create(), copy_from() and commit().
-  // On failure (kInUse when another run writes the temporary) `path` is as
-  // it was and no temporary is left.
+  // A file that ends before the length it had when the copy began fails it
+  // with kEndedEarly. On failure (kInUse when another run writes the
+  // temporary) `path` is as it was and no temporary is left.
   [[nodiscard]] bool keep_copy(int from_fd, const std::string& path,
                                unsigned mode, platform::Error* error);
   // Closes and removes the temporary, if there is one.

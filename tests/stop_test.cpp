@@ -185,31 +185,70 @@ TEST(Stops, WhatTheSystemRefusesIsSaidInItsWords) {
   }
 }
 
-// Another program cuts stud_rec.dat short while --redo copies the lines
-// before the student into its new file: the copy ends early, and the stop
-// says so in the program's words (the system has none for it).
+// Another program cuts a file short while it is copied: the lines before
+// the student that --redo asks again, or the file that a run or an import
+// keeps before replacing it. The copy ends early, and the stop says so in
+// the program's words (the system has none for it); nothing is kept or
+// replaced from a copy that is not whole.
 TEST(Stops, ACopiedFileThatEndsEarly) {
   const std::string kCut = "2\n";
-  const std::vector<std::string> redo = {"--redo", "2"};
-  // Where the new file is made, on a run without the cut.
-  memory::reset({{"store.dat", kRoster}, {"stud_rec.dat", kResults}},
-                {"9:10\n", "21\n"});
-  (void)run_now(redo);
-  std::vector<std::int64_t> created =
-      memory::calls_of(Call_name::kCreateExclusive, "stud_rec.dat.new");
-  ASSERT_EQ(created.size(), 1u);
+  struct Case {
+    std::string what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> answers;
+    std::string temporary;  // made just before the copy
+    std::string cut;        // the file cut short
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--redo's new file",
+       {"--redo", "2"},
+       {"9:10\n", "21\n"},
+       "stud_rec.dat.new",
+       "stud_rec.dat",
+       73,
+       "fitness_update: stud_rec.dat: changed while it was copied; "
+       "stud_rec.dat was not changed\n"},
+      {"the run's kept copy",
+       {},
+       kAnswers,
+       "stud_rec.dat~.new",
+       "stud_rec.dat",
+       73,
+       "fitness_update: stud_rec.dat~: cannot keep the previous results "
+       "(changed while it was copied); stud_rec.dat was not changed\n"},
+      {"the import's kept copy",
+       {"--import", "class.csv"},
+       {},
+       "store.dat~.new",
+       "store.dat",
+       73,
+       "fitness_update: store.dat~: cannot keep the previous roster (changed "
+       "while it was copied); store.dat was not changed\n"},
+  };
+  const Files kFiles = {
+      {"store.dat", kRoster}, {"stud_rec.dat", kResults}, {"class.csv", kCsv}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Where the temporary is made, on a run without the cut.
+    memory::reset(kFiles, c.answers);
+    (void)run_now(c.arguments);
+    std::vector<std::int64_t> created =
+        memory::calls_of(Call_name::kCreateExclusive, c.temporary);
+    ASSERT_EQ(created.size(), 1u);
 
-  memory::reset({{"store.dat", kRoster}, {"stud_rec.dat", kResults}},
-                {"9:10\n", "21\n"});
-  memory::rewrite_after(created[0], "stud_rec.dat", kCut);
-  Memory_outcome outcome = run_now(redo);
-  EXPECT_EQ(outcome.status, 73);
-  EXPECT_EQ(outcome.err,
-            "fitness_update: stud_rec.dat: changed while it was copied; "
-            "stud_rec.dat was not changed\n");
-  Files after = memory::files();
-  EXPECT_EQ(file_in(after, "stud_rec.dat"), kCut);  // as the other left it
-  EXPECT_EQ(file_in(after, "stud_rec.dat.new"), "(none)");
+    memory::reset(kFiles, c.answers);
+    memory::rewrite_after(created[0], c.cut, kCut);
+    Memory_outcome outcome = run_now(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    Files after = memory::files();
+    EXPECT_EQ(file_in(after, c.cut), kCut);  // as the other program left it
+    Files others = kFiles;
+    others[c.cut] = kCut;
+    EXPECT_EQ(after, others);  // nothing kept, replaced or left
+  }
 }
 
 }  // namespace
