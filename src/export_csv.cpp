@@ -216,10 +216,11 @@ int export_results(Console& console, const std::string& path) {
   }
   if (!file.write(pending, &error)) return write_failed();
   if (!file.commit_replacing(&error)) {
-    if (New_file::held_open_elsewhere(path)) {
+    if (!file.renamed() && New_file::held_open_elsewhere(path)) {
       return fail(kExitInUse, in_use_elsewhere());
     }
-    return write_failed();
+    return say(
+        stop_for(kExitIoError, path, error, file.after_failed_commit(path)));
   }
   console.out << path << ": " << counted(table.count(), "student") << " from "
               << kRosterFile << ", " << table.saved() << " of them saved in "

@@ -260,9 +260,14 @@ bool New_file::commit_replacing(int& open_fd, platform::Error* error) {
     open_fd = -1;
   }
   platform::Interrupts_held held;
-  if (!commit(error)) return false;
-  ledger_.set_replaced();
-  return true;
+  bool ok = commit(error);
+  if (renamed_) ledger_.set_replaced();
+  return ok;
+}
+
+std::string New_file::after_failed_commit(const std::string& path) const {
+  return renamed_ ? "; " + path + " was written, but a crash may yet undo it"
+                  : "; " + path + " was not changed";
 }
 
 bool New_file::commit_replacing(platform::Error* error) {
@@ -294,6 +299,7 @@ void New_file::forget_temporary() {
 }
 
 bool New_file::commit_as(const std::string& other, platform::Error* error) {
+  renamed_ = false;
   if (fd_ < 0) return false;
   bool synced = platform::sync(fd_, error);
   platform::Error close_error;
@@ -305,6 +311,7 @@ bool New_file::commit_as(const std::string& other, platform::Error* error) {
     return false;
   }
   forget_temporary();
+  renamed_ = true;
   return platform::sync_folder(other.c_str(), error);
 }
 

@@ -53,6 +53,15 @@ class New_file {
   // and becomes -1; elsewhere it stays open.
   [[nodiscard]] bool commit_replacing(int& open_fd, platform::Error* error);
   [[nodiscard]] bool commit_replacing(platform::Error* error);
+  // Whether the last commit put the file in place: true after a failure of
+  // the folder's sync that follows the rename (the file is replaced, but a
+  // crash may yet undo it), false after any failure before it. The ledger
+  // then notes it as replaced too.
+  bool renamed() const { return renamed_; }
+  // What a stop after a failed commit_replacing() says of `path`: that it
+  // was not changed, or, once renamed(), that it was written, but a crash
+  // may yet undo it.
+  std::string after_failed_commit(const std::string& path) const;
   // A copy of the file open on `from_fd`, read from its start, made as
   // `path` with permission bits `mode`: create(), copy_from() and commit().
   // A file that ends before the length it had when the copy began fails it
@@ -117,6 +126,7 @@ class New_file {
   std::string path_;
   std::string temporary_;
   int slot_ = -1;  // the temporary's in the ledger
+  bool renamed_ = false;
   int fd_ = -1;
 };
 

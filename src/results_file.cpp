@@ -416,6 +416,7 @@ Step Results_file::replace_line(std::string_view replacement,
   // Another program replaced the file while the student was asked (an
   // editor that saves by renaming): its file stays, and the redone one is
   // kept beside it under the next numbered name.
+  std::string then = std::string("; ") + kResultsFile + " was not changed";
   if (ok && !platform::names_file(kResultsFile, fd_)) {
     std::string kept;
     ok = New_file::next_numbered_name(kResultsFile, &kept, &error) &&
@@ -433,11 +434,9 @@ Step Results_file::replace_line(std::string_view replacement,
     // the new file takes the name), an interrupt no longer syncs it.
     ledger_.watch_results(-1);
     ok = replacement_.commit_replacing(fd_, &error);
+    then = replacement_.after_failed_commit(kResultsFile);
   }
   replacement_.abandon();
-  if (!ok) {
-    return stop_for(kExitIoError, kResultsFile, error,
-                    std::string("; ") + kResultsFile + " was not changed");
-  }
+  if (!ok) return stop_for(kExitIoError, kResultsFile, error, then);
   return std::nullopt;
 }

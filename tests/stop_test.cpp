@@ -251,4 +251,57 @@ TEST(Stops, ACopiedFileThatEndsEarly) {
   }
 }
 
+// The folder's sync after the rename fails: the file is in place, but a
+// crash may yet undo it, and the stop says so (not that nothing changed);
+// an interrupt then tells the same.
+TEST(Stops, AFolderSyncThatFailsAfterTheRename) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> answers;
+    std::string file;  // the file replaced
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--redo",
+       {"--redo", "2"},
+       {"9:10\n", "21\n"},
+       "stud_rec.dat",
+       // on a line of its own after the last answer's prompt
+       "\nfitness_update: stud_rec.dat: Input/output error; stud_rec.dat was "
+       "written, but a crash may yet undo it\n"},
+      {"--import",
+       {"--import", "class.csv"},
+       {},
+       "store.dat",
+       "fitness_update: store.dat: Input/output error; store.dat was "
+       "written, but a crash may yet undo it\n"},
+      {"--export",
+       {"--export", "out.csv"},
+       {},
+       "out.csv",
+       "fitness_update: out.csv: Input/output error; out.csv was written, "
+       "but a crash may yet undo it\n"},
+  };
+  const Files kFiles = {
+      {"store.dat", kRoster}, {"stud_rec.dat", kResults}, {"class.csv", kCsv}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(kFiles, c.answers);
+    Memory_outcome fine = run_now(c.arguments);
+    ASSERT_EQ(fine.status, 0) << fine.err;
+    const std::string written = file_in(memory::files(), c.file);
+    const int syncs = static_cast<int>(
+        memory::calls_of(Call_name::kSyncFolder, c.file).size());
+    ASSERT_GE(syncs, 1);
+
+    memory::reset(kFiles, c.answers);
+    memory::add_fault({Call_name::kSyncFolder, c.file, syncs, EIO});
+    Memory_outcome outcome = run_now(c.arguments);
+    EXPECT_EQ(outcome.status, 74);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(file_in(memory::files(), c.file), written);
+  }
+}
+
 }  // namespace
