@@ -424,4 +424,46 @@ TEST(Redo, AFileReplacedWhileAskingIsNotOverwritten) {
             "Bob Lim                  M12.507 10:058 30\n");
 }
 
+// The same under a crash after every call: the editor's file is never
+// lost, and a numbered copy on the disk is the whole redone file.
+TEST(Redo, AFileReplacedWhileAskingSurvivesACrashAfterEveryCall) {
+  const std::string roster = roster_of({kAlice, kBob});
+  const std::string before =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 30\n";
+  const std::string edited =
+      "2\n"
+      "Alice Tan                F1.6  1512:30  25\n"
+      "Bob Lim                  M12.507 10:058 99\n";
+  const std::string redone =
+      "2\n"
+      "Alice Tan                F1.6  1512:45  25\n"
+      "Bob Lim                  M12.507 10:058 30\n";
+  const Files files = {{"store.dat", roster}, {"stud_rec.dat", before}};
+  const std::vector<std::string> answers = {"12:45\n", "25\n"};
+  memory::reset(files, answers);
+  memory::replace_at_wait(1, "stud_rec.dat", edited);
+  EXPECT_EQ(redo_now(1).status, 74);
+  const std::int64_t total = memory::calls();
+  int copies = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    memory::reset(files, answers);
+    memory::replace_at_wait(1, "stud_rec.dat", edited);
+    memory::crash_after(call);
+    (void)redo_now(1);
+    SCOPED_TRACE("crash after call " + std::to_string(call) + ", " +
+                 memory::trace()[static_cast<std::size_t>(call - 1)]);
+    Files durable = memory::durable_files();
+    std::string results = file_in(durable, "stud_rec.dat");
+    EXPECT_TRUE(results == before || results == edited) << results;
+    std::string copy = file_in(durable, "stud_rec.dat.~1~");
+    if (copy != "(none)") {
+      EXPECT_EQ(copy, redone);
+      ++copies;
+    }
+  }
+  EXPECT_GT(copies, 0);
+}
+
 }  // namespace

@@ -403,6 +403,38 @@ TEST(ResultsFile, CrashAfterEveryCallOfAResumption) {
   }
 }
 
+// stud_rec.dat replaced by another program during the run, under a crash
+// after every call: the editor's file is never lost, and the numbered copy
+// on the disk, where there is one, holds the whole of what was written.
+TEST(ResultsFile, AFileReplacedDuringTheRunSurvivesACrashAfterEveryCall) {
+  const std::string kEdited = "2\nan editor's file\n";
+  const Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kLastWeek}};
+  memory::reset(files, kAnswers);
+  memory::replace_at_wait(1, "stud_rec.dat", kEdited);
+  EXPECT_EQ(run_now().status, 74);
+  const std::int64_t total = memory::calls();
+  int copies = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    memory::reset(files, kAnswers);
+    memory::replace_at_wait(1, "stud_rec.dat", kEdited);
+    memory::crash_after(call);
+    (void)run_now();
+    SCOPED_TRACE("crash after call " + std::to_string(call) + ", " +
+                 memory::trace()[static_cast<std::size_t>(call - 1)]);
+    Files durable = memory::durable_files();
+    // Last week's results under one name or the other.
+    EXPECT_TRUE(get(durable, "stud_rec.dat~") == kLastWeek ||
+                get(durable, "stud_rec.dat") == kLastWeek);
+    std::string copy = get(durable, "stud_rec.dat.~1~");
+    if (copy != "(none)") {
+      EXPECT_EQ(copy, kCountLine + kBobLine);
+      EXPECT_EQ(get(durable, "stud_rec.dat"), kEdited);
+      ++copies;
+    }
+  }
+  EXPECT_GT(copies, 0);
+}
+
 // An interrupt after any call says how many students are saved, and that
 // many complete lines are in the file, on the disk.
 TEST(ResultsFile, InterruptLineIsTrueAfterEveryCall) {
