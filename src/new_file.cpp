@@ -211,16 +211,21 @@ bool New_file::create(const std::string& path, unsigned mode,
     *error = platform::Error{0, platform::Error_kind::kInUse};
     return false;
   }
-  // Named before it exists, so that no interrupt leaves it behind.
-  slot_ = ledger_.name_temporary(temporary_.c_str());
-  fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
-  if (fd_ < 0) {
-    // Made by another writer since the look above: it is writing it.
-    if (error->kind == platform::Error_kind::kExists) {
-      error->kind = platform::Error_kind::kInUse;
+  {
+    // Named before it exists, so that no interrupt leaves it behind; and
+    // forgotten before an interrupt can come when the create fails, so that
+    // none removes another writer's file of that name.
+    platform::Interrupts_held held;
+    slot_ = ledger_.name_temporary(temporary_.c_str());
+    fd_ = platform::create_exclusive(temporary_.c_str(), mode, error);
+    if (fd_ < 0) {
+      forget_temporary();
+      // Made by another writer since the look above: it is writing it.
+      if (error->kind == platform::Error_kind::kExists) {
+        error->kind = platform::Error_kind::kInUse;
+      }
+      return false;
     }
-    forget_temporary();
-    return false;
   }
   (void)platform::lock(fd_, platform::Lock_kind::kExclusive,
                        error);  // best effort

@@ -967,7 +967,17 @@ Interrupt_guard::~Interrupt_guard() {
 
 struct Interrupts_held::Saved {};
 
-Interrupts_held::Interrupts_held() : saved_(new Saved{}) { ++interrupts_held; }
+Interrupts_held::Interrupts_held() : saved_(new Saved{}) {
+  ++interrupts_held;
+  // The handler's thread took an interrupt already: it writes its line and
+  // ends the program, so the step may not begin (its line would not be
+  // true). The handler sets the flag before it waits for the count, and
+  // this counts before it looks at the flag: one of the two sees the other.
+  if (interrupted) {
+    --interrupts_held;
+    for (;;) Sleep(INFINITE);
+  }
+}
 
 Interrupts_held::~Interrupts_held() {
   --interrupts_held;

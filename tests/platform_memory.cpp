@@ -163,8 +163,12 @@ class Call {
     State& s = state();
     if (s.crashed) return;
     if (s.calls == s.rewrite_at) {
-      auto it = s.names.find(s.rewrite_path);
-      if (it != s.names.end()) it->second->data = s.rewrite_bytes;
+      std::shared_ptr<Inode>& inode = s.names[s.rewrite_path];
+      if (!inode) {  // made anew, 0644, and not durable until a sync
+        inode = std::make_shared<Inode>();
+        inode->mode = 0644;
+      }
+      inode->data = s.rewrite_bytes;
     }
     if (s.calls == s.crash_at) s.crashed = true;
     if (s.calls == s.interrupt_at) {

@@ -103,7 +103,8 @@ void replace_at_wait(std::size_t wait, const std::string& path,
                      const std::string& bytes);
 void crash_after(std::int64_t call);
 void interrupt_after(std::int64_t call);
-// Another program gives `path` the bytes `bytes` right after the Nth call.
+// Another program gives `path` the bytes `bytes` right after the Nth call,
+// making the file when there is none.
 void rewrite_after(std::int64_t call, const std::string& path,
                    const std::string& bytes);
 // Another process's lock on `path` (exclusive or shared), held until reset;

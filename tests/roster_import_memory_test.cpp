@@ -355,4 +355,27 @@ TEST(ImportOnTheTestPlatform, ARunHoldsTheRoster) {
   EXPECT_EQ(memory::files(), files);
 }
 
+// Another writer makes the new roster's temporary between the import's look
+// for a leftover and its create, and an interrupt comes right after the
+// create: the import takes it as in use, and the interrupt removes nothing
+// that is the other writer's.
+TEST(ImportOnTheTestPlatform, AnInterruptAfterAnotherWritersTemporaryLeavesIt) {
+  const Files files = {{"store.dat", kOld}, {"class.csv", kCsv}};
+  (void)run_in_memory(files, {}, kImport);
+  const std::vector<std::int64_t> creates =
+      memory::calls_of(memory::Call_name::kCreateExclusive, "store.dat.new");
+  ASSERT_EQ(creates.size(), 1u);
+
+  memory::reset(files, {});
+  memory::rewrite_after(creates[0] - 1, "store.dat.new", "another's\n");
+  memory::interrupt_after(creates[0]);
+  (void)run_now(kImport);
+  EXPECT_TRUE(memory::crashed());
+  EXPECT_EQ(memory::interrupt_line(),
+            "fitness_update: interrupted; store.dat was not changed\n");
+  Files expected = files;
+  expected["store.dat.new"] = "another's\n";
+  EXPECT_EQ(memory::files(), expected);
+}
+
 }  // namespace
