@@ -176,6 +176,8 @@ int export_results(Console& console, const std::string& path) {
   unsigned mode = kNewFileMode;
   const File_found found = look_at_file(path);
   if (found.mode != 0) mode = found.mode;
+  // An interrupt before the new file is in place says it "was not written".
+  if (found.missing) ledger.set_file_missing();
   if (New_file::held_open_elsewhere(path)) {
     return fail(kExitInUse, in_use_elsewhere());
   }

@@ -16,7 +16,10 @@ File_found look_at_file(const std::string& path) {
   File_found found;
   platform::Error error;
   int fd = platform::open_for_reading(path.c_str(), &error);
-  if (fd < 0) return found;
+  if (fd < 0) {
+    found.missing = error.kind == platform::Error_kind::kNotFound;
+    return found;
+  }
   found.opens = true;
   platform::File_info info;
   if (platform::file_info(fd, &info, &error) && !info.regular) {

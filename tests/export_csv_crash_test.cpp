@@ -121,6 +121,40 @@ TEST(ExportCrash, InterruptedAfterEveryCall) {
   EXPECT_GT(new_written, 0);
 }
 
+// An export onto a file that is not there yet, interrupted after any call:
+// once the export has looked and found none, the line says it "was not
+// written" until the new file has its name ("was not changed" before).
+TEST(ExportCrash, InterruptedAfterEveryCallOntoANewFile) {
+  Files files = kFiles;
+  files.erase("class.csv");
+  memory::reset(files, {});
+  (void)export_now();
+  const std::int64_t total = memory::calls();
+  const std::int64_t looked =
+      memory::calls_of(memory::Call_name::kOpenForReading, "class.csv").back();
+  int missing = 0;
+  int written = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("interrupt after call " + std::to_string(call));
+    memory::reset(files, {});
+    memory::interrupt_after(call);
+    (void)export_now();
+    std::string line = memory::interrupt_line();
+    if (line.empty()) continue;
+    std::string csv = file_in(memory::files(), "class.csv");
+    EXPECT_TRUE(csv == "(none)" || csv == kNew) << csv;
+    ++(csv == kNew ? written : missing);
+    EXPECT_EQ(line, csv == kNew      ? "fitness_update: interrupted; class.csv "
+                                       "was written\n"
+                    : call <= looked ? "fitness_update: interrupted; class.csv "
+                                       "was not changed\n"
+                                     : "fitness_update: interrupted; class.csv "
+                                       "was not written\n");
+  }
+  EXPECT_GT(missing, 0);
+  EXPECT_GT(written, 0);
+}
+
 TEST(ExportCrash, CrashAfterEveryCall) {
   memory::reset(kFiles, {});
   (void)export_now();

@@ -72,6 +72,10 @@ TEST(OrdinaryFile, LookAtFile) {
     EXPECT_EQ(found.not_ordinary, c.not_ordinary);
     EXPECT_EQ(found.mode, c.mode);
   }
+  // Missing is told apart from what cannot be read.
+  EXPECT_TRUE(look_at_file(scratch.in_work("class4c.csv")).missing);
+  EXPECT_TRUE(look_at_file(scratch.in_work("nowhere/class4c.csv")).missing);
+  EXPECT_FALSE(look_at_file(scratch.in_work("class4b.csv")).missing);
 }
 
 }  // namespace
