@@ -43,6 +43,7 @@ std::string New_file::temporary_for(const std::string& path) {
        {kRosterFile, kPreviousRosterFile, kResultsFile, kPreviousResultsFile}) {
     if (name == own) return path + ".new";
   }
+  if (is_numbered_name(name, kResultsFile)) return path + ".new";
   return path + ".fitness_update.new";
 }
 
@@ -125,11 +126,22 @@ std::vector<Own_file> own_files() {
                                {kResultsFile, Kind::kResults},
                                {kPreviousResultsFile, Kind::kKeptCopy},
                                {kPreviousRosterFile, Kind::kKeptCopy}};
-  std::vector<std::string> numbered;
+  std::vector<std::string> named;
   platform::Error error;
-  if (New_file::numbered_names(kResultsFile, &numbered, &error)) {
-    for (std::string& name : numbered) {
-      own.push_back({std::move(name), Kind::kKeptCopy});
+  if (platform::names_in_folder(kResultsFile, &named, &error)) {
+    constexpr std::string_view kNew = ".new";
+    for (std::string& name : named) {
+      std::string_view view = name;
+      if (New_file::is_numbered_name(view, kResultsFile)) {
+        own.push_back({std::move(name), Kind::kKeptCopy});
+      } else if (view.size() > kNew.size() &&
+                 view.substr(view.size() - kNew.size()) == kNew &&
+                 New_file::is_numbered_name(
+                     view.substr(0, view.size() - kNew.size()), kResultsFile)) {
+        // A numbered copy's temporary, left when a run was killed while it
+        // saved a file that another program replaced.
+        own.push_back({std::move(name), Kind::kTemporary});
+      }
     }
   }
   const std::string beside[] = {

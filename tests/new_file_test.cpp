@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -71,6 +72,8 @@ TEST(NewFile, TemporariesAreRecognisablyTheProgramsOwn) {
       {"/classes/4b/results.dat", "/classes/4b/results.dat.fitness_update.new"},
       {"C:\\Classes\\store.dat", "C:\\Classes\\store.dat.new"},
       {"stud_rec.dat.old", "stud_rec.dat.old.fitness_update.new"},
+      {"stud_rec.dat.~3~", "stud_rec.dat.~3~.new"},
+      {"stud_rec.dat.~x~", "stud_rec.dat.~x~.fitness_update.new"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -234,11 +237,14 @@ TEST(NewFile, KeepCopyCopiesTheWholeFile) {
 }
 
 // One list of the program's own files: the roster, the results, the kept
-// copies (the numbered ones found), and the temporaries of each.
+// copies (the numbered ones found), and the temporaries of each (a numbered
+// copy's found as a leftover), in no order.
 TEST(NewFile, OwnFiles) {
   Scratch scratch;
   scratch.write("work/stud_rec.dat.~2~", "kept\n");
   scratch.write("work/stud_rec.dat.~x~", "not numbered\n");
+  scratch.write("work/stud_rec.dat.~3~.new", "left by a killed run\n");
+  scratch.write("work/stud_rec.dat.~x~.new", "not numbered\n");
   const fs::path home = fs::current_path();
   fs::current_path(scratch.work());
   std::vector<Own_file> own = own_files();
@@ -248,16 +254,18 @@ TEST(NewFile, OwnFiles) {
   for (const Own_file& file : own) {
     listed.push_back(own_file_words(file.kind) + file.name);
   }
+  std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{
-                        "the roster store.dat",
-                        "the results file stud_rec.dat",
-                        "the kept copy stud_rec.dat~",
                         "the kept copy store.dat~",
                         "the kept copy stud_rec.dat.~2~",
-                        "the temporary stud_rec.dat~.new",
-                        "the temporary stud_rec.dat.new",
-                        "the temporary store.dat~.new",
+                        "the kept copy stud_rec.dat~",
+                        "the results file stud_rec.dat",
+                        "the roster store.dat",
                         "the temporary store.dat.new",
+                        "the temporary store.dat~.new",
+                        "the temporary stud_rec.dat.new",
+                        "the temporary stud_rec.dat.~3~.new",
+                        "the temporary stud_rec.dat~.new",
                     }));
 }
 
