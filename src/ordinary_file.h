@@ -11,7 +11,7 @@ bool is_readable_ordinary_file(const std::string& path);
 // What opening `path` for reading finds there. Opens it to see and closes
 // it again; changes nothing.
 struct File_found {
-  bool opens = false;  // something at `path` opens for reading
+  bool opens = false;    // something at `path` opens for reading
   bool missing = false;  // nothing is there (the open found no such file)
   // It opens and the system tells that it is no ordinary file: a folder, a
   // device or a pipe.
