@@ -239,8 +239,9 @@ bool New_file::create(const std::string& path, unsigned mode,
       return false;
     }
   }
-  (void)platform::lock(fd_, platform::Lock_kind::kExclusive,
-                       error);  // best effort
+  // Best effort: a lock that cannot be taken leaves the file as good.
+  platform::Error ignored;
+  (void)platform::lock(fd_, platform::Lock_kind::kExclusive, &ignored);
   return true;
 }
 
