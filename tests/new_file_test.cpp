@@ -295,6 +295,10 @@ TEST(NewFile, RefusesTheProgramsOwnFilesAsTarget) {
       {"store.dat.new", "is the temporary store.dat.new itself" + kUnchanged},
       {"stud_rec.dat.~7~",
        "is named as a kept copy of stud_rec.dat" + kUnchanged},
+      // The next run that opens the results file removes a file of this
+      // name as a leftover temporary of a kept copy.
+      {"stud_rec.dat.~7~.new",
+       "is named as the temporary of a kept copy of stud_rec.dat" + kUnchanged},
       {"sub/../store.dat", "is the roster store.dat itself" + kUnchanged},
       {"STORE.DAT",
        platform::kWindows ? "is the roster store.dat itself" + kUnchanged : ""},
@@ -311,6 +315,7 @@ TEST(NewFile, RefusesTheProgramsOwnFilesAsTarget) {
       {"missing.csv", ""},
       {"sub/store.dat", ""},
       {"stud_rec.dat.~x~", ""},
+      {"stud_rec.dat.~7~.new.txt", ""},
   };
   const fs::path home = fs::current_path();
   fs::current_path(scratch.work());
