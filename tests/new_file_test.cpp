@@ -73,6 +73,10 @@ TEST(NewFile, TemporariesAreRecognisablyTheProgramsOwn) {
       {"C:\\Classes\\store.dat", "C:\\Classes\\store.dat.new"},
       {"stud_rec.dat.old", "stud_rec.dat.old.fitness_update.new"},
       {"stud_rec.dat.~3~", "stud_rec.dat.~3~.new"},
+      // Numbered copies are the program's only here: in another folder (where
+      // stud_rec.dat may lead) a file of that name is the teacher's.
+      {"/classes/4b/stud_rec.dat.~3~",
+       "/classes/4b/stud_rec.dat.~3~.fitness_update.new"},
       {"stud_rec.dat.~x~", "stud_rec.dat.~x~.fitness_update.new"},
   };
   for (const Case& c : cases) {
