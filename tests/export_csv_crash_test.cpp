@@ -91,6 +91,39 @@ TEST(ExportCrash, AFaultLeavesTheOldFile) {
   }
 }
 
+// A fault in an export onto a file that is not there yet says it "was not
+// written", as an interrupt there does, and leaves no file of that name.
+TEST(ExportCrash, AFaultOntoANewFileWritesNothing) {
+  Files files = kFiles;
+  files.erase("class.csv");
+  struct Case {
+    memory::Fault fault;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{memory::Call_name::kWriteSome, "class.csv.fitness_update.new", 1,
+        ENOSPC},
+       "fitness_update: class.csv: No space left on device; class.csv was "
+       "not written\n"},
+      {{memory::Call_name::kSync, "class.csv.fitness_update.new", 1, EIO},
+       "fitness_update: class.csv: Input/output error; class.csv was not "
+       "written\n"},
+      {{memory::Call_name::kRenameReplacing, "", 1, EXDEV},
+       "fitness_update: class.csv: Invalid cross-device link; class.csv was "
+       "not written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(memory::name_of(c.fault.call));
+    memory::reset(files, {});
+    memory::add_fault(c.fault);
+    Memory_outcome outcome = export_now();
+    EXPECT_EQ(outcome.status, 74);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
 TEST(ExportCrash, InterruptedAfterEveryCall) {
   memory::reset(kFiles, {});
   (void)export_now();
