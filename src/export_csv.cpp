@@ -176,8 +176,11 @@ int export_results(Console& console, const std::string& path) {
   unsigned mode = kNewFileMode;
   const File_found found = look_at_file(path);
   if (found.mode != 0) mode = found.mode;
-  // An interrupt before the new file is in place says it "was not written".
+  // A stop or an interrupt before the new file is in place says that a file
+  // that was not there "was not written".
   if (found.missing) ledger.set_file_missing();
+  const std::string untouched =
+      "; " + path + (found.missing ? " was not written" : " was not changed");
   if (New_file::held_open_elsewhere(path)) {
     return fail(kExitInUse, in_use_elsewhere());
   }
@@ -195,8 +198,7 @@ int export_results(Console& console, const std::string& path) {
         stop_for(kExitCannotCreate, path, error, "; nothing was changed"));
   }
   auto write_failed = [&]() {
-    return say(
-        stop_for(kExitIoError, path, error, "; " + path + " was not changed"));
+    return say(stop_for(kExitIoError, path, error, untouched));
   };
   std::string pending(kByteOrderMark);
   pending += csv_header(format);
@@ -222,7 +224,8 @@ int export_results(Console& console, const std::string& path) {
       return fail(kExitInUse, in_use_elsewhere());
     }
     return say(
-        stop_for(kExitIoError, path, error, file.after_failed_commit(path)));
+        stop_for(kExitIoError, path, error,
+                 file.renamed() ? file.after_failed_commit(path) : untouched));
   }
   console.out << path << ": " << counted(table.count(), "student") << " from "
               << kRosterFile << ", " << table.saved() << " of them saved in "

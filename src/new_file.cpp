@@ -35,6 +35,14 @@ bool New_file::is_numbered_name(std::string_view name, std::string_view base) {
   return number_of(name, base) > 0;
 }
 
+bool New_file::is_numbered_temporary(std::string_view name) {
+  constexpr std::string_view kNew = ".new";
+  return name.size() > kNew.size() &&
+         name.substr(name.size() - kNew.size()) == kNew &&
+         is_numbered_name(name.substr(0, name.size() - kNew.size()),
+                          kResultsFile);
+}
+
 std::string New_file::temporary_for(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
   std::string_view name =
@@ -43,7 +51,10 @@ std::string New_file::temporary_for(const std::string& path) {
        {kRosterFile, kPreviousRosterFile, kResultsFile, kPreviousResultsFile}) {
     if (name == own) return path + ".new";
   }
-  if (is_numbered_name(name, kResultsFile)) return path + ".new";
+  // A numbered copy is the program's own only in this folder.
+  if (slash == std::string::npos && is_numbered_name(name, kResultsFile)) {
+    return path + ".new";
+  }
   return path + ".fitness_update.new";
 }
 
@@ -88,6 +99,10 @@ Step New_file::refuse_as_target(const std::string& path, int status) {
   if (is_numbered_name(name_here(path), kResultsFile)) {
     return refused("is named as a kept copy of " + std::string(kResultsFile));
   }
+  if (is_numbered_temporary(name_here(path))) {
+    return refused("is named as the temporary of a kept copy of " +
+                   std::string(kResultsFile));
+  }
   const File_found found = look_at_file(path);
   if (!found.opens) return std::nullopt;
   if (found.not_ordinary) return refused("is no ordinary file");
@@ -129,15 +144,10 @@ std::vector<Own_file> own_files() {
   std::vector<std::string> named;
   platform::Error error;
   if (platform::names_in_folder(kResultsFile, &named, &error)) {
-    constexpr std::string_view kNew = ".new";
     for (std::string& name : named) {
-      std::string_view view = name;
-      if (New_file::is_numbered_name(view, kResultsFile)) {
+      if (New_file::is_numbered_name(name, kResultsFile)) {
         own.push_back({std::move(name), Kind::kKeptCopy});
-      } else if (view.size() > kNew.size() &&
-                 view.substr(view.size() - kNew.size()) == kNew &&
-                 New_file::is_numbered_name(
-                     view.substr(0, view.size() - kNew.size()), kResultsFile)) {
+      } else if (New_file::is_numbered_temporary(name)) {
         // A numbered copy's temporary, left when a run was killed while it
         // saved a file that another program replaced.
         own.push_back({std::move(name), Kind::kTemporary});

@@ -86,6 +86,9 @@ class New_file {
                                                platform::Error* error);
   // Whether `name` has the form of a numbered name of `base`.
   static bool is_numbered_name(std::string_view name, std::string_view base);
+  // Whether `name` has the form of the temporary of a numbered name of
+  // stud_rec.dat ("stud_rec.dat.~N~.new").
+  static bool is_numbered_temporary(std::string_view name);
   // The numbered names "base.~N~" in the current folder, in no order.
   [[nodiscard]] static bool numbered_names(const std::string& base,
                                            std::vector<std::string>* names,

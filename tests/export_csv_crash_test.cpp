@@ -108,9 +108,9 @@ TEST(ExportCrash, AFaultOntoANewFileWritesNothing) {
       {{memory::Call_name::kSync, "class.csv.fitness_update.new", 1, EIO},
        "fitness_update: class.csv: Input/output error; class.csv was not "
        "written\n"},
-      {{memory::Call_name::kRenameReplacing, "", 1, EXDEV},
-       "fitness_update: class.csv: Invalid cross-device link; class.csv was "
-       "not written\n"},
+      {{memory::Call_name::kRenameReplacing, "", 1, EACCES},
+       "fitness_update: class.csv: Permission denied; class.csv was not "
+       "written\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(memory::name_of(c.fault.call));
