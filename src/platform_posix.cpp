@@ -62,28 +62,25 @@ int open_for_reading(const char* path, Error* error) {
 }
 
 int open_for_update(const char* path, bool* created, Error* error) {
-  for (;;) {
-    int fd = ::open(path, O_RDWR | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) {
-      if (fd < 0) *error = error_from(errno);
-      *created = false;
-      return fd;
-    }
-    fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) {
-      if (fd < 0) *error = error_from(errno);
-      *created = fd >= 0;
-      return fd;
-    }
-    // EEXIST: a link that leads nowhere yet (or a file made meanwhile):
-    // make what it leads to, as writing through the link would.
-    fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != ENOENT) {
-      if (fd < 0) *error = error_from(errno);
-      *created = fd >= 0;
-      return fd;
-    }
+  int fd = ::open(path, O_RDWR | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) {
+    if (fd < 0) *error = error_from(errno);
+    *created = false;
+    return fd;
   }
+  fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0 || errno != EEXIST) {
+    if (fd < 0) *error = error_from(errno);
+    *created = fd >= 0;
+    return fd;
+  }
+  // EEXIST: a link that leads nowhere yet (or a file made meanwhile): make
+  // what it leads to, as writing through the link would. Where the link
+  // leads into a folder that is not there, that fails (ENOENT) for good.
+  fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) *error = error_from(errno);
+  *created = fd >= 0;
+  return fd;
 }
 
 int create_exclusive(const char* path, unsigned mode, Error* error) {

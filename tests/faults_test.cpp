@@ -175,6 +175,14 @@ const Fault kFaults[] = {
      },
      kAnswers, kFile, 0, Needs::kPosix, 74, "stud_rec.dat", false, std::nullopt,
      "fitness_update: stud_rec.dat: No space left on device\n", "-"},
+    // A link into a folder that is not there: refused, never waited on.
+    {"StudRecDatALinkIntoAMissingFolder",
+     [](const Scratch& s) {
+       remove_in_work(s, "stud_rec.dat");
+       fs::create_symlink("nowhere/stud_rec.dat", s.in_work("stud_rec.dat"));
+     },
+     kAnswers, kFile, 0, Needs::kPosix, 73, "stud_rec.dat", false, std::nullopt,
+     "fitness_update: stud_rec.dat: No such file or directory\n", "-"},
     {"StudRecDatALinkToTheRoster",
      [](const Scratch& s) {
        remove_in_work(s, "stud_rec.dat");
