@@ -21,8 +21,8 @@
 std::string untouched(bool roster_existed);
 
 // Makes the new roster's file for `path` with permission bits `mode` before
-// anything is read, so that a folder
-// that cannot be written or another import stops the import first.
+// anything is read, so that a folder that cannot be written or another
+// import stops the import first.
 [[nodiscard]] Step create_roster(New_file& roster, const std::string& path,
                                  unsigned mode, bool roster_existed);
 
