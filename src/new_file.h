@@ -16,8 +16,8 @@
 // so that an interrupt removes it; commit() syncs it, renames it onto `path`
 // and syncs the folder. The temporary is locked while it is written: one
 // that another run holds makes create() fail with an Error of kind kInUse
-// (and no number: the words are the caller's); one that nobody
-// holds is a leftover of a killed run, and create() removes it first.
+// (and no number: the words are the caller's); one that nobody holds is a
+// leftover of a killed run, and create() removes it first.
 //
 // Until a commit succeeds `path` stays as it was; the destructor removes an
 // uncommitted temporary. Every operation returns false on failure with why
@@ -95,9 +95,10 @@ class New_file {
                                            platform::Error* error);
 
   // The temporary beside `path`, as create() names it: `path` + ".new" for
-  // the program's own files, and `path` + ".fitness_update.new" beside a
-  // file of another name (that a link leads to), so that no file of the
-  // teacher's is ever taken for a leftover.
+  // the program's own files (a numbered copy only in the current folder),
+  // and `path` + ".fitness_update.new" beside a file of another name (that
+  // a link leads to), so that no file of the teacher's is ever taken for a
+  // leftover.
   static std::string temporary_for(const std::string& path);
 
   // The path of the file that a replacement of `path` changes: the file
@@ -111,8 +112,8 @@ class New_file {
   // `status` naming `path` (the reason ending "; nothing was changed"), or
   // std::nullopt when it may: it is one of own_files(), by its name in the
   // current folder or by the file it leads to; it has the name of a kept
-  // copy of the results file, even where there is none yet; or it is no
-  // ordinary file. Changes nothing.
+  // copy of the results file or of such a copy's temporary, even where
+  // there is none yet; or it is no ordinary file. Changes nothing.
   static Step refuse_as_target(const std::string& path, int status);
 
  private:
