@@ -223,9 +223,8 @@ int export_results(Console& console, const std::string& path) {
     if (!file.renamed() && New_file::held_open_elsewhere(path)) {
       return fail(kExitInUse, in_use_elsewhere());
     }
-    return say(
-        stop_for(kExitIoError, path, error,
-                 file.renamed() ? file.after_failed_commit(path) : untouched));
+    return say(stop_for(kExitIoError, path, error,
+                        file.after_failed_commit(path, untouched)));
   }
   console.out << path << ": " << counted(table.count(), "student") << " from "
               << kRosterFile << ", " << table.saved() << " of them saved in "

@@ -293,9 +293,10 @@ bool New_file::commit_replacing(int& open_fd, platform::Error* error) {
   return ok;
 }
 
-std::string New_file::after_failed_commit(const std::string& path) const {
-  return renamed_ ? "; " + path + " was written, but a crash may yet undo it"
-                  : "; " + path + " was not changed";
+std::string New_file::after_failed_commit(const std::string& path,
+                                          std::string untouched) const {
+  if (!renamed_) return untouched;
+  return "; " + path + " was written, but a crash may yet undo it";
 }
 
 bool New_file::commit_replacing(platform::Error* error) {

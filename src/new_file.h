@@ -58,10 +58,11 @@ class New_file {
   // crash may yet undo it), false after any failure before it. The ledger
   // then notes it as replaced too.
   bool renamed() const { return renamed_; }
-  // What a stop after a failed commit_replacing() says of `path`: that it
-  // was not changed, or, once renamed(), that it was written, but a crash
-  // may yet undo it.
-  std::string after_failed_commit(const std::string& path) const;
+  // What a stop after a failed commit_replacing() says of `path`:
+  // `untouched` ("; store.dat was not changed"), or, once renamed(), that it
+  // was written, but a crash may yet undo it.
+  std::string after_failed_commit(const std::string& path,
+                                  std::string untouched) const;
   // A copy of the file open on `from_fd`, read from its start, made as
   // `path` with permission bits `mode`: create(), copy_from() and commit().
   // A file that ends before the length it had when the copy began fails it

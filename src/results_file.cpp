@@ -434,7 +434,7 @@ Step Results_file::replace_line(std::string_view replacement,
     // the new file takes the name), an interrupt no longer syncs it.
     ledger_.watch_results(-1);
     ok = replacement_.commit_replacing(fd_, &error);
-    then = replacement_.after_failed_commit(kResultsFile);
+    then = replacement_.after_failed_commit(kResultsFile, then);
   }
   replacement_.abandon();
   if (!ok) return stop_for(kExitIoError, kResultsFile, error, then);

@@ -83,9 +83,8 @@ Step write_roster(const Csv_source& source, New_file& roster,
   }
   if (Step failed = flush()) return failed;
   if (!roster.commit_replacing(roster_fd, &error)) {
-    return stop_for(
-        kExitIoError, path, error,
-        roster.renamed() ? roster.after_failed_commit(kRosterFile) : unchanged);
+    return stop_for(kExitIoError, path, error,
+                    roster.after_failed_commit(kRosterFile, unchanged));
   }
   return std::nullopt;
 }
