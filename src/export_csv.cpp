@@ -170,11 +170,12 @@ int export_results(Console& console, const std::string& path) {
     report(console.err, stop->file, stop->reason);
     return stop->status;
   }
-  if (Step refused = New_file::refuse_as_target(path, kExitCannotCreate)) {
+  File_found found;
+  if (Step refused =
+          New_file::refuse_as_target(path, kExitCannotCreate, &found)) {
     return say(*refused);
   }
   unsigned mode = kNewFileMode;
-  const File_found found = look_at_file(path);
   if (found.mode != 0) mode = found.mode;
   // A stop or an interrupt before the new file is in place says that a file
   // that was not there "was not written".

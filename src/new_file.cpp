@@ -83,7 +83,8 @@ std::string_view name_here(std::string_view path) {
 
 }  // namespace
 
-Step New_file::refuse_as_target(const std::string& path, int status) {
+Step New_file::refuse_as_target(const std::string& path, int status,
+                                File_found* found_there) {
   auto refused = [&](const std::string& why) {
     return Stop{status, path, why + "; nothing was changed"};
   };
@@ -104,6 +105,7 @@ Step New_file::refuse_as_target(const std::string& path, int status) {
                    std::string(kResultsFile));
   }
   const File_found found = look_at_file(path);
+  if (found_there != nullptr) *found_there = found;
   if (!found.opens) return std::nullopt;
   if (found.not_ordinary) return refused("is no ordinary file");
   platform::Error error;

@@ -10,6 +10,8 @@
 #include "platform.h"
 #include "stop.h"
 
+struct File_found;  // ordinary_file.h
+
 // A file that replaces `path` whole or not at all, and survives a crash once
 // committed. Its bytes go to the temporary `path` + ".new" beside it (see
 // temporary_for()), which is named to the interrupt ledger while it exists,
@@ -114,8 +116,10 @@ class New_file {
   // std::nullopt when it may: it is one of own_files(), by its name in the
   // current folder or by the file it leads to; it has the name of a kept
   // copy of the results file or of such a copy's temporary, even where
-  // there is none yet; or it is no ordinary file. Changes nothing.
-  static Step refuse_as_target(const std::string& path, int status);
+  // there is none yet; or it is no ordinary file. Changes nothing. When it
+  // may, *found_there (if given) tells what is there (see look_at_file()).
+  static Step refuse_as_target(const std::string& path, int status,
+                               File_found* found_there = nullptr);
 
  private:
   friend void remove_own_leftovers();

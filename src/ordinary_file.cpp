@@ -2,16 +2,6 @@
 
 #include "platform.h"
 
-bool is_readable_ordinary_file(const std::string& path) {
-  platform::Error error;
-  int fd = platform::open_for_reading(path.c_str(), &error);
-  if (fd < 0) return false;
-  platform::File_info info;
-  bool regular = platform::file_info(fd, &info, &error) && info.regular;
-  (void)platform::close(fd, &error);
-  return regular;
-}
-
 File_found look_at_file(const std::string& path) {
   File_found found;
   platform::Error error;
@@ -22,11 +12,16 @@ File_found look_at_file(const std::string& path) {
   }
   found.opens = true;
   platform::File_info info;
-  if (platform::file_info(fd, &info, &error) && !info.regular) {
-    found.not_ordinary = true;
-  } else {
+  if (platform::file_info(fd, &info, &error) && info.regular) {
     found.mode = info.mode;
+  } else {
+    found.not_ordinary = true;  // or the system cannot tell that it is one
   }
   (void)platform::close(fd, &error);
   return found;
+}
+
+bool is_readable_ordinary_file(const std::string& path) {
+  const File_found found = look_at_file(path);
+  return found.opens && !found.not_ordinary;
 }

@@ -13,8 +13,8 @@ bool is_readable_ordinary_file(const std::string& path);
 struct File_found {
   bool opens = false;    // something at `path` opens for reading
   bool missing = false;  // nothing is there (the open found no such file)
-  // It opens and the system tells that it is no ordinary file: a folder, a
-  // device or a pipe.
+  // It opens and the system tells that it is no ordinary file (a folder, a
+  // device or a pipe), or cannot tell that it is one.
   bool not_ordinary = false;
   // The permission bits of what opens, unless it is not_ordinary; 0 where
   // the system keeps or tells none.
