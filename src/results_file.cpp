@@ -34,12 +34,6 @@ Results_file::Results_file(Interrupt_ledger& ledger)
 
 Results_file::~Results_file() { (void)close(); }
 
-Step Results_file::failure(int status, const std::string& file,
-                           const platform::Error& error,
-                           Stop::Said said) const {
-  return stop_for(status, file, error, {}, said);
-}
-
 Step Results_file::open(int roster_fd, When_missing when_missing) {
   platform::Error error;
   bool created = false;
@@ -47,7 +41,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
     int fd = platform::open_for_reading(kResultsFile, &error);
     if (fd < 0) {
       missing_ = error.kind == platform::Error_kind::kNotFound;
-      return failure(kExitNoInput, kResultsFile, error);
+      return stop_for(kExitNoInput, kResultsFile, error);
     }
     (void)platform::close(fd, &error);
   }
@@ -57,7 +51,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
                 "open in another program; close it there and start again; "
                 "nothing was changed"};
   }
-  if (fd_ < 0) return failure(kExitCannotCreate, kResultsFile, error);
+  if (fd_ < 0) return stop_for(kExitCannotCreate, kResultsFile, error);
   // Before the lock: the roster's own shared lock would look like another
   // run's.
   if (platform::same_file(roster_fd, fd_)) {
@@ -93,12 +87,12 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
     case platform::Lock::kBusy:
       return Stop{kExitInUse, kResultsFile, in_use(fd_)};
     case platform::Lock::kFailed:
-      return failure(kExitCannotCreate, kResultsFile, error);
+      return stop_for(kExitCannotCreate, kResultsFile, error);
   }
   platform::File_info info;
   if (!platform::file_info(fd_, &info, &error) ||
       (created && !platform::sync_folder(target_.c_str(), &error))) {
-    return failure(kExitCannotCreate, kResultsFile, error);
+    return stop_for(kExitCannotCreate, kResultsFile, error);
   }
   mode_ = info.mode;
   regular_ = info.regular;
@@ -221,7 +215,7 @@ Step Results_file::keep_previous() {
   platform::Error error;
   if (!holds_results(&error)) {
     if (!error.failed()) return std::nullopt;
-    return failure(kExitCannotCreate, kResultsFile, error);
+    return stop_for(kExitCannotCreate, kResultsFile, error);
   }
   auto cannot_keep = [](const std::string& file, const platform::Error& why) {
     return stop_for_around(
@@ -275,7 +269,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
   started_ = true;
   platform::Error error;
   if (!platform::cut_to(fd_, length, &error)) {
-    return failure(kExitIoError, kResultsFile, error);
+    return stop_for(kExitIoError, kResultsFile, error);
   }
   out_.attach(fd_, length);
   out_.set_line_end(line_end);
@@ -283,7 +277,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
   if (length == 0) {
     out_ << count << '\n';
     out_.flush();
-    if (!out_) return failure(kExitIoError, kResultsFile, out_.error());
+    if (!out_) return stop_for(kExitIoError, kResultsFile, out_.error());
   }
   ledger_.set_saved(saved_, out_.flushed_length());
   return sync();
@@ -291,12 +285,12 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
 
 Step Results_file::line_written() {
   if (sync_error_.failed()) {
-    return failure(kExitIoError, kResultsFile, sync_error_,
-                   Stop::Said::kWithProgress);
+    return stop_for(kExitIoError, kResultsFile, sync_error_, {},
+                    Stop::Said::kWithProgress);
   }
   if (!out_) {
-    return failure(kExitIoError, kResultsFile, out_.error(),
-                   Stop::Said::kWithProgress);
+    return stop_for(kExitIoError, kResultsFile, out_.error(), {},
+                    Stop::Said::kWithProgress);
   }
   ++saved_;
   ledger_.set_saved(saved_, out_.flushed_length());
@@ -310,8 +304,8 @@ Step Results_file::sync() {
   platform::Error error;
   if (!platform::sync(fd_, &error)) {
     sync_error_ = error;
-    return failure(kExitIoError, kResultsFile, error,
-                   Stop::Said::kWithProgress);
+    return stop_for(kExitIoError, kResultsFile, error, {},
+                    Stop::Said::kWithProgress);
   }
   synced_ = out_.flushed_length();
   if (started_ && !renamed_over_) renamed_over_ = check_still_named();
@@ -345,24 +339,24 @@ bool Results_file::sync_before_wait(void* results_file) {
 Step Results_file::sync_failure() const {
   if (renamed_over_) return renamed_over_;
   if (!sync_error_.failed()) return std::nullopt;
-  return failure(kExitIoError, kResultsFile, sync_error_,
-                 Stop::Said::kWithProgress);
+  return stop_for(kExitIoError, kResultsFile, sync_error_, {},
+                  Stop::Said::kWithProgress);
 }
 
 Step Results_file::close() {
   if (fd_ < 0) return std::nullopt;
   Step step;
   out_.flush();
-  if (!out_) step = failure(kExitIoError, kResultsFile, out_.error());
+  if (!out_) step = stop_for(kExitIoError, kResultsFile, out_.error());
   if (!step && sync()) {
     step = renamed_over_ ? renamed_over_
-                         : failure(kExitIoError, kResultsFile, sync_error_);
+                         : stop_for(kExitIoError, kResultsFile, sync_error_);
   }
   out_.close();
   ledger_.watch_results(-1);
   platform::Error error;
   if (!platform::close(fd_, &error) && !step) {
-    step = failure(kExitIoError, kResultsFile, error);
+    step = stop_for(kExitIoError, kResultsFile, error);
   }
   fd_ = -1;
   return step;

@@ -121,9 +121,6 @@ class Results_file {
   // their starts.
   [[nodiscard]] bool same_as_open_file(int other, bool* same,
                                        platform::Error* error);
-  Step failure(int status, const std::string& file,
-               const platform::Error& error,
-               Stop::Said said = Stop::Said::kAlone) const;
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
                                 std::int64_t to_offset, platform::Error* error);
 
