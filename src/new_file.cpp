@@ -318,7 +318,8 @@ bool New_file::keep_copy(int from_fd, const std::string& path, unsigned mode,
     *error = platform::own_error(platform::Error_kind::kEndedEarly);
     ok = false;
   }
-  ok = ok && commit(error);
+  // The copy tells when its original was written.
+  ok = ok && platform::set_modified(fd_, info.modified, error) && commit(error);
   if (!ok) abandon();
   return ok;
 }

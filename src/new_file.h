@@ -66,7 +66,8 @@ class New_file {
   std::string after_failed_commit(const std::string& path,
                                   std::string untouched) const;
   // A copy of the file open on `from_fd`, read from its start, made as
-  // `path` with permission bits `mode`: create(), copy_from() and commit().
+  // `path` with permission bits `mode` and the time the file was last
+  // written: create(), copy_from() and commit().
   // A file that ends before the length it had when the copy began fails it
   // with kEndedEarly. On failure (kInUse when another run writes the
   // temporary) `path` is as it was and no temporary is left.

@@ -200,9 +200,26 @@ std::string link_target(const char* path);
 struct File_info {
   bool regular = false;  // an ordinary file, not a directory or a device
   std::int64_t size = 0;
-  unsigned mode = 0;  // permission bits (POSIX), 0 where there are none
+  unsigned mode = 0;          // permission bits (POSIX), 0 where there are none
+  std::int64_t modified = 0;  // when last written: seconds since 1970, UTC
 };
 [[nodiscard]] bool file_info(int fd, File_info* info, Error* error);
+
+// Sets when the file of `fd` was last written to `seconds` since 1970, so
+// that a copy tells when its original was written.
+[[nodiscard]] bool set_modified(int fd, std::int64_t seconds, Error* error);
+
+// A moment as this computer's clock shows it in its own time zone.
+struct Local_time {
+  int year = 1970;
+  int month = 1;    // 1 to 12
+  int day = 1;      // of the month, 1 to 31
+  int weekday = 4;  // 0 Sunday to 6 Saturday
+  int hour = 0;
+  int minute = 0;
+};
+// `seconds` since 1970 (UTC) in local time; false when it has none.
+[[nodiscard]] bool local_time(std::int64_t seconds, Local_time* time);
 
 // A lock on the folder that holds `path` (the current folder when it names
 // none), for a writer that makes a file there that may not exist yet: taken

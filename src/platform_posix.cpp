@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -320,6 +321,32 @@ bool file_info(int fd, File_info* info, Error* error) {
   info->regular = S_ISREG(st.st_mode);
   info->size = st.st_size;
   info->mode = static_cast<unsigned>(st.st_mode & 0777);
+  info->modified = static_cast<std::int64_t>(st.st_mtime);
+  return true;
+}
+
+bool set_modified(int fd, std::int64_t seconds, Error* error) {
+  struct timespec times[2] = {};
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(seconds);
+  if (::futimens(fd, times) != 0) {
+    *error = error_from(errno);
+    return false;
+  }
+  return true;
+}
+
+bool local_time(std::int64_t seconds, Local_time* time) {
+  const auto moment = static_cast<time_t>(seconds);
+  if (static_cast<std::int64_t>(moment) != seconds) return false;
+  struct tm parts {};
+  if (::localtime_r(&moment, &parts) == nullptr) return false;
+  time->year = parts.tm_year + 1900;
+  time->month = parts.tm_mon + 1;
+  time->day = parts.tm_mday;
+  time->weekday = parts.tm_wday;
+  time->hour = parts.tm_hour;
+  time->minute = parts.tm_min;
   return true;
 }
 

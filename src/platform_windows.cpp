@@ -658,6 +658,40 @@ bool file_info(int fd, File_info* info, Error* error) {
   info->regular = (st.st_mode & _S_IFMT) == _S_IFREG;
   info->size = st.st_size;
   info->mode = 0;
+  info->modified = static_cast<std::int64_t>(st.st_mtime);
+  return true;
+}
+
+namespace {
+// Windows counts 100-nanosecond steps from 1601.
+constexpr std::int64_t kFileTimeTicksPerSecond = 10000000;
+constexpr std::int64_t kFileTimeSecondsTo1970 = 11644473600;
+}  // namespace
+
+bool set_modified(int fd, std::int64_t seconds, Error* error) {
+  const std::uint64_t ticks =
+      static_cast<std::uint64_t>(seconds + kFileTimeSecondsTo1970) *
+      kFileTimeTicksPerSecond;
+  FILETIME written{};
+  written.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  if (SetFileTime(handle_of(fd), nullptr, nullptr, &written) == 0) {
+    *error = win32_error();
+    return false;
+  }
+  return true;
+}
+
+bool local_time(std::int64_t seconds, Local_time* time) {
+  const __time64_t moment = seconds;
+  struct tm parts {};
+  if (::_localtime64_s(&parts, &moment) != 0) return false;
+  time->year = parts.tm_year + 1900;
+  time->month = parts.tm_mon + 1;
+  time->day = parts.tm_mday;
+  time->weekday = parts.tm_wday;
+  time->hour = parts.tm_hour;
+  time->minute = parts.tm_min;
   return true;
 }
 

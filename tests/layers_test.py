@@ -29,7 +29,7 @@ FLOORS = [
         "ordinary_file", "spreadsheet_format", "roster", "roster_encoding",
         "roster_mistakes",
         "csv_reader", "results_file", "saved_results", "results_table",
-        "run_messages"
+        "run_messages", "written_at"
     ]),
     ("modes", [
         "student_dialogue", "start_questions", "update_run", "redo",

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -19,6 +20,7 @@ struct Inode {
   std::string data;     // what a reader sees
   std::string durable;  // what a sync made durable
   unsigned mode = 0644;
+  std::int64_t modified = kClockStart;
 };
 
 struct Open_file {
@@ -84,6 +86,9 @@ State& state() {
   static State s;
   return s;
 }
+
+// The clock: a minute on with every call.
+std::int64_t now() { return kClockStart + 60 * state().calls; }
 
 Unfired_report unfired_report = nullptr;
 
@@ -275,6 +280,8 @@ const char* name_of(Call_name call) {
       return "remove_file";
     case Call_name::kNamesInFolder:
       return "names_in_folder";
+    case Call_name::kSetModified:
+      return "set_modified";
   }
   return "?";
 }
@@ -362,6 +369,16 @@ unsigned mode_of(const std::string& path) {
   return named != state().names.end() ? named->second->mode : 0;
 }
 
+std::int64_t modified_of(const std::string& path) {
+  auto named = state().names.find(path);
+  return named != state().names.end() ? named->second->modified : 0;
+}
+
+void set_modified_of(const std::string& path, std::int64_t seconds) {
+  auto named = state().names.find(path);
+  if (named != state().names.end()) named->second->modified = seconds;
+}
+
 std::string standard_output() { return state().out; }
 std::string standard_error() { return state().err; }
 std::string interrupt_line() { return state().interrupt_line; }
@@ -389,6 +406,7 @@ using memory_platform::deliver_interrupt;
 using memory_platform::file_of;
 using memory_platform::folder_of;
 using memory_platform::Inode;
+using memory_platform::now;
 using memory_platform::Open_file;
 using memory_platform::open_inode;
 using memory_platform::path_of;
@@ -422,7 +440,10 @@ int open_for_update(const char* path, bool* created, Error* error) {
   }
   auto& inode = state().names[file];  // through a link that leads nowhere
   *created = !inode;
-  if (!inode) inode = std::make_shared<Inode>();
+  if (!inode) {
+    inode = std::make_shared<Inode>();
+    inode->modified = now();
+  }
   return open_inode(inode);
 }
 
@@ -437,6 +458,7 @@ int create_exclusive(const char* path, unsigned mode, Error* error) {
   }
   inode = std::make_shared<Inode>();
   inode->mode = mode;
+  inode->modified = now();
   return open_inode(inode);
 }
 
@@ -512,6 +534,7 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
   auto at = static_cast<std::size_t>(file->position);
   if (bytes.size() < at + size) bytes.resize(at + size, '\0');
   bytes.replace(at, size, data, size);
+  file->inode->modified = now();
   file->position += static_cast<std::int64_t>(size);
   return static_cast<std::int64_t>(size);
 }
@@ -522,6 +545,7 @@ bool cut_to(int fd, std::int64_t length, Error* error) {
   Open_file* file = file_of(fd);
   if (file == nullptr) return true;  // a standard stream: no file
   file->inode->data.resize(static_cast<std::size_t>(length), '\0');
+  file->inode->modified = now();
   file->position = length;
   return true;
 }
@@ -643,6 +667,32 @@ bool file_info(int fd, File_info* info, Error* error) {
   info->regular = true;
   info->size = static_cast<std::int64_t>(file->inode->data.size());
   info->mode = file->inode->mode;
+  info->modified = file->inode->modified;
+  return true;
+}
+
+bool set_modified(int fd, std::int64_t seconds, Error* error) {
+  Call call(Call_name::kSetModified, path_of(fd));
+  if (call.failed(error)) return false;
+  Open_file* file = file_of(fd);
+  if (file == nullptr) {
+    *error = error_from(EBADF);
+    return false;
+  }
+  file->inode->modified = seconds;
+  return true;
+}
+
+bool local_time(std::int64_t seconds, Local_time* time) {
+  const auto moment = static_cast<time_t>(seconds);
+  struct tm parts {};
+  if (::gmtime_r(&moment, &parts) == nullptr) return false;
+  time->year = parts.tm_year + 1900;
+  time->month = parts.tm_mon + 1;
+  time->day = parts.tm_mday;
+  time->weekday = parts.tm_wday;
+  time->hour = parts.tm_hour;
+  time->minute = parts.tm_min;
   return true;
 }
 

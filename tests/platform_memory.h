@@ -53,6 +53,7 @@ enum class Call_name {
   kRenameReplacing,
   kRemoveFile,
   kNamesInFolder,
+  kSetModified,
 };
 // Its name in platform.h: "write_some", "Folder_lock::take", ...
 const char* name_of(Call_name call);
@@ -120,6 +121,13 @@ Files files();          // the state now
 Files durable_files();  // what a crash would leave
 // The permission bits of the file named `path` now, 0 when there is none.
 unsigned mode_of(const std::string& path);
+// When the file named `path` was last written (seconds since 1970; the test
+// platform's clock starts at Mon 14 Dec 2026 10:42 UTC, which is also its
+// local time, and moves on a minute with every call), 0 when there is none;
+// and setting it, for a file made by reset().
+inline constexpr std::int64_t kClockStart = 1797244920;
+std::int64_t modified_of(const std::string& path);
+void set_modified_of(const std::string& path, std::int64_t seconds);
 std::string standard_output();
 std::string standard_error();
 std::string interrupt_line();  // what the interrupt callback wrote
