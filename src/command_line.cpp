@@ -12,10 +12,12 @@
 #include "dropped_file.h"
 #include "exit_status.h"
 #include "export_csv.h"
+#include "history.h"
 #include "interrupt_ledger.h"
 #include "list_mode.h"
 #include "message.h"
 #include "ordinary_file.h"
+#include "restore.h"
 #include "roster_check.h"
 #include "roster_import.h"
 #include "update_run.h"
@@ -28,8 +30,14 @@ constexpr Argument kStudentNumber{Argument::Kind::kStudentNumber, "N",
                                   "one student number, 1 or more"};
 constexpr Argument kCsvToRead{Argument::Kind::kFileName, "FILE.csv",
                               "one file name, the CSV file to read"};
-constexpr Argument kCsvToWrite{Argument::Kind::kFileName, "FILE.csv",
-                               "one file name, the CSV file to write"};
+constexpr Argument kCsvToWrite{
+    Argument::Kind::kFileNameAndResultsFile, "FILE.csv [FILE]",
+    "the CSV file to write, then at most a results file to read"};
+constexpr Argument kResultsToRead{Argument::Kind::kResultsFile, "[FILE]",
+                                  "at most one results file to read"};
+constexpr Argument kResultsToRestore{
+    Argument::Kind::kFileName, "FILE",
+    "one file name, the kept results file to bring back"};
 
 // What the options do.
 
@@ -64,12 +72,20 @@ int check(const Command& /*command*/, Console& console) {
   return console.out.bad() ? kExitIoError : status;
 }
 
-int list(const Command& /*command*/, Console& console) {
-  return list_results(console);
+int list(const Command& command, Console& console) {
+  return list_results(console, command.results);
 }
 
 int export_file(const Command& command, Console& console) {
-  return export_results(console, command.file);
+  return export_results(console, command.file, command.results);
+}
+
+int history(const Command& /*command*/, Console& console) {
+  return list_history(console);
+}
+
+int restore(const Command& command, Console& console) {
+  return restore_results(console, command.file);
 }
 
 int help(const Command& command, Console& console);
@@ -85,22 +101,26 @@ const std::vector<Option>& options() {
   // name, what it takes, help line, action, where taken, where shown.
   static const std::vector<Option> kOptions = {
       {"--resume", kNoArgument,
-       "go on after the students already saved in stud_rec.dat", resume,
+       "go on after the students saved in stud_rec.dat", resume,
        Platforms::kAll, Listing::kOwnLine},
       {"--redo", kStudentNumber,
-       "ask student N again and replace that student's saved line", redo,
-       Platforms::kAll, Listing::kOwnLine},
+       "ask student N again, replacing the saved line", redo, Platforms::kAll,
+       Listing::kOwnLine},
       {"--import", kCsvToRead, "write store.dat from a spreadsheet's CSV file",
        import_csv, Platforms::kAll, Listing::kOwnLine},
-      {"--check", kNoArgument,
-       "check store.dat for mistakes; asks nothing, writes nothing", check,
-       Platforms::kAll, Listing::kOwnLine},
-      {"--list", kNoArgument,
-       "show the class, numbered, with the saved results", list,
-       Platforms::kAll, Listing::kOwnLine},
-      {"--export", kCsvToWrite,
-       "write the class and its results as a spreadsheet's CSV file",
+      {"--check", kNoArgument, "check store.dat; asks nothing, writes nothing",
+       check, Platforms::kAll, Listing::kOwnLine},
+      {"--list", kResultsToRead,
+       "show the class with the results saved (in FILE)", list, Platforms::kAll,
+       Listing::kOwnLine},
+      {"--export", kCsvToWrite, "write the class and results (of FILE) as CSV",
        export_file, Platforms::kAll, Listing::kOwnLine},
+      {"--history", kNoArgument,
+       "list stud_rec.dat and its kept copies, newest first", history,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--restore", kResultsToRestore,
+       "bring a kept results file FILE back as stud_rec.dat", restore,
+       Platforms::kAll, Listing::kOwnLine},
       {"--help", kNoArgument, "show this text", help, Platforms::kAll,
        Listing::kOwnLine},
       {"-h", kNoArgument, "", help, Platforms::kAll, Listing::kUnlisted},
@@ -125,8 +145,8 @@ constexpr std::string_view kAbout =
     "and the sit-ups, and writes stud_rec.dat, one line per student, each\n"
     "saved as soon as the student is answered. What stud_rec.dat held before\n"
     "is kept in stud_rec.dat~, and what that held in stud_rec.dat.~1~,\n"
-    "stud_rec.dat.~2~, ... (the highest the newest): to bring one back, copy\n"
-    "it over stud_rec.dat and run --resume or --redo N.\n"
+    "stud_rec.dat.~2~, ...: --history lists them with when each was written,\n"
+    "--list FILE shows one and --restore FILE brings it back.\n"
     "\n";
 
 constexpr std::string_view kStatuses =
@@ -319,8 +339,53 @@ bool ends_in_csv(const std::string& name) {
     case Argument::Kind::kStudentNumber:
       return parse_student_number(text, &command.student);
     case Argument::Kind::kFileName:
+    case Argument::Kind::kResultsFile:
+    case Argument::Kind::kFileNameAndResultsFile:
       command.file = text;
       return !text.empty();
+  }
+  return false;
+}
+
+// Whether `option` must have an argument after it.
+bool wants_argument(const Option& option) {
+  switch (option.argument.kind) {
+    case Argument::Kind::kNothing:
+    case Argument::Kind::kResultsFile:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Takes what follows `option` in `arguments` (after arguments[0], the option
+// itself) into `command`; false when it is not what the option takes.
+[[nodiscard]] bool take_arguments(const Option& option,
+                                  const std::vector<std::string>& arguments,
+                                  Command& command) {
+  const Argument& argument = option.argument;
+  const std::size_t given = arguments.size() - 1;
+  // An option after an option that takes a file is a second option.
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (!wants_argument(option) && option_of(arguments[i]) != nullptr) {
+      return false;
+    }
+  }
+  switch (argument.kind) {
+    case Argument::Kind::kNothing:
+      return given == 0;
+    case Argument::Kind::kStudentNumber:
+    case Argument::Kind::kFileName:
+      return given == 1 && take(argument, arguments[1], command);
+    case Argument::Kind::kResultsFile:
+      if (given == 1) command.results = arguments[1];
+      return given <= 1 && !command.results.empty();
+    case Argument::Kind::kFileNameAndResultsFile:
+      if (given == 2 && option_of(arguments[2]) != nullptr) return false;
+      if (given == 2) command.results = arguments[2];
+      return (given == 1 || given == 2) && !command.results.empty() &&
+             take(Argument{Argument::Kind::kFileName, "", ""}, arguments[1],
+                  command);
   }
   return false;
 }
@@ -499,17 +564,23 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
     return command;
   }
   const std::string name(spelled(*option).name);
-  if (option->argument.kind != Argument::Kind::kNothing) {
-    if (arguments.size() != 2 ||
-        !take(option->argument, arguments[1], command)) {
+  if (!take_arguments(*option, arguments, command)) {
+    const bool second_option =
+        arguments.size() > 1 && option_of(arguments[1]) != nullptr;
+    if (option->argument.kind == Argument::Kind::kNothing) {
+      command.usage_error = second_option
+                                ? "give one option at most" + try_help()
+                                : unexpected(arguments[1], name);
+    } else if (option->argument.kind ==
+                   Argument::Kind::kFileNameAndResultsFile &&
+               arguments.size() > 2 && option_of(arguments[2]) != nullptr) {
+      command.usage_error = "give one option at most" + try_help();
+    } else if (second_option && !wants_argument(*option)) {
+      command.usage_error = "give one option at most" + try_help();
+    } else {
       command.usage_error =
           name + " takes " + std::string(option->argument.wanted) + try_help();
-      return command;
     }
-  } else if (arguments.size() > 1) {
-    command.usage_error = option_of(arguments[1]) != nullptr
-                              ? "give one option at most" + try_help()
-                              : unexpected(arguments[1], name);
     return command;
   }
   command.action = option->action;

@@ -18,7 +18,10 @@ struct Command {
   int (*action)(const Command& command, Console& console) = nullptr;
   std::int32_t student = 0;  // the N of --redo N
   std::string file;          // the CSV file to import, export or offer
-  std::string usage_error;   // why the arguments are refused; "" if taken
+  // The results file of --list, --export and --restore: stud_rec.dat, or a
+  // kept copy named after the option.
+  std::string results = "stud_rec.dat";
+  std::string usage_error;  // why the arguments are refused; "" if taken
 };
 
 // Where an option is taken.
@@ -33,7 +36,13 @@ enum class Listing {
 
 // What an option takes after it.
 struct Argument {
-  enum class Kind { kNothing, kStudentNumber, kFileName };
+  enum class Kind {
+    kNothing,
+    kStudentNumber,
+    kFileName,
+    kResultsFile,             // a results file, or nothing for stud_rec.dat
+    kFileNameAndResultsFile,  // a file name, then as kResultsFile
+  };
   Kind kind;
   std::string_view shown;   // as --help shows it: "N"
   std::string_view wanted;  // as a refusal asks for it: "one student number"

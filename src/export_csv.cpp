@@ -152,7 +152,8 @@ std::string csv_record(const Table_row& row, Spreadsheet_format format) {
   return record.end();
 }
 
-int export_results(Console& console, const std::string& path) {
+int export_results(Console& console, const std::string& path,
+                   const std::string& results) {
   Interrupt_ledger ledger;
   ledger.follow_file(path.c_str());
   Interrupt_ledger::Guard interrupts(ledger);
@@ -166,9 +167,15 @@ int export_results(Console& console, const std::string& path) {
   };
 
   Results_table table;
-  if (Step stop = table.open()) {
+  if (Step stop = table.open(results)) {
     report(console.err, stop->file, stop->reason);
     return stop->status;
+  }
+  const std::string& name = table.results_name();
+  if (table.another_roster()) {
+    report(console.err, name,
+           "written for another roster than today's " +
+               std::string(kRosterFile) + "; exported from its own lines");
   }
   File_found found;
   if (Step refused =
@@ -211,7 +218,13 @@ int export_results(Console& console, const std::string& path) {
     }
     if (done) break;
     if (row.saved && row.results.unsplit_from < 3) {
-      report(console.err, kResultsFile, unsplit_reason(row));
+      report(console.err, name, unsplit_reason(row));
+    }
+    if (!row.difference.empty()) {
+      report(console.err, name,
+             "line " + std::to_string(row.line) + ", student " +
+                 std::to_string(row.student) + " " + quote(row.name) + ": " +
+                 row.difference);
     }
     pending += csv_record(row, format);
     if (pending.size() >= kFlushAt) {
@@ -227,9 +240,16 @@ int export_results(Console& console, const std::string& path) {
     return say(stop_for(kExitIoError, path, error,
                         file.after_failed_commit(path, untouched)));
   }
-  console.out << path << ": " << counted(table.count(), "student") << " from "
-              << kRosterFile << ", " << table.saved() << " of them saved in "
-              << kResultsFile << "; fields separated by '" << format.separator
-              << "'" << std::endl;
+  if (table.another_roster()) {
+    console.out << path << ": " << counted(table.count(), "student") << " from "
+                << name << ", " << table.saved()
+                << " of them saved; fields separated by '" << format.separator
+                << "'" << std::endl;
+  } else {
+    console.out << path << ": " << counted(table.count(), "student") << " from "
+                << kRosterFile << ", " << table.saved() << " of them saved in "
+                << name << "; fields separated by '" << format.separator << "'"
+                << std::endl;
+  }
   return kExitOk;
 }

@@ -20,8 +20,10 @@
 // split one way only are written as they stand, after a line on
 // console.err naming the student. A student not saved has empty results.
 //
-// Reads store.dat and stud_rec.dat as --resume checks them and stops with
-// its statuses and messages. FILE.csv is replaced whole or not at all (a
+// Reads store.dat and `results` (stud_rec.dat, or a kept copy) as --list
+// does (a file of another roster from its own lines, each student that
+// today's roster differs at named on console.err) and stops with its
+// statuses and messages. FILE.csv is replaced whole or not at all (a
 // temporary beside it, synced, renamed onto it, the folder synced) and is
 // never the roster, stud_rec.dat or a kept copy (73). A file another
 // program holds open (a spreadsheet on Windows) or another export writes is
@@ -29,7 +31,8 @@
 // kExitCannotCreate, a failed write kExitIoError. Each failure leaves
 // FILE.csv as it was and says why in one line on console.err. On success a
 // line on console.out says what was written. Returns the exit status.
-int export_results(Console& console, const std::string& path);
+int export_results(Console& console, const std::string& path,
+                   const std::string& results = kResultsFile);
 
 // The bytes of the header record and of one student's record, each with its
 // CR LF.

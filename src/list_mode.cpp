@@ -72,9 +72,14 @@ std::string list_line(const Table_row& row, std::int32_t count) {
   return std::string(without_trailing_blanks(line));
 }
 
-int list_results(Console& console) {
+int list_results(Console& console, const std::string& results) {
   Results_table table;
-  Step stop = table.open();
+  Step stop = table.open(results);
+  const std::string& name = table.results_name();
+  if (!stop && table.another_roster()) {
+    console.out << name << " was written for another roster than today's "
+                << kRosterFile << "; it is shown from its own lines.\n";
+  }
   if (!stop) console.out << list_header(table.count()) << '\n';
   Table_row row;
   for (bool done = false; !stop;) {
@@ -82,9 +87,13 @@ int list_results(Console& console) {
     if (stop || done) break;
     if (row.saved && row.results.unsplit_from < 3) {
       console.out.flush();
-      report(console.err, kResultsFile, unsplit_reason(row));
+      report(console.err, name, unsplit_reason(row));
     }
     console.out << list_line(row, table.count()) << '\n';
+    if (!row.difference.empty()) {
+      console.out << std::string(number_width(table.count()) + 2, ' ')
+                  << row.difference << '\n';
+    }
   }
   if (stop) {
     console.out.flush();
@@ -92,6 +101,11 @@ int list_results(Console& console) {
     return stop->status;
   }
   console.out << table.saved() << " of " << counted(table.count(), "student")
-              << " saved in " << kResultsFile << "." << std::endl;
+              << " saved in " << name << ".\n";
+  if (table.another_roster() && table.roster_count() != table.count()) {
+    console.out << kRosterFile << " has "
+                << counted(table.roster_count(), "student") << " now.\n";
+  }
+  console.out.flush();
   return kExitOk;
 }

@@ -15,9 +15,12 @@
 // right. Results that do not split one way only are shown as they stand,
 // after a line on console.err naming the student.
 //
-// Reads store.dat and stud_rec.dat as --resume checks them and stops with
-// its statuses and messages; changes nothing. Returns the exit status.
-int list_results(Console& console);
+// Reads store.dat and `results` (stud_rec.dat, or a kept copy) as --resume
+// checks them and stops with its statuses and messages; a results file of
+// another roster is shown from its own lines, after a line that says so,
+// each student followed by a line on how today's roster differs there.
+// Changes nothing, and only reads. Returns the exit status.
+int list_results(Console& console, const std::string& results = kResultsFile);
 
 // The header line and the line of one row, as list_results writes them
 // for a class of `count` students, with no line end.

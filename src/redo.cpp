@@ -159,6 +159,7 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   if (results.size_at_open() > 0) {
     if (Step stop = check_saved_results(results, roster, record, "--redo",
                                         &saved, {student, &kept})) {
+      name_kept_roster(results, &*stop);
       return stop;
     }
   }

@@ -97,10 +97,36 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   mode_ = info.mode;
   regular_ = info.regular;
   size_at_open_ = info.regular ? info.size : 0;
+  modified_at_open_ = info.modified;
   ledger_.watch_results(fd_);
   // Under the locks (no import runs while the roster is shared), a
   // temporary of any mode is a leftover of a killed run.
   remove_own_leftovers();
+  return std::nullopt;
+}
+
+Step Results_file::open_to_read(const std::string& path, int roster_fd) {
+  name_ = path;
+  platform::Error error;
+  fd_ = platform::open_for_reading(path.c_str(), &error);
+  if (fd_ < 0) {
+    missing_ = error.kind == platform::Error_kind::kNotFound;
+    return stop_for(kExitNoInput, name_, error);
+  }
+  if (platform::same_file(roster_fd, fd_)) {
+    return Stop{kExitCannotCreate, name_,
+                std::string("is the roster ") + kRosterFile +
+                    " itself; nothing was changed"};
+  }
+  platform::File_info info;
+  if (!platform::file_info(fd_, &info, &error)) {
+    return stop_for(kExitNoInput, name_, error);
+  }
+  mode_ = info.mode;
+  regular_ = info.regular;
+  size_at_open_ = info.regular ? info.size : 0;
+  modified_at_open_ = info.modified;
+  reading_only_ = true;
   return std::nullopt;
 }
 
@@ -167,7 +193,7 @@ bool Results_file::rewind(platform::Error* error) {
 Step Results_file::read_from_start() {
   platform::Error error;
   if (rewind(&error)) return std::nullopt;
-  return stop_for(kExitNoInput, kResultsFile, error);
+  return stop_for(kExitNoInput, name_, error);
 }
 
 bool Results_file::holds_results(platform::Error* error) {
@@ -345,6 +371,12 @@ Step Results_file::sync_failure() const {
 
 Step Results_file::close() {
   if (fd_ < 0) return std::nullopt;
+  if (reading_only_) {
+    platform::Error ignored;  // nothing was written that a close could lose
+    (void)platform::close(fd_, &ignored);
+    fd_ = -1;
+    return std::nullopt;
+  }
   Step step;
   out_.flush();
   if (!out_) step = stop_for(kExitIoError, kResultsFile, out_.error());
@@ -432,5 +464,55 @@ Step Results_file::replace_line(std::string_view replacement,
   }
   replacement_.abandon();
   if (!ok) return stop_for(kExitIoError, kResultsFile, error, then);
+  return std::nullopt;
+}
+
+Step Results_file::replace_with(Results_file& kept) {
+  const std::string then =
+      std::string("; ") + kResultsFile + " was not changed";
+  platform::Error error;
+  if (!replacement_.create(target_, mode_, &error)) {
+    replacement_.abandon();
+    if (error.kind == platform::Error_kind::kInUse) {
+      return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
+    }
+    return stop_for(kExitCannotCreate, kResultsFile, error, then);
+  }
+  bool ok = platform::seek(kept.fd_, 0, &error) &&
+            replacement_.copy_from(kept.fd_, &error);
+  // A file cut short by another program while it was copied is no week to
+  // bring back.
+  if (ok && platform::position(kept.fd_) < kept.size_at_open_) {
+    error = platform::own_error(platform::Error_kind::kEndedEarly);
+    ok = false;
+  }
+  if (!ok) {
+    replacement_.abandon();
+    return stop_for(kExitIoError, kept.name_, error, then);
+  }
+  ledger_.watch_results(-1);
+  ok = replacement_.commit_replacing(fd_, &error);
+  std::string said = replacement_.after_failed_commit(kResultsFile, then);
+  replacement_.abandon();
+  if (!ok) return stop_for(kExitIoError, kResultsFile, error, said);
+  // The name leads to the new file now; this one holds nothing to save.
+  if (fd_ >= 0) {
+    platform::Error ignored;
+    (void)platform::close(fd_, &ignored);
+    fd_ = -1;
+  }
+  return std::nullopt;
+}
+
+bool Results_file::same_file_as(const Results_file& other) const {
+  return fd_ >= 0 && other.fd_ >= 0 && platform::same_file(fd_, other.fd_);
+}
+
+Step Results_file::same_bytes_as(Results_file& other, bool* same) {
+  platform::Error error;
+  *same = false;
+  if (!same_as_open_file(other.fd_, same, &error)) {
+    return stop_for(kExitNoInput, other.name_, error);
+  }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_names.h"
 #include "interrupt_ledger.h"
 #include "new_file.h"
 #include "platform.h"
@@ -41,6 +42,17 @@ class Results_file {
   [[nodiscard]] Step open(int roster_fd,
                           When_missing when_missing = When_missing::kCreate);
   bool missing() const { return missing_; }
+
+  // Opens `path`, stud_rec.dat or a kept copy of it, only to read it: takes
+  // no lock, creates, writes and syncs nothing, so that a read-only file or
+  // folder will do and a run beside it is not kept out. Stops when it is
+  // missing or cannot be read (66; missing() then tells which) or is the
+  // roster open as `roster_fd` (66). Messages name it as `path`.
+  [[nodiscard]] Step open_to_read(const std::string& path, int roster_fd);
+  // The name messages give the file: stud_rec.dat, or open_to_read()'s path.
+  const std::string& name() const { return name_; }
+  // When the file was last written, as it was opened (seconds since 1970).
+  std::int64_t modified_at_open() const { return modified_at_open_; }
 
   // One line of what the file holds, read from the start by read_line().
   struct Saved_line {
@@ -114,6 +126,18 @@ class Results_file {
   [[nodiscard]] Step replace_line(std::string_view replacement,
                                   std::string_view line_end);
 
+  // Replaces the file whole by the bytes of `kept` (a file opened by
+  // open_to_read()), read from its start: through a temporary beside the
+  // file the name leads to, synced, renamed over, the folder synced, with
+  // this file's permission bits. `kept` is not changed. A failure leaves
+  // the file as it was (73 when the new file cannot be made, 75 when
+  // another run makes it, 74 when a write or the commit fails).
+  [[nodiscard]] Step replace_with(Results_file& kept);
+  // Whether both are open on one file.
+  bool same_file_as(const Results_file& other) const;
+  // Whether the file holds exactly the bytes of `other`.
+  [[nodiscard]] Step same_bytes_as(Results_file& other, bool* same);
+
  private:
   [[nodiscard]] bool holds_results(platform::Error* error);
   [[nodiscard]] Step check_still_named();
@@ -125,6 +149,8 @@ class Results_file {
                                 std::int64_t to_offset, platform::Error* error);
 
   Interrupt_ledger& ledger_;
+  std::string name_ = kResultsFile;
+  std::int64_t modified_at_open_ = 0;
   std::string earlier_kept_as_;
   std::string target_;    // the file the name leads to, once open
   New_file replacement_;  // begun by begin_replacement()
@@ -133,6 +159,7 @@ class Results_file {
   unsigned mode_ = 0;
   bool regular_ = true;
   bool missing_ = false;
+  bool reading_only_ = false;  // opened by open_to_read()
   std::int64_t size_at_open_ = 0;
   Text_output out_;
   std::int32_t saved_ = 0;    // complete results lines in the file

@@ -1,11 +1,14 @@
 #include "results_table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "characters.h"
 #include "exit_status.h"
+#include "field_conversion.h"
 #include "file_names.h"
 #include "message.h"
+#include "results_line.h"
 #include "roster_mistakes.h"
 #include "saved_results.h"
 #include "text_encoding.h"
@@ -32,9 +35,25 @@ bool count_field(std::string_view field) {
                      field.end(), [](char c) { return is_digit(c); });
 }
 
-Stop changed(const char* file) {
+Stop changed(const std::string& file) {
   return Stop{kExitNoInput, file,
               "changed while it was read; nothing was changed"};
+}
+
+// The count of a count line as a run writes it: "-2", "0", "32", with no
+// sign but a minus, no leading zero and no blank.
+bool count_of(std::string_view text, std::int32_t* count) {
+  std::int64_t value = 0;
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (i == text.size() || text.size() > kWidestCount) return false;
+  for (std::size_t j = i; j < text.size(); ++j) {
+    if (!is_digit(text[j])) return false;
+    value = value * 10 + (text[j] - '0');
+  }
+  if (i == 1) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  *count = static_cast<std::int32_t>(value);
+  return std::to_string(*count) == text;
 }
 
 }  // namespace
@@ -124,14 +143,53 @@ std::string unsplit_reason(const Table_row& row) {
   return reason;
 }
 
-Step Results_table::open() {
+bool read_line_columns(std::string_view line, bool fixed, Line_columns* out) {
+  constexpr std::size_t kDecimalOffset = Studrec::kDecimalOffset;
+  constexpr std::size_t kDecimalWidth = Studrec::kDecimalWidth;
+  constexpr std::size_t kWholeWidth = Studrec::kIntegerWidth;
+  if (line.size() < kDecimalOffset + kDecimalWidth + kWholeWidth) return false;
+  const std::string_view decimals = line.substr(kDecimalOffset);
+  // The decimal field's text ends at its first blank, or where the
+  // whole-number field begins when it fills its columns or more.
+  const std::size_t blank = std::min(decimals.find(' '), decimals.size());
+  for (std::size_t length = 1; length <= blank; ++length) {
+    const std::size_t whole_from = std::max(length, kDecimalWidth);
+    if (whole_from + kWholeWidth > decimals.size()) break;
+    if (length < kDecimalWidth && length != blank) continue;
+    std::string_view decimal = decimals.substr(0, length);
+    std::string_view whole = decimals.substr(whole_from, kWholeWidth);
+    // What a run writes for what these columns hold, and nothing else.
+    std::string written =
+        decimal_text(text_to_real(decimal),
+                     fixed ? std::ios_base::fixed : std::ios_base::fmtflags{},
+                     fixed ? 2 : 6);
+    if (written != decimal) continue;
+    if (whole[0] != '-' && !is_digit(whole[0])) continue;
+    std::string number = std::to_string(text_to_integer(whole));
+    if (number.size() < kWholeWidth)
+      number.append(kWholeWidth - number.size(), ' ');
+    if (number != whole) continue;
+    out->name = std::string(line.substr(0, Studrec::kNameWidth));
+    out->sex = line[Studrec::kSexOffset];
+    out->decimal = std::string(decimal);
+    out->whole = std::string(trimmed(whole));
+    out->results_from = kDecimalOffset + whole_from + kWholeWidth;
+    return true;
+  }
+  return false;
+}
+
+std::int64_t Results_table::written() const {
+  return have_results_ ? results_.modified_at_open() : 0;
+}
+
+Step Results_table::open(const std::string& results) {
   if (Step stop = checked_.open()) return stop;
   // A roster that would stop a run part way is refused as a run refuses it.
   if (Step stop = check_before_run(checked_)) return stop;
   count_ = checked_.count();
-  if (Step stop = results_.open(checked_.descriptor(),
-                                Results_file::When_missing::kRefuse)) {
-    if (!results_.missing()) return stop;
+  if (Step stop = results_.open_to_read(results, checked_.descriptor())) {
+    if (!results_.missing() || results != kResultsFile) return stop;
   } else {
     have_results_ = true;
   }
@@ -140,31 +198,106 @@ Step Results_table::open() {
     Saved_results saved;
     if (Step stop =
             check_saved_results(results_, checked_, record, "", &saved)) {
-      return stop;
+      // Another roster's file is shown from its own lines, when it reads as
+      // a results file at all.
+      if (stop->status != kExitDataError || check_own_lines()) return stop;
+      another_roster_ = true;
+    } else {
+      saved_ = saved.students;
     }
-    saved_ = saved.students;
   }
-  for (std::int32_t student = saved_ + 1; student <= count_; ++student) {
+  for (std::int32_t student = saved_ + 1; !another_roster_ && student <= count_;
+       ++student) {
     if (Step stop = checked_.read_student(student, record)) return stop;
   }
   if (Step stop = roster_.open()) return stop;
-  if (roster_.count() != count_) return changed(kRosterFile);
+  if (roster_.count() != checked_.count()) return changed(kRosterFile);
   if (saved_ > 0) {
     Results_file::Saved_line count_line;
     if (Step stop = results_.read_from_start()) return stop;
-    if (!results_.read_line(&count_line)) return changed(kResultsFile);
+    if (!results_.read_line(&count_line)) return changed(results_.name());
   }
+  return std::nullopt;
+}
+
+Step Results_table::check_own_lines() {
+  if (Step stop = results_.read_from_start()) return stop;
+  Results_file::Saved_line line;
+  if (!results_.read_line(&line) || !line.complete) return Stop{};
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string_view head = line.head;
+  if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    head.remove_prefix(kByteOrderMark.size());
+  }
+  std::int32_t count = 0;
+  if (!count_of(head, &count)) return Stop{};
+  std::int32_t lines = 0;
+  bool fixed = false;
+  while (results_.read_line(&line) && line.complete) {
+    Line_columns columns;
+    fixed = fixed || (line.head.size() > Studrec::kSexOffset &&
+                      line.head[Studrec::kSexOffset] == 'M');
+    if (lines == count || !read_line_columns(line.head, fixed, &columns)) {
+      return Stop{};
+    }
+    ++lines;
+  }
+  if (results_.read_error().failed()) return Stop{};
+  count_ = count;
+  saved_ = lines;
   return std::nullopt;
 }
 
 Step Results_table::next(Table_row* row, bool* done) {
   *done = next_ > count_;
   if (*done) return std::nullopt;
+  row->results = Results_split{};
+  row->results_text.clear();
+  row->difference.clear();
+  row->line = 0;
+  row->student = next_;
+  row->saved = next_ <= saved_;
+  Step stop =
+      another_roster_ ? next_of_another_roster(row) : next_of_this_roster(row);
+  if (stop) return stop;
+  ++next_;
+  return std::nullopt;
+}
+
+Step Results_table::next_saved_line(Results_file::Saved_line* line) {
+  if (!results_.read_line(line) || !line->complete) {
+    if (results_.read_error().failed()) {
+      return stop_for(kExitNoInput, results_.name(), results_.read_error());
+    }
+    return changed(results_.name());
+  }
+  row_line_ = ++line_;
+  return std::nullopt;
+}
+
+namespace {
+
+// The results after the roster's columns, split, into `row`.
+void split_into(Table_row* row, const Results_file::Saved_line& line,
+                std::size_t results_from) {
+  std::string_view head(line.head);
+  row->results_text = std::string(head.substr(results_from));
+  if (static_cast<std::int64_t>(head.size()) < line.size) {
+    // Longer than what is kept of a line: not split from a part of it.
+    row->results.run_time = row->results_text + "...";
+    row->results.unsplit_from = 0;
+  } else {
+    row->results = split_results(row->results_text, row->male);
+  }
+}
+
+}  // namespace
+
+Step Results_table::next_of_this_roster(Table_row* row) {
   Studrec record;
   std::string line;
   if (Step stop = roster_.read_student(next_, record, &line)) return stop;
   std::string_view columns(line);
-  row->student = next_;
   row->name = utf8_text(
       without_trailing_blanks(columns.substr(0, Studrec::kNameWidth)));
   row->sex = utf8_text(columns.substr(Studrec::kSexOffset, 1));
@@ -173,34 +306,111 @@ Step Results_table::next(Table_row* row, bool* done) {
   row->whole = std::string(
       trimmed(columns.substr(Studrec::kIntegerOffset, Studrec::kIntegerWidth)));
   row->male = record.sex == 'M';
-  row->saved = next_ <= saved_;
-  row->results = Results_split{};
-  row->results_text.clear();
-  row->line = 0;
-  if (row->saved) {
-    Results_file::Saved_line saved_line;
-    if (!results_.read_line(&saved_line) || !saved_line.complete) {
-      if (results_.read_error().failed()) {
-        return stop_for(kExitNoInput, kResultsFile, results_.read_error());
-      }
-      return changed(kResultsFile);
+  if (!row->saved) return std::nullopt;
+  Results_file::Saved_line saved_line;
+  if (Step stop = next_saved_line(&saved_line)) return stop;
+  row->line = row_line_;
+  fixed_ = fixed_ || row->male;
+  std::string roster_part = roster_columns(record, fixed_);
+  if (std::string_view(saved_line.head).substr(0, roster_part.size()) !=
+      roster_part) {
+    return changed(results_.name());
+  }
+  split_into(row, saved_line, roster_part.size());
+  return std::nullopt;
+}
+
+Step Results_table::next_of_another_roster(Table_row* row) {
+  if (!row->saved) {
+    row->name.clear();
+    row->sex.clear();
+    row->decimal.clear();
+    row->whole.clear();
+    row->male = false;
+    return std::nullopt;
+  }
+  Results_file::Saved_line saved_line;
+  if (Step stop = next_saved_line(&saved_line)) return stop;
+  row->line = row_line_;
+  const bool male = saved_line.head.size() > Studrec::kSexOffset &&
+                    saved_line.head[Studrec::kSexOffset] == 'M';
+  fixed_ = fixed_ || male;
+  Line_columns columns;
+  if (!read_line_columns(saved_line.head, fixed_, &columns)) {
+    return changed(results_.name());
+  }
+  row->name = utf8_text(without_trailing_blanks(columns.name));
+  row->sex = utf8_text(std::string_view(&columns.sex, 1));
+  row->decimal = columns.decimal;
+  row->whole = columns.whole;
+  row->male = male;
+  split_into(row, saved_line, columns.results_from);
+
+  // How today's roster differs at this student.
+  std::string here;
+  Studrec record;
+  if (next_ <= roster_.count()) {
+    if (Step stop = roster_.read_student(next_, record, &here)) return stop;
+    here.resize(std::min(here.size(), Studrec::kMinLineLength + 2));
+  }
+  if (!here.empty() &&
+      std::string_view(saved_line.head)
+              .substr(0, columns.results_from)
+              .substr(0, Studrec::kNameWidth + 1) ==
+          std::string_view(here).substr(0, Studrec::kNameWidth + 1)) {
+    // The same name and sex: the numbers may differ.
+    std::string today = roster_columns(record, fixed_);
+    if (std::string_view(saved_line.head).substr(0, today.size()) != today) {
+      row->difference =
+          std::string(kRosterFile) + "'s student " + std::to_string(next_) +
+          " has other fields: " +
+          quote(without_trailing_blanks(
+              std::string_view(here).substr(Studrec::kSexOffset)));
     }
-    row->line = ++line_;
-    fixed_ = fixed_ || row->male;
-    std::string roster_part = roster_columns(record, fixed_);
-    std::string_view head(saved_line.head);
-    if (head.substr(0, roster_part.size()) != roster_part) {
-      return changed(kResultsFile);
-    }
-    row->results_text = std::string(head.substr(roster_part.size()));
-    if (static_cast<std::int64_t>(head.size()) < saved_line.size) {
-      // Longer than what is kept of a line: not split from a part of it.
-      row->results.run_time = row->results_text + "...";
-      row->results.unsplit_from = 0;
-    } else {
-      row->results = split_results(row->results_text, row->male);
+    return std::nullopt;
+  }
+  std::int32_t found = 0;
+  bool looked = false;
+  if (Step stop = find_in_roster(columns.name, &found, &looked)) return stop;
+  if (found > 0) {
+    row->difference = "now " + std::string(kRosterFile) + "'s student " +
+                      std::to_string(found);
+  } else if (!here.empty()) {
+    row->difference =
+        std::string(kRosterFile) + "'s student " + std::to_string(next_) +
+        " is " +
+        quote(utf8_text(without_trailing_blanks(
+            std::string_view(here).substr(0, Studrec::kNameWidth)))) +
+        (looked ? "; this name is not in " + std::string(kRosterFile) : "");
+  } else {
+    row->difference = looked ? "not in " + std::string(kRosterFile)
+                             : std::string(kRosterFile) + " has no student " +
+                                   std::to_string(next_);
+  }
+  return std::nullopt;
+}
+
+Step Results_table::find_in_roster(const std::string& name,
+                                   std::int32_t* student, bool* looked) {
+  // Each look reads the roster once more: a bounded number keeps a file of
+  // another large roster from taking its square.
+  constexpr int kMostSearches = 100;
+  *student = 0;
+  *looked = false;
+  if (searches_ == kMostSearches) return std::nullopt;
+  ++searches_;
+  if (Step stop = searches_ == 1 ? search_.open() : search_.rewind()) {
+    return stop;
+  }
+  if (search_.count() != checked_.count()) return changed(kRosterFile);
+  Studrec record;
+  for (std::int32_t j = 1; j <= search_.count(); ++j) {
+    if (Step stop = search_.read_student(j, record)) return stop;
+    if (record.name == name) {
+      *student = j;
+      break;
     }
   }
-  ++next_;
+  *looked = true;
   return std::nullopt;
 }

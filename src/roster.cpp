@@ -114,10 +114,16 @@ Step Roster::open_for_replacing() {
   return std::nullopt;
 }
 
-Step Roster::open_file(Locking locking) {
+Step Roster::open_kept(const std::string& path) {
+  if (Step stop = open_file(Locking::kNone, path.c_str())) return stop;
+  if (Step stop = read_count_line()) return stop;
+  return no_count();
+}
+
+Step Roster::open_file(Locking locking, const char* path) {
   close();
   platform::Error error;
-  fd_ = platform::open_for_reading(kRosterFile, &error);
+  fd_ = platform::open_for_reading(path, &error);
   if (fd_ < 0 && error.kind == platform::Error_kind::kNotFound) {
     return Stop{kExitNoInput, "", no_roster(platform::current_folder())};
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "file_names.h"
 #include "platform.h"
 #include "stop.h"
 #include "studrec.h"
@@ -70,6 +71,11 @@ class Roster {
   // cannot be opened or read (66) or is saved as UTF-16 (65).
   [[nodiscard]] Step open_unlocked();
 
+  // Opens a kept roster `path` (store.dat~, store.dat.~N~) as
+  // open_unlocked() opens store.dat, and reads its count line, stopping as
+  // open() does for one without a count. Its messages name store.dat.
+  [[nodiscard]] Step open_kept(const std::string& path);
+
   // Opens store.dat to replace it whole (an import). Takes the folder's lock
   // first, so that one import at a time works in a folder whether there is a
   // store.dat or not; then, when there is one, opens it and locks it
@@ -125,7 +131,7 @@ class Roster {
 
  private:
   enum class Locking { kNone, kShared };
-  [[nodiscard]] Step open_file(Locking locking);
+  [[nodiscard]] Step open_file(Locking locking, const char* path = kRosterFile);
   [[nodiscard]] Step read_count_line();
   [[nodiscard]] Step no_count() const;
 

@@ -3,11 +3,13 @@
 #include <ios>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "exit_status.h"
 #include "file_names.h"
 #include "male_physical.h"
 #include "message.h"
+#include "new_file.h"
 #include "results_line.h"
 
 namespace {
@@ -91,7 +93,7 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
                 " (the current " + kResultsFile + " is kept as " +
                 kPreviousResultsFile + ")";
     }
-    return Stop{kExitDataError, kResultsFile, reason};
+    return Stop{kExitDataError, file.name(), reason};
   };
   if (Step stop = file.read_from_start()) return stop;
   Results_file::Saved_line line;
@@ -138,8 +140,32 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
     saved->length = line.end;
   }
   if (file.read_error().failed()) {
-    return stop_for(kExitNoInput, kResultsFile, file.read_error());
+    return stop_for(kExitNoInput, file.name(), file.read_error());
   }
   if (line_number == 0) return refuse(1, "the count line is not complete");
   return std::nullopt;
+}
+
+void name_kept_roster(Results_file& file, Stop* stop) {
+  if (stop->status != kExitDataError) return;
+  std::vector<std::string> kept = {kPreviousRosterFile};
+  std::vector<std::string> numbered;
+  platform::Error ignored;
+  if (New_file::numbered_names(kRosterFile, &numbered, &ignored)) {
+    kept.insert(kept.end(), numbered.begin(), numbered.end());
+  }
+  for (const std::string& name : kept) {
+    Roster roster;
+    if (roster.open_kept(name)) continue;
+    Studrec record;
+    Saved_results saved;
+    if (check_saved_results(file, roster, record, "", &saved)) continue;
+    const std::string note =
+        "; " + file.name() + " was written for the roster kept in " + name;
+    constexpr std::string_view kUnchanged = "; nothing was changed";
+    std::size_t at = stop->reason.find(kUnchanged);
+    stop->reason.insert(at == std::string::npos ? stop->reason.size() : at,
+                        note);
+    return;
+  }
 }

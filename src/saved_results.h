@@ -49,6 +49,13 @@ struct Student_to_keep {
                                        Saved_results* saved,
                                        Student_to_keep keep = {});
 
+// For `stop`, a refusal of `file` as another roster's (65): adds
+// "; stud_rec.dat was written for the roster kept in store.dat~" before its
+// "; nothing was changed", naming the first kept roster (store.dat~,
+// store.dat.~N~) whose students the file holds; leaves it as it is when
+// none does, and any other stop too. Reads the file from its start.
+void name_kept_roster(Results_file& file, Stop* stop);
+
 // The four roster fields as a results line begins with them, left-justified
 // in their widths: the decimal field in fixed notation with two decimals, or
 // in general notation.

@@ -147,6 +147,7 @@ Step run(Console& console, const Run_request& request,
   } else if (kind == Kind::kRestAfterSaved && results.size_at_open() > 0) {
     if (Step stop = check_saved_results(results, roster, roster_record,
                                         "--resume", &saved)) {
+      name_kept_roster(results, &*stop);
       return stop;
     }
     if (saved.students == count) {

@@ -32,8 +32,8 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
       "fitness_update: --import takes one file name, the CSV file to read "
       "(try 'fitness_update --help')\n";
   const std::string kExport =
-      "fitness_update: --export takes one file name, the CSV file to write "
-      "(try 'fitness_update --help')\n";
+      "fitness_update: --export takes the CSV file to write, then at most a "
+      "results file to read (try 'fitness_update --help')\n";
   const Case cases[] = {
       {{"--help"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
       {{"-h"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
@@ -116,13 +116,32 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
       {{"--import"}, 64, "", kImport},
       {{"--import", ""}, 64, "", kImport},
       {{"--import", "a.csv", "b.csv"}, 64, "", kImport},
-      // --list takes nothing; --export FILE: FILE missing or more after it.
-      {{"--list", "x"}, 64, "", kUnexpected + "x' after --list" + kTry},
+      // --list [FILE]: at most one results file; --export FILE [RESULTS]:
+      // FILE missing or more than a results file after it.
+      {{"--list", "x"},
+       66,
+       "",
+       "fitness_update: x: No such file or directory\n"},
+      {{"--list", "x", "y"},
+       64,
+       "",
+       "fitness_update: --list takes at most one results file to read" + kTry},
       {{"--list", "--export", "a.csv"}, 64, "", kTwo},
       {{"--export"}, 64, "", kExport},
       {{"--export", ""}, 64, "", kExport},
-      {{"--export", "a.csv", "b.csv"}, 64, "", kExport},
-      {{"--export", "a.csv", "--list"}, 64, "", kExport},
+      {{"--export", "a.csv", "b.dat"},
+       66,
+       "",
+       "fitness_update: b.dat: No such file or directory\n"},
+      {{"--export", "a.csv", "b.dat", "c"}, 64, "", kExport},
+      {{"--export", "a.csv", "--list"}, 64, "", kTwo},
+      {{"--history", "x"}, 64, "", kUnexpected + "x' after --history" + kTry},
+      {{"--restore"},
+       64,
+       "",
+       "fitness_update: --restore takes one file name, the kept results file "
+       "to bring back" +
+           kTry},
   };
   for (const Case& c : cases) {
     std::string arguments;

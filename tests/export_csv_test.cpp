@@ -377,8 +377,8 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
       {"a folder that is not there", "nowhere/class.csv", kClassResults, 73,
        "fitness_update: nowhere/class.csv: No such file or directory" +
            kNotChanged},
-      {"another roster's results", "class.csv",
-       "4\n" + student_line("Zoe Ng", "F1.6  1512:30  30"), 65,
+      {"another roster's line that is no results line", "class.csv",
+       "4\n" + student_line("Zoe Ng", "F1.6  1512:30  30") + "Zoe\n", 65,
        "fitness_update: stud_rec.dat: line 2: columns 1-25 hold \"Zoe Ng\" "
        "where store.dat's student 1 \"Ann Lee\" has \"Ann Lee\"" +
            kNotChanged},
@@ -411,6 +411,58 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
     EXPECT_EQ(scratch.read_bytes("work/class.csv"), "an older export\n");
     EXPECT_FALSE(scratch.exists("work/" + c.target + ".new"));
     EXPECT_FALSE(scratch.exists("work/" + c.target + ".fitness_update.new"));
+  }
+}
+
+// --export FILE.csv FILE: a kept results file, of this roster or another.
+TEST(Export, AKeptFile) {
+  struct Case {
+    std::string what;
+    std::string kept;
+    std::string out;
+    std::string err;
+    std::string csv;
+  };
+  const std::string kHead =
+      "\xEF\xBB\xBFName,Sex,Decimal field,Whole-number field,Run time,"
+      "Chin-ups,Sit-ups,Student\r\n";
+  const Case cases[] = {
+      {"this roster's, unfinished",
+       "4\n" + student_line("Ann Lee", "F1.6  1512:30  30"),
+       "week1.csv: 4 students from store.dat, 1 of them saved in "
+       "stud_rec.dat.~1~; fields separated by ','\n",
+       "",
+       kHead + "Ann Lee,F,1.6,15,0:12:30,,30,1\r\nBob Lim,M,12.5,7,,,,2\r\n"
+               "Cy Tan,M,-2.5,-3,,,,3\r\nDi Ong,F,.5,9,,,,4\r\n"},
+      {"another roster's",
+       "2\n" + student_line("Zoe Ng", "F1.6  1512:30  30") +
+           student_line("Bob Lim", "M12.507 10:058 30"),
+       "week1.csv: 2 students from stud_rec.dat.~1~, 2 of them saved; fields "
+       "separated by ','\n",
+       "fitness_update: stud_rec.dat.~1~: written for another roster than "
+       "today's store.dat; exported from its own lines\n"
+       "fitness_update: stud_rec.dat.~1~: line 2, student 1 \"Zoe Ng\": "
+       "store.dat's student 1 is \"Ann Lee\"; this name is not in store.dat\n",
+       kHead + "Zoe Ng,F,1.6,15,0:12:30,,30,1\r\n"
+               "Bob Lim,M,12.50,7,0:10:05,8,30,2\r\n"},
+  };
+  Locale locale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    scratch.write("work/store.dat", kClassRoster);
+    scratch.write("work/stud_rec.dat", kClassResults);
+    scratch.write("work/stud_rec.dat.~1~", c.kept);
+    Run_options options;
+    options.arguments = {"--export", "week1.csv", "stud_rec.dat.~1~"};
+    Run_result run = run_program(scratch, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(scratch.read_bytes("work/week1.csv"), c.csv);
+    EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), kClassResults);
+    EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat.~1~"), c.kept);
+    EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
   }
 }
 

@@ -34,7 +34,7 @@ FLOORS = [
     ("modes", [
         "student_dialogue", "start_questions", "update_run", "redo",
         "roster_check", "csv_students", "roster_writer", "roster_import",
-        "list_mode", "export_csv", "dropped_file"
+        "list_mode", "export_csv", "dropped_file", "history", "restore"
     ]),
     ("command line", ["command_line", "fitness_update", "main"]),
 ]

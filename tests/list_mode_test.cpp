@@ -162,18 +162,79 @@ TEST(List, ShowsTheClass) {
   run_cases(std::begin(cases), std::end(cases));
 }
 
+// A results file of another roster is shown from its own lines, each
+// student followed by how today's roster differs there.
+TEST(List, AnotherRostersFileFromItsOwnLines) {
+  const std::string kAnnLine = student_line("Ann Lee", "F1.6  1512:30  30");
+  const std::string kBobLine = student_line("Bob Lim", "M12.507 10:058 30");
+  // Bob's decimal field as the file holds it, in a male line's notation.
+  const std::string kBobAsSaved =
+      "  2  Bob Lim                    M    12.50    7      10:05     8      "
+      "   30\n";
+  const std::string kOwnLines =
+      "stud_rec.dat was written for another roster than today's store.dat; "
+      "it is shown from its own lines.\n";
+  const Case cases[] = {
+      {"a name corrected",
+       "2\n" + student_line("Ann Lee", "F1.6  15") +
+           student_line("Bob Lim-Tan", "M12.5 7 "),
+       "2\n" + kAnnLine + kBobLine, 0,
+       kOwnLines + kHeader + kAnn + kBobAsSaved +
+           "     store.dat's student 2 is \"Bob Lim-Tan\"; this name is not in "
+           "store.dat\n"
+           "2 of 2 students saved in stud_rec.dat.\n",
+       ""},
+      {"a student added before another",
+       "3\n" + student_line("Ann Lee", "F1.6  15") +
+           student_line("Al Bo", "F1.6  15") +
+           student_line("Bob Lim", "M12.5 7 "),
+       "2\n" + kAnnLine + kBobLine, 0,
+       kOwnLines + kHeader + kAnn + kBobAsSaved +
+           "     now store.dat's student 3\n"
+           "2 of 2 students saved in stud_rec.dat.\n"
+           "store.dat has 3 students now.\n",
+       ""},
+      {"a student removed", "1\n" + student_line("Ann Lee", "F1.6  15"),
+       "2\n" + kAnnLine + kBobLine, 0,
+       kOwnLines + kHeader + kAnn + kBobAsSaved +
+           "     not in store.dat\n"
+           "2 of 2 students saved in stud_rec.dat.\n"
+           "store.dat has 1 student now.\n",
+       ""},
+      {"other fields, and a student not saved yet",
+       "2\n" + student_line("Ann Lee", "F1.7  15") +
+           student_line("Bob Lim", "M12.5 7 "),
+       "2\n" + kAnnLine, 0,
+       kOwnLines + kHeader + kAnn +
+           "     store.dat's student 1 has other fields: \"F1.7  15\"\n"
+           "  2                                                  not saved\n"
+           "1 of 2 students saved in stud_rec.dat.\n",
+       ""},
+      {"another count and no line yet",
+       "2\n" + student_line("Ann Lee", "F1.6  15") +
+           student_line("Bob Lim", "M12.5 7 "),
+       "1\n", 0,
+       kOwnLines + kHeader +
+           "  1                                                  not saved\n"
+           "0 of 1 student saved in stud_rec.dat.\n"
+           "store.dat has 2 students now.\n",
+       ""},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
 TEST(List, RefusesAsResumeDoes) {
   const std::string kTwo = "2\n" + student_line("Ann Lee", "F1.6  15") +
                            student_line("Bob Lim", "M12.5 7 ");
   const Case cases[] = {
-      {"another roster's results", kTwo,
-       ("2\n" + student_line("Zoe Ng", "F1.6  1512:30  30")), 65, "",
+      {"a count line that is no count", kTwo, "2x\n", 65, "",
+       "fitness_update: stud_rec.dat: line 1: \"2x\" is not the roster's count "
+       "line \"2\"; nothing was changed\n"},
+      {"another roster's line that is no results line", kTwo,
+       "2\n" + student_line("Zoe Ng", "F1.6  1512:30  30") + "Zoe\n", 65, "",
        "fitness_update: stud_rec.dat: line 2: columns 1-25 hold \"Zoe Ng\" "
        "where store.dat's student 1 \"Ann Lee\" has \"Ann Lee\"; nothing was "
        "changed\n"},
-      {"another count", kTwo, "3\n", 65, "",
-       "fitness_update: stud_rec.dat: line 1: \"3\" is not the roster's count "
-       "line \"2\"; nothing was changed\n"},
       {"more lines than students", "1\n" + student_line("Ann Lee", "F1.6  15"),
        ("1\n" + student_line("Ann Lee", "F1.6  1512:30  30") +
         student_line("Bob Lim", "M12.507 10:058 30")),
@@ -221,7 +282,7 @@ TEST(List, NoRoster) {
 
 // A run that holds the results file: --list waits for nothing and reads
 // nothing half written.
-TEST(List, ResultsInUse) {
+TEST(List, ResultsHeldByARun) {
   Scratch scratch;
   scratch.write("work/store.dat", kClassRoster);
   scratch.write("work/stud_rec.dat", kClassResults);
@@ -235,13 +296,11 @@ TEST(List, ResultsInUse) {
   options.arguments = {"--list"};
   Run_result run = run_program(scratch, options);
   (void)platform::close(fd, &error);
-  EXPECT_EQ(run.status, 75);
-  EXPECT_EQ(run.out, "");
-  // Which process holds it is said too, where it can be told.
-  const std::string kInUse =
-      "fitness_update: stud_rec.dat: in use by another run of fitness_update";
-  EXPECT_EQ(run.err.substr(0, kInUse.size()), kInUse);
-  EXPECT_NE(run.err.find("; nothing was changed"), std::string::npos);
+  // --list only reads: a run that holds the file does not keep it out.
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kHeader + kAnn + kBob + kCy + kDi +
+                         "4 of 4 students saved in stud_rec.dat.\n");
+  EXPECT_EQ(run.err, "");
 }
 
 #ifndef _WIN32

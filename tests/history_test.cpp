@@ -1,0 +1,130 @@
+// --history on the test platform (local time UTC): every results file of
+// the folder, newest first, with when it was written, how far it went and
+// whose roster it holds; nothing changed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "memory_run.h"
+#include "platform_memory.h"
+
+namespace {
+
+namespace memory = memory_platform;
+using memory::Files;
+
+constexpr std::int64_t kWeek = 7 * 24 * 60 * 60;
+
+// Today's roster: Bob's name was corrected since the older weeks.
+const std::string kRoster =
+    "2\n"
+    "Ann Lee                  F1.6  15\n"
+    "Bob Lim-Tan              M12.5 7 \n";
+const std::string kOldRoster =
+    "2\n"
+    "Ann Lee                  F1.6  15\n"
+    "Bob Lim                  M12.5 7 \n";
+const std::string kThisWeek =
+    "2\n"
+    "Ann Lee                  F1.6  1512:30  30\n"
+    "Bob Lim-Tan              M12.507 10:058 30\n";
+const std::string kLastWeek =
+    "2\n"
+    "Ann Lee                  F1.6  1512:40  31\n"
+    "Bob Lim                  M12.507 10:159 29\n";
+const std::string kFirstWeek =
+    "2\n"
+    "Ann Lee                  F1.6  1513:00  28\n";
+
+const std::string kAdvice =
+    "To show one: fitness_update --list FILE\n"
+    "To export one: fitness_update --export FILE.csv FILE\n"
+    "To bring one back as stud_rec.dat: fitness_update --restore FILE\n";
+
+TEST(History, EveryResultsFileNewestFirst) {
+  struct Case {
+    std::string what;
+    Files files;
+    // When each results file was written, weeks before the clock's start.
+    std::int64_t weeks_before[3];
+    std::string out;
+  };
+  const Case cases[] = {
+      {"three weeks, two of an earlier roster",
+       {{"store.dat", kRoster},
+        {"store.dat~", kOldRoster},
+        {"stud_rec.dat", kThisWeek},
+        {"stud_rec.dat~", kLastWeek},
+        {"stud_rec.dat.~1~", kFirstWeek}},
+       {0, 1, 2},
+       "Results files in this folder, newest first:\n"
+       "  File              Written                Students           "
+       "          Roster\n"
+       "  stud_rec.dat      Mon 14 Dec 2026 10:42  2 of 2 students, "
+       "complete    this store.dat\n"
+       "  stud_rec.dat~     Mon 7 Dec 2026 10:42   2 of 2 students, "
+       "complete    another roster (store.dat~)\n"
+       // Ann's line alone is as much this roster's as the earlier one's.
+       "  stud_rec.dat.~1~  Mon 30 Nov 2026 10:42  1 of 2 students, "
+       "unfinished  this store.dat\n" +
+           kAdvice},
+      // The unnumbered copy is not always the newest: the order is the
+      // files' own times.
+      {"a numbered copy newer than stud_rec.dat~, no kept roster",
+       {{"store.dat", kRoster},
+        {"stud_rec.dat", "2\n"},
+        {"stud_rec.dat~", kFirstWeek},
+        {"stud_rec.dat.~7~", kLastWeek}},
+       {0, 2, 1},
+       "Results files in this folder, newest first:\n"
+       "  File              Written                Students                    "
+       " "
+       "Roster\n"
+       "  stud_rec.dat      Mon 14 Dec 2026 10:42  0 of 2 students, unfinished "
+       " "
+       "this store.dat\n"
+       "  stud_rec.dat.~7~  Mon 7 Dec 2026 10:42   2 of 2 students, complete   "
+       " "
+       "another roster\n"
+       "  stud_rec.dat~     Mon 30 Nov 2026 10:42  1 of 2 students, unfinished "
+       " "
+       "this store.dat\n" +
+           kAdvice},
+      {"a file that is no results file",
+       {{"store.dat", kRoster}, {"stud_rec.dat~", "a note\n"}},
+       {0, 0, 0},
+       "Results files in this folder, newest first:\n"
+       "  File           Written                Students            Roster\n"
+       "  stud_rec.dat~  Mon 14 Dec 2026 10:42  not a results file\n" +
+           kAdvice},
+      {"none yet",
+       {{"store.dat", kRoster}},
+       {0, 0, 0},
+       "No results file in this folder yet: the first run writes "
+       "stud_rec.dat.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(c.files, {});
+    const char* names[] = {"stud_rec.dat", "stud_rec.dat~", nullptr};
+    for (int i = 0; i < 2; ++i) {
+      memory::set_modified_of(names[i],
+                              memory::kClockStart - c.weeks_before[i] * kWeek);
+    }
+    for (const auto& [name, bytes] : c.files) {
+      if (name.rfind("stud_rec.dat.~", 0) == 0) {
+        memory::set_modified_of(
+            name, memory::kClockStart - c.weeks_before[2] * kWeek);
+      }
+    }
+    Memory_outcome outcome = run_now({"--history"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(memory::files(), c.files);
+  }
+}
+
+}  // namespace
