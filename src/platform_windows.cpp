@@ -683,15 +683,25 @@ bool set_modified(int fd, std::int64_t seconds, Error* error) {
 }
 
 bool local_time(std::int64_t seconds, Local_time* time) {
-  const __time64_t moment = seconds;
-  struct tm parts {};
-  if (::_localtime64_s(&parts, &moment) != 0) return false;
-  time->year = parts.tm_year + 1900;
-  time->month = parts.tm_mon + 1;
-  time->day = parts.tm_mday;
-  time->weekday = parts.tm_wday;
-  time->hour = parts.tm_hour;
-  time->minute = parts.tm_min;
+  if (seconds < -kFileTimeSecondsTo1970) return false;
+  const std::uint64_t ticks =
+      static_cast<std::uint64_t>(seconds + kFileTimeSecondsTo1970) *
+      kFileTimeTicksPerSecond;
+  FILETIME utc{};
+  utc.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  utc.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  FILETIME local{};
+  SYSTEMTIME parts{};
+  if (FileTimeToLocalFileTime(&utc, &local) == 0 ||
+      FileTimeToSystemTime(&local, &parts) == 0) {
+    return false;
+  }
+  time->year = parts.wYear;
+  time->month = parts.wMonth;
+  time->day = parts.wDay;
+  time->weekday = parts.wDayOfWeek;
+  time->hour = parts.wHour;
+  time->minute = parts.wMinute;
   return true;
 }
 

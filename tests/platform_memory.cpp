@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -684,15 +683,27 @@ bool set_modified(int fd, std::int64_t seconds, Error* error) {
 }
 
 bool local_time(std::int64_t seconds, Local_time* time) {
-  const auto moment = static_cast<time_t>(seconds);
-  struct tm parts {};
-  if (::gmtime_r(&moment, &parts) == nullptr) return false;
-  time->year = parts.tm_year + 1900;
-  time->month = parts.tm_mon + 1;
-  time->day = parts.tm_mday;
-  time->weekday = parts.tm_wday;
-  time->hour = parts.tm_hour;
-  time->minute = parts.tm_min;
+  // The test platform's local time is UTC: the civil date of a day count
+  // (days from 1970), by the proleptic Gregorian calendar.
+  std::int64_t days =
+      seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const std::int64_t of_day = seconds - days * 86400;
+  time->weekday =
+      static_cast<int>((days % 7 + 11) % 7);  // 1970-01-01 a Thursday
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t of_era = days - era * 146097;
+  const std::int64_t year_of_era =
+      (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
+  const std::int64_t of_year =
+      of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t month_from_march = (5 * of_year + 2) / 153;
+  time->day = static_cast<int>(of_year - (153 * month_from_march + 2) / 5 + 1);
+  time->month = static_cast<int>(month_from_march < 10 ? month_from_march + 3
+                                                       : month_from_march - 9);
+  time->year = static_cast<int>(year_of_era + era * 400 + (time->month <= 2));
+  time->hour = static_cast<int>(of_day / 3600);
+  time->minute = static_cast<int>(of_day % 3600 / 60);
   return true;
 }
 
