@@ -97,6 +97,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   mode_ = info.mode;
   regular_ = info.regular;
   size_at_open_ = info.regular ? info.size : 0;
+  modified_at_open_ = info.modified;
   ledger_.watch_results(fd_);
   // Under the locks (no import runs while the roster is shared), a
   // temporary of any mode is a leftover of a killed run.

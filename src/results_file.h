@@ -61,6 +61,9 @@ class Results_file {
   const platform::Error& read_error() const { return read_error_; }
   // The file's size when it was opened.
   std::int64_t size_at_open() const { return size_at_open_; }
+  // When the file was last written, as it was opened: seconds since 1970
+  // (UTC).
+  std::int64_t modified_at_open() const { return modified_at_open_; }
 
   // When the file holds results (a line after its first), copies it to
   // stud_rec.dat~ (through a temporary, synced, renamed, the folder synced)
@@ -134,6 +137,7 @@ class Results_file {
   bool regular_ = true;
   bool missing_ = false;
   std::int64_t size_at_open_ = 0;
+  std::int64_t modified_at_open_ = 0;
   Text_output out_;
   std::int32_t saved_ = 0;    // complete results lines in the file
   std::int64_t synced_ = -1;  // the length last synced

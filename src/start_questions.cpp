@@ -8,6 +8,7 @@
 
 #include "file_names.h"
 #include "message.h"
+#include "written_at.h"
 
 namespace {
 
@@ -48,9 +49,11 @@ bool go_on_with_roster(Console& console, const Roster_findings& findings) {
   return read_answer(console, &answer);
 }
 
-Restart ask_to_go_on(Console& console, std::int32_t saved, std::int32_t count) {
+Restart ask_to_go_on(Console& console, std::int32_t saved, std::int32_t count,
+                     std::int64_t written) {
   console.out << kResultsFile << " holds " << saved << " of " << count
-              << " students of an unfinished run." << std::endl;
+              << " students of an unfinished run (written "
+              << written_at(written) << ")." << std::endl;
   for (;;) {
     console.out << "Press Enter to go on from student " << saved + 1
                 << ", or type N and Enter to start the class again (the "

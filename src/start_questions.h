@@ -18,9 +18,10 @@
 enum class Restart { kGoOn, kStartAgain, kAnswersEnded };
 
 // Says that stud_rec.dat holds `saved` of `count` students of an unfinished
-// run and asks until the answer is Enter (or y, yes: go on from the next
-// student) or n, no (start the class again), or the answers end.
+// run, written at `written` (seconds since 1970, UTC), and asks until the
+// answer is Enter (or y, yes: go on from the next student) or n, no (start
+// the class again), or the answers end.
 [[nodiscard]] Restart ask_to_go_on(Console& console, std::int32_t saved,
-                                   std::int32_t count);
+                                   std::int32_t count, std::int64_t written);
 
 #endif  // FITNESS_UPDATE_START_QUESTIONS_H_

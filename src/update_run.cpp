@@ -132,7 +132,8 @@ Step run(Console& console, const Run_request& request,
       return stop;
     }
     if (unfinished) {
-      switch (ask_to_go_on(console, saved.students, count)) {
+      switch (ask_to_go_on(console, saved.students, count,
+                           results.modified_at_open())) {
         case Restart::kGoOn:
           kind = Kind::kRestAfterSaved;
           break;

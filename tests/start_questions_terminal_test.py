@@ -27,7 +27,11 @@ ONE_SAVED = b"2\n" + ALICE
 LAST_WEEK = b"2\nlast week's results\n"
 
 START = "after decclaration\\ \n"
-OFFER = ("stud_rec.dat holds 1 of 2 students of an unfinished run.\n"
+# When stud_rec.dat was last written: Fri 11 Dec 2026 14:05 in UTC, the
+# program's time zone here.
+LAST_FRIDAY = 1796997900
+OFFER = ("stud_rec.dat holds 1 of 2 students of an unfinished run (written "
+         "Fri 11 Dec 2026 14:05).\n"
          "Press Enter to go on from student 2, or type N and Enter to start "
          "the class again (the 1 stays kept): ")
 ALICE_ECHO = "\nStudent: Alice Tan                 (F)\n"
@@ -50,6 +54,7 @@ def run(folder, steps):
     if pid == 0:
         os.chdir(folder)
         os.environ["LC_ALL"] = "C"
+        os.environ["TZ"] = "UTC"
         os.execv(PROGRAM, [PROGRAM])
     shown = b""
     deadline = time.time() + TIMEOUT
@@ -131,6 +136,8 @@ def main():
                                ("stud_rec.dat~", LAST_WEEK)]:
                 with open(os.path.join(folder, file), "wb") as out:
                     out.write(data)
+            os.utime(os.path.join(folder, "stud_rec.dat"),
+                     (LAST_FRIDAY, LAST_FRIDAY))
             problems = []
             try:
                 got_status, got = run(folder, steps)
@@ -150,6 +157,16 @@ def main():
                 if data != expected:
                     problems.append("%s holds %r, expected %r" %
                                     (file, data, expected))
+            # A run that kept no copy leaves no other file behind; one that
+            # changed nothing did not write stud_rec.dat either.
+            names = sorted(os.listdir(folder))
+            if kept == LAST_WEEK and names != sorted(
+                    ["store.dat", "stud_rec.dat", "stud_rec.dat~"]):
+                problems.append("the folder holds %r" % names)
+            written = os.stat(os.path.join(folder, "stud_rec.dat")).st_mtime
+            if (kept == LAST_WEEK and after == before and
+                    written != LAST_FRIDAY):
+                problems.append("stud_rec.dat was written at %r" % written)
             if problems:
                 print("FAIL %s: %s" % (name, "\n".join(problems)))
                 failures += 1

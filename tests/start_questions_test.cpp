@@ -32,7 +32,8 @@ const std::string kOneSaved = "3\n" + kAliceLine;
 const std::string kLastWeek = "3\nlast week's results\n";
 
 const std::string kOffer =
-    "stud_rec.dat holds 1 of 3 students of an unfinished run.\n";
+    "stud_rec.dat holds 1 of 3 students of an unfinished run (written Mon 14 "
+    "Dec 2026 10:42).\n";
 const std::string kOfferPrompt =
     "Press Enter to go on from student 2, or type N and Enter to start the "
     "class again (the 1 stays kept): ";
