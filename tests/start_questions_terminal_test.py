@@ -34,6 +34,10 @@ OFFER = ("stud_rec.dat holds 1 of 2 students of an unfinished run (written "
          "Fri 11 Dec 2026 14:05).\n"
          "Press Enter to go on from student 2, or type N and Enter to start "
          "the class again (the 1 stays kept): ")
+NEW_WEEK = ("stud_rec.dat holds the whole class (2 students, written Fri 11 "
+            "Dec 2026 14:05).\n"
+            "Press Enter to start a new week (those results are kept and "
+            "--history lists them), or Ctrl-C to stop: ")
 ALICE_ECHO = "\nStudent: Alice Tan                 (F)\n"
 BOB_ECHO = "\nStudent: Bob Lim                   (M)\n"
 RUN_TIME_F = "2.4Km road run time in MM:SS (min ses forMAT) "
@@ -118,12 +122,25 @@ CASES = [
      "fitness_update: the answers ended before any student was "
      "asked; stud_rec.dat was not changed\n",
      ONE_SAVED, LAST_WEEK),
-    ("no offer over a complete file", ONE_SAVED + BOB,
-     ALICE_TURN + BOB_TURN, 0,
-     START + ALICE_SHOWN + BOB_SHOWN +
+    # Over the whole class the run asks first; Enter starts a new week.
+    ("no offer over a complete file, but a question", ONE_SAVED + BOB,
+     [(NEW_WEEK, "\n")] + ALICE_TURN + BOB_TURN, 0,
+     START + NEW_WEEK + "\n" + ALICE_SHOWN + BOB_SHOWN +
      "\n2 students saved in stud_rec.dat; the results it held before are in "
      "stud_rec.dat~, and what stud_rec.dat~ held in stud_rec.dat.~1~.\n",
      ONE_SAVED + BOB, ONE_SAVED + BOB),
+    ("Ctrl-C at the question changes nothing", ONE_SAVED + BOB,
+     [(NEW_WEEK, "\x03")], -2,
+     START + NEW_WEEK + "^C\n"
+     "fitness_update: interrupted before any student was asked; "
+     "stud_rec.dat was not changed\n",
+     ONE_SAVED + BOB, LAST_WEEK),
+    ("the input ending at the question changes nothing", ONE_SAVED + BOB,
+     [(NEW_WEEK, "\x04")], 1,
+     START + NEW_WEEK + "\n"
+     "fitness_update: the answers ended before any student was "
+     "asked; stud_rec.dat was not changed\n",
+     ONE_SAVED + BOB, LAST_WEEK),
 ]
 
 
