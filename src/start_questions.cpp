@@ -8,6 +8,7 @@
 
 #include "file_names.h"
 #include "message.h"
+#include "written_at.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ bool read_answer(Console& console, std::string* answer) {
     }
   }
   return true;
+}
+
+bool is_yes(const std::string& answer) {
+  return answer.empty() || answer == "y" || answer == "yes";
 }
 
 }  // namespace
@@ -48,9 +53,11 @@ bool go_on_with_roster(Console& console, const Roster_findings& findings) {
   return read_answer(console, &answer);
 }
 
-Restart ask_to_go_on(Console& console, std::int32_t saved, std::int32_t count) {
+Restart ask_to_go_on(Console& console, std::int32_t saved, std::int32_t count,
+                     std::int64_t written) {
   console.out << kResultsFile << " holds " << saved << " of " << count
-              << " students of an unfinished run." << std::endl;
+              << " students of an unfinished run (written "
+              << written_at(written) << ")." << std::endl;
   for (;;) {
     console.out << "Press Enter to go on from student " << saved + 1
                 << ", or type N and Enter to start the class again (the "
@@ -58,9 +65,22 @@ Restart ask_to_go_on(Console& console, std::int32_t saved, std::int32_t count) {
                 << " kept): " << std::flush;
     std::string answer;
     if (!read_answer(console, &answer)) return Restart::kAnswersEnded;
-    if (answer.empty() || answer == "y" || answer == "yes") {
-      return Restart::kGoOn;
-    }
+    if (is_yes(answer)) return Restart::kGoOn;
     if (answer == "n" || answer == "no") return Restart::kStartAgain;
+  }
+}
+
+bool start_new_week(Console& console, std::int32_t count,
+                    std::int64_t written) {
+  console.out << kResultsFile << " holds the whole class ("
+              << counted(count, "student") << ", written "
+              << written_at(written) << ")." << std::endl;
+  for (;;) {
+    console.out << "Press Enter to start a new week (those results are kept "
+                   "and --history lists them), or Ctrl-C to stop: "
+                << std::flush;
+    std::string answer;
+    if (!read_answer(console, &answer)) return false;
+    if (is_yes(answer)) return true;
   }
 }

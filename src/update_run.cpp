@@ -46,17 +46,25 @@ Saved_results nothing_saved() {
   return saved;
 }
 
-// Whether the results file holds an unfinished run of this roster, as
-// --resume checks it: then *saved says how far it went. The roster is back
-// at its first student afterwards.
-Step unfinished_run(Results_file& results, Roster& roster, Studrec& record,
-                    Saved_results* saved, bool* unfinished) {
-  *unfinished = false;
+// What the results file holds of this roster, as --resume checks it.
+enum class Held {
+  kNothing,     // no saved student of this roster
+  kUnfinished,  // some of its students, *saved says how far it went
+  kWholeClass,  // every one of its students
+};
+
+// What `results` holds of `roster`. The roster is back at its first student
+// afterwards, unless the run is unfinished.
+Step held_results(Results_file& results, Roster& roster, Studrec& record,
+                  Saved_results* saved, Held* held) {
+  *held = Held::kNothing;
   if (results.size_at_open() > 0 &&
-      !check_saved_results(results, roster, record, "--resume", saved)) {
-    *unfinished = saved->students >= 1 && saved->students < roster.count();
+      !check_saved_results(results, roster, record, "--resume", saved) &&
+      saved->students >= 1) {
+    *held = saved->students < roster.count() ? Held::kUnfinished
+                                             : Held::kWholeClass;
   }
-  if (*unfinished) return std::nullopt;
+  if (*held == Held::kUnfinished) return std::nullopt;
   *saved = nothing_saved();
   return roster.rewind();
 }
@@ -126,13 +134,18 @@ Step run(Console& console, const Run_request& request,
   Kind kind = request.kind;
   Saved_results saved = nothing_saved();
   if (kind == Kind::kAllStudents && console.typed) {
-    bool unfinished = false;
-    if (Step stop = unfinished_run(results, roster, roster_record, &saved,
-                                   &unfinished)) {
+    Held held = Held::kNothing;
+    if (Step stop =
+            held_results(results, roster, roster_record, &saved, &held)) {
       return stop;
     }
-    if (unfinished) {
-      switch (ask_to_go_on(console, saved.students, count)) {
+    if (held == Held::kWholeClass &&
+        !start_new_week(console, count, results.modified_at_open())) {
+      return answers_ended(console);
+    }
+    if (held == Held::kUnfinished) {
+      switch (ask_to_go_on(console, saved.students, count,
+                           results.modified_at_open())) {
         case Restart::kGoOn:
           kind = Kind::kRestAfterSaved;
           break;

@@ -27,9 +27,17 @@ ONE_SAVED = b"2\n" + ALICE
 LAST_WEEK = b"2\nlast week's results\n"
 
 START = "after decclaration\\ \n"
-OFFER = ("stud_rec.dat holds 1 of 2 students of an unfinished run.\n"
+# When stud_rec.dat was last written: Fri 11 Dec 2026 14:05 in UTC, the
+# program's time zone here.
+LAST_FRIDAY = 1796997900
+OFFER = ("stud_rec.dat holds 1 of 2 students of an unfinished run (written "
+         "Fri 11 Dec 2026 14:05).\n"
          "Press Enter to go on from student 2, or type N and Enter to start "
          "the class again (the 1 stays kept): ")
+NEW_WEEK = ("stud_rec.dat holds the whole class (2 students, written Fri 11 "
+            "Dec 2026 14:05).\n"
+            "Press Enter to start a new week (those results are kept and "
+            "--history lists them), or Ctrl-C to stop: ")
 ALICE_ECHO = "\nStudent: Alice Tan                 (F)\n"
 BOB_ECHO = "\nStudent: Bob Lim                   (M)\n"
 RUN_TIME_F = "2.4Km road run time in MM:SS (min ses forMAT) "
@@ -50,6 +58,7 @@ def run(folder, steps):
     if pid == 0:
         os.chdir(folder)
         os.environ["LC_ALL"] = "C"
+        os.environ["TZ"] = "UTC"
         os.execv(PROGRAM, [PROGRAM])
     shown = b""
     deadline = time.time() + TIMEOUT
@@ -113,12 +122,25 @@ CASES = [
      "fitness_update: the answers ended before any student was "
      "asked; stud_rec.dat was not changed\n",
      ONE_SAVED, LAST_WEEK),
-    ("no offer over a complete file", ONE_SAVED + BOB,
-     ALICE_TURN + BOB_TURN, 0,
-     START + ALICE_SHOWN + BOB_SHOWN +
+    # Over the whole class the run asks first; Enter starts a new week.
+    ("no offer over a complete file, but a question", ONE_SAVED + BOB,
+     [(NEW_WEEK, "\n")] + ALICE_TURN + BOB_TURN, 0,
+     START + NEW_WEEK + "\n" + ALICE_SHOWN + BOB_SHOWN +
      "\n2 students saved in stud_rec.dat; the results it held before are in "
      "stud_rec.dat~, and what stud_rec.dat~ held in stud_rec.dat.~1~.\n",
      ONE_SAVED + BOB, ONE_SAVED + BOB),
+    ("Ctrl-C at the question changes nothing", ONE_SAVED + BOB,
+     [(NEW_WEEK, "\x03")], -2,
+     START + NEW_WEEK + "^C\n"
+     "fitness_update: interrupted before any student was asked; "
+     "stud_rec.dat was not changed\n",
+     ONE_SAVED + BOB, LAST_WEEK),
+    ("the input ending at the question changes nothing", ONE_SAVED + BOB,
+     [(NEW_WEEK, "\x04")], 1,
+     START + NEW_WEEK + "\n"
+     "fitness_update: the answers ended before any student was "
+     "asked; stud_rec.dat was not changed\n",
+     ONE_SAVED + BOB, LAST_WEEK),
 ]
 
 
@@ -131,6 +153,8 @@ def main():
                                ("stud_rec.dat~", LAST_WEEK)]:
                 with open(os.path.join(folder, file), "wb") as out:
                     out.write(data)
+            os.utime(os.path.join(folder, "stud_rec.dat"),
+                     (LAST_FRIDAY, LAST_FRIDAY))
             problems = []
             try:
                 got_status, got = run(folder, steps)
@@ -150,6 +174,16 @@ def main():
                 if data != expected:
                     problems.append("%s holds %r, expected %r" %
                                     (file, data, expected))
+            # A run that kept no copy leaves no other file behind; one that
+            # changed nothing did not write stud_rec.dat either.
+            names = sorted(os.listdir(folder))
+            if kept == LAST_WEEK and names != sorted(
+                    ["store.dat", "stud_rec.dat", "stud_rec.dat~"]):
+                problems.append("the folder holds %r" % names)
+            written = os.stat(os.path.join(folder, "stud_rec.dat")).st_mtime
+            if (kept == LAST_WEEK and after == before and
+                    written != LAST_FRIDAY):
+                problems.append("stud_rec.dat was written at %r" % written)
             if problems:
                 print("FAIL %s: %s" % (name, "\n".join(problems)))
                 failures += 1

@@ -32,7 +32,8 @@ const std::string kOneSaved = "3\n" + kAliceLine;
 const std::string kLastWeek = "3\nlast week's results\n";
 
 const std::string kOffer =
-    "stud_rec.dat holds 1 of 3 students of an unfinished run.\n";
+    "stud_rec.dat holds 1 of 3 students of an unfinished run (written Mon 14 "
+    "Dec 2026 10:42).\n";
 const std::string kOfferPrompt =
     "Press Enter to go on from student 2, or type N and Enter to start the "
     "class again (the 1 stays kept): ";
@@ -134,34 +135,42 @@ TEST(StartQuestions, TheOfferToGoOn) {
   }
 }
 
-// Only an unfinished run of this roster is offered.
+// Only an unfinished run of this roster is offered; over the whole class
+// the run asks first whether to start a new week.
 TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
   struct Case {
     std::string what;
     std::string results;  // stud_rec.dat before
     std::string summary;
     std::string roster = kRoster;
+    std::string asked = "";  // before the first student, answered by Enter
   };
+  const std::string kNewWeek =
+      "stud_rec.dat holds the whole class (3 students, written Mon 14 Dec "
+      "2026 10:42).\nPress Enter to start a new week (those results are kept "
+      "and --history lists them), or Ctrl-C to stop: ";
   const std::string kKept =
       "\n3 students saved in stud_rec.dat; the results it held before are in "
       "stud_rec.dat~.\n";
   const Case cases[] = {
-      {"complete", kComplete, kKept},
+      {"complete", kComplete, kKept, kRoster, kNewWeek},
       {"another roster's", "3\nAlicia Tan               F1.6  1512:30  25\n",
        kKept},
       {"a count line alone", "3\n", "\n3 students saved in stud_rec.dat.\n"},
       {"empty", "", "\n3 students saved in stud_rec.dat.\n"},
       // The check reads the roster to its end, and the run reads it again.
       {"complete, the roster's last line without a line end", kComplete, kKept,
-       kRoster.substr(0, kRoster.size() - 1)},
+       kRoster.substr(0, kRoster.size() - 1), kNewWeek},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Memory_outcome outcome =
-        at_terminal({{"store.dat", c.roster}, {"stud_rec.dat", c.results}},
-                    then({"12:30\n", "25\n"}, kBobAndChandraAnswers));
+    std::vector<std::string> typed =
+        then({"12:30\n", "25\n"}, kBobAndChandraAnswers);
+    if (!c.asked.empty()) typed = then({"\n"}, typed);
+    Memory_outcome outcome = at_terminal(
+        {{"store.dat", c.roster}, {"stud_rec.dat", c.results}}, typed);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, kStart + kAll + c.summary);
+    EXPECT_EQ(outcome.out, kStart + c.asked + kAll + c.summary);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), kComplete);
   }

@@ -94,7 +94,7 @@ class Console:
 
     def __init__(self, folder, arguments=()):
         environment = dict(os.environ, WINEDEBUG="-all", LANG="C.UTF-8",
-                           LC_ALL="C.UTF-8")
+                           LC_ALL="C.UTF-8", TZ="UTC")
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
@@ -319,7 +319,8 @@ CASES = [
     # A start over an unfinished run offers to go on; Enter goes on as
     # --resume does, and the end says where the results are.
     ("the offer to go on", case_offer_to_go_on, 0,
-     closing(START + "stud_rec.dat holds 1 of 2 students of an unfinished run.\n"
+     closing(START + "stud_rec.dat holds 1 of 2 students of an unfinished run"
+             " (written Fri 11 Dec 2026 14:05).\n"
              "Press Enter to go on from student 2, or type N and Enter to "
              "start the class again (the 1 stays kept): y\n"
              "Going on from student 2 of 2; 1 is saved in stud_rec.dat.\n" +
@@ -522,6 +523,9 @@ def main():
             if results_before:
                 with open(os.path.join(folder, "stud_rec.dat"), "wb") as saved:
                     saved.write(results_before[0])
+                # Written last Friday, 14:05 in UTC, wine's time zone here.
+                os.utime(os.path.join(folder, "stud_rec.dat"),
+                         (1796997900, 1796997900))
             console = Console(folder)
             try:
                 status, screen = run(console)
