@@ -170,6 +170,9 @@ int export_results(Console& console, const std::string& path) {
     report(console.err, stop->file, stop->reason);
     return stop->status;
   }
+  // Under the roster's lock (and the results file's, when there is one):
+  // a temporary that an earlier export left here when it was killed goes.
+  remove_export_leftovers();
   File_found found;
   if (Step refused =
           New_file::refuse_as_target(path, kExitCannotCreate, &found)) {

@@ -61,7 +61,20 @@ bool ends_with(std::string_view name, std::string_view suffix) {
                                   suffix);
 }
 
+bool ends_in_csv(std::string_view name) {
+  constexpr std::string_view kCsv = ".csv";
+  if (name.size() <= kCsv.size()) return false;
+  std::string_view end = name.substr(name.size() - kCsv.size());
+  for (std::size_t i = 0; i < kCsv.size(); ++i) {
+    char c = end[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kCsv[i]) return false;
+  }
+  return true;
+}
+
 constexpr std::string_view kNew = ".new";
+constexpr std::string_view kOwnNew = ".fitness_update.new";
 
 }  // namespace
 
@@ -73,6 +86,14 @@ bool New_file::is_numbered_temporary(std::string_view name,
                                      std::string_view base) {
   return ends_with(name, kNew) &&
          is_numbered_name(name.substr(0, name.size() - kNew.size()), base);
+}
+
+bool New_file::is_export_temporary(std::string_view name) {
+  if (name.find_first_of(platform::kFolderSeparators) != std::string::npos ||
+      !ends_with(name, kOwnNew)) {
+    return false;
+  }
+  return ends_in_csv(name.substr(0, name.size() - kOwnNew.size()));
 }
 
 std::string New_file::temporary_for(const std::string& path) {
@@ -139,6 +160,10 @@ Step New_file::refuse_as_target(const std::string& path, int status,
       return refused("is named as the temporary of a kept copy of " +
                      std::string(base));
     }
+  }
+  // The next writer here would remove a file of this name as a leftover.
+  if (is_export_temporary(name_here(path))) {
+    return refused("is named as the temporary of an export");
   }
   const File_found found = look_at_file(path);
   if (found_there != nullptr) *found_there = found;
@@ -227,6 +252,26 @@ void remove_own_leftovers() {
     if (file.kind == Own_file::Kind::kTemporary) {
       (void)New_file::held_elsewhere_or_removed(file.name);
     }
+  }
+  remove_export_leftovers();
+}
+
+void remove_export_leftovers() {
+  // Removed only when its lock could be taken, so that nobody writes it.
+  std::vector<std::string> names;
+  platform::Error error;
+  if (!platform::names_in_folder("", &names, &error)) return;
+  for (const std::string& name : names) {
+    if (!New_file::is_export_temporary(name)) continue;
+    int leftover = platform::open_for_reading(name.c_str(), &error);
+    if (leftover < 0) continue;
+    platform::File_info info;
+    bool unheld =
+        platform::file_info(leftover, &info, &error) && info.regular &&
+        platform::lock(leftover, platform::Lock_kind::kExclusive, &error) ==
+            platform::Lock::kTaken;
+    (void)platform::close(leftover, &error);
+    if (unheld) platform::remove_file(name.c_str());
   }
 }
 

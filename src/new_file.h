@@ -116,6 +116,13 @@ class New_file {
   // `base` ("stud_rec.dat.~N~.new").
   static bool is_numbered_temporary(std::string_view name,
                                     std::string_view base);
+  // Whether `name` has the form of the temporary that --export makes for a
+  // CSV file in the current folder: a name with no folder that ends in
+  // ".csv.fitness_update.new" (".csv" in any case). The program makes no
+  // other file of that form, and a file that is none is never taken for one:
+  // "class.csv.new", "class.txt.fitness_update.new" and a temporary in
+  // another folder are the teacher's.
+  static bool is_export_temporary(std::string_view name);
   // The numbered names "base.~N~" in the current folder, in no order.
   [[nodiscard]] static bool numbered_names(const std::string& base,
                                            std::vector<std::string>* names,
@@ -140,9 +147,9 @@ class New_file {
   // std::nullopt when it may: it is one of own_files(), by its name in the
   // current folder or by the file it leads to; it has the name of a kept
   // copy of the results file or the roster or of such a copy's temporary,
-  // even where there is none yet; or it is no ordinary file. Changes nothing.
-  // When it may, *found_there (if given) tells what is there (see
-  // look_at_file()).
+  // or of an export's temporary (is_export_temporary()), even where there
+  // is none yet; or it is no ordinary file. Changes nothing. When it
+  // may, *found_there (if given) tells what is there (see look_at_file()).
   static Step refuse_as_target(const std::string& path, int status,
                                File_found* found_there = nullptr);
 
@@ -175,15 +182,21 @@ struct Own_file {
 // results file, their kept copies (the numbered ones of each that are in
 // the folder included) and the temporaries that New_file would make for
 // each of them, beside their names and beside the files that the links
-// store.dat and stud_rec.dat lead to. A folder that cannot be read lists no numbered
-// copy.
+// store.dat and stud_rec.dat lead to. A folder that cannot be read lists no
+// numbered copy.
 std::vector<Own_file> own_files();
 // How a message names a file of `kind`: "the roster ", "the results file ",
 // "the kept copy ", "the temporary ".
 const char* own_file_words(Own_file::Kind kind);
 // Removes each temporary of own_files() that nobody holds: a leftover of a
 // killed run. For a writer that holds the locks that keep every other run
-// of the program from writing them.
+// of the program from writing them. Then remove_export_leftovers().
 void remove_own_leftovers();
+// Removes each killed export's temporary in the current folder
+// (New_file::is_export_temporary()): an ordinary file whose lock it could
+// take, where an export holds it locked while it writes it. (Another export
+// met between making its file and locking it fails its rename and says so;
+// the CSV it would have replaced stays as it was.)
+void remove_export_leftovers();
 
 #endif  // FITNESS_UPDATE_NEW_FILE_H_

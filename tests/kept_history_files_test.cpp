@@ -1,6 +1,6 @@
 // The history of kept copies on real files: the program keeps a results
 // file or a roster only when no kept copy holds its bytes, numbers of any
-// length count.
+// length count, and the next writer removes a killed export's temporary.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +130,67 @@ TEST(KeptHistoryFiles, ImportsKeepEveryEarlierRosterOnce) {
                    {"store.dat~", rosters[2]},
                    {"store.dat.~1~", rosters[0]},
                    {"store.dat.~2~", rosters[1]}}));
+}
+
+// The next writer removes a killed export's temporary beside its CSV here,
+// and nothing of another name.
+TEST(KeptHistoryFiles, TheNextWriterRemovesAKilledExportsTemporary) {
+  const std::string kLeft = "Name,Sex\r\nAlice";
+  struct Writer {
+    std::string what;
+    Run_options options;
+  };
+  Run_options run;
+  run.input = kAnswers;
+  Run_options redo;
+  redo.arguments = {"--redo", "1"};
+  redo.input = kAnswers;
+  Run_options import;
+  import.arguments = {"--import", "class.csv"};
+  Run_options export_to;
+  export_to.arguments = {"--export", "out.csv"};
+  const Writer writers[] = {{"a run", run},
+                            {"--redo", redo},
+                            {"--import", import},
+                            {"--export", export_to}};
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    Scratch scratch;
+    scratch.write("work/store.dat", kRoster);
+    scratch.write("work/stud_rec.dat", kResults);
+    scratch.write("work/class.csv", "Alice Tan,F,1.6,15\n");
+    scratch.write("work/class.csv.fitness_update.new", kLeft);
+    scratch.write("work/class.csv.new", kLeft);
+    scratch.write("work/class.txt.fitness_update.new", kLeft);
+    fs::create_directory(scratch.in_work("sub"));
+    scratch.write("work/sub/class.csv.fitness_update.new", kLeft);
+    Run_result result = run_program(scratch, w.options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(scratch.exists("work/class.csv.fitness_update.new"));
+    EXPECT_EQ(scratch.read_bytes("work/class.csv.new"), kLeft);
+    EXPECT_EQ(scratch.read_bytes("work/class.txt.fitness_update.new"), kLeft);
+    EXPECT_EQ(scratch.read_bytes("work/sub/class.csv.fitness_update.new"),
+              kLeft);
+  }
+}
+
+// An export's temporary that another export holds locked is left alone.
+TEST(KeptHistoryFiles, AHeldExportTemporaryStays) {
+  Scratch scratch;
+  scratch.write("work/store.dat", kRoster);
+  scratch.write("work/stud_rec.dat", kResults);
+  scratch.write("work/class.csv.fitness_update.new", "being written");
+  platform::Error error;
+  int fd = platform::open_for_reading(
+      scratch.in_work("class.csv.fitness_update.new").c_str(), &error);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(platform::lock(fd, platform::Lock_kind::kExclusive, &error),
+            platform::Lock::kTaken);
+  Run_result run = run_program(scratch, kAnswers);
+  (void)platform::close(fd, &error);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(scratch.read_bytes("work/class.csv.fitness_update.new"),
+            "being written");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // stud_rec.dat.~N~ (store.dat~ and store.dat.~N~ for --import) grow only by
 // bytes that none of them holds, numbers of any length count, and neither a
 // crash at any call nor hundreds of restarts killed at random lose a file
-// that held a results line or keep the same bytes twice.
+// that held a results line or keep the same bytes twice. Also the leftovers
+// of a killed --export.
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,62 @@ TEST(KeptHistory, RestartsKilledAtRandomKeepEachFileOnce) {
   EXPECT_GT(kept.size(), 5U);
 }
 
+// A temporary that a killed --export left beside its CSV here is removed by
+// the next writer in the folder, when nobody holds its lock; a file of any
+// other name, or in another folder, is never touched.
+TEST(KeptHistory, TheNextWriterRemovesAKilledExportsTemporary) {
+  struct Writer {
+    std::string what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> answers;
+    // stud_rec.dat in the folder: without it --export holds no lock that
+    // keeps a run from writing the program's other temporaries.
+    bool results = true;
+  };
+  const Writer writers[] = {
+      {"a run", {}, kAnswers},
+      {"--redo 1", {"--redo", "1"}, {"10:05\n", "8\n", "30\n"}},
+      {"--import", kImport, {}},
+      {"--export", {"--export", "out.csv"}, {}},
+      {"--export without results", {"--export", "out.csv"}, {}, false},
+  };
+  const std::string kLeft = "Name,Sex\r\nAlice";
+  // Removed: the program's own leftovers.
+  const std::vector<std::string> removed = {"class.csv.fitness_update.new",
+                                            "Class.CSV.fitness_update.new"};
+  // A kept roster's temporary, removed under the results file's lock or the
+  // roster's.
+  const std::string kNumberedTemporary = "store.dat.~3~.new";
+  // Kept: the teacher's, or another export's that is being written.
+  const std::vector<std::string> kept = {"class.csv.new",
+                                         "class.txt.fitness_update.new",
+                                         ".csv.fitness_update.new",
+                                         "class.csv.fitness_update.new.txt",
+                                         "other/class.csv.fitness_update.new",
+                                         "held.csv.fitness_update.new"};
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    Files files = {{"store.dat", kRoster}, {"class.csv", kCsv}};
+    if (w.results) files["stud_rec.dat"] = kOneRun;
+    for (const std::string& name : removed) files[name] = kLeft;
+    for (const std::string& name : kept) files[name] = kLeft;
+    files[kNumberedTemporary] = kLeft;
+    memory::reset(files, w.answers);
+    memory::hold_lock("held.csv.fitness_update.new", true);
+    Memory_outcome outcome = run_now(w.arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const Files after = memory::files();
+    for (const std::string& name : removed) {
+      EXPECT_EQ(file_in(after, name), "(none)") << name;
+    }
+    for (const std::string& name : kept) {
+      EXPECT_EQ(file_in(after, name), kLeft) << name;
+    }
+    EXPECT_EQ(file_in(after, kNumberedTemporary),
+              w.results || w.arguments == kImport ? "(none)" : kLeft);
+  }
+}
+
 // Names that the next writer would take for its own are refused as an
 // export's target, and a results file that is a kept roster is refused.
 TEST(KeptHistory, TheNewOwnNamesAreRefused) {
@@ -399,6 +456,10 @@ TEST(KeptHistory, TheNewOwnNamesAreRefused) {
     std::string err;
   };
   const Case cases[] = {
+      {"an export's temporary",
+       {"--export", "class.csv.fitness_update.new"},
+       "fitness_update: class.csv.fitness_update.new: is named as the "
+       "temporary of an export; nothing was changed\n"},
       {"a kept roster's name",
        {"--export", "store.dat.~2~"},
        "fitness_update: store.dat.~2~: is named as a kept copy of store.dat; "
