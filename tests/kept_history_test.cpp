@@ -303,7 +303,9 @@ TEST(KeptHistory, ACrashAtEveryCallLosesNothingAndKeepsNothingTwice) {
         c.arguments.empty() ? kAnswers : std::vector<std::string>{};
     (void)run_in_memory(c.files, answers, c.arguments);
     const std::int64_t calls = memory::calls();
-    const std::vector<std::string> trace = memory::trace();
+    // Copied: the runs below make traces of their own.
+    const std::vector<std::string> trace(memory::trace().begin(),
+                                         memory::trace().end());
     for (std::int64_t call = 1; call <= calls; ++call) {
       SCOPED_TRACE(c.what + ", crash after call " + std::to_string(call) +
                    ", " + trace[static_cast<std::size_t>(call - 1)]);
