@@ -205,38 +205,6 @@ bool Results_file::holds_results(platform::Error* error) {
   return more;
 }
 
-bool Results_file::same_as_open_file(int other, bool* same,
-                                     platform::Error* error) {
-  if (!buffer_) buffer_.reset(new char[kBufferSize]);
-  std::unique_ptr<char[]> theirs(new char[kBufferSize]);
-  *same = false;
-  if (!rewind(error) || !platform::seek(other, 0, error)) return false;
-  for (;;) {
-    std::int64_t n =
-        platform::read_some(fd_, buffer_.get(), kBufferSize, error);
-    if (n < 0) return false;
-    // The other file in pieces of the same size, or to its end.
-    std::int64_t got = 0;
-    while (got < n) {
-      std::int64_t m = platform::read_some(
-          other, theirs.get() + got, static_cast<std::size_t>(n - got), error);
-      if (m < 0) return false;
-      if (m == 0) break;
-      got += m;
-    }
-    if (got != n || std::memcmp(buffer_.get(), theirs.get(),
-                                static_cast<std::size_t>(n)) != 0) {
-      return true;
-    }
-    if (n == 0) {  // and the other ends here too
-      std::int64_t more = platform::read_some(other, theirs.get(), 1, error);
-      if (more < 0) return false;
-      *same = more == 0;
-      return true;
-    }
-  }
-}
-
 Step Results_file::keep_previous() {
   platform::Error error;
   if (!holds_results(&error)) {
@@ -248,34 +216,11 @@ Step Results_file::keep_previous() {
         kExitCannotCreate, file, "cannot keep the previous results (", why,
         std::string("); ") + kResultsFile + " was not changed");
   };
-  // What stud_rec.dat~ holds is moved on to the next numbered name first,
-  // unless it is this very file's bytes already.
-  std::vector<std::string> names;
-  if (!platform::names_in_folder(kPreviousResultsFile, &names, &error)) {
-    return cannot_keep(kPreviousResultsFile, error);
-  }
-  if (std::any_of(names.begin(), names.end(), [](const std::string& name) {
-        return platform::same_file_name(name, kPreviousResultsFile);
-      })) {
-    bool same = false;
-    int kept = platform::open_for_reading(kPreviousResultsFile, &error);
-    if (kept >= 0) {
-      platform::Error ignored;
-      if (!same_as_open_file(kept, &same, &ignored)) same = false;
-      (void)platform::close(kept, &ignored);
-    }
-    if (same) {
-      ledger_.set_previous_kept();
-      return std::nullopt;
-    }
-    if (!New_file::move_to_numbered(kPreviousResultsFile, kResultsFile,
-                                    &earlier_kept_as_, &error)) {
-      earlier_kept_as_.clear();
-      return cannot_keep(kPreviousResultsFile, error);
-    }
-  }
   New_file copy(ledger_);
-  bool ok = copy.keep_copy(fd_, kPreviousResultsFile, mode_, &error);
+  bool ok =
+      copy.keep_in_history(fd_, kResultsFile, mode_, &earlier_kept_as_, &error);
+  // The reading position moved.
+  buffer_begin_ = buffer_end_ = 0;
   if (!ok) {
     Step stop = cannot_keep(kPreviousResultsFile, error);
     // The older copy was moved on already: say where it is now.
@@ -506,6 +451,38 @@ Step Results_file::replace_with(Results_file& kept) {
 
 bool Results_file::same_file_as(const Results_file& other) const {
   return fd_ >= 0 && other.fd_ >= 0 && platform::same_file(fd_, other.fd_);
+}
+
+bool Results_file::same_as_open_file(int other, bool* same,
+                                     platform::Error* error) {
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  std::unique_ptr<char[]> theirs(new char[kBufferSize]);
+  *same = false;
+  if (!rewind(error) || !platform::seek(other, 0, error)) return false;
+  for (;;) {
+    std::int64_t n =
+        platform::read_some(fd_, buffer_.get(), kBufferSize, error);
+    if (n < 0) return false;
+    // The other file in pieces of the same size, or to its end.
+    std::int64_t got = 0;
+    while (got < n) {
+      std::int64_t m = platform::read_some(
+          other, theirs.get() + got, static_cast<std::size_t>(n - got), error);
+      if (m < 0) return false;
+      if (m == 0) break;
+      got += m;
+    }
+    if (got != n || std::memcmp(buffer_.get(), theirs.get(),
+                                static_cast<std::size_t>(n)) != 0) {
+      return true;
+    }
+    if (n == 0) {  // and the other ends here too
+      std::int64_t more = platform::read_some(other, theirs.get(), 1, error);
+      if (more < 0) return false;
+      *same = more == 0;
+      return true;
+    }
+  }
 }
 
 Step Results_file::same_bytes_as(Results_file& other, bool* same) {

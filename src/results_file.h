@@ -80,8 +80,10 @@ class Results_file {
   // never replaces an earlier copy. What stud_rec.dat~ held, unless it is
   // the same bytes, is first moved on to the next numbered name
   // stud_rec.dat.~N~ (earlier_kept_as() names it), so no earlier results
-  // file is ever overwritten. The file itself is not changed. A failure says
-  // why; every earlier file is then whole under one of the names.
+  // file is ever overwritten; bytes that a numbered copy holds already are
+  // not copied again, that copy becomes stud_rec.dat~ instead (see
+  // New_file::keep_in_history()). The file itself is not changed. A failure
+  // says why; every earlier file is then whole under one of the names.
   [[nodiscard]] Step keep_previous();
   // The numbered name keep_previous() moved stud_rec.dat~ to, or "".
   const std::string& earlier_kept_as() const { return earlier_kept_as_; }
@@ -141,10 +143,6 @@ class Results_file {
  private:
   [[nodiscard]] bool holds_results(platform::Error* error);
   [[nodiscard]] Step check_still_named();
-  // Whether the file holds exactly the bytes of `other`, both read from
-  // their starts.
-  [[nodiscard]] bool same_as_open_file(int other, bool* same,
-                                       platform::Error* error);
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
                                 std::int64_t to_offset, platform::Error* error);
 
@@ -168,6 +166,11 @@ class Results_file {
   bool started_ = false;  // start() made this run's file
   Step renamed_over_;     // the stop after another program replaced it
   // Reading, through a fixed buffer.
+  // Whether the file holds exactly the bytes of `other`, both read from
+  // their starts.
+  [[nodiscard]] bool same_as_open_file(int other, bool* same,
+                                       platform::Error* error);
+
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_begin_ = 0;
   std::size_t buffer_end_ = 0;
