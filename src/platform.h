@@ -99,7 +99,8 @@ std::string_view native_line_end();
 // Gives each of the standard descriptors 0-2 that is closed the null device,
 // so that no file the program opens can take its number, and puts all three
 // into binary mode. On POSIX it also ignores SIGXFSZ, so that a file size
-// limit fails a write (EFBIG) instead of ending the program.
+// limit fails a write (EFBIG) instead of ending the program, and SIGPIPE, so
+// that a write to a pipe whose reader has gone fails (EPIPE) instead.
 void prepare_standard_descriptors();
 
 // The open functions below fail with kIsFolder when `path` is a folder.

@@ -47,6 +47,10 @@ void prepare_standard_descriptors() {
   // A file size limit (a shell's ulimit -f) fails the write that passes it,
   // which the program reports, instead of killing it part way through a line.
   (void)std::signal(SIGXFSZ, SIG_IGN);
+  // So does a write to a pipe whose reader has gone (`fitness_update | tee
+  // log`, and tee ends): it fails with EPIPE as any failed write to standard
+  // output does, and the run goes on saving its results.
+  (void)std::signal(SIGPIPE, SIG_IGN);
   for (int fd = kStandardInput; fd <= kStandardError; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
       // open() takes the lowest free number, which is fd; it stays open.
