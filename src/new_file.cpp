@@ -167,8 +167,8 @@ Step New_file::refuse_as_target(const std::string& path, int status,
   }
   const File_found found = look_at_file(path);
   if (found_there != nullptr) *found_there = found;
+  if (found.not_ordinary) return refused(not_a_file(found.kind));
   if (!found.opens) return std::nullopt;
-  if (found.not_ordinary) return refused("is no ordinary file");
   platform::Error error;
   int fd = platform::open_for_reading(path.c_str(), &error);
   if (fd < 0) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
+#include "ordinary_file.h"
 #include "platform.h"
 
 namespace {
@@ -54,13 +55,21 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   bool created = false;
   if (when_missing == When_missing::kRefuse) {
     int fd = platform::open_for_reading(kResultsFile, &error);
-    if (fd < 0) {
+    // A socket is refused below, as a pipe is.
+    if (fd < 0 && error.kind != platform::Error_kind::kIsSocket) {
       missing_ = error.kind == platform::Error_kind::kNotFound;
       return stop_for(kExitNoInput, kResultsFile, error);
     }
-    (void)platform::close(fd, &error);
+    if (fd >= 0) (void)platform::close(fd, &error);
   }
   fd_ = platform::open_for_update(kResultsFile, &created, &error);
+  // A pipe, a device or a socket keeps no results: refused before anything
+  // waits on it or writes to it.
+  if (Step refused =
+          refuse_unless_file(fd_, error, kExitCannotCreate, kResultsFile,
+                             "; nothing was changed")) {
+    return refused;
+  }
   if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
     return Stop{kExitInUse, kResultsFile,
                 "open in another program; close it there and start again; "
@@ -124,6 +133,11 @@ Step Results_file::open_to_read(const std::string& path, int roster_fd) {
   name_ = path;
   platform::Error error;
   fd_ = platform::open_for_reading(path.c_str(), &error);
+  // A pipe would wait for a writer, a device read forever.
+  if (Step refused = refuse_unless_file(fd_, error, kExitCannotCreate, name_,
+                                        "; nothing was changed")) {
+    return refused;
+  }
   if (fd_ < 0) {
     missing_ = error.kind == platform::Error_kind::kNotFound;
     return stop_for(kExitNoInput, name_, error);

@@ -35,8 +35,9 @@ class Results_file {
   // Opens stud_rec.dat for reading and writing, creating it when missing,
   // without changing a byte, and takes its lock. Refuses a file that is the
   // roster (open as `roster_fd`), or, through a link, a kept copy or a
-  // temporary of the program's own (see own_files()) (73), and one that
-  // another run holds (75). Once the lock is taken, removes the leftover
+  // temporary of the program's own (see own_files()), and a pipe, a device
+  // or a socket, before anything waits on it or writes to it (73); and one
+  // that another run holds (75). Once the lock is taken, removes the leftover
   // temporaries of a killed run of any mode. Memory stays flat whatever its
   // size. With kRefuse, a missing file is not created (66), and missing() then
   // tells it apart from one that cannot be read.
