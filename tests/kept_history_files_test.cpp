@@ -1,12 +1,18 @@
 // The history of kept copies on real files: the program keeps a results
 // file or a roster only when no kept copy holds its bytes, numbers of any
-// length count, and the next writer removes a killed export's temporary.
+// length count, the next writer removes a killed export's temporary, and
+// runs killed at random moments keep every file once.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "new_file.h"
@@ -192,5 +198,72 @@ TEST(KeptHistoryFiles, AHeldExportTemporaryStays) {
   EXPECT_EQ(scratch.read_bytes("work/class.csv.fitness_update.new"),
             "being written");
 }
+
+#ifndef _WIN32
+// A class started again and again, each run killed with SIGKILL at a random
+// moment of its answers: every stud_rec.dat that held a line is whole under
+// a name, and no two kept copies hold the same bytes.
+TEST(KeptHistoryFiles, RunsKilledAtRandomKeepEachFileOnce) {
+  const std::string roster =
+      "3\n"
+      "Alice Tan                F1.6  15\n"
+      "Bob Lim                  M12.5007\n"
+      "Chandra Devi             F12.5 3\n";
+  Scratch scratch;
+  scratch.write("work/store.dat", roster);
+  std::uint32_t seed = 20261231;
+  auto random = [&seed](std::uint32_t below) {
+    seed = seed * 1664525U + 1013904223U;
+    return (seed >> 8) % below;
+  };
+  std::vector<std::string> held;  // every stud_rec.dat that held results
+  auto note_held = [&] {
+    const std::string now = scratch.read_bytes("work/stud_rec.dat");
+    const std::size_t end = now.find('\n');
+    if (end != std::string::npos && end + 1 < now.size() &&
+        std::find(held.begin(), held.end(), now) == held.end()) {
+      held.push_back(now);
+    }
+  };
+  constexpr int kRuns = 500;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    // Told apart by the day, so that the files differ now and then.
+    const std::string seconds = std::to_string(10 + random(3));
+    const std::string answers[] = {"12:" + seconds + "\n",
+                                   "25\n",
+                                   "10:" + seconds + "\n",
+                                   "8\n",
+                                   "30\n",
+                                   "13:10\n",
+                                   "21\n"};
+    {
+      Conversation conversation(scratch);
+      const std::uint32_t given = random(8);
+      for (std::uint32_t i = 0; i < given; ++i) conversation.answer(answers[i]);
+      std::this_thread::sleep_for(std::chrono::microseconds(random(8000)));
+      (void)conversation.end_by(SIGKILL);
+    }
+    note_held();
+    Files now = files_of(scratch, "stud_rec.dat");
+    for (const std::string& bytes : held) {
+      const bool found =
+          std::any_of(now.begin(), now.end(),
+                      [&](const auto& file) { return file.second == bytes; });
+      EXPECT_TRUE(found) << "lost:\n" << bytes;
+    }
+    now.erase("stud_rec.dat");
+    now.erase("stud_rec.dat.new");  // a killed run's copy of its lines
+    std::map<std::string, std::string> seen;  // bytes -> name
+    for (const auto& [name, bytes] : now) {
+      auto [it, added] = seen.emplace(bytes, name);
+      EXPECT_TRUE(added) << name << " holds the bytes of " << it->second;
+    }
+    if (HasFailure()) return;
+  }
+  // Enough distinct files to show that the history grows.
+  EXPECT_GT(files_of(scratch, "stud_rec.dat").size(), 5U);
+}
+#endif
 
 }  // namespace
