@@ -496,6 +496,10 @@ bool New_file::commit_replacing(platform::Error* error) {
   return commit_replacing(none, error);
 }
 
+bool New_file::set_modified(std::int64_t seconds, platform::Error* error) {
+  return platform::set_modified(fd_, seconds, error);
+}
+
 bool New_file::keep_copy(int from_fd, const std::string& path, unsigned mode,
                          platform::Error* error) {
   platform::File_info info;

@@ -42,6 +42,9 @@ class New_file {
   // Writes the bytes of `fd` from its position to its end, through a fixed
   // buffer.
   [[nodiscard]] bool copy_from(int fd, platform::Error* error);
+  // Makes the new file tell that it was last written at `seconds` (since
+  // 1970), as the file whose bytes it takes was.
+  [[nodiscard]] bool set_modified(std::int64_t seconds, platform::Error* error);
   // Sync, close, rename onto the path, sync the folder.
   [[nodiscard]] bool commit(platform::Error* error);
   // The same, onto `other` instead of the path (a name beside it that

@@ -631,6 +631,11 @@ Step Results_file::replace_with(Results_file& kept) {
     replacement_.abandon();
     return stop_for(kExitIoError, kept.name_, error, then);
   }
+  // stud_rec.dat tells when the results it holds now were written.
+  if (!replacement_.set_modified(kept.modified_at_open_, &error)) {
+    replacement_.abandon();
+    return stop_for(kExitIoError, kResultsFile, error, then);
+  }
   ledger_.watch_results(-1);
   ok = replacement_.commit_replacing(fd_, &error);
   std::string said = replacement_.after_failed_commit(kResultsFile, then);
