@@ -385,8 +385,8 @@ Step Results_file::check_length() {
   platform::File_info info;
   platform::Error error;
   // One that cannot be told is read back whole at the end.
-  if (!platform::file_info(fd_, &info, &error) ||
-      info.size == out_.flushed_length()) {
+  if (!length_changed_ && (!platform::file_info(fd_, &info, &error) ||
+                           info.size == out_.flushed_length())) {
     return std::nullopt;
   }
   return keep_copy_after(
@@ -485,7 +485,26 @@ Step Results_file::check_still_named() {
 }
 
 bool Results_file::sync_before_wait(void* results_file) {
-  return !static_cast<Results_file*>(results_file)->sync();
+  auto* self = static_cast<Results_file*>(results_file);
+  self->waited_ = true;
+  return !self->sync();
+}
+
+void Results_file::note_wait_over() {
+  if (!waited_ || !started_ || !regular_ || taken_over_) return;
+  waited_ = false;
+  platform::File_info info;
+  platform::Error error;
+  if (platform::file_info(fd_, &info, &error) &&
+      info.size != out_.flushed_length()) {
+    length_changed_ = true;
+  }
+}
+
+Step Results_file::close_after_stop() {
+  if (fd_ < 0 || reading_only_) return std::nullopt;
+  (void)finish(true);
+  return taken_over_;
 }
 
 Step Results_file::sync_failure() const {
@@ -511,6 +530,11 @@ Step Results_file::finish(bool read_back) {
   if (!step && sync()) {
     step = taken_over_ ? taken_over_
                        : stop_for(kExitIoError, kResultsFile, sync_error_);
+  }
+  // A name that leads elsewhere now is found here too when nothing was
+  // written since the last save.
+  if (!step && started_ && !taken_over_) {
+    step = taken_over_ = check_still_named();
   }
   if (!step && read_back && started_ && regular_ && !taken_over_) {
     step = taken_over_ = check_bytes();

@@ -126,6 +126,15 @@ class Results_file {
   // changed by another program, and is handled as sync() handles it. A
   // failure says why.
   [[nodiscard]] Step close();
+  // After the run waited for an answer, before it writes the next line:
+  // looks whether another program changed the file's length meanwhile
+  // (the write would hide a file cut short), for the next save to stop
+  // on. Looks only once per wait.
+  void note_wait_over();
+  // On a stop of the run: close(), and the stop that says another program
+  // replaced or changed the file (this run's lines saved beside it), if it
+  // did; std::nullopt otherwise, so that the run's own stop stands.
+  [[nodiscard]] Step close_after_stop();
 
   // Starts replacing the line of one student, `line` (read by
   // read_line()), before the student is asked again: creates the new file
@@ -200,7 +209,9 @@ class Results_file {
   std::int32_t saved_ = 0;    // complete results lines in the file
   std::int64_t synced_ = -1;  // the length last synced
   platform::Error sync_error_;
-  bool started_ = false;  // start() made this run's file
+  bool started_ = false;         // start() made this run's file
+  bool waited_ = false;          // synced before a wait, not looked at since
+  bool length_changed_ = false;  // found by note_wait_over()
   std::int32_t count_ = 0;
   // The stop after another program replaced or changed the file.
   Step taken_over_;
