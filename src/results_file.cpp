@@ -141,9 +141,13 @@ Step Results_file::open_to_read(const std::string& path, int roster_fd) {
   if (!platform::file_info(fd_, &info, &error)) {
     return stop_for(kExitNoInput, name_, error);
   }
+  if (!info.regular) {  // a folder
+    return Stop{kExitNoInput, name_,
+                not_a_file(info.kind) + "; nothing was changed"};
+  }
   mode_ = info.mode;
   regular_ = info.regular;
-  size_at_open_ = info.regular ? info.size : 0;
+  size_at_open_ = info.size;
   modified_at_open_ = info.modified;
   reading_only_ = true;
   return std::nullopt;
