@@ -603,16 +603,25 @@ Step Results_file::replace_line(std::string_view replacement,
   // editor that saves by renaming): its file stays, and the redone one is
   // kept beside it under the next numbered name.
   std::string then = std::string("; ") + kResultsFile + " was not changed";
-  if (ok && !platform::names_file(kResultsFile, fd_)) {
+  // Or it changed the file where it stands (an editor that empties it and
+  // writes its own bytes): its length or its time tell.
+  platform::File_info info;
+  const bool replaced = ok && !platform::names_file(kResultsFile, fd_);
+  const bool changed =
+      ok && !replaced && regular_ &&
+      (!platform::file_info(fd_, &info, &error) ||
+       info.size != size_at_open_ || info.modified != modified_at_open_);
+  if (replaced || changed) {
     std::string kept;
     ok = New_file::next_numbered_name(kResultsFile, &kept, &error) &&
          replacement_.commit_as(kept, &error);
     replacement_.abandon();
     if (ok) {
       return Stop{kExitIoError, kResultsFile,
-                  "was replaced by another program while the student was "
-                  "asked; it stays as that program left it, and the redone "
-                  "file is saved whole in " +
+                  std::string(replaced ? "was replaced" : "was changed") +
+                      " by another program while the student was asked; it "
+                      "stays as that program left it, and the redone file "
+                      "is saved whole in " +
                       kept};
     }
   } else if (ok) {

@@ -126,6 +126,38 @@ TEST(ChangedInPlaceProgram, TheAnswersEndAfterAChange) {
   }
 }
 
+// --redo: another program changes the file while the student is asked
+// again. The file stays as that program left it, and the redone file is
+// saved beside it.
+TEST(ChangedInPlaceProgram, ARedoKeepsItsFileBeside) {
+  const std::string kBobLine = "Bob Lim                  M12.507 10:058 30\n";
+  const std::string kAliceLine = "Alice Tan                F1.60 1512:30  25\n";
+  const std::string kAliceAgain =
+      "Alice Tan                F1.60 1511:00  27\n";
+  Scratch scratch;
+  scratch.write("work/store.dat",
+                "2\n"
+                "Bob Lim                  M12.5007\n"
+                "Alice Tan                F1.6  15\n");
+  scratch.write("work/stud_rec.dat", "2\n" + kBobLine + kAliceLine);
+  Conversation_options options;
+  options.arguments = {"--redo", "2"};
+  Conversation talk(scratch, options);
+  talk.expect(kStart + "Saved now: run time 12:30, sit-ups 25\n" +
+              echo("Alice Tan                ", 'F') + kFemaleRun);
+  write_in_place(scratch.in_work("stud_rec.dat"), "2\n" + kBobLine);
+  talk.answer("11:00\n27\n");
+  talk.expect(kSitups);
+  EXPECT_EQ(talk.finish(), 74);
+  EXPECT_EQ(scratch.read("stderr"),
+            "\nfitness_update: stud_rec.dat: was changed by another program "
+            "while the student was asked; it stays as that program left it, "
+            "and the redone file is saved whole in stud_rec.dat.~1~\n");
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), "2\n" + kBobLine);
+  EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat.~1~"),
+            "2\n" + kBobLine + kAliceAgain);
+}
+
 }  // namespace
 
 #endif  // _WIN32

@@ -174,6 +174,7 @@ class Call {
         inode->mode = 0644;
       }
       inode->data = s.rewrite_bytes;
+      inode->modified = now();
     }
     if (s.calls == s.crash_at) s.crashed = true;
     if (s.calls == s.interrupt_at) {
