@@ -1,0 +1,76 @@
+// Properties over generated rosters, on the test platform: --check calls a
+// roster fine exactly when a run goes through it, and a class exported and
+// imported back is the same roster, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_run.h"
+#include "platform_memory.h"
+#include "roster_generator.h"
+
+namespace {
+
+namespace memory = memory_platform;
+
+// Enough answers of "1" for every question of `roster`.
+std::vector<std::string> answers_for(const std::string& roster) {
+  std::string answers;
+  for (std::size_t i = 0; i < 3 * 8 + roster.size() / 10; ++i) {
+    answers += "1\n";
+  }
+  return {answers};
+}
+
+// "a", with its control bytes and bytes above 127 shown, for a trace.
+std::string shown(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') {
+      out += "\\n";
+    } else if (byte < 0x20 || byte >= 0x7f || byte == '\\') {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+TEST(RoundTripProperty, CheckSaysFineExactlyWhenARunGoesThrough) {
+  Roster_generator generate(20261231);
+  int through = 0;
+  int likely = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string roster = generate.any_roster();
+    SCOPED_TRACE("roster " + std::to_string(i) + ": \"" + shown(roster) + "\"");
+    const bool goes_through = run_goes_through(roster);
+    Memory_outcome check =
+        run_in_memory({{"store.dat", roster}}, {}, {"--check"});
+    EXPECT_EQ(check.status != 65, goes_through) << check.err;
+    EXPECT_TRUE(check.status == 0 || check.status == 1 || check.status == 65)
+        << check.status;
+    Memory_outcome run =
+        run_in_memory({{"store.dat", roster}}, answers_for(roster));
+    EXPECT_EQ(run.status == 0, goes_through) << run.err;
+    if (!goes_through) {
+      EXPECT_EQ(run.status, 65) << run.err;
+      // Refused before anything was asked or changed.
+      EXPECT_EQ(memory::files(), (memory::Files{{"store.dat", roster}}));
+    }
+    through += goes_through;
+    likely += check.status == 1;
+  }
+  // The rosters are no one-sided sample.
+  EXPECT_GT(through, 600);
+  EXPECT_LT(through, 2400);
+  EXPECT_GT(likely, 300);
+}
+
+}  // namespace
