@@ -26,7 +26,9 @@
 
 // One field of a record, its outer blanks (spaces and tabs) dropped.
 struct Csv_field {
-  static constexpr std::size_t kKept = 64;  // bytes kept of a longer field
+  // Bytes kept of a longer field: room for a name of 25 bytes written as
+  // kept text (kept_text.h), each byte as CHAR(N).
+  static constexpr std::size_t kKept = 512;
 
   std::string text;      // the first kKept bytes of the field
   std::size_t size = 0;  // the field's length, beyond kKept too

@@ -1,5 +1,6 @@
 #include "roster_import.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -24,15 +25,22 @@ namespace {
 
 constexpr unsigned kNewRosterMode = 0644;
 
-// Runs the checks of --check on the roster just written; a stop
-// (kExitSoftware) after passing on what they found.
-Step check_written(Console& console) {
+// Runs the checks of --check on the roster just written: a stop
+// (kExitSoftware) after passing on what they found when a finding would stop
+// a run; otherwise the likely mistakes that the CSV asked for (kept text
+// from an export, say) are passed on and counted in *likely.
+Step check_written(Console& console, long long* likely) {
   Text_input no_answers{std::string()};
   std::ostringstream out;
   std::ostringstream err;
   Console quiet{no_answers, out, err};
-  if (check_roster(quiet) == kExitOk) return std::nullopt;
-  console.err << err.str();
+  int status = check_roster(quiet);
+  const std::string found = err.str();
+  *likely =
+      static_cast<long long>(std::count(found.begin(), found.end(), '\n'));
+  if (status == kExitOk) return std::nullopt;
+  console.err << found;
+  if (status == kExitIncomplete) return std::nullopt;
   return Stop{kExitSoftware, kRosterFile,
               "the roster just written does not pass --check; this is a "
               "fault of fitness_update"};
@@ -120,11 +128,15 @@ Step import_steps(Console& console, const std::string& csv_path,
   Step written = write_roster({csv, csv_path}, roster, students, roster_fd);
   if (roster_fd < 0) old.descriptor_closed();
   if (written) return written;
-  if (Step stop = check_written(console)) return stop;
+  long long likely = 0;
+  if (Step stop = check_written(console, &likely)) return stop;
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")
-              << " from " << csv_path
-              << "; fitness_update --check finds nothing in it" << std::endl;
+              << " from " << csv_path << "; fitness_update --check finds "
+              << (likely == 0
+                      ? std::string("nothing")
+                      : counted(likely, "likely mistake") + ", said above,")
+              << " in it" << std::endl;
   return std::nullopt;
 }
 

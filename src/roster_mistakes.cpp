@@ -125,7 +125,8 @@ void check_student_line(Findings& findings, std::size_t line_number,
   }
   std::string_view whole = line.substr(
       std::min(line.size(), Studrec::kIntegerOffset), Studrec::kIntegerWidth);
-  if (!holds_integer_number(whole)) {
+  // Two blanks are a field left blank, as the decimal field's.
+  if (!holds_integer_number(whole) && whole != "  ") {
     what[2] = student + ": whole-number field " + quote(whole) +
               " holds no number; it gives 0";
   }

@@ -228,7 +228,7 @@ TEST(CsvReader, ReadsFileOf) {
 }
 
 TEST(CsvReader, LongFieldsKeepAPrefixAndTheirSize) {
-  std::string name(100, 'x');
+  std::string name(Csv_field::kKept + 100, 'x');
   std::string bytes = "  " + name + "   ," + std::string(200, ' ') + "\n";
   for (int i = 0; i < 20; ++i) bytes += "f" + std::to_string(i) + ",";
   bytes += "end\n";
@@ -239,7 +239,7 @@ TEST(CsvReader, LongFieldsKeepAPrefixAndTheirSize) {
   ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
   ASSERT_EQ(record.fields.size(), 2u);
   EXPECT_EQ(record.fields[0].text, std::string(Csv_field::kKept, 'x'));
-  EXPECT_EQ(record.fields[0].size, 100u);
+  EXPECT_EQ(record.fields[0].size, Csv_field::kKept + 100);
   EXPECT_FALSE(record.fields[0].complete());
   EXPECT_EQ(record.fields[1].size, 0u);
   EXPECT_FALSE(record.empty);

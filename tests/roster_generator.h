@@ -116,11 +116,13 @@ class Roster_generator {
         return std::string(25, ' ');
       case 1:
         return "Ann Lee" + std::string(18, ' ');
-      case 2:
-        return one_of({"=1+2", "+44", "TRUE", "2Pac", "  Lead", "\"Q\"", "-x",
-                       "12:30", "Fern\xE1ndez", "Jos\xC3\xA9", "=\"\"", "No.",
-                       "1"}) +
-               std::string(25, ' ');
+      case 2: {
+        std::string text = one_of({"=1+2", "+44", "TRUE", "2Pac", "  Lead",
+                                   "\"Q\"", "-x", "12:30", "Fern\xE1ndez",
+                                   "Jos\xC3\xA9", "=\"\"", "No.", "1"});
+        text.resize(25, ' ');
+        return text;
+      }
       default: {
         std::string text = field(static_cast<std::size_t>(pick(0, 25)));
         text.resize(25, ' ');

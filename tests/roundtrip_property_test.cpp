@@ -73,4 +73,38 @@ TEST(RoundTripProperty, CheckSaysFineExactlyWhenARunGoesThrough) {
   EXPECT_GT(likely, 300);
 }
 
+// The exported CSV, imported back, gives the roster byte for byte, before
+// a run (no results) and after one (every student saved).
+TEST(RoundTripProperty, ExportThenImportGivesTheSameRoster) {
+  Roster_generator generate(7);
+  for (int i = 0; i < 1500; ++i) {
+    const std::string roster = generate.canonical_roster();
+    SCOPED_TRACE("roster " + std::to_string(i) + ": \"" + shown(roster) + "\"");
+    const bool after_a_run = i % 3 == 0;
+    memory::reset({{"store.dat", roster}}, answers_for(roster));
+    // Every other one as a spreadsheet that writes a decimal comma.
+    if (i % 2 == 1) memory::set_spreadsheet_format(';', ',');
+    if (after_a_run) {
+      Memory_outcome run = run_now();
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    Memory_outcome exported = run_now({"--export", "class.csv"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string csv = file_in(memory::files(), "class.csv");
+    SCOPED_TRACE("CSV: \"" + shown(csv) + "\"");
+    EXPECT_NE(csv.find(i % 2 == 1 ? "Name;Sex" : "Name,Sex"),
+              std::string::npos);
+    Memory_outcome imported = run_now({"--import", "class.csv"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(file_in(memory::files(), "store.dat"), roster);
+    // No raw control byte reaches the spreadsheet.
+    for (char c : csv) {
+      auto byte = static_cast<unsigned char>(c);
+      if (c != '\r' && c != '\n') {
+        EXPECT_FALSE(byte < 0x20 || byte == 0x7f);
+      }
+    }
+  }
+}
+
 }  // namespace
