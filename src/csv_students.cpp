@@ -60,6 +60,23 @@ class Records {
            !(record.field_count > 1 && sex_of(record.fields[1]) != '\0');
   }
 
+  // Whether the first column numbers the rows, told before the first
+  // student: a heading over it such as "No.", "Nr." or "#", or a whole
+  // number before a first student whose second cell is no sex but whose
+  // third is one, or whose fourth or fifth is a number. Such a column is
+  // dropped from `record` and from every record after it.
+  void drop_numbering(Csv_record& record) {
+    if (!seen_student_ && !numbered_ && !record.fields.empty()) {
+      numbered_ = heading(record) ? numbering_heading(record.fields[0])
+                                  : numbered_student(record);
+    }
+    if (numbered_ && !record.fields.empty()) {
+      record.fields.erase(record.fields.begin());
+      --record.field_count;
+    }
+  }
+  bool numbered() const { return numbered_; }
+
   // Takes the student of `record` (number `number`) into `student`; false
   // after saying each refusal.
   bool take(const Csv_record& record, std::size_t number, Student& student) {
@@ -74,7 +91,7 @@ class Records {
     if (present > 3) ok = take_integer(record.fields[3], student) && ok;
     for (std::size_t column = present; column < kColumns; ++column) {
       refuse("no " + std::string(kColumnNames[column]) + " (column " +
-             std::to_string(column + 1) + ")");
+             std::to_string(column + 1 + (numbered_ ? 1 : 0)) + ")");
       ok = false;
     }
     if (ok) {
@@ -97,8 +114,13 @@ class Records {
   void open_quote(std::size_t number, std::size_t field) {
     number_ = number;
     std::string column = "column " + std::to_string(field + 1);
-    if (field < kColumns)
+    if (numbered_ && field == 0) {
+      column += " (the rows' numbers)";
+    } else if (numbered_ && field - 1 < kColumns) {
+      column += std::string(" (") + kColumnNames[field - 1] + ")";
+    } else if (!numbered_ && field < kColumns) {
       column += std::string(" (") + kColumnNames[field] + ")";
+    }
     refuse("the quote that opens " + column + " is never closed");
   }
 
@@ -121,6 +143,29 @@ class Records {
       }
     }
     return text;
+  }
+
+  static bool numbering_heading(const Csv_field& field) {
+    static const char* const kHeadings[] = {
+        "no",      "no.", "nr",   "nr.",    "#",      "n\xC2\xBA",
+        "n.",      "num", "num.", "number", "nummer", "lfd. nr.",
+        "lfd.nr.", "pos", "pos.", "nro",    "nro.",   "n\xC2\xB0"};
+    std::string text = lower_case(field.text);
+    for (const char* heading : kHeadings) {
+      if (text == heading) return true;
+    }
+    return false;
+  }
+
+  bool numbered_student(const Csv_record& record) const {
+    const std::vector<Csv_field>& fields = record.fields;
+    if (fields.size() < 3 || fields[0].text.empty() ||
+        fields[0].text.find_first_not_of("0123456789") != std::string::npos ||
+        sex_of(fields[1]) != '\0' || kept(fields[1])) {
+      return false;
+    }
+    return sex_of(fields[2]) != '\0' || kept(fields[2]) ||
+           looks_numeric(record, 3) || looks_numeric(record, 4);
   }
 
   bool looks_numeric(const Csv_record& record, std::size_t column) const {
@@ -288,6 +333,7 @@ class Records {
   const std::string& csv_path_;
   char separator_;
   bool seen_student_ = false;
+  bool numbered_ = false;
   std::size_t number_ = 0;
   std::size_t refusals_ = 0;
 };
@@ -314,7 +360,9 @@ Step read_students(Csv_reader& csv, const std::string& csv_path,
       records.open_quote(csv.record_number(), csv.open_quote_field());
       break;
     }
-    if (record.empty || records.heading(record)) continue;
+    if (record.empty) continue;
+    records.drop_numbering(record);
+    if (records.heading(record)) continue;
     if (!records.take(record, csv.record_number(), student)) continue;
     ++pass->students;
     if (records.refusals() == 0) {
@@ -325,5 +373,6 @@ Step read_students(Csv_reader& csv, const std::string& csv_path,
     }
   }
   pass->refusals = records.refusals();
+  pass->numbered = records.numbered();
   return std::nullopt;
 }

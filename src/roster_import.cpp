@@ -58,9 +58,10 @@ Step open_csv(const std::string& csv_path, const Roster& old, Csv_reader& csv) {
 }
 
 // The first pass: tells how the CSV is written, says every refusal on
-// `err` and counts the students.
+// `err` and counts the students; `numbered` tells whether its first column
+// numbers the rows.
 Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
-               bool roster_existed, std::size_t& students) {
+               bool roster_existed, std::size_t& students, bool& numbered) {
   platform::Error error;
   if (!csv.start(&error)) return stop_for(kExitNoInput, csv_path, error);
   if (csv.utf16()) {
@@ -71,6 +72,7 @@ Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
   Step stop = read_students(
       csv, csv_path, &err, [](const Student&) { return Step(); }, &pass);
   students = pass.students;
+  numbered = pass.numbered;
   if (stop) return stop;
   constexpr std::size_t kMostStudents =
       std::numeric_limits<std::int32_t>::max();
@@ -116,8 +118,9 @@ Step import_steps(Console& console, const std::string& csv_path,
     return stop;
   }
   std::size_t students = 0;
-  if (Step stop =
-          check_csv(console.err, csv, csv_path, roster_fd >= 0, students)) {
+  bool numbered = false;
+  if (Step stop = check_csv(console.err, csv, csv_path, roster_fd >= 0,
+                            students, numbered)) {
     return stop;
   }
   if (roster_fd >= 0) {
@@ -132,11 +135,15 @@ Step import_steps(Console& console, const std::string& csv_path,
   if (Step stop = check_written(console, &likely)) return stop;
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")
-              << " from " << csv_path << "; fitness_update --check finds "
-              << (likely == 0
-                      ? std::string("nothing")
-                      : counted(likely, "likely mistake") + ", said above,")
-              << " in it" << std::endl;
+              << " from " << csv_path
+              << (numbered ? ", whose first column numbers the rows and was "
+                             "skipped"
+                           : "")
+              << "; fitness_update --check finds "
+              << (likely == 0 ? std::string("nothing in it")
+                              : counted(likely, "likely mistake") +
+                                    " in it, said above")
+              << std::endl;
   return std::nullopt;
 }
 

@@ -110,6 +110,26 @@ TEST(CsvStudents, RecordsToStudents) {
       {"a first row of kept text and blanks",
        "Siti Lee,\"=\"\" \"\"\",,\n",
        {"Siti Lee" + std::string(25, ' ') + "|"}},
+      // A first column that numbers the rows is skipped.
+      {"a numbering column under No.",
+       "No.,Name,Sex,Height,Age\n1,Jos\xC3\xA9 M\xC3\xBCller,M,1.6,15\n"
+       "2,Ann Lee,F,1.5,14\n",
+       {"Jos\xC3\xA9 M\xC3\xBCller            M1.6  15|",
+        "Ann Lee                  F1.5  14|"}},
+      {"a numbering column under Nr., below a title row",
+       "Klasse 4b;;;;\nNr.;Name;Geschlecht;Gr\xC3\xB6\xC3\x9F"
+       "e;Alter\n1;Ann Lee;F;1,6;15\n",
+       {"Ann Lee                  F1.6  15|"}},
+      {"a numbering column under #",
+       "#\tName\tSex\tHeight\tAge\n1\tAnn Lee\tF\t1.6\t15\n",
+       {"Ann Lee                  F1.6  15|"}},
+      {"a numbering column without a header",
+       "1,Bob Lim,M,12.5,7\n2,Ann Lee,F,1.6,15\n",
+       {"Bob Lim                  M12.5 7 |",
+        "Ann Lee                  F1.6  15|"}},
+      {"a name of digits with a sex is no number",
+       "12,F,1.6,15\n",
+       {"12                       F1.6  15|"}},
       // Where a comma separates, a decimal comma splits its cell: the
       // fraction becomes the whole number, as in the spreadsheet's columns.
       {"a decimal comma where a comma separates",
@@ -124,6 +144,20 @@ TEST(CsvStudents, RecordsToStudents) {
     EXPECT_EQ(pass.counted, c.students.size());
     EXPECT_EQ(pass.refusals, 0U);
   }
+}
+
+// Refusals in a CSV whose first column numbers the rows name the CSV's own
+// columns.
+TEST(CsvStudents, RefusalsAfterTheRowsNumbers) {
+  Pass pass = pass_over(
+      "No.,Name,Sex,Height,Age\n1,Ann Lee,F,1.6\n2,Bo Ma,x,1,2\n3,\"Cy");
+  EXPECT_EQ(pass.err,
+            "fitness_update: class.csv: record 2: no whole-number field "
+            "(column 5)\n"
+            "fitness_update: class.csv: record 3: sex \"x\" is none of M, F, "
+            "male, female\n"
+            "fitness_update: class.csv: record 4: the quote that opens column "
+            "2 (name) is never closed\n");
 }
 
 TEST(CsvStudents, Refusals) {

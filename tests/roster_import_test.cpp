@@ -178,6 +178,30 @@ TEST_F(Import, SaysHowManyStudentsItWrote) {
             "finds nothing in it\n");
 }
 
+// What the last line says beside the count: a numbering column skipped,
+// the likely mistakes that kept text carries.
+TEST_F(Import, SaysWhatItSkippedAndWhatTheCheckFound) {
+  EXPECT_EQ(import("No.;Name;Sex;Height;Age\r\n1;Jos\xC3\xA9 M\xC3\xBCller;M;"
+                   "1,6;15\r\n2;Ann Lee;F;1,5;14\r\n"),
+            0);
+  EXPECT_EQ(roster(),
+            "2\nJos\xC3\xA9 M\xC3\xBCller            M1.6  15\n"
+            "Ann Lee                  F1.5  14\n");
+  EXPECT_EQ(out_,
+            "store.dat: 2 students from class.csv, whose first column numbers "
+            "the rows and was skipped; fitness_update --check finds nothing in "
+            "it\n");
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(import("Evelyn Koh,\"=\"\"m\"\"\",\"=\"\"1,5\"\"\",12\n"), 0);
+  EXPECT_EQ(roster(), "1\nEvelyn Koh               m1,5  12\n");
+  EXPECT_EQ(out_,
+            "store.dat: 1 student from class.csv; fitness_update --check finds "
+            "1 likely mistake in it, said above\n");
+  EXPECT_EQ(err_,
+            "fitness_update: store.dat: line 2: student 1: sex \"m\" is "
+            "neither M nor F; lower-case m is taken as female\n");
+}
+
 const std::string kUtf16Advice =
     "saved as UTF-16 (\"Unicode\"); in Excel save it as \"CSV UTF-8 (Comma "
     "delimited)\", or in Notepad choose the encoding \"UTF-8\", and run "
