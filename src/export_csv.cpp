@@ -196,8 +196,18 @@ std::string csv_record(const Table_row& row, Spreadsheet_format format) {
   if (Studrec::holds_fields(row.roster_columns.size())) {
     record.roster_columns(row.roster_columns);
   } else {
-    record.text(row.name);
-    record.text(row.sex);
+    // A row of another roster, from its results line: a blank name or a sex
+    // other than M or F as kept text too, so that it is never a heading.
+    if (row.name.empty() || is_blank(row.name[0])) {
+      record.kept(row.name);
+    } else {
+      record.text(row.name);
+    }
+    if (row.sex == "M" || row.sex == "F") {
+      record.raw(row.sex);
+    } else {
+      record.kept(row.sex);
+    }
     record.decimal(row.decimal);
     record.whole(row.whole);
   }

@@ -119,9 +119,10 @@ TEST(Csv, Records) {
        "Jos\xC3\xA9,M,1,2,,,,7\r\n", "Jos\xC3\xA9;M;1;2;;;;7\r\n"},
       // Roster fields that are no plain numbers stay text.
       {"roster fields as they stand", row("A", "m", "1e2", "", false),
-       "A,m,\"=\"\"1e2\"\"\",,,,,7\r\n", "A;m;\"=\"\"1e2\"\"\";;;;;7\r\n"},
+       "A,\"=\"\"m\"\"\",\"=\"\"1e2\"\"\",,,,,7\r\n",
+       "A;\"=\"\"m\"\"\";\"=\"\"1e2\"\"\";;;;;7\r\n"},
       {"roster fields without digits", row("A", "X", "abc", "x", false),
-       "A,X,abc,x,,,,7\r\n", "A;X;abc;x;;;;7\r\n"},
+       "A,\"=\"\"X\"\"\",abc,x,,,,7\r\n", "A;\"=\"\"X\"\"\";abc;x;;;;7\r\n"},
       // Results not split one way: the cells from the first that differs
       // hold the rest as text.
       {"counts not split",

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Roster_generator {
  public:
@@ -208,7 +209,9 @@ class Roster_generator {
 // read as LF), each of at least 31 characters.
 // A roster whose first line holds a NUL byte is taken for one saved as
 // UTF-16 and refused.
-inline bool run_goes_through(std::string_view bytes) {
+// With `lines`, the student lines a run reads go there.
+inline bool run_goes_through(std::string_view bytes,
+                             std::vector<std::string>* lines = nullptr) {
   if (bytes.substr(0, bytes.find_first_of("\n\r")).find('\0') !=
       std::string_view::npos) {
     return false;
@@ -248,9 +251,21 @@ inline bool run_goes_through(std::string_view bytes) {
     std::size_t end = text.find('\n', at);
     std::size_t length = (end == std::string::npos ? text.size() : end) - at;
     if (length < 31) return false;
+    if (lines != nullptr) lines->push_back(text.substr(at, length));
     at = end == std::string::npos ? text.size() : end + 1;
   }
   return true;
+}
+
+// The roster that --import writes for the class of `bytes`, a roster that a
+// run goes through: its count, then the columns 1-33 of each student line
+// a run reads, each line ended by a line feed.
+inline std::string as_imported(std::string_view bytes) {
+  std::vector<std::string> lines;
+  if (!run_goes_through(bytes, &lines)) return "";
+  std::string roster = std::to_string(lines.size()) + "\n";
+  for (const std::string& line : lines) roster += line.substr(0, 33) + "\n";
+  return roster;
 }
 
 #endif  // FITNESS_UPDATE_TESTS_ROSTER_GENERATOR_H_

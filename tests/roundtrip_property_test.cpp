@@ -107,4 +107,32 @@ TEST(RoundTripProperty, ExportThenImportGivesTheSameRoster) {
   }
 }
 
+// A roster in any form that a run goes through comes back from the export
+// as the roster --import writes for its students, or is refused naming the
+// record and the field.
+TEST(RoundTripProperty, AnyRosterARunTakesComesBackAsItsStudents) {
+  Roster_generator generate(1);
+  int imported_back = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string roster = generate.any_roster();
+    const std::string expected = as_imported(roster);
+    if (expected.empty() || expected.rfind("0\n", 0) == 0) continue;
+    SCOPED_TRACE("roster " + std::to_string(i) + ": \"" + shown(roster) + "\"");
+    memory::reset({{"store.dat", roster}}, {});
+    Memory_outcome exported = run_now({"--export", "class.csv"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    Memory_outcome imported = run_now({"--import", "class.csv"});
+    if (imported.status == 0) {
+      ++imported_back;
+      EXPECT_EQ(file_in(memory::files(), "store.dat"), expected);
+    } else {
+      EXPECT_EQ(imported.status, 65);
+      EXPECT_EQ(imported.err.rfind("fitness_update: class.csv: record ", 0), 0u)
+          << imported.err;
+      EXPECT_EQ(file_in(memory::files(), "store.dat"), roster);
+    }
+  }
+  EXPECT_GT(imported_back, 200);
+}
+
 }  // namespace
