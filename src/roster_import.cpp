@@ -14,16 +14,29 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "results_file.h"
 #include "roster.h"
 #include "roster_check.h"
 #include "roster_encoding.h"
 #include "roster_writer.h"
+#include "saved_results.h"
 #include "stop.h"
 #include "text_input.h"
 
 namespace {
 
 constexpr unsigned kNewRosterMode = 0644;
+
+// The kept roster that stud_rec.dat was written for, now that store.dat is
+// another; "" when it holds no results, is today's roster's, or no kept
+// roster is its.
+std::string roster_of_results(Interrupt_ledger& ledger) {
+  Results_file results(ledger);
+  if (results.open_to_read(kResultsFile, -1) || results.size_at_open() == 0) {
+    return "";
+  }
+  return roster_kept_for(results);
+}
 
 // Runs the checks of --check on the roster just written: a stop
 // (kExitSoftware) after passing on what they found when a finding would stop
@@ -142,8 +155,14 @@ Step import_steps(Console& console, const std::string& csv_path,
               << "; fitness_update --check finds "
               << (likely == 0 ? std::string("nothing in it")
                               : counted(likely, "likely mistake") +
-                                    " in it, said above")
-              << std::endl;
+                                    " in it, said above");
+  const std::string results_roster = roster_of_results(ledger);
+  if (!results_roster.empty()) {
+    console.out << "; " << kResultsFile
+                << " was written for the roster now kept in " << results_roster
+                << ", and --list and --history still show its results";
+  }
+  console.out << std::endl;
   return std::nullopt;
 }
 

@@ -56,6 +56,11 @@ struct Student_to_keep {
 // none does, and any other stop too. Reads the file from its start.
 void name_kept_roster(Results_file& file, Stop* stop);
 
+// The kept roster (store.dat~, then store.dat.~N~) whose students `file`
+// holds when today's store.dat is not the roster it was written for; ""
+// when it is, or when no kept roster is. Reads the file from its start.
+std::string roster_kept_for(Results_file& file);
+
 // The four roster fields as a results line begins with them, left-justified
 // in their widths: the decimal field in fixed notation with two decimals, or
 // in general notation.

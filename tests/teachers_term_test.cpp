@@ -124,6 +124,11 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
                  "Cy Tan,M,12.5,7\n");
   Run_result imported = run(scratch_, {"--import", "class.csv"});
   ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out,
+            "store.dat: 3 students from class.csv; fitness_update --check "
+            "finds nothing in it; stud_rec.dat was written for the roster now "
+            "kept in store.dat~, and --list and --history still show its "
+            "results\n");
   EXPECT_EQ(scratch_.read_bytes("work/store.dat~"), kRoster);
   ExpectEveryWeekKept();
 
@@ -155,6 +160,32 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
             "fitness_update: stud_rec.dat~: line 1: \"2\" is not the roster's "
             "count line \"3\"; stud_rec.dat~ was written for the roster kept "
             "in store.dat~; nothing was changed\n");
+  EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
+  ExpectEveryWeekKept();
+
+  // A second import moves the first roster on, and the saved weeks keep
+  // their roster in store.dat.~1~.
+  const std::string corrected = scratch_.read_bytes("work/store.dat");
+  scratch_.write("work/class.csv",
+                 "Name,Sex,Decimal,Whole\n"
+                 "Ann Lee-Ng,F,1.6,15\n"
+                 "Bob Lim-Tan,M,12.5,7\n"
+                 "Cy Tan,M,12.5,7\n");
+  Run_result again = run(scratch_, {"--import", "class.csv"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out,
+            "store.dat: 3 students from class.csv; fitness_update --check "
+            "finds nothing in it; stud_rec.dat was written for the roster now "
+            "kept in store.dat.~1~, and --list and --history still show its "
+            "results\n");
+  EXPECT_EQ(scratch_.read_bytes("work/store.dat~"), corrected);
+  EXPECT_EQ(scratch_.read_bytes("work/store.dat.~1~"), kRoster);
+  Run_result redo = run(scratch_, {"--redo", "1"}, answers(5));
+  EXPECT_EQ(redo.status, 65);
+  EXPECT_NE(redo.err.find("; stud_rec.dat was written for the roster kept in "
+                          "store.dat.~1~; nothing was changed\n"),
+            std::string::npos)
+      << redo.err;
   EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
   ExpectEveryWeekKept();
 }
