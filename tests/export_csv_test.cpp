@@ -357,6 +357,7 @@ TEST(Export, ComesBackByteForByte) {
       {"a leading blank in the name", " Lead                    F1    1 ",
        "\"=\"\" Lead\"\"\",F,1,1"},
   };
+  Locale locale;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
