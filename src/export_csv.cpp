@@ -148,9 +148,13 @@ class Record {
         columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
     std::string_view number = without_trailing_blanks(decimal);
     bool marks_apart = format_.decimal_mark == '.' || format_.separator != ',';
+    // A spreadsheet keeps a number's value, not its text: a negative zero,
+    // which a run writes with its sign, stays text.
+    bool negative_zero = !number.empty() && number[0] == '-' &&
+                         number.find_first_not_of("-0.") == std::string::npos;
     if (number.empty()) {
       raw("");
-    } else if (is_plain_decimal(number) && marks_apart) {
+    } else if (is_plain_decimal(number) && marks_apart && !negative_zero) {
       this->decimal(number);
     } else {
       kept(number);

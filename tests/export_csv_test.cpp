@@ -352,8 +352,9 @@ TEST(Export, ComesBackByteForByte) {
        "Ed Ho,M,\"=\"\"  1.6\"\"\",\"=\"\" 7\"\"\""},
       {"a tab in the name, a sign", "Al\tWu                    F+3   +4",
        "\"=\"\"Al\"\"&CHAR(9)&\"\"Wu\"\"\",F,+3,\"=\"\"+4\"\"\""},
-      {"a name that looks like a formula", "=1+2                     F-0   -3",
-       "\"=\"\"=1+2\"\"\",F,-0,-3"},
+      {"a name that looks like a formula, a negative zero",
+       "=1+2                     F-0   -3",
+       "\"=\"\"=1+2\"\"\",F,\"=\"\"-0\"\"\",-3"},
       {"a leading blank in the name", " Lead                    F1    1 ",
        "\"=\"\" Lead\"\"\",F,1,1"},
   };
