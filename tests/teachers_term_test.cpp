@@ -234,4 +234,65 @@ TEST_F(TeachersTerm, TheHistory) {
 }
 #endif
 
+#ifndef _WIN32
+// A folder the teacher may only read (protected, or a colleague's share):
+// what only reads works as anywhere, and --restore changes nothing.
+TEST_F(TeachersTerm, AReadOnlyFolder) {
+  for (const char* name :
+       {"store.dat", "stud_rec.dat", "stud_rec.dat~", "stud_rec.dat.~1~"}) {
+    ASSERT_EQ(::chmod(scratch_.in_work(name).c_str(), 0444), 0);
+  }
+  ASSERT_EQ(::chmod(scratch_.work().c_str(), 0555), 0);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out_begins;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--list"},
+       0,
+       "No.  Name                       Sex  Decimal  Whole  Run time  "
+       "Chin-ups  Sit-ups\n"
+       "  1  Ann Lee                    F    1.6      15     12:13      "
+       "         30\n",
+       ""},
+      {{"--list", "stud_rec.dat.~1~"},
+       0,
+       "No.  Name                       Sex  Decimal  Whole  Run time  "
+       "Chin-ups  Sit-ups\n"
+       "  1  Ann Lee                    F    1.6      15     12:11      "
+       "         30\n",
+       ""},
+      {{"--history"}, 0, "Results files in this folder, newest first:\n", ""},
+      {{"--check"}, 0, "", ""},
+      {{"--export", "../week2.csv", "stud_rec.dat~"},
+       0,
+       "../week2.csv: 2 students from store.dat, 2 of them saved in "
+       "stud_rec.dat~; fields separated by ','\n",
+       ""},
+      {{"--restore", "stud_rec.dat~"},
+       73,
+       "",
+       "fitness_update: stud_rec.dat: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    Run_options options;
+    options.arguments = c.arguments;
+    options.unprivileged = running_as_root();
+    Run_result result = run_program(scratch_, options);
+    if (result.status == kCouldNotStart) {
+      GTEST_SKIP() << "cannot run as an unprivileged user here";
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out.substr(0, c.out_begins.size()), c.out_begins);
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
+  EXPECT_EQ(scratch_.read("week2.csv").substr(0, 3), "\xEF\xBB\xBF");
+  ExpectEveryWeekKept();
+}
+#endif
+
 }  // namespace
