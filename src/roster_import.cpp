@@ -1,5 +1,6 @@
 #include "roster_import.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -26,8 +27,6 @@ namespace {
 
 constexpr unsigned kNewRosterMode = 0644;
 
-// Runs the checks of --check on the roster just written; a stop
-// (kExitSoftware) after passing on what they found.
 // The kept roster that stud_rec.dat was written for, now that store.dat is
 // another; "" when it holds no results, is today's roster's, or no kept
 // roster is its.
@@ -39,13 +38,22 @@ std::string roster_of_results(Interrupt_ledger& ledger) {
   return roster_kept_for(results);
 }
 
-Step check_written(Console& console) {
+// Runs the checks of --check on the roster just written: a stop
+// (kExitSoftware) after passing on what they found when a finding would stop
+// a run; otherwise the likely mistakes that the CSV asked for (kept text
+// from an export, say) are passed on and counted in *likely.
+Step check_written(Console& console, long long* likely) {
   Text_input no_answers{std::string()};
   std::ostringstream out;
   std::ostringstream err;
   Console quiet{no_answers, out, err};
-  if (check_roster(quiet) == kExitOk) return std::nullopt;
-  console.err << err.str();
+  int status = check_roster(quiet);
+  const std::string found = err.str();
+  *likely =
+      static_cast<long long>(std::count(found.begin(), found.end(), '\n'));
+  if (status == kExitOk) return std::nullopt;
+  console.err << found;
+  if (status == kExitIncomplete) return std::nullopt;
   return Stop{kExitSoftware, kRosterFile,
               "the roster just written does not pass --check; this is a "
               "fault of fitness_update"};
@@ -63,9 +71,10 @@ Step open_csv(const std::string& csv_path, const Roster& old, Csv_reader& csv) {
 }
 
 // The first pass: tells how the CSV is written, says every refusal on
-// `err` and counts the students.
+// `err` and counts the students; `numbered` tells whether its first column
+// numbers the rows.
 Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
-               bool roster_existed, std::size_t& students) {
+               bool roster_existed, std::size_t& students, bool& numbered) {
   platform::Error error;
   if (!csv.start(&error)) return stop_for(kExitNoInput, csv_path, error);
   if (csv.utf16()) {
@@ -76,6 +85,7 @@ Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
   Step stop = read_students(
       csv, csv_path, &err, [](const Student&) { return Step(); }, &pass);
   students = pass.students;
+  numbered = pass.numbered;
   if (stop) return stop;
   constexpr std::size_t kMostStudents =
       std::numeric_limits<std::int32_t>::max();
@@ -121,8 +131,9 @@ Step import_steps(Console& console, const std::string& csv_path,
     return stop;
   }
   std::size_t students = 0;
-  if (Step stop =
-          check_csv(console.err, csv, csv_path, roster_fd >= 0, students)) {
+  bool numbered = false;
+  if (Step stop = check_csv(console.err, csv, csv_path, roster_fd >= 0,
+                            students, numbered)) {
     return stop;
   }
   if (roster_fd >= 0) {
@@ -133,11 +144,18 @@ Step import_steps(Console& console, const std::string& csv_path,
   Step written = write_roster({csv, csv_path}, roster, students, roster_fd);
   if (roster_fd < 0) old.descriptor_closed();
   if (written) return written;
-  if (Step stop = check_written(console)) return stop;
+  long long likely = 0;
+  if (Step stop = check_written(console, &likely)) return stop;
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")
               << " from " << csv_path
-              << "; fitness_update --check finds nothing in it";
+              << (numbered ? ", whose first column numbers the rows and was "
+                             "skipped"
+                           : "")
+              << "; fitness_update --check finds "
+              << (likely == 0 ? std::string("nothing in it")
+                              : counted(likely, "likely mistake") +
+                                    " in it, said above");
   const std::string results_roster = roster_of_results(ledger);
   if (!results_roster.empty()) {
     console.out << "; " << kResultsFile
