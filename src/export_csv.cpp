@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr unsigned kNewFileMode = 0644;
 constexpr std::size_t kFlushAt = std::size_t{64} * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kRecordEnd = "\r\n";
@@ -269,7 +268,7 @@ int export_results(Console& console, const std::string& path,
           New_file::refuse_as_target(path, kExitCannotCreate, &found)) {
     return say(*refused);
   }
-  unsigned mode = kNewFileMode;
+  unsigned mode = New_file::kNewMode;
   if (found.mode != 0) mode = found.mode;
   // A stop or an interrupt before the new file is in place says that a file
   // that was not there "was not written".

@@ -30,12 +30,17 @@ void remove_own_leftovers();
 
 class New_file {
  public:
+  // The mode for create() of a file that replaces none: the bits the umask
+  // leaves, as for any new file.
+  static constexpr unsigned kNewMode = platform::kNewFileMode;
+
   explicit New_file(Interrupt_ledger& ledger) : ledger_(ledger) {}
   ~New_file() { abandon(); }
   New_file(const New_file&) = delete;
   New_file& operator=(const New_file&) = delete;
 
-  // Creates the temporary with permission bits `mode` (never wider).
+  // Creates the temporary with permission bits `mode` (never wider), or
+  // with kNewMode those the umask leaves.
   [[nodiscard]] bool create(const std::string& path, unsigned mode,
                             platform::Error* error);
   [[nodiscard]] bool write(std::string_view bytes, platform::Error* error);

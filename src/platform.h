@@ -123,7 +123,9 @@ void prepare_standard_descriptors();
 
 // Creates `path` for writing; fails when anything, a link included, already
 // has that name. Its permission bits are `mode` (never wider, whatever the
-// umask). Returns the descriptor, or -1.
+// umask), or with kNewFileMode those the umask leaves of 0666, as for any
+// new file. Returns the descriptor, or -1.
+inline constexpr unsigned kNewFileMode = 0;
 [[nodiscard]] int create_exclusive(const char* path, unsigned mode,
                                    Error* error);
 

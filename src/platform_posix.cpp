@@ -130,12 +130,14 @@ int open_for_update(const char* path, bool* created, Error* error) {
 }
 
 int create_exclusive(const char* path, unsigned mode, Error* error) {
+  const bool as_new = mode == kNewFileMode;
   int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  static_cast<mode_t>(mode & 0777));
+                  static_cast<mode_t>(as_new ? 0666 : mode & 0777));
   if (fd < 0) {
     *error = error_from(errno);
     return -1;
   }
+  if (as_new) return fd;
   // The umask may have narrowed the bits; never widen them past `mode`.
   if (::fchmod(fd, static_cast<mode_t>(mode & 0777)) != 0) {
     *error = error_from(errno);

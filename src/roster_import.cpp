@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr unsigned kNewRosterMode = 0644;
-
 // The kept roster that stud_rec.dat was written for, now that store.dat is
 // another; "" when it holds no results, is today's roster's, or no kept
 // roster is its.
@@ -115,7 +113,7 @@ Step import_steps(Console& console, const std::string& csv_path,
   Roster old;
   if (Step stop = old.open_for_replacing()) return stop;
   int roster_fd = old.descriptor();
-  const unsigned mode = old.mode() != 0 ? old.mode() : kNewRosterMode;
+  const unsigned mode = old.mode() != 0 ? old.mode() : New_file::kNewMode;
   if (old.missing()) ledger.set_file_missing();
   Csv_reader csv;
   if (Step stop = open_csv(csv_path, old, csv)) return stop;

@@ -237,9 +237,14 @@ TEST(KeptHistoryFiles, RunsKilledAtRandomKeepEachFileOnce) {
                                    "30\n",
                                    "13:10\n",
                                    "21\n"};
-    {
+    const std::uint32_t given = random(8);
+    if (random(8) == 0) {
+      // Now and then a run that ends by itself, however slow the build.
+      std::string input;
+      for (std::uint32_t i = 0; i < given; ++i) input += answers[i];
+      (void)run_program(scratch, input);
+    } else {
       Conversation conversation(scratch);
-      const std::uint32_t given = random(8);
       for (std::uint32_t i = 0; i < given; ++i) conversation.answer(answers[i]);
       std::this_thread::sleep_for(std::chrono::microseconds(random(8000)));
       (void)conversation.end_by(SIGKILL);

@@ -478,7 +478,8 @@ int create_exclusive(const char* path, unsigned mode, Error* error) {
     return -1;
   }
   inode = std::make_shared<Inode>();
-  inode->mode = mode;
+  // A new file's bits as the usual umask, 022, leaves them.
+  inode->mode = mode == platform::kNewFileMode ? 0644 : mode;
   inode->modified = now();
   return open_inode(inode);
 }
