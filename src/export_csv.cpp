@@ -64,8 +64,10 @@ class Record {
  public:
   explicit Record(Spreadsheet_format format) : format_(format) {}
 
-  // A field as it is read.
-  void raw(std::string_view field) {
+  // A field as it is read; a control character as messages show it, so
+  // that no raw one reaches the spreadsheet.
+  void raw(std::string_view text) {
+    const std::string field = escaped(text);
     if (!bytes_.empty()) bytes_ += format_.separator;
     bool quote = field.find_first_of(std::string{format_.separator, '"', '\r',
                                                  '\n'}) != std::string::npos;
@@ -154,8 +156,10 @@ std::string csv_record(const Table_row& row, Spreadsheet_format format) {
 
 int export_results(Console& console, const std::string& path,
                    const std::string& results) {
+  // The interrupt line names the file as every message does.
+  const std::string shown_path = escaped(path);
   Interrupt_ledger ledger;
-  ledger.follow_file(path.c_str());
+  ledger.follow_file(shown_path.c_str());
   Interrupt_ledger::Guard interrupts(ledger);
   auto say = [&](const Stop& stop) {
     console.out.flush();
@@ -241,14 +245,15 @@ int export_results(Console& console, const std::string& path,
                         file.after_failed_commit(path, untouched)));
   }
   if (table.another_roster()) {
-    console.out << path << ": " << counted(table.count(), "student") << " from "
-                << name << ", " << table.saved()
+    console.out << shown_path << ": " << counted(table.count(), "student")
+                << " from " << escaped(name) << ", " << table.saved()
                 << " of them saved; fields separated by '" << format.separator
                 << "'" << std::endl;
   } else {
-    console.out << path << ": " << counted(table.count(), "student") << " from "
-                << kRosterFile << ", " << table.saved() << " of them saved in "
-                << name << "; fields separated by '" << format.separator << "'"
+    console.out << shown_path << ": " << counted(table.count(), "student")
+                << " from " << kRosterFile << ", " << table.saved()
+                << " of them saved in " << escaped(name)
+                << "; fields separated by '" << format.separator << "'"
                 << std::endl;
   }
   return kExitOk;

@@ -163,7 +163,8 @@ int list_history(Console& console) {
     const Kept_file& row = rows[i];
     std::string line = "  " + padded(row.name, widths[0]) + "  " +
                        padded(dates[i], widths[1]) + "  " +
-                       padded(row.students, widths[2]) + "  " + row.roster;
+                       padded(row.students, widths[2]) + "  " +
+                       escaped(row.roster);
     console.out << without_trailing_blanks(line) << '\n';
   }
   console.out << "To show one: " << command("--list FILE") << '\n'

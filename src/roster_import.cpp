@@ -123,7 +123,7 @@ Step import_steps(Console& console, const std::string& csv_path,
   if (Step stop = check_written(console)) return stop;
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")
-              << " from " << csv_path
+              << " from " << escaped(csv_path)
               << "; fitness_update --check finds nothing in it" << std::endl;
   return std::nullopt;
 }
