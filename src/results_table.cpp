@@ -30,6 +30,15 @@ Stop changed(const std::string& file) {
               "changed while it was read; nothing was changed"};
 }
 
+// Why a line that open() read could not be read again: the read error, or
+// else a file changed since.
+Stop not_read(const Results_file& file) {
+  if (file.read_error().failed()) {
+    return stop_for(kExitNoInput, file.name(), file.read_error());
+  }
+  return changed(file.name());
+}
+
 // The count of a count line as a run writes it: "-2", "0", "32", with no
 // sign but a minus, no leading zero and no blank.
 bool count_of(std::string_view text, std::int32_t* count) {
@@ -141,7 +150,7 @@ Step Results_table::open(const std::string& results) {
   if (saved_ > 0) {
     Results_file::Saved_line count_line;
     if (Step stop = results_.read_from_start()) return stop;
-    if (!results_.read_line(&count_line)) return changed(results_.name());
+    if (!results_.read_line(&count_line)) return not_read(results_);
   }
   return std::nullopt;
 }
@@ -191,12 +200,7 @@ Step Results_table::next(Table_row* row, bool* done) {
 }
 
 Step Results_table::next_saved_line(Results_file::Saved_line* line) {
-  if (!results_.read_line(line) || !line->complete) {
-    if (results_.read_error().failed()) {
-      return stop_for(kExitNoInput, results_.name(), results_.read_error());
-    }
-    return changed(results_.name());
-  }
+  if (!results_.read_line(line) || !line->complete) return not_read(results_);
   row_line_ = ++line_;
   return std::nullopt;
 }

@@ -24,18 +24,36 @@ namespace {
 
 constexpr unsigned kNewRosterMode = 0644;
 
-// Runs the checks of --check on the roster just written; a stop
-// (kExitSoftware) after passing on what they found.
-Step check_written(Console& console) {
+// What a stop after store.dat was replaced says of it: that it was written
+// from `csv_path`, and where the roster it replaced is kept.
+std::string written_note(const std::string& csv_path, bool roster_existed) {
+  std::string note =
+      std::string(kRosterFile) + " was written from " + csv_path + "; ";
+  if (!roster_existed) return note + "there was none before";
+  return note + "the roster it replaced is kept in " + kPreviousRosterFile;
+}
+
+// Runs the checks of --check on the roster just written; a stop after
+// passing on what they found: it cannot be read back (kExitNoInput), or it
+// fails them (kExitSoftware). Either says what was written.
+Step check_written(Console& console, const std::string& csv_path,
+                   bool roster_existed) {
   Text_input no_answers{std::string()};
   std::ostringstream out;
   std::ostringstream err;
   Console quiet{no_answers, out, err};
-  if (check_roster(quiet) == kExitOk) return std::nullopt;
+  const int status = check_roster(quiet);
+  if (status == kExitOk) return std::nullopt;
   console.err << err.str();
-  return Stop{kExitSoftware, kRosterFile,
+  const std::string note = written_note(csv_path, roster_existed);
+  if (status == kExitNoInput) {
+    return Stop{kExitNoInput, "",
+                "the roster just written cannot be read back; " + note};
+  }
+  return Stop{kExitSoftware, "",
               "the roster just written does not pass --check; this is a "
-              "fault of fitness_update"};
+              "fault of fitness_update; " +
+                  note};
 }
 
 // Opens the CSV into `csv`: an ordinary file, and not the roster `old`.
@@ -117,10 +135,21 @@ Step import_steps(Console& console, const std::string& csv_path,
       return stop;
     }
   }
+  const bool roster_existed = roster_fd >= 0;
   Step written = write_roster({csv, csv_path}, roster, students, roster_fd);
   if (roster_fd < 0) old.descriptor_closed();
-  if (written) return written;
-  if (Step stop = check_written(console)) return stop;
+  if (written) {
+    // Once in place, the new roster is there even though a later step
+    // failed: say so, and where the old one is.
+    if (roster.renamed() && roster_existed) {
+      written->reason += std::string("; the roster it replaced is kept in ") +
+                         kPreviousRosterFile;
+    }
+    return written;
+  }
+  if (Step stop = check_written(console, csv_path, roster_existed)) {
+    return stop;
+  }
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")
               << " from " << escaped(csv_path)
