@@ -32,7 +32,10 @@ std::string with_line_end(std::string_view text, std::string_view line_end) {
 Results_file::Results_file(Interrupt_ledger& ledger)
     : ledger_(ledger), replacement_(ledger) {}
 
-Results_file::~Results_file() { (void)close(); }
+Results_file::~Results_file() {
+  if (made_slot_ >= 0) ledger_.forget_temporary(made_slot_);
+  (void)close();
+}
 
 Step Results_file::open(int roster_fd, When_missing when_missing) {
   platform::Error error;
@@ -99,10 +102,27 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   size_at_open_ = info.regular ? info.size : 0;
   modified_at_open_ = info.modified;
   ledger_.watch_results(fd_);
+  // Made by this run, under its lock: an interrupt before the run begins
+  // takes it away again.
+  if (created) made_slot_ = ledger_.name_temporary(target_.c_str());
   // Under the locks (no import runs while the roster is shared), a
   // temporary of any mode is a leftover of a killed run.
   remove_own_leftovers();
   return std::nullopt;
+}
+
+void Results_file::remove_if_made_unused() {
+  if (made_slot_ < 0 || started_ || fd_ < 0) return;
+  ledger_.forget_temporary(made_slot_);
+  made_slot_ = -1;
+  ledger_.watch_results(-1);
+  platform::Error ignored;
+  // Removed under the lock where the system allows it, so that no other run
+  // takes the name meanwhile.
+  if (platform::kRenamesOntoOpenFiles) platform::remove_file(target_.c_str());
+  (void)platform::close(fd_, &ignored);
+  fd_ = -1;
+  if (!platform::kRenamesOntoOpenFiles) platform::remove_file(target_.c_str());
 }
 
 Step Results_file::open_to_read(const std::string& path, int roster_fd) {
@@ -293,6 +313,10 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
                          std::string_view line_end, std::int32_t count) {
   ledger_.set_started();
   started_ = true;
+  if (made_slot_ >= 0) {
+    ledger_.forget_temporary(made_slot_);
+    made_slot_ = -1;
+  }
   platform::Error error;
   if (!platform::cut_to(fd_, length, &error)) {
     return stop_for(kExitIoError, kResultsFile, error);

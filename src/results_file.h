@@ -42,6 +42,12 @@ class Results_file {
   [[nodiscard]] Step open(int roster_fd,
                           When_missing when_missing = When_missing::kCreate);
   bool missing() const { return missing_; }
+  // When open() made the file and start() has not begun writing it: removes
+  // it again (and closes it), so that a run stopped before it began (a
+  // question left unanswered) leaves no file that was not there. Until
+  // start(), an interrupt removes it too, where the system removes a file
+  // that is open (not on Windows). Otherwise does nothing.
+  void remove_if_made_unused();
 
   // Opens `path`, stud_rec.dat or a kept copy of it, only to read it: takes
   // no lock, creates, writes and syncs nothing, so that a read-only file or
@@ -166,6 +172,7 @@ class Results_file {
   std::int64_t synced_ = -1;  // the length last synced
   platform::Error sync_error_;
   bool started_ = false;  // start() made this run's file
+  int made_slot_ = -1;    // the ledger's, while open() made it and no start()
   Step renamed_over_;     // the stop after another program replaced it
   // Reading, through a fixed buffer.
   std::unique_ptr<char[]> buffer_;

@@ -122,6 +122,7 @@ Step run(Console& console, const Run_request& request,
     return stop;
   }
   if (findings.likely_count > 0 && !go_on_with_roster(console, findings)) {
+    results.remove_if_made_unused();
     return answers_ended(console);
   }
   if (request.kind == Kind::kOneAgain) {
