@@ -269,9 +269,13 @@ bool New_file::write(std::string_view bytes, platform::Error* error) {
 
 bool New_file::copy_from(int fd, platform::Error* error) {
   char block[64 * 1024];
+  read_failed_ = false;
   for (;;) {
     std::int64_t n = platform::read_some(fd, block, sizeof block, error);
-    if (n < 0) return false;
+    if (n < 0) {
+      read_failed_ = true;
+      return false;
+    }
     if (n == 0) return true;
     if (!write(std::string_view(block, static_cast<std::size_t>(n)), error)) {
       return false;
@@ -309,9 +313,15 @@ bool New_file::commit_replacing(platform::Error* error) {
 bool New_file::keep_copy(int from_fd, const std::string& path, unsigned mode,
                          platform::Error* error) {
   platform::File_info info;
-  bool ok = platform::file_info(from_fd, &info, error) &&
-            create(path, mode, error) && platform::seek(from_fd, 0, error) &&
-            copy_from(from_fd, error);
+  read_failed_ = false;
+  bool ok = platform::file_info(from_fd, &info, error);
+  if (!ok) read_failed_ = true;
+  ok = ok && create(path, mode, error);
+  if (ok && !platform::seek(from_fd, 0, error)) {
+    read_failed_ = true;
+    ok = false;
+  }
+  ok = ok && copy_from(from_fd, error);
   // A file that ends before the length it had when the copy began was cut
   // meanwhile by another program: such a copy would keep nothing whole.
   if (ok && info.regular && platform::position(from_fd) < info.size) {

@@ -297,7 +297,14 @@ Step Results_file::keep_previous() {
   New_file copy(ledger_);
   bool ok = copy.keep_copy(fd_, kPreviousResultsFile, mode_, &error);
   if (!ok) {
-    Step stop = cannot_keep(kPreviousResultsFile, error);
+    Step stop =
+        copy.read_failed()
+            ? stop_for_around(
+                  kExitCannotCreate, kResultsFile,
+                  std::string("cannot be read to keep it in ") +
+                      kPreviousResultsFile + " (",
+                  error, std::string("); ") + kResultsFile + " was not changed")
+            : cannot_keep(kPreviousResultsFile, error);
     // The older copy was moved on already: say where it is now.
     if (!earlier_kept_as_.empty()) {
       stop->reason += "; what " + std::string(kPreviousResultsFile) +

@@ -38,6 +38,12 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
   New_file copy(ledger);
   if (!copy.keep_copy(roster_fd, path, mode, &error)) {
     if (error.kind == platform::Error_kind::kInUse) return in_use();
+    if (copy.read_failed()) {
+      return stop_for_around(
+          kExitCannotCreate, kRosterFile,
+          "cannot be read to keep it in " + path + " (", error,
+          std::string("); ") + kRosterFile + " was not changed");
+    }
     return stop_for_around(
         kExitCannotCreate, path, "cannot keep the previous roster (", error,
         std::string("); ") + kRosterFile + " was not changed");
