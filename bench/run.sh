@@ -10,7 +10,8 @@
 #                 left: the results line
 # It checks that all wrote the same results file of N + 1 lines and the same
 # transcript, that the program makes exactly the writes of the one-write
-# baseline, and prints a table: times, peak memory, and the read and write
+# baseline and those of the copy of its results (one per 64 KiB block),
+# and prints a table: times, peak memory, and the read and write
 # calls counted with strace.
 #
 # Usage: bench/run.sh [N ...]        default: 10000 100000 1000000
@@ -136,8 +137,14 @@ for n in "${sizes[@]}"; do
     echo "bench: the forced-write baseline made ${writes[forced]} writes; $forced expected" >&2
     exit 1
   fi
-  if [ "${writes[program]}" -ne "${writes[onewrite]}" ]; then
-    echo "bench: ${writes[program]} writes for $n students; the one-write baseline makes ${writes[onewrite]}" >&2
+  # The program also writes a copy of its results beside the file, to keep
+  # them should another program change it during the run: one write each
+  # time the copy's 64 KiB block is full (each results line goes in whole).
+  copy_writes=$(LC_ALL=C awk -v block=65536 '
+      { n = length($0) + 1; if (used + n > block) { w++; used = 0 } used += n }
+      END { print w + 0 }' "$work/program/stud_rec.dat")
+  if [ "${writes[program]}" -ne $((writes[onewrite] + copy_writes)) ]; then
+    echo "bench: ${writes[program]} writes for $n students; the one-write baseline makes ${writes[onewrite]}, and the copy of the results $copy_writes" >&2
     exit 1
   fi
   for k in "${!names[@]}"; do

@@ -169,14 +169,15 @@ constexpr std::string_view kStatuses =
     "      written, stud_rec.dat is store.dat or a kept copy, or its previous\n"
     "      contents cannot be kept in stud_rec.dat~\n"
     "  74  a write to stud_rec.dat or to standard output failed, or another\n"
-    "      program replaced stud_rec.dat during the run (its lines are kept\n"
-    "      in the next stud_rec.dat.~N~)\n"
+    "      program replaced or changed stud_rec.dat during the run (its lines\n"
+    "      are kept in the next stud_rec.dat.~N~)\n"
     "  75  another run of fitness_update is using stud_rec.dat or store.dat,\n"
     "      or another program has stud_rec.dat open; nothing was changed\n"
-    "--list and --export read store.dat and stud_rec.dat as --resume does and\n"
-    "stop as it does; --export FILE.csv ends 73 when FILE.csv cannot be made\n"
-    "or is one of the files above, 74 when a write to it fails and 75 when\n"
-    "another program has it open.\n";
+    "--list, --export and --history only read (65 for a file that is no\n"
+    "results file, 66 for one that cannot be read); --export FILE.csv ends 73\n"
+    "when FILE.csv cannot be made or is one of the files above, 74 when a\n"
+    "write to it fails and 75 when another program has it open. --restore\n"
+    "FILE refuses another roster's file as --resume does.\n";
 
 constexpr std::string_view kInterruptsBySignals =
     " 130  interrupted by Ctrl-C (SIGINT)\n"

@@ -5,6 +5,7 @@
 
 #include "characters.h"
 #include "exit_status.h"
+#include "ordinary_file.h"
 #include "platform.h"
 #include "roster_encoding.h"
 
@@ -56,7 +57,14 @@ Csv_reader::~Csv_reader() {
 
 Step Csv_reader::open(const std::string& path) {
   platform::Error error;
+  constexpr std::string_view kSaveAsCsv =
+      "; save the spreadsheet as a CSV file and name that file";
   int fd = platform::open_for_reading(path.c_str(), &error);
+  if (fd < 0 && error.kind == platform::Error_kind::kIsSocket) {
+    return Stop{
+        kExitNoInput, path,
+        not_a_file(platform::File_kind::kSocket) + std::string(kSaveAsCsv)};
+  }
   if (fd < 0) return stop_for(kExitNoInput, path, error);
   if (owns_fd_) (void)platform::close(fd_, &error);
   fd_ = fd;
@@ -68,8 +76,7 @@ Step Csv_reader::open(const std::string& path) {
   }
   if (!info.regular) {
     return Stop{kExitNoInput, path,
-                "is no ordinary file; save the spreadsheet as a CSV file and "
-                "name that file"};
+                not_a_file(info.kind) + std::string(kSaveAsCsv)};
   }
   return std::nullopt;
 }

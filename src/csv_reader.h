@@ -60,7 +60,9 @@ class Csv_reader {
 
   // Opens the CSV file `path` for reading, to be closed when the reader is
   // destroyed. Stops (kExitNoInput, naming `path`) when it cannot be opened
-  // or is no ordinary file (a pipe, a folder, a device): it is read twice.
+  // or is no ordinary file (a pipe, a folder, a device, a socket, as
+  // not_a_file() words it): it is read twice. A pipe is refused before
+  // anything waits on it.
   [[nodiscard]] Step open(const std::string& path);
   // Whether the file read is the file open on `fd` (through a link, say).
   bool reads_file_of(int fd) const;

@@ -21,7 +21,8 @@ inline constexpr int kExitUsage = 64;
 // file to import is a UTF-16 file, holds refusals, no students or too many.
 inline constexpr int kExitDataError = 65;
 // A file to read cannot be opened, locked or read: the roster, in every mode
-// (to an import also one that is no ordinary file), the results file
+// (also one that is a pipe, a device or a socket; to an import also a
+// folder), the results file
 // (--resume, --redo, --list, --export), or a CSV file to import (also one
 // that is no ordinary file, or that changed while it was read); or the
 // folder of a dropped CSV file cannot be entered.
@@ -29,10 +30,11 @@ inline constexpr int kExitNoInput = 66;
 // A fault of the program itself: a roster it wrote fails its own check.
 inline constexpr int kExitSoftware = 70;
 // A file cannot be made or replaced: the results file cannot be opened for
-// writing, is the roster or a kept copy, or its previous contents cannot be
-// kept; a new roster, its temporary or the copy of the old one cannot be
-// made, its folder cannot be locked, or the CSV file is the roster itself;
-// an export's file cannot be made or is one of the program's own files.
+// writing, is the roster, a kept copy, a pipe, a device or a socket, or its
+// previous contents cannot be kept; a new roster, its temporary or the copy
+// of the old one cannot be made, its folder cannot be locked, or the CSV
+// file is the roster itself; an export's file cannot be made, is one of the
+// program's own files or is no ordinary file.
 inline constexpr int kExitCannotCreate = 73;
 // A write failed: to the results file or its replacement (also when another
 // program replaced the file while a run wrote it), to a roster being

@@ -181,6 +181,8 @@ int export_results(Console& console, const std::string& path,
            "written for another roster than today's " +
                std::string(kRosterFile) + "; exported from its own lines");
   }
+  // A temporary that an earlier export left here when it was killed goes.
+  remove_export_leftovers();
   File_found found;
   if (Step refused =
           New_file::refuse_as_target(path, kExitCannotCreate, &found)) {

@@ -1,7 +1,10 @@
 #include "new_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "file_names.h"
@@ -10,37 +13,87 @@
 
 namespace {
 
-// N of a numbered name "base.~N~", or 0 when `name` is none.
-std::int64_t number_of(std::string_view name, std::string_view base) {
+// The program's files that keep copies: the results and the roster.
+constexpr std::string_view kKeptBases[] = {kResultsFile, kRosterFile};
+
+// The number N of a numbered name "base.~N~" as its digits without leading
+// zeros, of any length; empty when `name` is none (N of zeros included).
+std::string_view number_of(std::string_view name, std::string_view base) {
   constexpr std::string_view kOpen = ".~";
   if (name.size() < base.size() + kOpen.size() + 2 ||
       !platform::same_file_name(name.substr(0, base.size()), base) ||
       name.substr(base.size(), kOpen.size()) != kOpen || name.back() != '~') {
-    return 0;
+    return {};
   }
   std::string_view digits = name.substr(base.size() + kOpen.size());
   digits.remove_suffix(1);
-  if (digits.size() > 12) return 0;
-  std::int64_t n = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
+    if (c < '0' || c > '9') return {};
   }
-  return n;
+  std::size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view()
+                                         : digits.substr(first);
 }
+
+// Whether the number `a` is below `b`, both digits without leading zeros:
+// the shorter is the smaller, and of two as long the first in order.
+bool below(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// The number one above `n` (digits without leading zeros; "" for none).
+std::string one_above(std::string_view n) {
+  std::string next(n);
+  std::size_t i = next.size();
+  while (i > 0 && next[i - 1] == '9') next[--i] = '0';
+  if (i == 0) {
+    next.insert(next.begin(), '1');
+  } else {
+    ++next[i - 1];
+  }
+  return next;
+}
+
+// The name ends in `suffix`, compared as file names are.
+bool ends_with(std::string_view name, std::string_view suffix) {
+  return name.size() > suffix.size() &&
+         platform::same_file_name(name.substr(name.size() - suffix.size()),
+                                  suffix);
+}
+
+bool ends_in_csv(std::string_view name) {
+  constexpr std::string_view kCsv = ".csv";
+  if (name.size() <= kCsv.size()) return false;
+  std::string_view end = name.substr(name.size() - kCsv.size());
+  for (std::size_t i = 0; i < kCsv.size(); ++i) {
+    char c = end[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kCsv[i]) return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kNew = ".new";
+constexpr std::string_view kOwnNew = ".fitness_update.new";
 
 }  // namespace
 
 bool New_file::is_numbered_name(std::string_view name, std::string_view base) {
-  return number_of(name, base) > 0;
+  return !number_of(name, base).empty();
 }
 
-bool New_file::is_numbered_temporary(std::string_view name) {
-  constexpr std::string_view kNew = ".new";
-  return name.size() > kNew.size() &&
-         name.substr(name.size() - kNew.size()) == kNew &&
-         is_numbered_name(name.substr(0, name.size() - kNew.size()),
-                          kResultsFile);
+bool New_file::is_numbered_temporary(std::string_view name,
+                                     std::string_view base) {
+  return ends_with(name, kNew) &&
+         is_numbered_name(name.substr(0, name.size() - kNew.size()), base);
+}
+
+bool New_file::is_export_temporary(std::string_view name) {
+  if (name.find_first_of(platform::kFolderSeparators) != std::string::npos ||
+      !ends_with(name, kOwnNew)) {
+    return false;
+  }
+  return ends_in_csv(name.substr(0, name.size() - kOwnNew.size()));
 }
 
 std::string New_file::temporary_for(const std::string& path) {
@@ -52,8 +105,10 @@ std::string New_file::temporary_for(const std::string& path) {
     if (name == own) return path + ".new";
   }
   // A numbered copy is the program's own only in this folder.
-  if (slash == std::string::npos && is_numbered_name(name, kResultsFile)) {
-    return path + ".new";
+  for (std::string_view base : kKeptBases) {
+    if (slash == std::string::npos && is_numbered_name(name, base)) {
+      return path + ".new";
+    }
   }
   return path + ".fitness_update.new";
 }
@@ -97,17 +152,23 @@ Step New_file::refuse_as_target(const std::string& path, int status,
   }
   // A kept copy's name, even where none is yet: the next run would take
   // the file for one.
-  if (is_numbered_name(name_here(path), kResultsFile)) {
-    return refused("is named as a kept copy of " + std::string(kResultsFile));
+  for (std::string_view base : kKeptBases) {
+    if (is_numbered_name(name_here(path), base)) {
+      return refused("is named as a kept copy of " + std::string(base));
+    }
+    if (is_numbered_temporary(name_here(path), base)) {
+      return refused("is named as the temporary of a kept copy of " +
+                     std::string(base));
+    }
   }
-  if (is_numbered_temporary(name_here(path))) {
-    return refused("is named as the temporary of a kept copy of " +
-                   std::string(kResultsFile));
+  // The next writer here would remove a file of this name as a leftover.
+  if (is_export_temporary(name_here(path))) {
+    return refused("is named as the temporary of an export");
   }
   const File_found found = look_at_file(path);
   if (found_there != nullptr) *found_there = found;
+  if (found.not_ordinary) return refused(not_a_file(found.kind));
   if (!found.opens) return std::nullopt;
-  if (found.not_ordinary) return refused("is no ordinary file");
   platform::Error error;
   int fd = platform::open_for_reading(path.c_str(), &error);
   if (fd < 0) return std::nullopt;
@@ -143,13 +204,14 @@ std::vector<Own_file> own_files() {
                                {kResultsFile, Kind::kResults},
                                {kPreviousResultsFile, Kind::kKeptCopy},
                                {kPreviousRosterFile, Kind::kKeptCopy}};
-  std::vector<std::string> named;
-  platform::Error error;
-  if (platform::names_in_folder(kResultsFile, &named, &error)) {
+  for (std::string_view base : kKeptBases) {
+    std::vector<std::string> named;
+    platform::Error error;
+    if (!platform::names_in_folder(base, &named, &error)) continue;
     for (std::string& name : named) {
-      if (New_file::is_numbered_name(name, kResultsFile)) {
+      if (New_file::is_numbered_name(name, base)) {
         own.push_back({std::move(name), Kind::kKeptCopy});
-      } else if (New_file::is_numbered_temporary(name)) {
+      } else if (New_file::is_numbered_temporary(name, base)) {
         // A numbered copy's temporary, left when a run was killed while it
         // saved a file that another program replaced.
         own.push_back({std::move(name), Kind::kTemporary});
@@ -191,6 +253,26 @@ void remove_own_leftovers() {
       (void)New_file::held_elsewhere_or_removed(file.name);
     }
   }
+  remove_export_leftovers();
+}
+
+void remove_export_leftovers() {
+  // Removed only when its lock could be taken, so that nobody writes it.
+  std::vector<std::string> names;
+  platform::Error error;
+  if (!platform::names_in_folder("", &names, &error)) return;
+  for (const std::string& name : names) {
+    if (!New_file::is_export_temporary(name)) continue;
+    int leftover = platform::open_for_reading(name.c_str(), &error);
+    if (leftover < 0) continue;
+    platform::File_info info;
+    bool unheld =
+        platform::file_info(leftover, &info, &error) && info.regular &&
+        platform::lock(leftover, platform::Lock_kind::kExclusive, &error) ==
+            platform::Lock::kTaken;
+    (void)platform::close(leftover, &error);
+    if (unheld) platform::remove_file(name.c_str());
+  }
 }
 
 bool New_file::numbered_names(const std::string& base,
@@ -200,7 +282,7 @@ bool New_file::numbered_names(const std::string& base,
   if (!platform::names_in_folder(base, &all, error)) return false;
   names->clear();
   for (std::string& name : all) {
-    if (number_of(name, base) > 0) names->push_back(std::move(name));
+    if (is_numbered_name(name, base)) names->push_back(std::move(name));
   }
   return true;
 }
@@ -209,20 +291,130 @@ bool New_file::next_numbered_name(const std::string& base, std::string* name,
                                   platform::Error* error) {
   std::vector<std::string> names;
   if (!platform::names_in_folder(base, &names, error)) return false;
-  std::int64_t highest = 0;
+  std::string_view highest;
   for (const std::string& other : names) {
-    highest = std::max(highest, number_of(other, base));
+    std::string_view number = number_of(other, base);
+    if (below(highest, number)) highest = number;
   }
-  *name = base + ".~" + std::to_string(highest + 1) + "~";
+  *name = base + ".~" + one_above(highest) + "~";
+  // Above every number listed, so no file has the name, and under the
+  // program's locks no other run makes one meanwhile; but a name that opens
+  // (or that cannot be told free) is never taken.
+  int there = platform::open_for_reading(name->c_str(), error);
+  if (there >= 0 || error->kind != platform::Error_kind::kNotFound) {
+    if (there >= 0) (void)platform::close(there, error);
+    *error = platform::error_from(EEXIST);
+    return false;
+  }
+  *error = {};
   return true;
 }
 
 bool New_file::move_to_numbered(const std::string& path,
                                 const std::string& base, std::string* moved_to,
                                 platform::Error* error) {
-  return next_numbered_name(base, moved_to, error) &&
-         platform::rename_replacing(path.c_str(), moved_to->c_str(), error) &&
-         platform::sync_folder(moved_to->c_str(), error);
+  std::string name;
+  if (!next_numbered_name(base, &name, error) ||
+      !platform::rename_replacing(path.c_str(), name.c_str(), error)) {
+    return false;
+  }
+  *moved_to = name;
+  return platform::sync_folder(name.c_str(), error);
+}
+
+namespace {
+
+constexpr std::size_t kCompareBlock = std::size_t{64} * 1024;
+
+// Reads up to `size` bytes of `fd` into `data`, to the end of the file if
+// need be: the count, or -1.
+std::int64_t read_block(int fd, char* data, std::size_t size) {
+  std::size_t got = 0;
+  platform::Error error;
+  while (got < size) {
+    std::int64_t n = platform::read_some(fd, data + got, size - got, &error);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(got);
+}
+
+// Whether the file named `name` holds exactly the `size` bytes of the file
+// open on `fd`: the sizes first, then the bytes block by block through the
+// two buffers `ours` and `theirs` of kCompareBlock bytes. One that cannot be
+// read holds other bytes.
+bool same_bytes(int fd, std::int64_t size, const std::string& name, char* ours,
+                char* theirs) {
+  platform::Error error;
+  int other = platform::open_for_reading(name.c_str(), &error);
+  if (other < 0) return false;
+  platform::File_info info;
+  bool same = platform::file_info(other, &info, &error) && info.regular &&
+              info.size == size && platform::seek(fd, 0, &error);
+  for (std::int64_t left = size; same && left > 0;) {
+    auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(kCompareBlock)));
+    auto expected = static_cast<std::int64_t>(want);
+    same = read_block(fd, ours, want) == expected &&
+           read_block(other, theirs, want) == expected &&
+           std::memcmp(ours, theirs, want) == 0;
+    left -= expected;
+  }
+  // And both end there.
+  same =
+      same && read_block(fd, ours, 1) == 0 && read_block(other, theirs, 1) == 0;
+  (void)platform::close(other, &error);
+  return same;
+}
+
+}  // namespace
+
+bool New_file::keep_in_history(int from_fd, const std::string& base,
+                               unsigned mode, std::string* moved_to,
+                               platform::Error* error) {
+  moved_to->clear();
+  read_failed_ = false;
+  const std::string kept = base + "~";
+  platform::File_info info;
+  std::vector<std::string> names;
+  if (!platform::file_info(from_fd, &info, error)) {
+    read_failed_ = true;
+    return false;
+  }
+  if (!platform::names_in_folder(base, &names, error)) return false;
+  std::unique_ptr<char[]> buffers(new char[2 * kCompareBlock]);
+  auto same = [&](const std::string& name) {
+    return info.regular && same_bytes(from_fd, info.size, name, buffers.get(),
+                                      buffers.get() + kCompareBlock);
+  };
+  auto is_kept = [&](const std::string& name) {
+    return platform::same_file_name(name, kept);
+  };
+  const bool kept_there = std::any_of(names.begin(), names.end(), is_kept);
+  if (kept_there && same(kept)) return true;
+  // A numbered copy that holds these bytes already is the one kept now.
+  const std::string* earlier = nullptr;
+  for (const std::string& name : names) {
+    if (is_numbered_name(name, base) && same(name)) {
+      earlier = &name;
+      break;
+    }
+  }
+  // A copy's temporary that another run writes stops it before anything
+  // is moved (create() looks again).
+  if (earlier == nullptr && held_elsewhere_or_removed(temporary_for(kept))) {
+    *error = platform::Error{0, platform::Error_kind::kInUse};
+    return false;
+  }
+  if (kept_there && !move_to_numbered(kept, base, moved_to, error)) {
+    return false;
+  }
+  if (earlier != nullptr) {
+    return platform::rename_replacing(earlier->c_str(), kept.c_str(), error) &&
+           platform::sync_folder(kept.c_str(), error);
+  }
+  return keep_copy(from_fd, kept, mode, error);
 }
 
 bool New_file::create(const std::string& path, unsigned mode,
@@ -308,6 +500,10 @@ std::string New_file::after_failed_commit(const std::string& path,
 bool New_file::commit_replacing(platform::Error* error) {
   int none = -1;
   return commit_replacing(none, error);
+}
+
+bool New_file::set_modified(std::int64_t seconds, platform::Error* error) {
+  return platform::set_modified(fd_, seconds, error);
 }
 
 bool New_file::keep_copy(int from_fd, const std::string& path, unsigned mode,

@@ -45,6 +45,9 @@ class New_file {
   // Whether the last copy_from() or keep_copy() that failed did so reading
   // the file copied (not writing the copy), so that a stop names that file.
   bool read_failed() const { return read_failed_; }
+  // Makes the new file tell that it was last written at `seconds` (since
+  // 1970), as the file whose bytes it takes was.
+  [[nodiscard]] bool set_modified(std::int64_t seconds, platform::Error* error);
   // Sync, close, rename onto the path, sync the folder.
   [[nodiscard]] bool commit(platform::Error* error);
   // The same, onto `other` instead of the path (a name beside it that
@@ -79,23 +82,54 @@ class New_file {
   // Closes and removes the temporary, if there is one.
   void abandon();
 
+  // Keeps the file open on `from_fd` (read from its start, with permission
+  // bits `mode`) as the newest of the kept copies of `base` (a file of the
+  // program's own in the current folder): "base~" the newest, then the
+  // numbered names "base.~N~", the highest number the newest of them. A file
+  // whose bytes some kept copy holds already is not copied again: when that
+  // is base~ nothing changes; when it is a numbered one, base~ is moved on
+  // to the next numbered name and that copy renamed to base~. Otherwise
+  // base~, when there is one, is moved on to the next numbered name, and
+  // the file copied to base~ (keep_copy()). So the copies only ever grow by
+  // bytes none of them holds, and at every step (each rename synced before
+  // the next) every one is whole under a name. Copies are compared by size
+  // first, then byte by byte through fixed buffers. *moved_to names where
+  // base~ went ("" when it stayed).
+  [[nodiscard]] bool keep_in_history(int from_fd, const std::string& base,
+                                     unsigned mode, std::string* moved_to,
+                                     platform::Error* error);
+
   // Moves `path` (a file in the current folder) to the next numbered name
-  // of `base`, "base.~N~" with N one above the highest of the names
-  // numbered_names() finds (so the highest is the newest), and syncs the
-  // folder; *moved_to names it. On failure `path` is as it was.
+  // of `base` (see next_numbered_name()) and syncs the folder; *moved_to
+  // names it once it is renamed. On failure before that `path` is as it
+  // was.
   [[nodiscard]] static bool move_to_numbered(const std::string& path,
                                              const std::string& base,
                                              std::string* moved_to,
                                              platform::Error* error);
-  // The next numbered name of `base`, as move_to_numbered() would take it.
+  // The next numbered name of `base`, "base.~N~" with N one above the
+  // highest of the names numbered_names() finds (so the highest is the
+  // newest): above every number in the folder, so that no file has the
+  // name, whatever the length of the numbers. A name that some file has
+  // all the same fails it (kExists), so that none is ever overwritten.
   [[nodiscard]] static bool next_numbered_name(const std::string& base,
                                                std::string* name,
                                                platform::Error* error);
-  // Whether `name` has the form of a numbered name of `base`.
+  // Whether `name` has the form of a numbered name of `base`: "base.~N~"
+  // with N digits, of any length, not all zeros (leading zeros count for
+  // nothing: "~099~" is 99).
   static bool is_numbered_name(std::string_view name, std::string_view base);
   // Whether `name` has the form of the temporary of a numbered name of
-  // stud_rec.dat ("stud_rec.dat.~N~.new").
-  static bool is_numbered_temporary(std::string_view name);
+  // `base` ("stud_rec.dat.~N~.new").
+  static bool is_numbered_temporary(std::string_view name,
+                                    std::string_view base);
+  // Whether `name` has the form of the temporary that --export makes for a
+  // CSV file in the current folder: a name with no folder that ends in
+  // ".csv.fitness_update.new" (".csv" in any case). The program makes no
+  // other file of that form, and a file that is none is never taken for one:
+  // "class.csv.new", "class.txt.fitness_update.new" and a temporary in
+  // another folder are the teacher's.
+  static bool is_export_temporary(std::string_view name);
   // The numbered names "base.~N~" in the current folder, in no order.
   [[nodiscard]] static bool numbered_names(const std::string& base,
                                            std::vector<std::string>* names,
@@ -119,8 +153,9 @@ class New_file {
   // `status` naming `path` (the reason ending "; nothing was changed"), or
   // std::nullopt when it may: it is one of own_files(), by its name in the
   // current folder or by the file it leads to; it has the name of a kept
-  // copy of the results file or of such a copy's temporary, even where
-  // there is none yet; or it is no ordinary file. Changes nothing. When it
+  // copy of the results file or the roster or of such a copy's temporary,
+  // or of an export's temporary (is_export_temporary()), even where there
+  // is none yet; or it is no ordinary file. Changes nothing. When it
   // may, *found_there (if given) tells what is there (see look_at_file()).
   static Step refuse_as_target(const std::string& path, int status,
                                File_found* found_there = nullptr);
@@ -152,18 +187,24 @@ struct Own_file {
   Kind kind;
 };
 // The program's own files, whether or not they exist: the roster, the
-// results file, their kept copies (the numbered ones that are in the folder
-// included) and the temporaries that New_file would make for each of them,
-// beside their names and beside the files that the links store.dat and
-// stud_rec.dat lead to. A folder that cannot be read lists no numbered
-// copy.
+// results file, their kept copies (the numbered ones of each that are in
+// the folder included) and the temporaries that New_file would make for
+// each of them, beside their names and beside the files that the links
+// store.dat and stud_rec.dat lead to. A folder that cannot be read lists no
+// numbered copy.
 std::vector<Own_file> own_files();
 // How a message names a file of `kind`: "the roster ", "the results file ",
 // "the kept copy ", "the temporary ".
 const char* own_file_words(Own_file::Kind kind);
 // Removes each temporary of own_files() that nobody holds: a leftover of a
 // killed run. For a writer that holds the locks that keep every other run
-// of the program from writing them.
+// of the program from writing them. Then remove_export_leftovers().
 void remove_own_leftovers();
+// Removes each killed export's temporary in the current folder
+// (New_file::is_export_temporary()): an ordinary file whose lock it could
+// take, where an export holds it locked while it writes it. (Another export
+// met between making its file and locking it fails its rename and says so;
+// the CSV it would have replaced stays as it was.)
+void remove_export_leftovers();
 
 #endif  // FITNESS_UPDATE_NEW_FILE_H_

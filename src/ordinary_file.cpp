@@ -1,13 +1,15 @@
 #include "ordinary_file.h"
 
-#include "platform.h"
-
 File_found look_at_file(const std::string& path) {
   File_found found;
   platform::Error error;
   int fd = platform::open_for_reading(path.c_str(), &error);
   if (fd < 0) {
     found.missing = error.kind == platform::Error_kind::kNotFound;
+    if (error.kind == platform::Error_kind::kIsSocket) {
+      found.not_ordinary = true;
+      found.kind = platform::File_kind::kSocket;
+    }
     return found;
   }
   found.opens = true;
@@ -16,6 +18,7 @@ File_found look_at_file(const std::string& path) {
     found.mode = info.mode;
   } else {
     found.not_ordinary = true;  // or the system cannot tell that it is one
+    found.kind = error.failed() ? platform::File_kind::kOther : info.kind;
   }
   (void)platform::close(fd, &error);
   return found;
@@ -24,4 +27,37 @@ File_found look_at_file(const std::string& path) {
 bool is_readable_ordinary_file(const std::string& path) {
   const File_found found = look_at_file(path);
   return found.opens && !found.not_ordinary;
+}
+
+std::string not_a_file(platform::File_kind kind) {
+  switch (kind) {
+    case platform::File_kind::kPipe:
+      return "is a pipe, not a file";
+    case platform::File_kind::kDevice:
+      return "is a device, not a file";
+    case platform::File_kind::kSocket:
+      return "is a socket, not a file";
+    default:
+      return "is no ordinary file";
+  }
+}
+
+Step refuse_unless_file(int fd, const platform::Error& open_error, int status,
+                        const std::string& file, std::string_view then) {
+  platform::File_kind kind = platform::File_kind::kSocket;
+  if (fd < 0) {
+    if (open_error.kind != platform::Error_kind::kIsSocket) return std::nullopt;
+  } else {
+    platform::File_info info;
+    platform::Error error;
+    if (!platform::file_info(fd, &info, &error)) {
+      return stop_for(status, file, error);
+    }
+    if (info.kind == platform::File_kind::kRegular ||
+        info.kind == platform::File_kind::kFolder) {
+      return std::nullopt;
+    }
+    kind = info.kind;
+  }
+  return Stop{status, file, not_a_file(kind) + std::string(then)};
 }

@@ -47,6 +47,7 @@ enum class Error_kind {
   kNoSpace,        // the disk (or a quota or size limit) is full
   kInUse,          // busy, or locked by another program
   kOpenElsewhere,  // another program holds the file unshared (Windows)
+  kIsSocket,       // a socket where a file was expected (it never opens)
   kWroteNothing,
   kEndedEarly,
 };
@@ -99,10 +100,16 @@ std::string_view native_line_end();
 // Gives each of the standard descriptors 0-2 that is closed the null device,
 // so that no file the program opens can take its number, and puts all three
 // into binary mode. On POSIX it also ignores SIGXFSZ, so that a file size
-// limit fails a write (EFBIG) instead of ending the program.
+// limit fails a write (EFBIG) instead of ending the program, and SIGPIPE, so
+// that a write to a pipe whose reader has gone fails (EPIPE) instead.
 void prepare_standard_descriptors();
 
-// The open functions below fail with kIsFolder when `path` is a folder.
+// The open functions below fail with kIsFolder when `path` is a folder, and
+// with kIsSocket when it is a socket. They never wait: a pipe opens at once,
+// whether or not a program holds its other end, and so does a device; what
+// they opened is told by file_info(). A descriptor of anything but an
+// ordinary file may be left non-blocking, which read_some() and
+// write_some() wait on as on any other.
 
 // Opens `path` for reading. Returns the descriptor, or -1.
 [[nodiscard]] int open_for_reading(const char* path, Error* error);
@@ -197,8 +204,14 @@ bool terminal_shows_utf8(int fd);
 // told.
 std::string link_target(const char* path);
 
+// What kind of file a descriptor leads to. On Windows only a disk file is
+// an ordinary file; the null device and the console are devices, and a pipe
+// is a pipe.
+enum class File_kind { kRegular, kFolder, kPipe, kDevice, kSocket, kOther };
+
 struct File_info {
-  bool regular = false;  // an ordinary file, not a directory or a device
+  bool regular = false;  // an ordinary file: kind is kRegular
+  File_kind kind = File_kind::kOther;
   std::int64_t size = 0;
   unsigned mode = 0;          // permission bits (POSIX), 0 where there are none
   std::int64_t modified = 0;  // when last written: seconds since 1970, UTC

@@ -47,6 +47,10 @@ void prepare_standard_descriptors() {
   // A file size limit (a shell's ulimit -f) fails the write that passes it,
   // which the program reports, instead of killing it part way through a line.
   (void)std::signal(SIGXFSZ, SIG_IGN);
+  // So does a write to a pipe whose reader has gone (`fitness_update | tee
+  // log`, and tee ends): it fails with EPIPE as any failed write to standard
+  // output does, and the run goes on saving its results.
+  (void)std::signal(SIGPIPE, SIG_IGN);
   for (int fd = kStandardInput; fd <= kStandardError; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
       // open() takes the lowest free number, which is fd; it stays open.
@@ -56,30 +60,71 @@ void prepare_standard_descriptors() {
   }
 }
 
-int open_for_reading(const char* path, Error* error) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) *error = error_from(errno);
+namespace {
+
+// The error of an open of `path` that failed with `number`: a socket, which
+// no open() opens (ENXIO, or EOPNOTSUPP on some systems), is told apart.
+Error open_error(const char* path, int number) {
+  struct stat st {};
+  if ((number == ENXIO || number == EOPNOTSUPP) && ::stat(path, &st) == 0 &&
+      S_ISSOCK(st.st_mode)) {
+    return {number, Error_kind::kIsSocket};
+  }
+  return error_from(number);
+}
+
+// open() that never waits: O_NONBLOCK, without which a pipe opened for
+// reading waits for a program to open its other end (and a device may wait
+// too). An ordinary file gets its blocking back; anything else stays
+// non-blocking, which read_some() and write_some() wait on. Returns the
+// descriptor, or -1 with the error in *error.
+int open_without_waiting(const char* path, int flags, Error* error) {
+  int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = open_error(path, errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    *error = error_from(errno);
+    (void)::close(fd);
+    return -1;
+  }
+  if (S_ISREG(st.st_mode)) {
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      *error = error_from(errno);
+      (void)::close(fd);
+      return -1;
+    }
+  }
   return fd;
 }
 
+}  // namespace
+
+int open_for_reading(const char* path, Error* error) {
+  return open_without_waiting(path, O_RDONLY, error);
+}
+
 int open_for_update(const char* path, bool* created, Error* error) {
-  int fd = ::open(path, O_RDWR | O_CLOEXEC);
-  if (fd >= 0 || errno != ENOENT) {
-    if (fd < 0) *error = error_from(errno);
-    *created = false;
+  *created = false;
+  Error failed;
+  int fd = open_without_waiting(path, O_RDWR, &failed);
+  if (fd >= 0 || failed.number != ENOENT) {
+    if (fd < 0) *error = failed;
     return fd;
   }
-  fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0 || errno != EEXIST) {
-    if (fd < 0) *error = error_from(errno);
+  fd = open_without_waiting(path, O_RDWR | O_CREAT | O_EXCL, &failed);
+  if (fd >= 0 || failed.number != EEXIST) {
+    if (fd < 0) *error = failed;
     *created = fd >= 0;
     return fd;
   }
   // EEXIST: a link that leads nowhere yet (or a file made meanwhile): make
   // what it leads to, as writing through the link would. Where the link
   // leads into a folder that is not there, that fails (ENOENT) for good.
-  fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) *error = error_from(errno);
+  fd = open_without_waiting(path, O_RDWR | O_CREAT, error);
   *created = fd >= 0;
   return fd;
 }
@@ -318,7 +363,13 @@ bool file_info(int fd, File_info* info, Error* error) {
     *error = error_from(errno);
     return false;
   }
-  info->regular = S_ISREG(st.st_mode);
+  info->kind = S_ISREG(st.st_mode)    ? File_kind::kRegular
+               : S_ISDIR(st.st_mode)  ? File_kind::kFolder
+               : S_ISFIFO(st.st_mode) ? File_kind::kPipe
+               : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? File_kind::kDevice
+               : S_ISSOCK(st.st_mode)                       ? File_kind::kSocket
+                                                            : File_kind::kOther;
+  info->regular = info->kind == File_kind::kRegular;
   info->size = st.st_size;
   info->mode = static_cast<unsigned>(st.st_mode & 0777);
   info->modified = static_cast<std::int64_t>(st.st_mtime);

@@ -655,7 +655,24 @@ bool file_info(int fd, File_info* info, Error* error) {
     *error = error_from(errno);
     return false;
   }
-  info->regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+  // Only a disk file is an ordinary file: the runtime tells the null device
+  // and the console apart from a file only by their type.
+  switch (GetFileType(handle_of(fd))) {
+    case FILE_TYPE_DISK:
+      info->kind = (st.st_mode & _S_IFMT) == _S_IFREG ? File_kind::kRegular
+                                                      : File_kind::kFolder;
+      break;
+    case FILE_TYPE_CHAR:
+      info->kind = File_kind::kDevice;
+      break;
+    case FILE_TYPE_PIPE:
+      info->kind = File_kind::kPipe;
+      break;
+    default:
+      info->kind = File_kind::kOther;
+      break;
+  }
+  info->regular = info->kind == File_kind::kRegular;
   info->size = st.st_size;
   info->mode = 0;
   info->modified = static_cast<std::int64_t>(st.st_mtime);

@@ -8,11 +8,23 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
+#include "ordinary_file.h"
 #include "platform.h"
 
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+
+// FNV-1a, 64 bits: the checksum of the bytes this run keeps and writes.
+constexpr std::uint64_t kChecksumStart = 14695981039346656037ULL;
+std::uint64_t checksum_of(std::uint64_t sum, const char* data,
+                          std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    sum ^= static_cast<unsigned char>(data[i]);
+    sum *= 1099511628211ULL;
+  }
+  return sum;
+}
 
 // Every '\n' of `text` as `line_end`.
 std::string with_line_end(std::string_view text, std::string_view line_end) {
@@ -30,11 +42,13 @@ std::string with_line_end(std::string_view text, std::string_view line_end) {
 }  // namespace
 
 Results_file::Results_file(Interrupt_ledger& ledger)
-    : ledger_(ledger), replacement_(ledger) {}
+    : ledger_(ledger), replacement_(ledger), copy_(ledger) {}
 
 Results_file::~Results_file() {
   if (made_slot_ >= 0) ledger_.forget_temporary(made_slot_);
-  (void)close();
+  // After a stop, when an interrupt may no longer remove the copy.
+  drop_copy({});
+  (void)finish(false);
 }
 
 Step Results_file::open(int roster_fd, When_missing when_missing) {
@@ -42,13 +56,21 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   bool created = false;
   if (when_missing == When_missing::kRefuse) {
     int fd = platform::open_for_reading(kResultsFile, &error);
-    if (fd < 0) {
+    // A socket is refused below, as a pipe is.
+    if (fd < 0 && error.kind != platform::Error_kind::kIsSocket) {
       missing_ = error.kind == platform::Error_kind::kNotFound;
       return stop_for(kExitNoInput, kResultsFile, error);
     }
-    (void)platform::close(fd, &error);
+    if (fd >= 0) (void)platform::close(fd, &error);
   }
   fd_ = platform::open_for_update(kResultsFile, &created, &error);
+  // A pipe, a device or a socket keeps no results: refused before anything
+  // waits on it or writes to it.
+  if (Step refused =
+          refuse_unless_file(fd_, error, kExitCannotCreate, kResultsFile,
+                             "; nothing was changed")) {
+    return refused;
+  }
   if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
     return Stop{kExitInUse, kResultsFile,
                 "open in another program; close it there and start again; "
@@ -129,6 +151,11 @@ Step Results_file::open_to_read(const std::string& path, int roster_fd) {
   name_ = path;
   platform::Error error;
   fd_ = platform::open_for_reading(path.c_str(), &error);
+  // A pipe would wait for a writer, a device read forever.
+  if (Step refused = refuse_unless_file(fd_, error, kExitCannotCreate, name_,
+                                        "; nothing was changed")) {
+    return refused;
+  }
   if (fd_ < 0) {
     missing_ = error.kind == platform::Error_kind::kNotFound;
     return stop_for(kExitNoInput, name_, error);
@@ -176,6 +203,8 @@ bool Results_file::read_line(Saved_line* line) {
         static_cast<const char*>(std::memchr(from, '\n', available));
     std::size_t take =
         lf != nullptr ? static_cast<std::size_t>(lf - from) : available;
+    read_checksum_ =
+        checksum_of(read_checksum_, from, take + (lf != nullptr ? 1 : 0));
     any = true;
     if (line->head.size() < kHeadSize) {
       line->head.append(from, std::min(take, kHeadSize - line->head.size()));
@@ -188,6 +217,7 @@ bool Results_file::read_line(Saved_line* line) {
       ++buffer_begin_;
       ++read_offset_;
       line->complete = true;
+      read_to_line_end_ = {read_offset_, read_checksum_};
       break;
     }
   }
@@ -207,6 +237,8 @@ bool Results_file::rewind(platform::Error* error) {
   read_offset_ = 0;
   read_at_end_ = false;
   read_error_ = {};
+  read_checksum_ = kChecksumStart;
+  read_to_line_end_ = {0, kChecksumStart};
   return platform::seek(fd_, 0, error);
 }
 
@@ -225,38 +257,6 @@ bool Results_file::holds_results(platform::Error* error) {
   return more;
 }
 
-bool Results_file::same_as_open_file(int other, bool* same,
-                                     platform::Error* error) {
-  if (!buffer_) buffer_.reset(new char[kBufferSize]);
-  std::unique_ptr<char[]> theirs(new char[kBufferSize]);
-  *same = false;
-  if (!rewind(error) || !platform::seek(other, 0, error)) return false;
-  for (;;) {
-    std::int64_t n =
-        platform::read_some(fd_, buffer_.get(), kBufferSize, error);
-    if (n < 0) return false;
-    // The other file in pieces of the same size, or to its end.
-    std::int64_t got = 0;
-    while (got < n) {
-      std::int64_t m = platform::read_some(
-          other, theirs.get() + got, static_cast<std::size_t>(n - got), error);
-      if (m < 0) return false;
-      if (m == 0) break;
-      got += m;
-    }
-    if (got != n || std::memcmp(buffer_.get(), theirs.get(),
-                                static_cast<std::size_t>(n)) != 0) {
-      return true;
-    }
-    if (n == 0) {  // and the other ends here too
-      std::int64_t more = platform::read_some(other, theirs.get(), 1, error);
-      if (more < 0) return false;
-      *same = more == 0;
-      return true;
-    }
-  }
-}
-
 Step Results_file::keep_previous() {
   platform::Error error;
   if (!holds_results(&error)) {
@@ -268,34 +268,11 @@ Step Results_file::keep_previous() {
         kExitCannotCreate, file, "cannot keep the previous results (", why,
         std::string("); ") + kResultsFile + " was not changed");
   };
-  // What stud_rec.dat~ holds is moved on to the next numbered name first,
-  // unless it is this very file's bytes already.
-  std::vector<std::string> names;
-  if (!platform::names_in_folder(kPreviousResultsFile, &names, &error)) {
-    return cannot_keep(kPreviousResultsFile, error);
-  }
-  if (std::any_of(names.begin(), names.end(), [](const std::string& name) {
-        return platform::same_file_name(name, kPreviousResultsFile);
-      })) {
-    bool same = false;
-    int kept = platform::open_for_reading(kPreviousResultsFile, &error);
-    if (kept >= 0) {
-      platform::Error ignored;
-      if (!same_as_open_file(kept, &same, &ignored)) same = false;
-      (void)platform::close(kept, &ignored);
-    }
-    if (same) {
-      ledger_.set_previous_kept();
-      return std::nullopt;
-    }
-    if (!New_file::move_to_numbered(kPreviousResultsFile, kResultsFile,
-                                    &earlier_kept_as_, &error)) {
-      earlier_kept_as_.clear();
-      return cannot_keep(kPreviousResultsFile, error);
-    }
-  }
   New_file copy(ledger_);
-  bool ok = copy.keep_copy(fd_, kPreviousResultsFile, mode_, &error);
+  bool ok =
+      copy.keep_in_history(fd_, kResultsFile, mode_, &earlier_kept_as_, &error);
+  // The reading position moved.
+  buffer_begin_ = buffer_end_ = 0;
   if (!ok) {
     Step stop =
         copy.read_failed()
@@ -318,6 +295,8 @@ Step Results_file::keep_previous() {
 
 Step Results_file::start(std::int64_t length, std::int32_t saved_students,
                          std::string_view line_end, std::int32_t count) {
+  count_ = count;
+  if (Step stop = begin_copy(length)) return stop;
   ledger_.set_started();
   started_ = true;
   if (made_slot_ >= 0) {
@@ -330,6 +309,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
   }
   out_.attach(fd_, length);
   out_.set_line_end(line_end);
+  out_.set_written_hook(&Results_file::note_written, this);
   saved_ = saved_students;
   if (length == 0) {
     out_ << count << '\n';
@@ -365,8 +345,161 @@ Step Results_file::sync() {
                     Stop::Said::kWithProgress);
   }
   synced_ = out_.flushed_length();
-  if (started_ && !renamed_over_) renamed_over_ = check_still_named();
-  return renamed_over_;
+  if (started_ && !taken_over_) taken_over_ = check_still_named();
+  if (started_ && !taken_over_) taken_over_ = check_length();
+  return taken_over_;
+}
+
+Step Results_file::begin_copy(std::int64_t length) {
+  checksum_ = kChecksumStart;
+  if (!regular_) return std::nullopt;  // a device: nothing to read back
+  platform::Error error;
+  // Beside the name, in this folder, where the numbered copies are.
+  copying_ = copy_.create(kResultsFile, mode_, &error);
+  if (!copying_) copy_error_ = error;
+  if (length == 0) return std::nullopt;
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  buffer_begin_ = buffer_end_ = 0;  // the reading position moves
+  // What the lines that were read from the start and checked held, up to
+  // `length`, must be what is read now: otherwise another program changed
+  // them meanwhile, and the run would go on from lines nobody checked.
+  const Read_checksum checked = read_to_line_end_;
+  if (!platform::seek(fd_, 0, &error)) {
+    return stop_for(kExitNoInput, kResultsFile, error);
+  }
+  bool changed = false;
+  for (std::int64_t left = length; left > 0 && !changed;) {
+    auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(kBufferSize)));
+    std::int64_t n = platform::read_some(fd_, buffer_.get(), want, &error);
+    if (n < 0) return stop_for(kExitNoInput, kResultsFile, error);
+    changed = n == 0;
+    note_bytes(buffer_.get(), static_cast<std::size_t>(n));
+    left -= n;
+  }
+  if (checked.offset == length) changed = changed || checked.sum != checksum_;
+  if (!changed) return std::nullopt;
+  return Stop{kExitIoError, kResultsFile,
+              "was changed by another program while this run read it; close "
+              "that program and start again; nothing was changed"};
+}
+
+void Results_file::note_written(void* results_file, const char* data,
+                                std::size_t size) {
+  static_cast<Results_file*>(results_file)->note_bytes(data, size);
+}
+
+void Results_file::note_bytes(const char* data, std::size_t size) {
+  checksum_ = checksum_of(checksum_, data, size);
+  if (!copying_) return;
+  if (!copy_buffer_) copy_buffer_.reset(new char[kBufferSize]);
+  if (copy_used_ + size > kBufferSize && !write_copy_buffer()) return;
+  if (size >= kBufferSize) {  // a block of its own
+    platform::Error error;
+    if (!copy_.write(std::string_view(data, size), &error)) drop_copy(error);
+    return;
+  }
+  std::memcpy(copy_buffer_.get() + copy_used_, data, size);
+  copy_used_ += size;
+}
+
+bool Results_file::write_copy_buffer() {
+  if (!copying_) return false;
+  platform::Error error;
+  bool ok =
+      copy_.write(std::string_view(copy_buffer_.get(), copy_used_), &error);
+  copy_used_ = 0;
+  if (!ok) drop_copy(error);
+  return ok;
+}
+
+void Results_file::drop_copy(const platform::Error& why) {
+  copy_.abandon();
+  copying_ = false;
+  copy_error_ = why;
+  copy_used_ = 0;
+}
+
+Step Results_file::check_length() {
+  platform::File_info info;
+  platform::Error error;
+  // One that cannot be told is read back whole at the end.
+  if (!platform::file_info(fd_, &info, &error) ||
+      info.size == out_.flushed_length()) {
+    return std::nullopt;
+  }
+  return keep_copy_after(
+      "was changed by another program while this run wrote it", true);
+}
+
+Step Results_file::check_bytes() {
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  buffer_begin_ = buffer_end_ = 0;  // the reading position moves
+  platform::Error error;
+  std::uint64_t sum = kChecksumStart;
+  std::int64_t size = 0;
+  bool ok = platform::seek(fd_, 0, &error);
+  while (ok) {
+    std::int64_t n =
+        platform::read_some(fd_, buffer_.get(), kBufferSize, &error);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    sum = checksum_of(sum, buffer_.get(), static_cast<std::size_t>(n));
+    size += n;
+  }
+  // Its length once more, after the last read: a file cut meanwhile would
+  // end that read early.
+  platform::File_info info;
+  ok = ok && platform::file_info(fd_, &info, &error);
+  if (!ok) {
+    return keep_copy_after(std::string("could not be read back to check what "
+                                       "this run wrote (") +
+                               platform::error_text(error) + ")",
+                           false);
+  }
+  if (size == out_.flushed_length() && info.size == size && sum == checksum_) {
+    return std::nullopt;
+  }
+  return keep_copy_after(
+      "was changed by another program while this run wrote it", true);
+}
+
+Step Results_file::keep_copy_after(const std::string& what,
+                                   bool other_program) {
+  if (saved_ == 0) {
+    // Only the count line was written: nothing of this run is lost.
+    drop_copy({});
+    return Stop{
+        kExitIoError, kResultsFile,
+        what + ", before any student was written; " +
+            (other_program ? "it stays as that program left it; " : "") +
+            "run '" + command("") + "' to start again"};
+  }
+  std::string name;
+  platform::Error error;
+  bool ok = copying_ && write_copy_buffer() &&
+            New_file::next_numbered_name(kResultsFile, &name, &error) &&
+            copy_.commit_as(name, &error);
+  if (copying_ && !ok) drop_copy(error);  // a failed block dropped it
+  copying_ = false;
+  if (!ok) error = copy_error_;
+  std::string students = "the " + counted(saved_, "student") + " written";
+  if (!ok) {
+    return stop_for_around(
+        kExitIoError, kResultsFile,
+        what + "; " + students + " could not be saved beside it (", error, ")");
+  }
+  std::string reason = what + "; " + students + " " +
+                       (saved_ == 1 ? "is" : "are") + " saved whole in " +
+                       name + "; run '" + command("--restore " + name) +
+                       "' to bring " + (saved_ == 1 ? "it" : "them") + " back";
+  if (saved_ < count_) {
+    reason += ", then '" + command("--resume") + "' to go on from student " +
+              std::to_string(saved_ + 1);
+  }
+  return Stop{kExitIoError, kResultsFile, reason};
 }
 
 Step Results_file::check_still_named() {
@@ -394,13 +527,15 @@ bool Results_file::sync_before_wait(void* results_file) {
 }
 
 Step Results_file::sync_failure() const {
-  if (renamed_over_) return renamed_over_;
+  if (taken_over_) return taken_over_;
   if (!sync_error_.failed()) return std::nullopt;
   return stop_for(kExitIoError, kResultsFile, sync_error_, {},
                   Stop::Said::kWithProgress);
 }
 
-Step Results_file::close() {
+Step Results_file::close() { return finish(true); }
+
+Step Results_file::finish(bool read_back) {
   if (fd_ < 0) return std::nullopt;
   if (reading_only_) {
     platform::Error ignored;  // nothing was written that a close could lose
@@ -412,9 +547,13 @@ Step Results_file::close() {
   out_.flush();
   if (!out_) step = stop_for(kExitIoError, kResultsFile, out_.error());
   if (!step && sync()) {
-    step = renamed_over_ ? renamed_over_
-                         : stop_for(kExitIoError, kResultsFile, sync_error_);
+    step = taken_over_ ? taken_over_
+                       : stop_for(kExitIoError, kResultsFile, sync_error_);
   }
+  if (!step && read_back && started_ && regular_ && !taken_over_) {
+    step = taken_over_ = check_bytes();
+  }
+  drop_copy({});
   out_.close();
   ledger_.watch_results(-1);
   platform::Error error;
@@ -521,6 +660,11 @@ Step Results_file::replace_with(Results_file& kept) {
     replacement_.abandon();
     return stop_for(kExitIoError, kept.name_, error, then);
   }
+  // stud_rec.dat tells when the results it holds now were written.
+  if (!replacement_.set_modified(kept.modified_at_open_, &error)) {
+    replacement_.abandon();
+    return stop_for(kExitIoError, kResultsFile, error, then);
+  }
   ledger_.watch_results(-1);
   ok = replacement_.commit_replacing(fd_, &error);
   std::string said = replacement_.after_failed_commit(kResultsFile, then);
@@ -537,6 +681,38 @@ Step Results_file::replace_with(Results_file& kept) {
 
 bool Results_file::same_file_as(const Results_file& other) const {
   return fd_ >= 0 && other.fd_ >= 0 && platform::same_file(fd_, other.fd_);
+}
+
+bool Results_file::same_as_open_file(int other, bool* same,
+                                     platform::Error* error) {
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+  std::unique_ptr<char[]> theirs(new char[kBufferSize]);
+  *same = false;
+  if (!rewind(error) || !platform::seek(other, 0, error)) return false;
+  for (;;) {
+    std::int64_t n =
+        platform::read_some(fd_, buffer_.get(), kBufferSize, error);
+    if (n < 0) return false;
+    // The other file in pieces of the same size, or to its end.
+    std::int64_t got = 0;
+    while (got < n) {
+      std::int64_t m = platform::read_some(
+          other, theirs.get() + got, static_cast<std::size_t>(n - got), error);
+      if (m < 0) return false;
+      if (m == 0) break;
+      got += m;
+    }
+    if (got != n || std::memcmp(buffer_.get(), theirs.get(),
+                                static_cast<std::size_t>(n)) != 0) {
+      return true;
+    }
+    if (n == 0) {  // and the other ends here too
+      std::int64_t more = platform::read_some(other, theirs.get(), 1, error);
+      if (more < 0) return false;
+      *same = more == 0;
+      return true;
+    }
+  }
 }
 
 Step Results_file::same_bytes_as(Results_file& other, bool* same) {

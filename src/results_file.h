@@ -26,15 +26,18 @@
 class Results_file {
  public:
   explicit Results_file(Interrupt_ledger& ledger);
-  ~Results_file();  // close() when still open
+  // Removes the copy (see begin_copy()), then syncs and closes when still
+  // open, without reading the file back.
+  ~Results_file();
   Results_file(const Results_file&) = delete;
   Results_file& operator=(const Results_file&) = delete;
 
   // Opens stud_rec.dat for reading and writing, creating it when missing,
   // without changing a byte, and takes its lock. Refuses a file that is the
   // roster (open as `roster_fd`), or, through a link, a kept copy or a
-  // temporary of the program's own (see own_files()) (73), and one that
-  // another run holds (75). Once the lock is taken, removes the leftover
+  // temporary of the program's own (see own_files()), and a pipe, a device
+  // or a socket, before anything waits on it or writes to it (73); and one
+  // that another run holds (75). Once the lock is taken, removes the leftover
   // temporaries of a killed run of any mode. Memory stays flat whatever its
   // size. With kRefuse, a missing file is not created (66), and missing() then
   // tells it apart from one that cannot be read.
@@ -86,8 +89,10 @@ class Results_file {
   // never replaces an earlier copy. What stud_rec.dat~ held, unless it is
   // the same bytes, is first moved on to the next numbered name
   // stud_rec.dat.~N~ (earlier_kept_as() names it), so no earlier results
-  // file is ever overwritten. The file itself is not changed. A failure says
-  // why; every earlier file is then whole under one of the names.
+  // file is ever overwritten; bytes that a numbered copy holds already are
+  // not copied again, that copy becomes stud_rec.dat~ instead (see
+  // New_file::keep_in_history()). The file itself is not changed. A failure
+  // says why; every earlier file is then whole under one of the names.
   [[nodiscard]] Step keep_previous();
   // The numbered name keep_previous() moved stud_rec.dat~ to, or "".
   const std::string& earlier_kept_as() const { return earlier_kept_as_; }
@@ -109,14 +114,22 @@ class Results_file {
   // leads to this file: when another program replaced stud_rec.dat (an
   // editor that saves by renaming a new file over it), the lines of the
   // open file are saved whole under the next numbered name stud_rec.dat.~N~
-  // and the stop says so.
+  // and the stop says so. It checks too that the file still has the length
+  // this run gave it: when another program changed it where it stands (an
+  // editor that empties the file and writes its own bytes into it), the
+  // lines this run kept and wrote are saved whole under the next numbered
+  // name from a copy of them (see begin_copy()), and the stop says so and
+  // how to bring them back.
   [[nodiscard]] Step sync();
   // sync() as a hook for Text_inbuf::set_wait_hook: a failure ends the
   // answers there, and sync_failure() then says why.
   static bool sync_before_wait(void* results_file);
   [[nodiscard]] Step sync_failure() const;
 
-  // Syncs and closes. A failure says why.
+  // Syncs and closes. After start(), the file is first read back whole: one
+  // that does not hold exactly the bytes this run kept and wrote was
+  // changed by another program, and is handled as sync() handles it. A
+  // failure says why.
   [[nodiscard]] Step close();
 
   // Starts replacing the line of one student, `line` (read by
@@ -147,12 +160,33 @@ class Results_file {
  private:
   [[nodiscard]] bool holds_results(platform::Error* error);
   [[nodiscard]] Step check_still_named();
-  // Whether the file holds exactly the bytes of `other`, both read from
-  // their starts.
-  [[nodiscard]] bool same_as_open_file(int other, bool* same,
-                                       platform::Error* error);
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
                                 std::int64_t to_offset, platform::Error* error);
+
+  // What start() keeps and the run writes, beside the file: a checksum of
+  // the bytes, and a copy of them, as the file should hold them, in a
+  // temporary that the run removes at its end. The copy is written in
+  // blocks through a fixed buffer, so memory stays flat and a block costs
+  // one write; a copy that cannot be written is dropped and the run goes
+  // on (a change by another program is then still found, but its lines
+  // are not saved beside it). Reads the first `length` bytes of the file,
+  // which start() keeps, into both.
+  [[nodiscard]] Step begin_copy(std::int64_t length);
+  static void note_written(void* results_file, const char* data,
+                           std::size_t size);
+  void note_bytes(const char* data, std::size_t size);
+  [[nodiscard]] bool write_copy_buffer();
+  void drop_copy(const platform::Error& why);
+  // Whether the file still has the length written, and then (at the end)
+  // exactly the bytes: the stop after another program changed it, if so.
+  [[nodiscard]] Step check_length();
+  [[nodiscard]] Step check_bytes();
+  // Saves the copy under the next numbered name, for the stop that says
+  // `what` happened (by `other_program`, or a failure of this one's).
+  [[nodiscard]] Step keep_copy_after(const std::string& what,
+                                     bool other_program);
+  // close(), reading the file back when `read_back`.
+  [[nodiscard]] Step finish(bool read_back);
 
   Interrupt_ledger& ledger_;
   std::string name_ = kResultsFile;
@@ -173,14 +207,36 @@ class Results_file {
   platform::Error sync_error_;
   bool started_ = false;  // start() made this run's file
   int made_slot_ = -1;    // the ledger's, while open() made it and no start()
-  Step renamed_over_;     // the stop after another program replaced it
+  std::int32_t count_ = 0;
+  // The stop after another program replaced or changed the file.
+  Step taken_over_;
+  // The copy of the file's bytes (see begin_copy()).
+  New_file copy_;
+  bool copying_ = false;
+  platform::Error copy_error_;  // why there is no copy
+  std::unique_ptr<char[]> copy_buffer_;
+  std::size_t copy_used_ = 0;
+  std::uint64_t checksum_ = 0;  // FNV-1a of every byte kept and written
   // Reading, through a fixed buffer.
+  // Whether the file holds exactly the bytes of `other`, both read from
+  // their starts.
+  [[nodiscard]] bool same_as_open_file(int other, bool* same,
+                                       platform::Error* error);
+
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_begin_ = 0;
   std::size_t buffer_end_ = 0;
   std::int64_t read_offset_ = 0;  // of buffer_begin_
   bool read_at_end_ = false;
   platform::Error read_error_;
+  // The checksum (as checksum_) of the bytes read_line() took from the
+  // start, and its value at the end of the last complete line.
+  std::uint64_t read_checksum_ = 0;
+  struct Read_checksum {
+    std::int64_t offset = 0;
+    std::uint64_t sum = 0;
+  };
+  Read_checksum read_to_line_end_;
 };
 
 #endif  // FITNESS_UPDATE_RESULTS_FILE_H_

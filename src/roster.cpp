@@ -11,6 +11,7 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
+#include "ordinary_file.h"
 #include "platform.h"
 #include "roster_encoding.h"
 #include "whole_number.h"
@@ -88,6 +89,11 @@ Step Roster::open_for_replacing() {
       return stop_for(kExitCannotCreate, kRosterFile, error, kUnchanged);
   }
   fd_ = platform::open_for_reading(kRosterFile, &error);
+  if (fd_ < 0 && error.kind == platform::Error_kind::kIsSocket) {
+    return Stop{
+        kExitNoInput, kRosterFile,
+        not_a_file(platform::File_kind::kSocket) + std::string(kUnchanged)};
+  }
   if (fd_ < 0) {
     // Only a missing roster is made anew; one that cannot be read is kept.
     if (error.kind == platform::Error_kind::kNotFound) return std::nullopt;
@@ -108,7 +114,7 @@ Step Roster::open_for_replacing() {
   }
   if (!info.regular) {
     return Stop{kExitNoInput, kRosterFile,
-                "is no ordinary file" + std::string(kUnchanged)};
+                not_a_file(info.kind) + std::string(kUnchanged)};
   }
   mode_ = info.mode;
   return std::nullopt;
@@ -124,6 +130,12 @@ Step Roster::open_file(Locking locking, const char* path) {
   close();
   platform::Error error;
   fd_ = platform::open_for_reading(path, &error);
+  // Before anything reads it: a pipe would wait for a writer, a device
+  // would read forever.
+  if (Step refused = refuse_unless_file(fd_, error, kExitNoInput, path,
+                                        "; nothing was changed")) {
+    return refused;
+  }
   if (fd_ < 0 && error.kind == platform::Error_kind::kNotFound) {
     return Stop{kExitNoInput, "", no_roster(platform::current_folder())};
   }

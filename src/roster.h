@@ -61,7 +61,8 @@ class Roster {
 
   // Opens store.dat, takes a shared lock on it (an import of a new roster
   // holds an exclusive one), and reads the count line. Stops when it cannot
-  // be opened, locked or read (66), is saved as UTF-16 or holds no count
+  // be opened, locked or read or is a pipe, a device or a socket (66, before
+  // anything reads or waits on it), is saved as UTF-16 or holds no count
   // (65), or is being imported (75); nothing else is touched then.
   [[nodiscard]] Step open();
 
@@ -84,7 +85,8 @@ class Roster {
   // its permission bits. Nothing is read. Stops, each saying that nothing was
   // changed: while another import or a run uses it (75); when the folder
   // cannot be locked (73); when store.dat cannot be opened or locked, or is
-  // no ordinary file (66).
+  // no ordinary file (66: a folder, or a pipe, a device or a socket, as
+  // not_a_file() words it).
   [[nodiscard]] Step open_for_replacing();
   // After open_for_replacing(): whether there was no store.dat.
   bool missing() const { return fd_ < 0; }

@@ -13,16 +13,29 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "results_file.h"
 #include "roster.h"
 #include "roster_check.h"
 #include "roster_encoding.h"
 #include "roster_writer.h"
+#include "saved_results.h"
 #include "stop.h"
 #include "text_input.h"
 
 namespace {
 
 constexpr unsigned kNewRosterMode = 0644;
+
+// The kept roster that stud_rec.dat was written for, now that store.dat is
+// another; "" when it holds no results, is today's roster's, or no kept
+// roster is its.
+std::string roster_of_results(Interrupt_ledger& ledger) {
+  Results_file results(ledger);
+  if (results.open_to_read(kResultsFile, -1) || results.size_at_open() == 0) {
+    return "";
+  }
+  return roster_kept_for(results);
+}
 
 // What a stop after store.dat was replaced says of it: that it was written
 // from `csv_path`, and where the roster it replaced is kept.
@@ -153,7 +166,14 @@ Step import_steps(Console& console, const std::string& csv_path,
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")
               << " from " << escaped(csv_path)
-              << "; fitness_update --check finds nothing in it" << std::endl;
+              << "; fitness_update --check finds nothing in it";
+  const std::string results_roster = roster_of_results(ledger);
+  if (!results_roster.empty()) {
+    console.out << "; " << kResultsFile
+                << " was written for the roster now kept in " << results_roster
+                << ", and --list and --history still show its results";
+  }
+  console.out << std::endl;
   return std::nullopt;
 }
 

@@ -36,17 +36,23 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
   const std::string path = kPreviousRosterFile;
   platform::Error error;
   New_file copy(ledger);
-  if (!copy.keep_copy(roster_fd, path, mode, &error)) {
+  std::string moved_to;
+  if (!copy.keep_in_history(roster_fd, kRosterFile, mode, &moved_to, &error)) {
     if (error.kind == platform::Error_kind::kInUse) return in_use();
-    if (copy.read_failed()) {
-      return stop_for_around(
-          kExitCannotCreate, kRosterFile,
-          "cannot be read to keep it in " + path + " (", error,
-          std::string("); ") + kRosterFile + " was not changed");
+    Step stop =
+        copy.read_failed()
+            ? stop_for_around(
+                  kExitCannotCreate, kRosterFile,
+                  "cannot be read to keep it in " + path + " (", error,
+                  std::string("); ") + kRosterFile + " was not changed")
+            : stop_for_around(
+                  kExitCannotCreate, path, "cannot keep the previous roster (",
+                  error, std::string("); ") + kRosterFile + " was not changed");
+    // The older copy was moved on already: say where it is now.
+    if (!moved_to.empty()) {
+      stop->reason += "; what " + path + " held is in " + moved_to;
     }
-    return stop_for_around(
-        kExitCannotCreate, path, "cannot keep the previous roster (", error,
-        std::string("); ") + kRosterFile + " was not changed");
+    return stop;
   }
   return std::nullopt;
 }

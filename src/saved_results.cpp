@@ -136,8 +136,19 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
   return std::nullopt;
 }
 
-void name_kept_roster(Results_file& file, Stop* stop) {
-  if (stop->status != kExitDataError) return;
+namespace {
+
+// Whether `file` holds results of the roster in the file `roster_name`.
+bool written_for(Results_file& file, const std::string& roster_name) {
+  Roster roster;
+  if (roster.open_kept(roster_name)) return false;
+  Studrec record;
+  Saved_results saved;
+  return !check_saved_results(file, roster, record, "", &saved);
+}
+
+// The first kept roster that `file` holds results of; "" for none.
+std::string first_kept_roster_of(Results_file& file) {
   std::vector<std::string> kept = {kPreviousRosterFile};
   std::vector<std::string> numbered;
   platform::Error ignored;
@@ -145,17 +156,25 @@ void name_kept_roster(Results_file& file, Stop* stop) {
     kept.insert(kept.end(), numbered.begin(), numbered.end());
   }
   for (const std::string& name : kept) {
-    Roster roster;
-    if (roster.open_kept(name)) continue;
-    Studrec record;
-    Saved_results saved;
-    if (check_saved_results(file, roster, record, "", &saved)) continue;
-    const std::string note =
-        "; " + file.name() + " was written for the roster kept in " + name;
-    constexpr std::string_view kUnchanged = "; nothing was changed";
-    std::size_t at = stop->reason.find(kUnchanged);
-    stop->reason.insert(at == std::string::npos ? stop->reason.size() : at,
-                        note);
-    return;
+    if (written_for(file, name)) return name;
   }
+  return "";
+}
+
+}  // namespace
+
+void name_kept_roster(Results_file& file, Stop* stop) {
+  if (stop->status != kExitDataError) return;
+  const std::string kept = first_kept_roster_of(file);
+  if (kept.empty()) return;
+  const std::string note =
+      "; " + file.name() + " was written for the roster kept in " + kept;
+  constexpr std::string_view kUnchanged = "; nothing was changed";
+  std::size_t at = stop->reason.find(kUnchanged);
+  stop->reason.insert(at == std::string::npos ? stop->reason.size() : at, note);
+}
+
+std::string roster_kept_for(Results_file& file) {
+  if (written_for(file, kRosterFile)) return "";
+  return first_kept_roster_of(file);
 }

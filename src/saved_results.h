@@ -57,4 +57,9 @@ struct Student_to_keep {
 // none does, and any other stop too. Reads the file from its start.
 void name_kept_roster(Results_file& file, Stop* stop);
 
+// The kept roster (store.dat~, then store.dat.~N~) whose students `file`
+// holds when today's store.dat is not the roster it was written for; ""
+// when it is, or when no kept roster is. Reads the file from its start.
+std::string roster_kept_for(Results_file& file);
+
 #endif  // FITNESS_UPDATE_SAVED_RESULTS_H_

@@ -50,6 +50,9 @@ bool Text_outbuf::write_bytes(const char* from, const char* end) {
       }
       return false;
     }
+    if (written_hook_ != nullptr) {
+      written_hook_(written_context_, from, static_cast<std::size_t>(n));
+    }
     from += n;
     written_ += n;
   }

@@ -2,6 +2,7 @@
 #define FITNESS_UPDATE_TEXT_OUTPUT_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <streambuf>
@@ -45,6 +46,14 @@ class Text_outbuf : public std::streambuf {
 
   // The line end that each '\n' becomes: "\n" or "\r\n".
   void set_line_end(std::string_view line_end) { crlf_ = line_end == "\r\n"; }
+  // Called with the bytes of each write that the system took, as they went
+  // to the descriptor (line ends included), until set again; none at first.
+  using Written_hook = void (*)(void* context, const char* data,
+                                std::size_t size);
+  void set_written_hook(Written_hook hook, void* context) {
+    written_hook_ = hook;
+    written_context_ = context;
+  }
   // The descriptor written to, or -1.
   int descriptor() const { return fd_; }
   // The file's length after the last complete flush.
@@ -69,6 +78,8 @@ class Text_outbuf : public std::streambuf {
   platform::Error error_;
   std::int64_t written_ = 0;  // the file's length after what was handed out
   std::int64_t flushed_ = 0;  // its length after the last complete flush
+  Written_hook written_hook_ = nullptr;
+  void* written_context_ = nullptr;
   std::array<char, std::size_t{16} * 1024> buffer_{};
   std::string expanded_;  // the buffer with CR LF line ends
 };
@@ -87,6 +98,9 @@ class Text_output : public std::ostream {
 
   void set_line_end(std::string_view line_end) {
     buffer_.set_line_end(line_end);
+  }
+  void set_written_hook(Text_outbuf::Written_hook hook, void* context) {
+    buffer_.set_written_hook(hook, context);
   }
   int descriptor() const { return buffer_.descriptor(); }
   std::int64_t flushed_length() const { return buffer_.flushed_length(); }

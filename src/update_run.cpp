@@ -95,10 +95,6 @@ Step run(Console& console, const Run_request& request,
   using Kind = Run_request::Kind;
   const std::int32_t redo_student = request.student;
   Roster roster;
-  Results_file results(progress);
-  Studrec roster_record;
-  Male_physical male;
-  Female_physical female;
 
   // The count is read before the results file is touched, so that a roster
   // without one leaves an earlier results file as it was; and the whole
@@ -114,6 +110,12 @@ Step run(Console& console, const Run_request& request,
   progress.set_count(count);
   if (request.kind == Kind::kOneAgain) progress.set_redo(redo_student);
   Interrupt_ledger::Guard interrupts(progress);
+  // Declared after the guard, so that whatever the results file does when
+  // it closes (its sync, removing its copy) is still under it.
+  Results_file results(progress);
+  Studrec roster_record;
+  Male_physical male;
+  Female_physical female;
 
   if (Step stop = results.open(roster.descriptor(),
                                request.kind == Kind::kOneAgain

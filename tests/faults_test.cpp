@@ -168,13 +168,17 @@ const Fault kFaults[] = {
      "fitness_update: stud_rec.dat~: cannot keep the previous results "
      "(Permission denied); stud_rec.dat was not changed\n",
      "-"},
+    // A device keeps no results, whether it takes the bytes or fails them:
+    // refused before anything is written.
     {"StudRecDatALinkToDevFull",
      [](const Scratch& s) {
        remove_in_work(s, "stud_rec.dat");
        fs::create_symlink("/dev/full", s.in_work("stud_rec.dat"));
      },
-     kAnswers, kFile, 0, Needs::kPosix, 74, "stud_rec.dat", false, std::nullopt,
-     "fitness_update: stud_rec.dat: No space left on device\n", "-"},
+     kAnswers, kFile, 0, Needs::kPosix, 73, "stud_rec.dat", false, std::nullopt,
+     "fitness_update: stud_rec.dat: is a device, not a file; nothing was "
+     "changed\n",
+     "-"},
     // A link into a folder that is not there: refused, never waited on.
     {"StudRecDatALinkIntoAMissingFolder",
      [](const Scratch& s) {

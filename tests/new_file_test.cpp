@@ -313,7 +313,7 @@ TEST(NewFile, RefusesTheProgramsOwnFilesAsTarget) {
 #else
       {"roster.csv", "is the roster store.dat itself" + kUnchanged},
       {"sub", "is no ordinary file" + kUnchanged},
-      {"/dev/null", "is no ordinary file" + kUnchanged},
+      {"/dev/null", "is a device, not a file" + kUnchanged},
 #endif
       {"class.csv", ""},
       {"missing.csv", ""},

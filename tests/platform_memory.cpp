@@ -20,6 +20,7 @@ struct Inode {
   std::string durable;  // what a sync made durable
   unsigned mode = 0644;
   std::int64_t modified = kClockStart;
+  platform::File_kind kind = platform::File_kind::kRegular;
 };
 
 struct Open_file {
@@ -324,6 +325,13 @@ void make_link(const std::string& name, const std::string& target) {
   state().durable_links[name] = target;
 }
 
+void make_special(const std::string& name, platform::File_kind kind) {
+  auto inode = std::make_shared<Inode>();
+  inode->kind = kind;
+  state().names[name] = inode;
+  state().durable_names[name] = inode;
+}
+
 Links links() { return state().links; }
 Links durable_links() { return state().durable_links; }
 
@@ -426,6 +434,10 @@ int open_for_reading(const char* path, Error* error) {
     *error = error_from(file.empty() ? ELOOP : ENOENT);
     return -1;
   }
+  if (it->second->kind == File_kind::kSocket) {
+    *error = Error{ENXIO, Error_kind::kIsSocket};
+    return -1;
+  }
   return open_inode(it->second);
 }
 
@@ -438,6 +450,11 @@ int open_for_update(const char* path, bool* created, Error* error) {
     return -1;
   }
   auto& inode = state().names[file];  // through a link that leads nowhere
+  if (inode && inode->kind == File_kind::kSocket) {
+    *error = Error{ENXIO, Error_kind::kIsSocket};
+    *created = false;
+    return -1;
+  }
   *created = !inode;
   if (!inode) {
     inode = std::make_shared<Inode>();
@@ -497,6 +514,12 @@ std::int64_t read_some(int fd, char* data, std::size_t size, Error* error) {
     *error = error_from(EBADF);
     return -1;
   }
+  if (file->inode->kind != File_kind::kRegular) {
+    memory_platform::report("read_some on " + path_of(fd) +
+                            ", no ordinary file: a real one waits or reads "
+                            "forever");
+    return 0;
+  }
   const std::string& bytes = file->inode->data;
   auto at = static_cast<std::size_t>(file->position);
   std::size_t n = at < bytes.size() ? std::min(size, bytes.size() - at) : 0;
@@ -528,6 +551,10 @@ std::int64_t write_some(int fd, const char* data, std::size_t size,
   if (file == nullptr) {
     *error = error_from(EBADF);
     return -1;
+  }
+  if (file->inode->kind != File_kind::kRegular) {
+    memory_platform::report("write_some on " + path_of(fd) +
+                            ", no ordinary file: the bytes go nowhere");
   }
   std::string& bytes = file->inode->data;
   auto at = static_cast<std::size_t>(file->position);
@@ -663,7 +690,8 @@ bool file_info(int fd, File_info* info, Error* error) {
     *error = error_from(EBADF);
     return false;
   }
-  info->regular = true;
+  info->kind = file->inode->kind;
+  info->regular = info->kind == File_kind::kRegular;
   info->size = static_cast<std::int64_t>(file->inode->data.size());
   info->mode = file->inode->mode;
   info->modified = file->inode->modified;

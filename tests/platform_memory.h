@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform.h"
+
 namespace memory_platform {
 
 // The calls of platform.h that are counted, by name.
@@ -82,6 +84,13 @@ void reset(const Files& files, const std::vector<std::string>& chunks);
 // Makes `name` a symbolic link to `target` (a name as in Files), durable as
 // it stands; a link to a name that holds no file leads nowhere.
 void make_link(const std::string& name, const std::string& target);
+// Makes `name` a file of `kind` that is no ordinary file, durable as it
+// stands: a pipe or a device opens (never waiting, as platform.h has it),
+// and file_info() tells its kind; a socket fails every open (kIsSocket). A
+// read or a write of one is reported as a failure of the test: a real pipe
+// would wait for a writer, a real device read zeros forever or take the
+// bytes nowhere.
+void make_special(const std::string& name, platform::File_kind kind);
 // The links by name, with their targets: now, or what survives a crash.
 using Links = std::map<std::string, std::string>;
 Links links();

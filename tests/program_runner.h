@@ -33,6 +33,9 @@ class Scratch {
   std::string root_;
 };
 
+// How long a run may take before it is killed and its test fails.
+inline constexpr std::chrono::seconds kDeadline{30};
+
 struct Run_options {
   std::vector<std::string> arguments;
   std::string input;       // standard input, from a file
@@ -52,6 +55,10 @@ struct Run_options {
   // The program's name as the operator typed it (its argv[0]); empty for
   // "fitness_update" on Windows and the program's path on POSIX.
   std::string started_as;
+  // How long this run may take before it is killed and its test fails:
+  // shorter for a run that must end at once (a refusal before anything
+  // waits).
+  std::chrono::milliseconds deadline = kDeadline;
 };
 
 struct Run_result {
@@ -62,9 +69,6 @@ struct Run_result {
 
 // The status of a run that could not start as asked (no unprivileged user).
 inline constexpr int kCouldNotStart = 125;
-
-// How long a run may take before it is killed and its test fails.
-inline constexpr std::chrono::seconds kDeadline{30};
 
 // Runs the built fitness_update in scratch.work(). A run that has not ended
 // after a deadline is killed and fails the test.

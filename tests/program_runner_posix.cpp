@@ -117,7 +117,7 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
   Run_result result;
   std::string raw[2];
   pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  auto deadline = Clock::now() + kDeadline;
+  auto deadline = Clock::now() + options.deadline;
   bool killed = false;
   for (int open_streams = 2; open_streams > 0;) {
     if (!killed && Clock::now() > deadline) {

@@ -98,7 +98,9 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
     if (handle != nullptr) CloseHandle(handle);
   }
   bool ended =
-      WaitForSingleObject(process.hProcess, kDeadlineMs) == WAIT_OBJECT_0;
+      WaitForSingleObject(process.hProcess,
+                          static_cast<DWORD>(options.deadline.count())) ==
+      WAIT_OBJECT_0;
   if (!ended) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, INFINITE);

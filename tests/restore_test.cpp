@@ -177,6 +177,23 @@ bool held(const Files& files, const std::string& bytes) {
   return false;
 }
 
+// The week brought back tells when it was written, and so does the week it
+// replaced, in its kept copy.
+TEST(Restore, EachWeekKeepsItsTime) {
+  constexpr std::int64_t kLastMonday = memory::kClockStart - 7 * 24 * 60 * 60;
+  memory::reset({{"store.dat", kRoster},
+                 {"stud_rec.dat", kThisWeek},
+                 {"stud_rec.dat.~1~", kLastWeek}},
+                {});
+  memory::set_modified_of("stud_rec.dat.~1~", kLastMonday);
+  memory::set_modified_of("stud_rec.dat", memory::kClockStart);
+  Memory_outcome outcome = run_now({"--restore", "stud_rec.dat.~1~"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(memory::modified_of("stud_rec.dat"), kLastMonday);
+  EXPECT_EQ(memory::modified_of("stud_rec.dat~"), memory::kClockStart);
+  EXPECT_EQ(memory::modified_of("stud_rec.dat.~1~"), kLastMonday);
+}
+
 TEST(Restore, NoWeekLostToACrashOrAFault) {
   const Files files = {{"store.dat", kRoster},
                        {"stud_rec.dat", kThisWeek},

@@ -100,9 +100,11 @@ TEST(ImportOnTheTestPlatform, CrashAfterEveryCall) {
     EXPECT_EQ(file_in(durable, "class.csv"), kCsv);
     Memory_outcome again = run_in_memory(durable, {}, kImport);
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(memory::files(), (Files{{"store.dat", kNew},
-                                      {"store.dat~", roster},
-                                      {"class.csv", kCsv}}));
+    Files expected = {
+        {"store.dat", kNew}, {"store.dat~", roster}, {"class.csv", kCsv}};
+    // The old roster kept by the first import is moved on, never lost.
+    if (roster == kNew) expected["store.dat.~1~"] = kOld;
+    EXPECT_EQ(memory::files(), expected);
     EXPECT_EQ(memory::durable_files(), memory::files());
   }
   EXPECT_GT(old_kept, 10);

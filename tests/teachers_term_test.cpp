@@ -124,6 +124,11 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
                  "Cy Tan,M,12.5,7\n");
   Run_result imported = run(scratch_, {"--import", "class.csv"});
   ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out,
+            "store.dat: 3 students from class.csv; fitness_update --check "
+            "finds nothing in it; stud_rec.dat was written for the roster now "
+            "kept in store.dat~, and --list and --history still show its "
+            "results\n");
   EXPECT_EQ(scratch_.read_bytes("work/store.dat~"), kRoster);
   ExpectEveryWeekKept();
 
@@ -155,6 +160,32 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
             "fitness_update: stud_rec.dat~: line 1: \"2\" is not the roster's "
             "count line \"3\"; stud_rec.dat~ was written for the roster kept "
             "in store.dat~; nothing was changed\n");
+  EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
+  ExpectEveryWeekKept();
+
+  // A second import moves the first roster on, and the saved weeks keep
+  // their roster in store.dat.~1~.
+  const std::string corrected = scratch_.read_bytes("work/store.dat");
+  scratch_.write("work/class.csv",
+                 "Name,Sex,Decimal,Whole\n"
+                 "Ann Lee-Ng,F,1.6,15\n"
+                 "Bob Lim-Tan,M,12.5,7\n"
+                 "Cy Tan,M,12.5,7\n");
+  Run_result again = run(scratch_, {"--import", "class.csv"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out,
+            "store.dat: 3 students from class.csv; fitness_update --check "
+            "finds nothing in it; stud_rec.dat was written for the roster now "
+            "kept in store.dat.~1~, and --list and --history still show its "
+            "results\n");
+  EXPECT_EQ(scratch_.read_bytes("work/store.dat~"), corrected);
+  EXPECT_EQ(scratch_.read_bytes("work/store.dat.~1~"), kRoster);
+  Run_result redo = run(scratch_, {"--redo", "1"}, answers(5));
+  EXPECT_EQ(redo.status, 65);
+  EXPECT_NE(redo.err.find("; stud_rec.dat was written for the roster kept in "
+                          "store.dat.~1~; nothing was changed\n"),
+            std::string::npos)
+      << redo.err;
   EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
   ExpectEveryWeekKept();
 }
@@ -200,6 +231,67 @@ TEST_F(TeachersTerm, TheHistory) {
   struct stat kept_copy {};
   ASSERT_EQ(::stat(scratch_.in_work("stud_rec.dat~").c_str(), &kept_copy), 0);
   EXPECT_EQ(kept_copy.st_mtime, static_cast<time_t>(kMonday));
+}
+#endif
+
+#ifndef _WIN32
+// A folder the teacher may only read (protected, or a colleague's share):
+// what only reads works as anywhere, and --restore changes nothing.
+TEST_F(TeachersTerm, AReadOnlyFolder) {
+  for (const char* name :
+       {"store.dat", "stud_rec.dat", "stud_rec.dat~", "stud_rec.dat.~1~"}) {
+    ASSERT_EQ(::chmod(scratch_.in_work(name).c_str(), 0444), 0);
+  }
+  ASSERT_EQ(::chmod(scratch_.work().c_str(), 0555), 0);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out_begins;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--list"},
+       0,
+       "No.  Name                       Sex  Decimal  Whole  Run time  "
+       "Chin-ups  Sit-ups\n"
+       "  1  Ann Lee                    F    1.6      15     12:13      "
+       "         30\n",
+       ""},
+      {{"--list", "stud_rec.dat.~1~"},
+       0,
+       "No.  Name                       Sex  Decimal  Whole  Run time  "
+       "Chin-ups  Sit-ups\n"
+       "  1  Ann Lee                    F    1.6      15     12:11      "
+       "         30\n",
+       ""},
+      {{"--history"}, 0, "Results files in this folder, newest first:\n", ""},
+      {{"--check"}, 0, "", ""},
+      {{"--export", "../week2.csv", "stud_rec.dat~"},
+       0,
+       "../week2.csv: 2 students from store.dat, 2 of them saved in "
+       "stud_rec.dat~; fields separated by ','\n",
+       ""},
+      {{"--restore", "stud_rec.dat~"},
+       73,
+       "",
+       "fitness_update: stud_rec.dat: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    Run_options options;
+    options.arguments = c.arguments;
+    options.unprivileged = running_as_root();
+    Run_result result = run_program(scratch_, options);
+    if (result.status == kCouldNotStart) {
+      GTEST_SKIP() << "cannot run as an unprivileged user here";
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out.substr(0, c.out_begins.size()), c.out_begins);
+    EXPECT_EQ(result.err, c.err);
+  }
+  EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
+  EXPECT_EQ(scratch_.read("week2.csv").substr(0, 3), "\xEF\xBB\xBF");
+  ExpectEveryWeekKept();
 }
 #endif
 

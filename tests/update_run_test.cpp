@@ -574,13 +574,17 @@ TEST(Program, ResultsFileReadOnly) {
 #endif
 
 #ifndef _WIN32
+// No room for the count line's second byte (a file size limit, as a full
+// disk: a device as stud_rec.dat is refused before it is written).
 TEST(Program, DiskFull) {
   Scratch scratch;
   scratch.write("work/store.dat", "1\n" + kBob);
-  fs::create_symlink("/dev/full", scratch.in_work("stud_rec.dat"));
-  Run_result run = run_program(scratch, "10:05\n8\n30\n");
+  Run_options options;
+  options.input = "10:05\n8\n30\n";
+  options.file_size_limit = 1;
+  Run_result run = run_program(scratch, options);
   EXPECT_EQ(run.status, 74);
-  EXPECT_EQ(run.err, "fitness_update: stud_rec.dat: No space left on device\n");
+  EXPECT_EQ(run.err, "fitness_update: stud_rec.dat: File too large\n");
   EXPECT_EQ(run.out, kStart);
 }
 
