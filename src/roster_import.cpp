@@ -174,6 +174,12 @@ Step import_steps(Console& console, const std::string& csv_path,
                 << ", and --list and --history still show its results";
   }
   console.out << std::endl;
+  if (console.out.bad()) {
+    // The program then says why standard output failed.
+    return Stop{kExitIoError, "",
+                written_note(csv_path, roster_existed) +
+                    ", but its line on standard output was not written"};
+  }
   return std::nullopt;
 }
 

@@ -435,4 +435,23 @@ TEST(ImportOnTheTestPlatform, AReadBackThatFailsSaysWhatWasWritten) {
   }
 }
 
+// Standard output failing for the closing line, after store.dat was
+// replaced: the stop says what was written, and then why the line was lost.
+TEST(ImportOnTheTestPlatform, AClosingLineThatIsLostSaysWhatWasWritten) {
+  memory::reset({{"store.dat", kOld}, {"class.csv", kCsv}}, {});
+  memory::add_fault(
+      {memory::Call_name::kWriteSome, "standard output", 1, ENOSPC});
+  Memory_outcome outcome = run_now(kImport);
+  EXPECT_EQ(outcome.status, 74);
+  EXPECT_EQ(outcome.err,
+            "fitness_update: store.dat was written from class.csv; the roster "
+            "it replaced is kept in store.dat~, but its line on standard "
+            "output was not written\n"
+            // This console does not know its descriptor's reason.
+            "fitness_update: standard output: write failed\n");
+  EXPECT_EQ(
+      memory::files(),
+      (Files{{"store.dat", kNew}, {"store.dat~", kOld}, {"class.csv", kCsv}}));
+}
+
 }  // namespace
