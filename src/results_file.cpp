@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "checksum.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
@@ -14,17 +15,6 @@
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
-
-// FNV-1a, 64 bits: the checksum of the bytes this run keeps and writes.
-constexpr std::uint64_t kChecksumStart = 14695981039346656037ULL;
-std::uint64_t checksum_of(std::uint64_t sum, const char* data,
-                          std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    sum ^= static_cast<unsigned char>(data[i]);
-    sum *= 1099511628211ULL;
-  }
-  return sum;
-}
 
 // Every '\n' of `text` as `line_end`.
 std::string with_line_end(std::string_view text, std::string_view line_end) {
@@ -203,8 +193,7 @@ bool Results_file::read_line(Saved_line* line) {
         static_cast<const char*>(std::memchr(from, '\n', available));
     std::size_t take =
         lf != nullptr ? static_cast<std::size_t>(lf - from) : available;
-    read_checksum_ =
-        checksum_of(read_checksum_, from, take + (lf != nullptr ? 1 : 0));
+    read_checksum_.add(from, take + (lf != nullptr ? 1 : 0));
     any = true;
     if (line->head.size() < kHeadSize) {
       line->head.append(from, std::min(take, kHeadSize - line->head.size()));
@@ -237,8 +226,8 @@ bool Results_file::rewind(platform::Error* error) {
   read_offset_ = 0;
   read_at_end_ = false;
   read_error_ = {};
-  read_checksum_ = kChecksumStart;
-  read_to_line_end_ = {0, kChecksumStart};
+  read_checksum_ = Checksum();
+  read_to_line_end_ = {0, Checksum()};
   return platform::seek(fd_, 0, error);
 }
 
@@ -351,7 +340,7 @@ Step Results_file::sync() {
 }
 
 Step Results_file::begin_copy(std::int64_t length) {
-  checksum_ = kChecksumStart;
+  checksum_ = Checksum();
   if (!regular_) return std::nullopt;  // a device: nothing to read back
   platform::Error error;
   // Beside the name, in this folder, where the numbered copies are.
@@ -377,7 +366,8 @@ Step Results_file::begin_copy(std::int64_t length) {
     note_bytes(buffer_.get(), static_cast<std::size_t>(n));
     left -= n;
   }
-  if (checked.offset == length) changed = changed || checked.sum != checksum_;
+  if (checked.offset == length)
+    changed = changed || checked.sum.value() != checksum_.value();
   if (!changed) return std::nullopt;
   return Stop{kExitIoError, kResultsFile,
               "was changed by another program while this run read it; close "
@@ -390,7 +380,7 @@ void Results_file::note_written(void* results_file, const char* data,
 }
 
 void Results_file::note_bytes(const char* data, std::size_t size) {
-  checksum_ = checksum_of(checksum_, data, size);
+  checksum_.add(data, size);
   if (!copying_) return;
   if (!copy_buffer_) copy_buffer_.reset(new char[kBufferSize]);
   if (copy_used_ + size > kBufferSize && !write_copy_buffer()) return;
@@ -436,7 +426,7 @@ Step Results_file::check_bytes() {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   buffer_begin_ = buffer_end_ = 0;  // the reading position moves
   platform::Error error;
-  std::uint64_t sum = kChecksumStart;
+  Checksum sum;
   std::int64_t size = 0;
   bool ok = platform::seek(fd_, 0, &error);
   while (ok) {
@@ -446,7 +436,7 @@ Step Results_file::check_bytes() {
       ok = n == 0;
       break;
     }
-    sum = checksum_of(sum, buffer_.get(), static_cast<std::size_t>(n));
+    sum.add(buffer_.get(), static_cast<std::size_t>(n));
     size += n;
   }
   // Its length once more, after the last read: a file cut meanwhile would
@@ -459,7 +449,8 @@ Step Results_file::check_bytes() {
                                platform::error_text(error) + ")",
                            false);
   }
-  if (size == out_.flushed_length() && info.size == size && sum == checksum_) {
+  if (size == out_.flushed_length() && info.size == size &&
+      sum.value() == checksum_.value()) {
     return std::nullopt;
   }
   return keep_copy_after(

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "checksum.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "new_file.h"
@@ -216,13 +217,13 @@ class Results_file {
   platform::Error copy_error_;  // why there is no copy
   std::unique_ptr<char[]> copy_buffer_;
   std::size_t copy_used_ = 0;
-  std::uint64_t checksum_ = 0;  // FNV-1a of every byte kept and written
-  // Reading, through a fixed buffer.
+  Checksum checksum_;  // of every byte kept and written
   // Whether the file holds exactly the bytes of `other`, both read from
   // their starts.
   [[nodiscard]] bool same_as_open_file(int other, bool* same,
                                        platform::Error* error);
 
+  // Reading, through a fixed buffer.
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_begin_ = 0;
   std::size_t buffer_end_ = 0;
@@ -231,10 +232,10 @@ class Results_file {
   platform::Error read_error_;
   // The checksum (as checksum_) of the bytes read_line() took from the
   // start, and its value at the end of the last complete line.
-  std::uint64_t read_checksum_ = 0;
+  Checksum read_checksum_;
   struct Read_checksum {
     std::int64_t offset = 0;
-    std::uint64_t sum = 0;
+    Checksum sum;
   };
   Read_checksum read_to_line_end_;
 };

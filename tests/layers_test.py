@@ -18,7 +18,7 @@ import sys
 FLOORS = [
     ("platform", ["platform", "platform_posix", "platform_windows"]),
     ("helpers", [
-        "characters", "exit_status", "file_names", "message", "stop",
+        "characters", "checksum", "exit_status", "file_names", "message", "stop",
         "text_encoding", "whole_number", "field_conversion", "results_line",
         "studrec", "version"
     ]),
