@@ -116,7 +116,10 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   ledger_.watch_results(fd_);
   // Made by this run, under its lock: an interrupt before the run begins
   // takes it away again.
-  if (created) made_slot_ = ledger_.name_temporary(target_.c_str());
+  if (created) {
+    made_ = true;
+    made_slot_ = ledger_.name_temporary(target_.c_str());
+  }
   // Under the locks (no import runs while the roster is shared), a
   // temporary of any mode is a leftover of a killed run.
   remove_own_leftovers();
@@ -124,8 +127,8 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
 }
 
 void Results_file::remove_if_made_unused() {
-  if (made_slot_ < 0 || started_ || fd_ < 0) return;
-  ledger_.forget_temporary(made_slot_);
+  if (!made_ || started_ || fd_ < 0) return;
+  if (made_slot_ >= 0) ledger_.forget_temporary(made_slot_);
   made_slot_ = -1;
   ledger_.watch_results(-1);
   platform::Error ignored;

@@ -207,6 +207,7 @@ class Results_file {
   std::int64_t synced_ = -1;  // the length last synced
   platform::Error sync_error_;
   bool started_ = false;  // start() made this run's file
+  bool made_ = false;     // open() made the file
   int made_slot_ = -1;    // the ledger's, while open() made it and no start()
   std::int32_t count_ = 0;
   // The stop after another program replaced or changed the file.
