@@ -1,8 +1,9 @@
 // --import from arbitrary bytes as the CSV, in a scratch directory that
 // holds an old roster. Properties: the import either refuses with status 65,
 // saying so on standard error in the program's lines and changing no file,
-// or writes a roster that --check passes, keeps the old one byte for byte in
-// "store.dat~" and says how many students it wrote.
+// or writes a roster that --check passes (likely mistakes at most), keeps
+// the old one byte for byte in "store.dat~" and says how many students it
+// wrote.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -60,12 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(!scratch_exists("store.dat~"));
     return 0;
   }
-  FUZZ_CHECK(err.str().empty());
+  // Only the likely mistakes of the roster written, as --check words them.
+  std::istringstream findings(err.str());
+  for (std::string line; std::getline(findings, line);) {
+    FUZZ_CHECK(line.rfind("fitness_update: store.dat: line ", 0) == 0);
+  }
   FUZZ_CHECK(out.str().rfind("store.dat: ", 0) == 0);
   FUZZ_CHECK(read_file(scratch_path("store.dat~")) == kOld);
   std::ostringstream check_out;
   std::ostringstream check_err;
   Console check{no_answers, check_out, check_err};
-  FUZZ_CHECK(in_scratch([&] { return check_roster(check); }) == 0);
+  // Likely mistakes only: what the CSV asked for as kept text.
+  const int checked = in_scratch([&] { return check_roster(check); });
+  FUZZ_CHECK(checked == 0 || checked == 1);
   return 0;
 }

@@ -145,12 +145,18 @@ bool Csv_reader::start(platform::Error* error) {
   byte_order_mark_ = head.compare(0, 3, "\xEF\xBB\xBF") == 0;
   if (!restart(error)) return false;
 
-  // The first record that holds a separator outside quotes tells which.
+  // The first records that hold a separator outside quotes tell which: the
+  // one that most of them hold, and of those the one they hold most often,
+  // so that a title row with commas in it ("Klasse 4b, Sport;;;") does not
+  // outvote the semicolons of the rows below it.
   enum { kFieldStart, kUnquoted, kQuoted, kClosed } state = kFieldStart;
-  std::size_t commas = 0;
-  std::size_t semicolons = 0;
-  std::size_t tabs = 0;
-  for (int c; (c = get()) != kNoByte;) {
+  constexpr char kSeparators[] = {',', ';', '\t'};  // the order on a tie
+  std::size_t in_record[3] = {0, 0, 0};
+  std::size_t records[3] = {0, 0, 0};
+  std::size_t totals[3] = {0, 0, 0};
+  std::size_t records_read = 0;
+  for (int c;
+       records_read < kRecordsToTellSeparator && (c = get()) != kNoByte;) {
     const bool line_end = c == '\n' || c == '\r';
     if (state == kQuoted) {
       if (c == '"') state = kClosed;
@@ -163,20 +169,34 @@ bool Csv_reader::start(platform::Error* error) {
     }
     bool ends_field = c == ',' || c == ';' || c == '\t' || line_end;
     state = ends_field ? kFieldStart : kUnquoted;
-    commas += c == ',';
-    semicolons += c == ';';
-    tabs += c == '\t';
-    if (line_end && commas + semicolons + tabs > 0) break;
+    for (int i = 0; i < 3; ++i) in_record[i] += c == kSeparators[i];
+    if (line_end) {
+      bool any = false;
+      for (int i = 0; i < 3; ++i) {
+        any = any || in_record[i] > 0;
+        records[i] += in_record[i] > 0;
+        totals[i] += in_record[i];
+        in_record[i] = 0;
+      }
+      records_read += any;
+    }
   }
   if (error_.failed()) {
     *error = error_;
     return false;
   }
-  if (semicolons > commas && semicolons >= tabs) {
-    separator_ = ';';
-  } else if (tabs > commas && tabs > semicolons) {
-    separator_ = '\t';
+  for (int i = 0; i < 3; ++i) {  // a last record without its line end
+    records[i] += in_record[i] > 0;
+    totals[i] += in_record[i];
   }
+  int chosen = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (records[i] > records[chosen] ||
+        (records[i] == records[chosen] && totals[i] > totals[chosen])) {
+      chosen = i;
+    }
+  }
+  separator_ = kSeparators[chosen];
   return restart(error);
 }
 

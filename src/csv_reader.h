@@ -18,15 +18,19 @@
 // next separator or line end, are taken as they stand, and so is a quote inside
 // a field that did not start with one.
 //
-// The separator is a comma, a semicolon or a tab, told from the first record
-// that holds any of them outside quotes: the one it holds most often (on a
-// tie a comma before a semicolon before a tab); a comma when no record holds
-// one. A UTF-8 byte order mark is dropped; every other byte is kept as it
-// stands, so UTF-8 and Windows-1252 text both pass through unchanged.
+// The separator is a comma, a semicolon or a tab, told from the first
+// records that hold any of them outside quotes (kRecordsToTellSeparator):
+// the one that most of them hold, on a tie the one they hold most often, on
+// a tie again a comma before a semicolon before a tab; a comma when no
+// record holds one. A UTF-8 byte order mark is dropped; every other byte is
+// kept as it stands, so UTF-8 and Windows-1252 text both pass through
+// unchanged.
 
 // One field of a record, its outer blanks (spaces and tabs) dropped.
 struct Csv_field {
-  static constexpr std::size_t kKept = 64;  // bytes kept of a longer field
+  // Bytes kept of a longer field: room for a name of 25 bytes written as
+  // kept text (kept_text.h), each byte as CHAR(N).
+  static constexpr std::size_t kKept = 512;
 
   std::string text;      // the first kKept bytes of the field
   std::size_t size = 0;  // the field's length, beyond kKept too
@@ -46,6 +50,7 @@ struct Csv_record {
 class Csv_reader {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
+  static constexpr std::size_t kRecordsToTellSeparator = 20;
 
   // Reads nothing until open() succeeds.
   Csv_reader() = default;

@@ -5,6 +5,7 @@
 #include "characters.h"
 #include "exit_status.h"
 #include "field_conversion.h"
+#include "kept_text.h"
 #include "message.h"
 #include "studrec.h"
 #include "text_encoding.h"
@@ -21,6 +22,12 @@ std::string lower_case(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
+}
+
+// `text` as a message shows it: UTF-8 as it stands, other text read as
+// Windows-1252 (a CSV saved as "ANSI").
+std::string shown(std::string_view text) {
+  return is_utf8(text) ? std::string(text) : windows_1252_to_utf8(text);
 }
 
 bool holds_control_character(std::string_view text) {
@@ -44,9 +51,31 @@ class Records {
   // whose numbers are missing is refused, not passed over).
   bool heading(const Csv_record& record) const {
     if (seen_student_) return false;
+    for (std::size_t column = 1; column < kColumns; ++column) {
+      if (column < record.fields.size() && kept(record.fields[column])) {
+        return false;
+      }
+    }
     return !looks_numeric(record, 2) && !looks_numeric(record, 3) &&
            !(record.field_count > 1 && sex_of(record.fields[1]) != '\0');
   }
+
+  // Whether the first column numbers the rows, told before the first
+  // student: a heading over it such as "No.", "Nr." or "#", or a whole
+  // number before a first student whose second cell is no sex but whose
+  // third is one, or whose fourth or fifth is a number. Such a column is
+  // dropped from `record` and from every record after it.
+  void drop_numbering(Csv_record& record) {
+    if (!seen_student_ && !numbered_ && !record.fields.empty()) {
+      numbered_ = heading(record) ? numbering_heading(record.fields[0])
+                                  : numbered_student(record);
+    }
+    if (numbered_ && !record.fields.empty()) {
+      record.fields.erase(record.fields.begin());
+      --record.field_count;
+    }
+  }
+  bool numbered() const { return numbered_; }
 
   // Takes the student of `record` (number `number`) into `student`; false
   // after saying each refusal.
@@ -62,8 +91,22 @@ class Records {
     if (present > 3) ok = take_integer(record.fields[3], student) && ok;
     for (std::size_t column = present; column < kColumns; ++column) {
       refuse("no " + std::string(kColumnNames[column]) + " (column " +
-             std::to_string(column + 1) + ")");
+             std::to_string(column + 1 + (numbered_ ? 1 : 0)) + ")");
       ok = false;
+    }
+    if (ok) {
+      // A carriage return at the end of a line is read as part of its line
+      // end: the last field would not come back as it stands.
+      const std::string& last =
+          student.integer.empty() ? student.decimal : student.integer;
+      if (!last.empty() && last.back() == '\r') {
+        refuse((student.integer.empty() ? "decimal field "
+                                        : "whole-number field ") +
+               quote(last) +
+               " ends the line in a carriage return, which a run takes for "
+               "part of the line end");
+        ok = false;
+      }
     }
     return ok;
   }
@@ -71,8 +114,13 @@ class Records {
   void open_quote(std::size_t number, std::size_t field) {
     number_ = number;
     std::string column = "column " + std::to_string(field + 1);
-    if (field < kColumns)
+    if (numbered_ && field == 0) {
+      column += " (the rows' numbers)";
+    } else if (numbered_ && field - 1 < kColumns) {
+      column += std::string(" (") + kColumnNames[field - 1] + ")";
+    } else if (!numbered_ && field < kColumns) {
       column += std::string(" (") + kColumnNames[field] + ")";
+    }
     refuse("the quote that opens " + column + " is never closed");
   }
 
@@ -97,19 +145,73 @@ class Records {
     return text;
   }
 
+  static bool numbering_heading(const Csv_field& field) {
+    static const char* const kHeadings[] = {
+        "no",      "no.", "nr",   "nr.",    "#",      "n\xC2\xBA",
+        "n.",      "num", "num.", "number", "nummer", "lfd. nr.",
+        "lfd.nr.", "pos", "pos.", "nro",    "nro.",   "n\xC2\xB0"};
+    std::string text = lower_case(field.text);
+    for (const char* heading : kHeadings) {
+      if (text == heading) return true;
+    }
+    return false;
+  }
+
+  bool numbered_student(const Csv_record& record) const {
+    const std::vector<Csv_field>& fields = record.fields;
+    if (fields.size() < 3 || fields[0].text.empty() ||
+        fields[0].text.find_first_not_of("0123456789") != std::string::npos ||
+        sex_of(fields[1]) != '\0' || kept(fields[1])) {
+      return false;
+    }
+    return sex_of(fields[2]) != '\0' || kept(fields[2]) ||
+           looks_numeric(record, 3) || looks_numeric(record, 4);
+  }
+
   bool looks_numeric(const Csv_record& record, std::size_t column) const {
     return column < record.fields.size() &&
            holds_real_number(decimal_text(record.fields[column]));
   }
 
-  bool take_name(const Csv_field& given, Student& student) {
-    const Csv_field field = as_text(given);
+  // The text of a cell that --export wrote as kept text (kept_text.h),
+  // into *bytes.
+  static bool kept(const Csv_field& field, std::string* bytes = nullptr) {
+    std::string ignored;
+    return field.complete() &&
+           kept_text_of(field.text, bytes != nullptr ? bytes : &ignored);
+  }
+
+  // Kept text of at most `width` bytes and no line end, for `what`.
+  bool fits(const std::string& bytes, std::size_t width, const char* what) {
+    if (bytes.find('\n') != std::string::npos) {
+      refuse(std::string(what) + " " + quote(shown(bytes)) +
+             " holds a line end");
+      return false;
+    }
+    if (bytes.size() > width) {
+      refuse(std::string(what) + " " + quote(shown(bytes)) + " is " +
+             counted(static_cast<long long>(bytes.size()), "byte") +
+             "; the roster holds " +
+             counted(static_cast<long long>(width), "byte"));
+      return false;
+    }
+    return true;
+  }
+
+  bool take_name(const Csv_field& field, Student& student) {
+    std::string bytes;
+    if (kept(field, &bytes)) {
+      if (!fits(bytes, Studrec::kNameWidth, "name")) return false;
+      student.name = bytes;
+      student.name.resize(Studrec::kNameWidth, ' ');
+      return true;
+    }
     if (field.size == 0) {
       refuse("the name is empty");
       return false;
     }
     if (field.size > Studrec::kNameWidth) {
-      refuse("name " + quote(field.text) + " is " + name_length(field) +
+      refuse("name " + quote(shown(field.text)) + " is " + name_length(field) +
              "; the roster holds " + counted(Studrec::kNameWidth, "byte") +
              ": take off " +
              counted(static_cast<long long>(field.size - Studrec::kNameWidth),
@@ -120,8 +222,8 @@ class Records {
       return false;
     }
     if (holds_control_character(field.text)) {
-      refuse("name " + quote(field.text) +
-             " holds a line end or another control character");
+      refuse("name " + quote(shown(field.text)) +
+             " holds a line end, a tab or another control character");
       return false;
     }
     student.name = field.text;
@@ -137,26 +239,6 @@ class Records {
            " in " + bytes;
   }
 
-  // The text of the formula ="TEXT" (a doubled quote in it as one), which a
-  // spreadsheet keeps as text, as --export writes a name that looks like a
-  // number or a formula; any other field as it stands.
-  static Csv_field as_text(const Csv_field& field) {
-    std::string_view text = field.text;
-    if (!field.complete() || text.size() < 3 || text.substr(0, 2) != "=\"" ||
-        text.back() != '"') {
-      return field;
-    }
-    Csv_field inner;
-    for (std::size_t i = 2; i + 1 < text.size(); ++i) {
-      if (text[i] == '"' && (i + 2 >= text.size() || text[++i] != '"')) {
-        return field;
-      }
-      inner.text += text[i];
-    }
-    inner.size = inner.text.size();
-    return inner;
-  }
-
   // 'M' or 'F' for a field that names a sex, '\0' otherwise.
   static char sex_of(const Csv_field& field) {
     std::string sex = lower_case(field.text);
@@ -166,22 +248,39 @@ class Records {
   }
 
   bool take_sex(const Csv_field& field, Student& student) {
+    std::string bytes;
+    if (kept(field, &bytes)) {
+      if (bytes.size() != 1 || bytes[0] == '\n') {
+        refuse("sex " + quote(shown(bytes)) + " is not one character");
+        return false;
+      }
+      student.sex = bytes[0];
+      return true;
+    }
     student.sex = sex_of(field);
     if (student.sex == '\0') {
-      refuse("sex " + quote(field.text) + " is none of M, F, male, female");
+      refuse("sex " + quote(shown(field.text)) +
+             " is none of M, F, male, female");
       return false;
     }
     return true;
   }
 
   bool take_decimal(const Csv_field& field, Student& student) {
+    std::string bytes;
+    if (kept(field, &bytes)) {
+      if (!fits(bytes, Studrec::kDecimalWidth, "decimal field")) return false;
+      student.decimal = bytes;
+      student.decimal.resize(Studrec::kDecimalWidth, ' ');
+      return true;
+    }
     if (field.size == 0) {  // a blank field, which gives 0
       student.decimal.assign(Studrec::kDecimalWidth, ' ');
       return true;
     }
     std::string text = decimal_text(field);
     if (!is_plain_decimal(text)) {
-      refuse("decimal field " + quote(text) + " is not a number");
+      refuse("decimal field " + quote(shown(text)) + " is not a number");
       return false;
     }
     if (field.size > Studrec::kDecimalWidth) {
@@ -196,6 +295,20 @@ class Records {
   }
 
   bool take_integer(const Csv_field& field, Student& student) {
+    std::string bytes;
+    if (kept(field, &bytes)) {
+      // As it stands, not padded: a line that ended before its last column
+      // ends there again.
+      if (!fits(bytes, Studrec::kIntegerWidth, "whole-number field")) {
+        return false;
+      }
+      student.integer = bytes;
+      return true;
+    }
+    if (field.size == 0) {  // a blank field, which gives 0
+      student.integer.assign(Studrec::kIntegerWidth, ' ');
+      return true;
+    }
     if (!is_plain_whole_number(field.text)) {
       refuse("whole-number field " + not_a_whole_number(field.text));
       return false;
@@ -220,6 +333,7 @@ class Records {
   const std::string& csv_path_;
   char separator_;
   bool seen_student_ = false;
+  bool numbered_ = false;
   std::size_t number_ = 0;
   std::size_t refusals_ = 0;
 };
@@ -246,7 +360,9 @@ Step read_students(Csv_reader& csv, const std::string& csv_path,
       records.open_quote(csv.record_number(), csv.open_quote_field());
       break;
     }
-    if (record.empty || records.heading(record)) continue;
+    if (record.empty) continue;
+    records.drop_numbering(record);
+    if (records.heading(record)) continue;
     if (!records.take(record, csv.record_number(), student)) continue;
     ++pass->students;
     if (records.refusals() == 0) {
@@ -257,5 +373,6 @@ Step read_students(Csv_reader& csv, const std::string& csv_path,
     }
   }
   pass->refusals = records.refusals();
+  pass->numbered = records.numbered();
   return std::nullopt;
 }

@@ -13,7 +13,9 @@
 // sex, the decimal field and the whole-number field in its first four
 // columns. Records before the first student that hold no numbers in their
 // third and fourth columns and no sex in their second are headings (a
-// header, a title row), and empty records are skipped. Names are trimmed and
+// header, a title row), and empty records are skipped. A first column that
+// numbers the rows (a heading "No.", "Nr.", "#" over it, or 1, 2, 3 before
+// the students) is dropped. Names are trimmed and
 // padded by bytes to 25, the sex is M or F, the decimal field as given (a
 // decimal comma as a point; an empty cell blank) in 5 columns, the whole
 // number in 2.
@@ -30,6 +32,7 @@ struct Student {
 struct Csv_pass {
   std::size_t students = 0;  // students taken, none refused
   std::size_t refusals = 0;
+  bool numbered = false;  // the first column numbers the rows, and was dropped
 };
 
 // One pass over `csv` (at the start of its records): says each refusal on

@@ -9,10 +9,13 @@
 #include "field_conversion.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
+#include "kept_text.h"
 #include "message.h"
 #include "new_file.h"
 #include "ordinary_file.h"
 #include "stop.h"
+#include "studrec.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -60,23 +63,39 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+bool holds_control_byte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 class Record {
  public:
   explicit Record(Spreadsheet_format format) : format_(format) {}
 
-  // A field as it is read; a control character as messages show it, so
-  // that no raw one reaches the spreadsheet.
-  void raw(std::string_view text) {
-    const std::string field = escaped(text);
-    if (!bytes_.empty()) bytes_ += format_.separator;
+  // A field as it is read.
+  void raw(std::string_view field) {
+    if (fields_++ > 0) bytes_ += format_.separator;
     bool quote = field.find_first_of(std::string{format_.separator, '"', '\r',
                                                  '\n'}) != std::string::npos;
     bytes_ += quote ? quoted(field) : std::string(field);
   }
   // Text that stays text in a spreadsheet.
   void text(std::string_view text) {
-    raw(looks_like_no_text(text) ? "=" + quoted(text) : std::string(text));
+    if (looks_like_no_text(text) || holds_control_byte(text) ||
+        !is_utf8(text)) {
+      return kept(text);
+    }
+    raw(text);
   }
+  // Bytes that --import takes back as they stand.
+  void kept(std::string_view bytes) { raw(kept_text_formula(bytes)); }
   // A decimal with the decimal mark; other text as text.
   void decimal(std::string_view text) {
     if (!is_plain_decimal(text)) return this->text(text);
@@ -106,11 +125,61 @@ class Record {
     raw(duration);
   }
 
+  // The four columns of a roster's student line (31 to 33 bytes), so that
+  // --import gives them back byte for byte: a cell that --import would take
+  // as it stands is written plain (a number as a number), any other as
+  // kept text.
+  void roster_columns(std::string_view columns) {
+    std::string_view name =
+        without_trailing_blanks(columns.substr(0, Studrec::kNameWidth));
+    if (!name.empty() && !is_blank(name[0]) && !holds_control_byte(name) &&
+        is_utf8(name) && !looks_like_no_text(name)) {
+      raw(name);
+    } else {
+      kept(name);
+    }
+    std::string_view sex = columns.substr(Studrec::kSexOffset, 1);
+    if (sex == "M" || sex == "F") {
+      raw(sex);
+    } else {
+      kept(sex);
+    }
+    std::string_view decimal =
+        columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
+    std::string_view number = without_trailing_blanks(decimal);
+    bool marks_apart = format_.decimal_mark == '.' || format_.separator != ',';
+    // A spreadsheet keeps a number's value, not its text: a negative zero,
+    // which a run writes with its sign, stays text.
+    bool negative_zero = !number.empty() && number[0] == '-' &&
+                         number.find_first_not_of("-0.") == std::string::npos;
+    if (number.empty()) {
+      raw("");
+    } else if (is_plain_decimal(number) && marks_apart && !negative_zero) {
+      this->decimal(number);
+    } else {
+      kept(number);
+    }
+    // The whole-number field, whose width is the line's: a line that ends
+    // before its last column comes back as short.
+    std::string_view whole = columns.substr(Studrec::kIntegerOffset);
+    std::string_view digits = without_trailing_blanks(whole);
+    if (whole.size() == Studrec::kIntegerWidth && digits.empty()) {
+      raw("");
+    } else if (whole.size() == Studrec::kIntegerWidth &&
+               is_plain_whole_number(digits) && digits[0] != '+' &&
+               digits != "-0" && !(digits.size() > 1 && digits[0] == '0')) {
+      raw(digits);
+    } else {
+      kept(whole);
+    }
+  }
+
   std::string end() { return bytes_ + std::string(kRecordEnd); }
 
  private:
   Spreadsheet_format format_;
   std::string bytes_;
+  int fields_ = 0;
 };
 
 std::string in_use_elsewhere() {
@@ -128,10 +197,24 @@ std::string csv_header(Spreadsheet_format format) {
 
 std::string csv_record(const Table_row& row, Spreadsheet_format format) {
   Record record(format);
-  record.text(row.name);
-  record.text(row.sex);
-  record.decimal(row.decimal);
-  record.whole(row.whole);
+  if (Studrec::holds_fields(row.roster_columns.size())) {
+    record.roster_columns(row.roster_columns);
+  } else {
+    // A row of another roster, from its results line: a blank name or a sex
+    // other than M or F as kept text too, so that it is never a heading.
+    if (row.name.empty() || is_blank(row.name[0])) {
+      record.kept(row.name);
+    } else {
+      record.text(row.name);
+    }
+    if (row.sex == "M" || row.sex == "F") {
+      record.raw(row.sex);
+    } else {
+      record.kept(row.sex);
+    }
+    record.decimal(row.decimal);
+    record.whole(row.whole);
+  }
   const Results_split& results = row.results;
   if (!row.saved) {
     for (int i = 0; i < 3; ++i) record.raw("");

@@ -25,6 +25,7 @@ struct Kept_file {
   std::string name;
   int order = 0;  // stud_rec.dat 0, stud_rec.dat~ 1, then the newest number
   std::int64_t written = 0;
+  bool dated = true;     // false: the time could not be told
   std::string students;  // "32 of 32 students, complete"
   std::string roster;    // "this store.dat", "another roster (store.dat~)"
 };
@@ -70,9 +71,21 @@ Step describe(const std::string& name, int order, Roster& roster,
   row->name = name;
   row->order = order;
   *found = true;
-  if (Step stop = file.open_to_read(name, roster.descriptor())) {
+  if (Step refused = file.open_to_read(name, roster.descriptor())) {
     *found = !file.missing();
-    row->students = stop->reason;
+    if (!*found) return std::nullopt;
+    // One that cannot be shown is named, with why.
+    constexpr std::string_view kUnchanged = "; nothing was changed";
+    std::string reason = refused->reason;
+    if (reason.size() >= kUnchanged.size() &&
+        reason.compare(reason.size() - kUnchanged.size(), kUnchanged.size(),
+                       kUnchanged) == 0) {
+      reason.resize(reason.size() - kUnchanged.size());
+    }
+    row->students = reason.compare(0, 3, "is ") == 0
+                        ? reason
+                        : "cannot be read (" + reason + ")";
+    row->dated = false;
     return std::nullopt;
   }
   row->written = file.modified_at_open();
@@ -180,7 +193,7 @@ int list_history(Console& console) {
   std::size_t widths[3] = {4, 7, 8};
   std::vector<std::string> dates;
   for (const Kept_file& row : rows) {
-    dates.push_back(written_at(row.written));
+    dates.push_back(row.dated ? written_at(row.written) : "unknown");
     widths[0] = std::max(widths[0], letter_count(row.name));
     widths[1] = std::max(widths[1], letter_count(dates.back()));
     widths[2] = std::max(widths[2], letter_count(row.students));

@@ -138,6 +138,20 @@ std::string_view name_here(std::string_view path) {
 
 }  // namespace
 
+bool is_own_temporary(const std::string& path) {
+  const std::string name(name_here(path));
+  for (const Own_file& file : own_files()) {
+    if (file.kind == Own_file::Kind::kTemporary &&
+        platform::same_file_name(name, file.name)) {
+      return true;
+    }
+  }
+  for (std::string_view base : kKeptBases) {
+    if (New_file::is_numbered_temporary(name, base)) return true;
+  }
+  return New_file::is_export_temporary(name);
+}
+
 Step New_file::refuse_as_target(const std::string& path, int status,
                                 File_found* found_there) {
   auto refused = [&](const std::string& why) {

@@ -193,6 +193,10 @@ struct Own_file {
 // store.dat and stud_rec.dat lead to. A folder that cannot be read lists no
 // numbered copy.
 std::vector<Own_file> own_files();
+// Whether `path` names one of the program's temporaries: one of
+// own_files() of kind kTemporary, a kept copy's (is_numbered_temporary())
+// or an export's (is_export_temporary()), whether or not it exists.
+bool is_own_temporary(const std::string& path);
 // How a message names a file of `kind`: "the roster ", "the results file ",
 // "the kept copy ", "the temporary ".
 const char* own_file_words(Own_file::Kind kind);

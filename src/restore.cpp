@@ -4,6 +4,7 @@
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "message.h"
+#include "new_file.h"
 #include "results_file.h"
 #include "roster.h"
 #include "roster_mistakes.h"
@@ -26,6 +27,12 @@ int restore_results(Console& console, const std::string& kept_name) {
   Roster roster;
   if (Step stop = roster.open()) return say(*stop);
   if (Step stop = check_before_run(roster)) return say(*stop);
+  // A temporary holds a file being written, not a week.
+  if (is_own_temporary(kept_name)) {
+    return say(Stop{kExitDataError, kept_name,
+                    "is a temporary of fitness_update, not a kept results "
+                    "file; nothing was changed"});
+  }
   Results_file kept(ledger);
   if (Step stop = kept.open_to_read(kept_name, roster.descriptor())) {
     return say(*stop);

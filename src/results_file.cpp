@@ -162,9 +162,13 @@ Step Results_file::open_to_read(const std::string& path, int roster_fd) {
   if (!platform::file_info(fd_, &info, &error)) {
     return stop_for(kExitNoInput, name_, error);
   }
+  if (!info.regular) {  // a folder
+    return Stop{kExitNoInput, name_,
+                not_a_file(info.kind) + "; nothing was changed"};
+  }
   mode_ = info.mode;
   regular_ = info.regular;
-  size_at_open_ = info.regular ? info.size : 0;
+  size_at_open_ = info.size;
   modified_at_open_ = info.modified;
   reading_only_ = true;
   return std::nullopt;
@@ -417,8 +421,8 @@ Step Results_file::check_length() {
   platform::File_info info;
   platform::Error error;
   // One that cannot be told is read back whole at the end.
-  if (!platform::file_info(fd_, &info, &error) ||
-      info.size == out_.flushed_length()) {
+  if (!length_changed_ && (!platform::file_info(fd_, &info, &error) ||
+                           info.size == out_.flushed_length())) {
     return std::nullopt;
   }
   return keep_copy_after(
@@ -517,7 +521,26 @@ Step Results_file::check_still_named() {
 }
 
 bool Results_file::sync_before_wait(void* results_file) {
-  return !static_cast<Results_file*>(results_file)->sync();
+  auto* self = static_cast<Results_file*>(results_file);
+  self->waited_ = true;
+  return !self->sync();
+}
+
+void Results_file::note_wait_over() {
+  if (!waited_ || !started_ || !regular_ || taken_over_) return;
+  waited_ = false;
+  platform::File_info info;
+  platform::Error error;
+  if (platform::file_info(fd_, &info, &error) &&
+      info.size != out_.flushed_length()) {
+    length_changed_ = true;
+  }
+}
+
+Step Results_file::close_after_stop() {
+  if (fd_ < 0 || reading_only_) return std::nullopt;
+  (void)finish(true);
+  return taken_over_;
 }
 
 Step Results_file::sync_failure() const {
@@ -543,6 +566,11 @@ Step Results_file::finish(bool read_back) {
   if (!step && sync()) {
     step = taken_over_ ? taken_over_
                        : stop_for(kExitIoError, kResultsFile, sync_error_);
+  }
+  // A name that leads elsewhere now is found here too when nothing was
+  // written since the last save.
+  if (!step && started_ && !taken_over_) {
+    step = taken_over_ = check_still_named();
   }
   if (!step && read_back && started_ && regular_ && !taken_over_) {
     step = taken_over_ = check_bytes();
@@ -607,16 +635,25 @@ Step Results_file::replace_line(std::string_view replacement,
   // editor that saves by renaming): its file stays, and the redone one is
   // kept beside it under the next numbered name.
   std::string then = std::string("; ") + kResultsFile + " was not changed";
-  if (ok && !platform::names_file(kResultsFile, fd_)) {
+  // Or it changed the file where it stands (an editor that empties it and
+  // writes its own bytes): its length or its time tell.
+  platform::File_info info;
+  const bool replaced = ok && !platform::names_file(kResultsFile, fd_);
+  const bool changed =
+      ok && !replaced && regular_ &&
+      (!platform::file_info(fd_, &info, &error) ||
+       info.size != size_at_open_ || info.modified != modified_at_open_);
+  if (replaced || changed) {
     std::string kept;
     ok = New_file::next_numbered_name(kResultsFile, &kept, &error) &&
          replacement_.commit_as(kept, &error);
     replacement_.abandon();
     if (ok) {
       return Stop{kExitIoError, kResultsFile,
-                  "was replaced by another program while the student was "
-                  "asked; it stays as that program left it, and the redone "
-                  "file is saved whole in " +
+                  std::string(replaced ? "was replaced" : "was changed") +
+                      " by another program while the student was asked; it "
+                      "stays as that program left it, and the redone file "
+                      "is saved whole in " +
                       kept};
     }
   } else if (ok) {

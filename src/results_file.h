@@ -132,6 +132,15 @@ class Results_file {
   // changed by another program, and is handled as sync() handles it. A
   // failure says why.
   [[nodiscard]] Step close();
+  // After the run waited for an answer, before it writes the next line:
+  // looks whether another program changed the file's length meanwhile
+  // (the write would hide a file cut short), for the next save to stop
+  // on. Looks only once per wait.
+  void note_wait_over();
+  // On a stop of the run: close(), and the stop that says another program
+  // replaced or changed the file (this run's lines saved beside it), if it
+  // did; std::nullopt otherwise, so that the run's own stop stands.
+  [[nodiscard]] Step close_after_stop();
 
   // Starts replacing the line of one student, `line` (read by
   // read_line()), before the student is asked again: creates the new file
@@ -209,6 +218,8 @@ class Results_file {
   bool started_ = false;  // start() made this run's file
   bool made_ = false;     // open() made the file
   int made_slot_ = -1;    // the ledger's, while open() made it and no start()
+  bool waited_ = false;   // synced before a wait, not looked at since
+  bool length_changed_ = false;  // found by note_wait_over()
   std::int32_t count_ = 0;
   // The stop after another program replaced or changed the file.
   Step taken_over_;

@@ -189,6 +189,7 @@ Step Results_table::next(Table_row* row, bool* done) {
   row->results = Results_split{};
   row->results_text.clear();
   row->difference.clear();
+  row->roster_columns.clear();
   row->line = 0;
   row->student = next_;
   row->saved = next_ <= saved_;
@@ -227,6 +228,8 @@ Step Results_table::next_of_this_roster(Table_row* row) {
       trimmed(columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth)));
   row->whole = std::string(
       trimmed(columns.substr(Studrec::kIntegerOffset, Studrec::kIntegerWidth)));
+  row->roster_columns = std::string(
+      columns.substr(0, Studrec::kIntegerOffset + Studrec::kIntegerWidth));
   row->male = record.sex == 'M';
   if (!row->saved) return std::nullopt;
   Results_file::Saved_line saved_line;

@@ -30,6 +30,9 @@ struct Table_row {
   std::string sex;      // column 26
   std::string decimal;  // the roster's columns 27-31
   std::string whole;    // the roster's columns 32-33
+  // The roster's student line as it stands, bytes not UTF-8, up to column
+  // 33; empty for a row of another roster.
+  std::string roster_columns;
   bool male = false;
   bool saved = false;
   Results_split results;     // when saved

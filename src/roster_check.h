@@ -10,12 +10,11 @@
 // changes no file; asks nothing.
 // Writes each finding to console.err as
 // "fitness_update: store.dat: line N: WHAT" and a summary line to
-// console.out. Returns kExitDataError when a finding would stop a run (no
-// count, something after the count on its line, fewer student lines than
-// the count, a line too short), kExitIncomplete (1) when only likely
-// mistakes were found (a sex other than M or F, a field that holds no
-// number, a decimal field beyond the float range or spelling INF or NAN,
-// lines after the counted ones), kExitOk when nothing was found.
+// console.out. Returns kExitDataError exactly when a finding would stop a
+// run (no count, something after the count on its line that leaves the
+// first student line short, fewer student lines than the count, a line too
+// short), kExitIncomplete (1) when only likely mistakes were found (see
+// roster_mistakes.h), kExitOk when nothing was found.
 // A roster saved as UTF-16 is refused before any line is read, in the words
 // of a run (roster_encoding.h), with kExitDataError. A file that cannot be
 // opened or read gives its stop as a run gives it (kExitNoInput), and no

@@ -1,5 +1,6 @@
 #include "roster_import.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -46,18 +47,24 @@ std::string written_note(const std::string& csv_path, bool roster_existed) {
   return note + "the roster it replaced is kept in " + kPreviousRosterFile;
 }
 
-// Runs the checks of --check on the roster just written; a stop after
-// passing on what they found: it cannot be read back (kExitNoInput), or it
-// fails them (kExitSoftware). Either says what was written.
+// Runs the checks of --check on the roster just written: a stop after
+// passing on what they found when it cannot be read back (kExitNoInput) or
+// a finding would stop a run (kExitSoftware), either saying what was
+// written; otherwise the likely mistakes that the CSV asked for (kept text
+// from an export, say) are passed on and counted in *likely.
 Step check_written(Console& console, const std::string& csv_path,
-                   bool roster_existed) {
+                   bool roster_existed, long long* likely) {
   Text_input no_answers{std::string()};
   std::ostringstream out;
   std::ostringstream err;
   Console quiet{no_answers, out, err};
   const int status = check_roster(quiet);
+  const std::string found = err.str();
+  *likely =
+      static_cast<long long>(std::count(found.begin(), found.end(), '\n'));
   if (status == kExitOk) return std::nullopt;
-  console.err << err.str();
+  console.err << found;
+  if (status == kExitIncomplete) return std::nullopt;
   const std::string note = written_note(csv_path, roster_existed);
   if (status == kExitNoInput) {
     return Stop{kExitNoInput, "",
@@ -81,9 +88,10 @@ Step open_csv(const std::string& csv_path, const Roster& old, Csv_reader& csv) {
 }
 
 // The first pass: tells how the CSV is written, says every refusal on
-// `err` and counts the students.
+// `err` and counts the students; `numbered` tells whether its first column
+// numbers the rows.
 Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
-               bool roster_existed, std::size_t& students) {
+               bool roster_existed, std::size_t& students, bool& numbered) {
   platform::Error error;
   if (!csv.start(&error)) return stop_for(kExitNoInput, csv_path, error);
   if (csv.utf16()) {
@@ -94,6 +102,7 @@ Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
   Step stop = read_students(
       csv, csv_path, &err, [](const Student&) { return Step(); }, &pass);
   students = pass.students;
+  numbered = pass.numbered;
   if (stop) return stop;
   constexpr std::size_t kMostStudents =
       std::numeric_limits<std::int32_t>::max();
@@ -139,8 +148,9 @@ Step import_steps(Console& console, const std::string& csv_path,
     return stop;
   }
   std::size_t students = 0;
-  if (Step stop =
-          check_csv(console.err, csv, csv_path, roster_fd >= 0, students)) {
+  bool numbered = false;
+  if (Step stop = check_csv(console.err, csv, csv_path, roster_fd >= 0,
+                            students, numbered)) {
     return stop;
   }
   if (roster_fd >= 0) {
@@ -160,13 +170,20 @@ Step import_steps(Console& console, const std::string& csv_path,
     }
     return written;
   }
-  if (Step stop = check_written(console, csv_path, roster_existed)) {
+  long long likely = 0;
+  if (Step stop = check_written(console, csv_path, roster_existed, &likely)) {
     return stop;
   }
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")
               << " from " << escaped(csv_path)
-              << "; fitness_update --check finds nothing in it";
+              << (numbered ? ", whose first column numbers the rows and was "
+                             "skipped"
+                           : "")
+              << "; fitness_update --check finds "
+              << (likely == 0 ? std::string("nothing in it")
+                              : counted(likely, "likely mistake") +
+                                    " in it, said above");
   const std::string results_roster = roster_of_results(ledger);
   if (!results_roster.empty()) {
     console.out << "; " << kResultsFile

@@ -125,7 +125,8 @@ void check_student_line(Findings& findings, std::size_t line_number,
   }
   std::string_view whole = line.substr(
       std::min(line.size(), Studrec::kIntegerOffset), Studrec::kIntegerWidth);
-  if (!holds_integer_number(whole)) {
+  // Two blanks are a field left blank, as the decimal field's.
+  if (!holds_integer_number(whole) && whole != "  ") {
     what[2] = student + ": whole-number field " + quote(whole) +
               " holds no number; it gives 0";
   }
@@ -173,6 +174,8 @@ bool check_lines(Roster& roster, Findings& findings,
   // Whether `line` holds the first student line already: the rest of the
   // count line.
   bool held = false;
+  // Whether that line, blank, was said with the count line.
+  bool first_said = false;
   if (count_line.after == '\n') {
     ++first_line;
   } else if (count_line.after != Count_line::kNone) {
@@ -184,20 +187,45 @@ bool check_lines(Roster& roster, Findings& findings,
     rest.start = static_cast<char>(count_line.after) + line.start;
     rest.start.resize(std::min(rest.start.size(), Roster_line::kKept));
     rest.length = line.length + 1;
-    if (rest.blank()) {
+    const std::string as_typed = quote(taken + rest.start);
+    if (count <= 0) {
+      // A run reads no student line, so nothing after the count is read.
+      if (!rest.blank()) {
+        findings.likely(count_line.number,
+                        "characters after the count " + as_typed +
+                            "; with a count of " + std::to_string(count) +
+                            " a run reads no student, so they are never "
+                            "read");
+      }
+      held = false;
+      ++first_line;
+    } else if (line.holds_fields()) {
+      // A run takes the rest of the count line for student 1 and goes
+      // through: a likely mistake, and the lines are checked as a run reads
+      // them.
+      findings.likely(
+          count_line.number,
+          rest.blank()
+              ? "blanks after the count " + as_typed +
+                    "; a run reads the rest of the line as student 1, a "
+                    "student with a blank name, and each student line after "
+                    "it as the student after its own"
+              : "student 1 stands on the count line " + as_typed +
+                    "; a run reads it so, but the count should end its line");
+      first_said = rest.blank();
+    } else if (rest.blank()) {
       // Blanks after the count: said once. A run takes the rest of the line
-      // for student 1 and so every student for the one before; the lines
-      // are checked as they were meant.
+      // for student 1, too short, and stops; the lines are checked as they
+      // were meant.
       findings.stopping(count_line.number,
-                        "blanks after the count " + quote(taken + rest.start) +
+                        "blanks after the count " + as_typed +
                             "; the count must end its line, or a run reads "
                             "the rest of it as student 1");
       held = false;
       ++first_line;
     } else {
       findings.after_count(count_line.number,
-                           "characters after the count " +
-                               quote(taken + rest.start) +
+                           "characters after the count " + as_typed +
                                "; the count must end its line");
     }
   }
@@ -223,7 +251,7 @@ bool check_lines(Roster& roster, Findings& findings,
   std::size_t counted_lines = count > 0 ? static_cast<std::size_t>(count) : 0;
   std::size_t i = 0;
   for (; i < counted_lines && next_line(); ++i) {
-    if (line.blank()) {
+    if (line.blank() && !line.holds_fields()) {
       if (blanks++ == 0) blank_first = i;
       continue;
     }
@@ -231,7 +259,16 @@ bool check_lines(Roster& roster, Findings& findings,
     ++student_lines;
     after_last = i + 1;
     std::string student = "student " + std::to_string(i + 1);
-    if (!line.holds_fields()) {
+    if (line.blank()) {
+      // Long enough for a run, which takes it for a student with a blank
+      // name: what an empty spreadsheet row gives, not what was meant.
+      if (!(i == 0 && first_said)) {
+        findings.likely(first_line + i,
+                        student +
+                            ": blank line; a run takes it for a student with "
+                            "a blank name and no fields");
+      }
+    } else if (!line.holds_fields()) {
       findings.stopping(first_line + i,
                         student + ": line shorter than " +
                             std::to_string(Studrec::kMinLineLength) +

@@ -10,12 +10,14 @@
 #include "roster.h"
 
 // The mistakes a roster can hold, found line by line from the count line
-// on: those that would stop a run (something after the count on its line
-// that leaves the first student line too short, fewer student lines than
-// the count, a line too short) and the likely ones (a sex other than M or
-// F, a field that holds no number, a decimal field beyond the float range
-// or spelling INF or NAN, tabs, lines after the counted ones). Each is
-// worded "line N: WHAT". The run checks the roster with them before its
+// on, exactly as a run reads the lines: those that would stop a run
+// (something after the count on its line that leaves the first student line
+// too short, fewer student lines than the count, a line too short) and the
+// likely ones, which a run goes through with (a sex other than M or F, a
+// field that holds no number, a decimal field beyond the float range or
+// spelling INF or NAN, tabs, lines after the counted ones, a student on the
+// count line, a line of blanks long enough to be taken for a student). Each
+// is worded "line N: WHAT". The run checks the roster with them before its
 // first question, and --check says them.
 
 // What a run needs to know of the roster before its first question, each

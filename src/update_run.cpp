@@ -90,6 +90,12 @@ void say_where_results_are(Console& console, const Results_file& results,
   console.out << "." << std::endl;
 }
 
+// The run's steps once the roster is checked and the interrupt guard is up,
+// with `results` not open yet.
+Step ask_and_save(Console& console, const Run_request& request,
+                  Interrupt_ledger& progress, Roster& roster,
+                  const Roster_findings& findings, Results_file& results);
+
 Step run(Console& console, const Run_request& request,
          Interrupt_ledger& progress) {
   using Kind = Run_request::Kind;
@@ -113,6 +119,22 @@ Step run(Console& console, const Run_request& request,
   // Declared after the guard, so that whatever the results file does when
   // it closes (its sync, removing its copy) is still under it.
   Results_file results(progress);
+  Step stop =
+      ask_and_save(console, request, progress, roster, findings, results);
+  // A stop may follow another program's change of the file while the run
+  // waited: then the lines are saved beside it, and that is the stop to say.
+  if (stop) {
+    if (Step changed = results.close_after_stop()) return changed;
+  }
+  return stop;
+}
+
+Step ask_and_save(Console& console, const Run_request& request,
+                  Interrupt_ledger& progress, Roster& roster,
+                  const Roster_findings& findings, Results_file& results) {
+  using Kind = Run_request::Kind;
+  const std::int32_t redo_student = request.student;
+  const std::int32_t count = roster.count();
   Studrec roster_record;
   Male_physical male;
   Female_physical female;
@@ -199,6 +221,7 @@ Step run(Console& console, const Run_request& request,
       if (Step stop = results.sync_failure()) return stop;
       return answers_ended(console);
     }
+    results.note_wait_over();
     write_student(results.stream(), roster_record, male, female);
     if (Step stop = results.line_written()) return stop;
   }

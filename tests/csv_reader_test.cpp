@@ -81,7 +81,23 @@ TEST(CsvReader, Records) {
        "a,b\nc,\"d\ne\n",
        ',',
        {{"a", "b"}, {"<open quote 2.1>"}}},
-      // Separators, told from the first record that holds one.
+      // Separators, told from the first records that hold one.
+      {"a title row with commas above semicolon rows",
+       "Klasse 4b, Sport, 2026, Herbst;;;\nName;Sex;Height;Age\nA;F;1,6;15\n",
+       ';',
+       {{"Klasse 4b, Sport, 2026, Herbst", "", "", ""},
+        {"Name", "Sex", "Height", "Age"},
+        {"A", "F", "1,6", "15"}}},
+      {"a title row with semicolons above comma rows",
+       "Klasse 4b; Sport; 2026\nName,Sex,Height,Age\nA,F,1.6,15\n",
+       ',',
+       {{"Klasse 4b; Sport; 2026"},
+        {"Name", "Sex", "Height", "Age"},
+        {"A", "F", "1.6", "15"}}},
+      {"decimal commas in every row of a semicolon file",
+       "A;F;1,6;15\nB;M;2,5;7\n",
+       ';',
+       {{"A", "F", "1,6", "15"}, {"B", "M", "2,5", "7"}}},
       {"semicolon", "a;b,c;d\n", ';', {{"a", "b,c", "d"}}},
       {"tab", "a\tb\tc,d\n", '\t', {{"a", "b", "c,d"}}},
       {"separators in quotes do not count",
@@ -228,7 +244,7 @@ TEST(CsvReader, ReadsFileOf) {
 }
 
 TEST(CsvReader, LongFieldsKeepAPrefixAndTheirSize) {
-  std::string name(100, 'x');
+  std::string name(Csv_field::kKept + 100, 'x');
   std::string bytes = "  " + name + "   ," + std::string(200, ' ') + "\n";
   for (int i = 0; i < 20; ++i) bytes += "f" + std::to_string(i) + ",";
   bytes += "end\n";
@@ -239,7 +255,7 @@ TEST(CsvReader, LongFieldsKeepAPrefixAndTheirSize) {
   ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
   ASSERT_EQ(record.fields.size(), 2u);
   EXPECT_EQ(record.fields[0].text, std::string(Csv_field::kKept, 'x'));
-  EXPECT_EQ(record.fields[0].size, 100u);
+  EXPECT_EQ(record.fields[0].size, Csv_field::kKept + 100);
   EXPECT_FALSE(record.fields[0].complete());
   EXPECT_EQ(record.fields[1].size, 0u);
   EXPECT_FALSE(record.empty);

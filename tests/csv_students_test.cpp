@@ -90,6 +90,46 @@ TEST(CsvStudents, RecordsToStudents) {
       {"the decimal field as written, five characters",
        "A,F,-12.5,1\n",
        {"A                        F-12.51 |"}},
+      {"an empty whole-number cell gives a blank field, as a decimal one",
+       "Ann Lee,F,1.6,\nBo Ma,M,,\n",
+       {"Ann Lee                  F1.6    |",
+        "Bo Ma                    M       |"}},
+      // Kept text, as --export writes it, stands as it is.
+      {"kept text in every column",
+       "\"=\"\"  Lead\"\"\",\"=\"\"m\"\"\",\"=\"\"1e2\"\"\",\"=\"\"07\"\"\"\n",
+       {"  Lead                   m1e2  07|"}},
+      {"kept text: a blank name, a blank sex, a short line",
+       "\"=\"\"\"\"\",\"=\"\" \"\"\",\"=\"\"1,5\"\"\",\"=\"\"7\"\"\"\n"
+       "A,F,.5,\"=\"\"\"\"\"\n",
+       {"                          1,5  7|",
+        "A                        F.5   |"}},
+      {"kept text with bytes as CHAR(N)",
+       "\"=\"\"Fern\"\"&CHAR(225)&\"\"ndez\"\"\",=CHAR(9),1,1\n",
+       {"Fern\xE1ndez                \t1    1 |"}},
+      // An export's row is never a heading, whatever its cells.
+      {"a first row of kept text and blanks",
+       "Siti Lee,\"=\"\" \"\"\",,\n",
+       {"Siti Lee" + std::string(25, ' ') + "|"}},
+      // A first column that numbers the rows is skipped.
+      {"a numbering column under No.",
+       "No.,Name,Sex,Height,Age\n1,Jos\xC3\xA9 M\xC3\xBCller,M,1.6,15\n"
+       "2,Ann Lee,F,1.5,14\n",
+       {"Jos\xC3\xA9 M\xC3\xBCller            M1.6  15|",
+        "Ann Lee                  F1.5  14|"}},
+      {"a numbering column under Nr., below a title row",
+       "Klasse 4b;;;;\nNr.;Name;Geschlecht;Gr\xC3\xB6\xC3\x9F"
+       "e;Alter\n1;Ann Lee;F;1,6;15\n",
+       {"Ann Lee                  F1.6  15|"}},
+      {"a numbering column under #",
+       "#\tName\tSex\tHeight\tAge\n1\tAnn Lee\tF\t1.6\t15\n",
+       {"Ann Lee                  F1.6  15|"}},
+      {"a numbering column without a header",
+       "1,Bob Lim,M,12.5,7\n2,Ann Lee,F,1.6,15\n",
+       {"Bob Lim                  M12.5 7 |",
+        "Ann Lee                  F1.6  15|"}},
+      {"a name of digits with a sex is no number",
+       "12,F,1.6,15\n",
+       {"12                       F1.6  15|"}},
       // Where a comma separates, a decimal comma splits its cell: the
       // fraction becomes the whole number, as in the spreadsheet's columns.
       {"a decimal comma where a comma separates",
@@ -104,6 +144,20 @@ TEST(CsvStudents, RecordsToStudents) {
     EXPECT_EQ(pass.counted, c.students.size());
     EXPECT_EQ(pass.refusals, 0U);
   }
+}
+
+// Refusals in a CSV whose first column numbers the rows name the CSV's own
+// columns.
+TEST(CsvStudents, RefusalsAfterTheRowsNumbers) {
+  Pass pass = pass_over(
+      "No.,Name,Sex,Height,Age\n1,Ann Lee,F,1.6\n2,Bo Ma,x,1,2\n3,\"Cy");
+  EXPECT_EQ(pass.err,
+            "fitness_update: class.csv: record 2: no whole-number field "
+            "(column 5)\n"
+            "fitness_update: class.csv: record 3: sex \"x\" is none of M, F, "
+            "male, female\n"
+            "fitness_update: class.csv: record 4: the quote that opens column "
+            "2 (name) is never closed\n");
 }
 
 TEST(CsvStudents, Refusals) {
@@ -122,13 +176,17 @@ TEST(CsvStudents, Refusals) {
        "name \"Maximiliana Fernandez-Oyel\" is 26 letters in 26 bytes; the "
        "roster holds 25 bytes: take off 1 byte"},
       {"a name longer than what is kept of a cell",
-       std::string(70, 'n') + ",F,1,1",
+       std::string(600, 'n') + ",F,1,1",
        "name "
        "\"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\" "
-       "is 70 bytes; the roster holds 25 bytes: take off 45 bytes"},
+       "is 600 bytes; the roster holds 25 bytes: take off 575 bytes"},
       {"an empty name", ",F,1,1", "the name is empty"},
       {"a line end in a name", "\"Ann\nLee\",F,1,1",
-       "name \"Ann\\nLee\" holds a line end or another control character"},
+       "name \"Ann\\nLee\" holds a line end, a tab or another control "
+       "character"},
+      {"a tab in a name", "Ann\tLee,F,1,1",
+       "name \"Ann\\tLee\" holds a line end, a tab or another control "
+       "character"},
       {"no sex", "Ann Lee,x,1,1", "sex \"x\" is none of M, F, male, female"},
       {"a decimal field with an exponent", "Ann Lee,F,1e2,1",
        "decimal field \"1e2\" is not a number"},
@@ -144,8 +202,6 @@ TEST(CsvStudents, Refusals) {
        "does not fit 2 columns (-9 to 99)"},
       {"no whole number", "Ann Lee,F,1,1.5",
        "whole-number field \"1.5\" is not a whole number"},
-      {"an empty whole-number cell", "Ann Lee,F,1,",
-       "whole-number field \"\" is not a whole number"},
       {"three cells", "Ann Lee,F,1", "no whole-number field (column 4)"},
       {"a quote left open", "\"Ann Lee,F,1,1\n",
        "the quote that opens column 1 (name) is never closed"},

@@ -119,9 +119,10 @@ TEST(Csv, Records) {
        "Jos\xC3\xA9,M,1,2,,,,7\r\n", "Jos\xC3\xA9;M;1;2;;;;7\r\n"},
       // Roster fields that are no plain numbers stay text.
       {"roster fields as they stand", row("A", "m", "1e2", "", false),
-       "A,m,\"=\"\"1e2\"\"\",,,,,7\r\n", "A;m;\"=\"\"1e2\"\"\";;;;;7\r\n"},
+       "A,\"=\"\"m\"\"\",\"=\"\"1e2\"\"\",,,,,7\r\n",
+       "A;\"=\"\"m\"\"\";\"=\"\"1e2\"\"\";;;;;7\r\n"},
       {"roster fields without digits", row("A", "X", "abc", "x", false),
-       "A,X,abc,x,,,,7\r\n", "A;X;abc;x;;;;7\r\n"},
+       "A,\"=\"\"X\"\"\",abc,x,,,,7\r\n", "A;\"=\"\"X\"\"\";abc;x;;;;7\r\n"},
       // Results not split one way: the cells from the first that differs
       // hold the rest as text.
       {"counts not split",
@@ -278,6 +279,8 @@ TEST(Export, WritesTheFile) {
        "class.csv: 0 students from store.dat, 0 of them saved in "
        "stud_rec.dat; fields separated by ','\n",
        "", kBom + kHeaderComma},
+      // Each letter of a Windows-1252 name as the byte it is, which a
+      // spreadsheet on a Windows-1252 computer shows as that letter.
       {"a Windows-1252 roster",
        "1\n" + student_line("Jos\xE9 M\xFCller \x80", "M1.6  15"),
        "1\n" + student_line("Jos\xE9 M\xFCller \x80", "M1.60 1512:30127 "),
@@ -285,8 +288,8 @@ TEST(Export, WritesTheFile) {
        "stud_rec.dat; fields separated by ','\n",
        "",
        kBom + kHeaderComma +
-           "Jos\xC3\xA9 M\xC3\xBCller "
-           "\xE2\x82\xAC,M,1.6,15,0:12:30,12,7,1\r\n"},
+           "\"=\"\"Jos\"\"&CHAR(233)&\"\" M\"\"&CHAR(252)&\"\"ller "
+           "\"\"&CHAR(128)\",M,1.6,15,0:12:30,12,7,1\r\n"},
       {"values wider than their fields", kTwo,
        "2\n" + student_line("Ann Lee", "F1.6  1512:30.5  100") +
            student_line("Bob Lim", "M12.507 12:3010345"),
@@ -319,6 +322,57 @@ TEST(Export, WritesTheFile) {
       EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), c.results);
     }
     EXPECT_FALSE(scratch.exists("work/stud_rec.dat~"));
+  }
+}
+
+// What --import must take back as it stands is written as kept text, the
+// rest plain; every cell is there; and the CSV imported back is the roster.
+TEST(Export, ComesBackByteForByte) {
+  struct Case {
+    std::string what;
+    std::string line;  // the student line
+    std::string row;   // its record, before the results and the number
+  };
+  const Case cases[] = {
+      {"plain", "Ann Lee                  F1.6  15", "Ann Lee,F,1.6,15"},
+      {"a lower-case m and an exponent", "Evelyn Koh               m1e2  12",
+       "Evelyn Koh,\"=\"\"m\"\"\",\"=\"\"1e2\"\"\",12"},
+      {"two decimals and a leading zero", "Bob Lim                  M12.5007",
+       "Bob Lim,M,12.50,\"=\"\"07\"\"\""},
+      {"blank fields after the name", "Siti Lee" + std::string(25, ' '),
+       "Siti Lee,\"=\"\" \"\"\",,"},
+      {"a blank name", std::string(25, ' ') + "F1.6  15",
+       "\"=\"\"\"\"\",F,1.6,15"},
+      {"sex X, a decimal comma, a line of 32",
+       "Chandra Devi             X1,5  7",
+       "Chandra Devi,\"=\"\"X\"\"\",\"=\"\"1,5\"\"\",\"=\"\"7\"\"\""},
+      {"a line of 31", "Di Ong                   F.5   ",
+       "Di Ong,F,.5,\"=\"\"\"\"\""},
+      {"blanks before the numbers", "Ed Ho                    M  1.6 7",
+       "Ed Ho,M,\"=\"\"  1.6\"\"\",\"=\"\" 7\"\"\""},
+      {"a tab in the name, a sign", "Al\tWu                    F+3   +4",
+       "\"=\"\"Al\"\"&CHAR(9)&\"\"Wu\"\"\",F,+3,\"=\"\"+4\"\"\""},
+      {"a name that looks like a formula, a negative zero",
+       "=1+2                     F-0   -3",
+       "\"=\"\"=1+2\"\"\",F,\"=\"\"-0\"\"\",-3"},
+      {"a leading blank in the name", " Lead                    F1    1 ",
+       "\"=\"\" Lead\"\"\",F,1,1"},
+  };
+  Locale locale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch;
+    const std::string roster = "1\n" + c.line + "\n";
+    scratch.write("work/store.dat", roster);
+    Run_result exported = export_to(scratch, "class.csv");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(scratch.read_bytes("work/class.csv"),
+              kBom + kHeaderComma + c.row + ",,,,1\r\n");
+    Run_options options;
+    options.arguments = {"--import", "class.csv"};
+    Run_result imported = run_program(scratch, options);
+    EXPECT_TRUE(imported.status == 0) << imported.status << imported.err;
+    EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
   }
 }
 

@@ -128,6 +128,29 @@ TEST(History, EveryResultsFileNewestFirst) {
   }
 }
 
+// A kept file that cannot be opened is named in its row, with why, not
+// left out.
+TEST(History, AFileThatCannotBeReadIsNamed) {
+  memory::reset({{"store.dat", kRoster},
+                 {"stud_rec.dat", kThisWeek},
+                 {"stud_rec.dat.~1~", kLastWeek}},
+                {});
+  memory::add_fault(memory::Fault(memory::Call_name::kOpenForReading,
+                                  "stud_rec.dat.~1~", 1, EACCES));
+  Memory_outcome outcome = run_now({"--history"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out,
+            "Results files in this folder, newest first:\n"
+            "  File              Written                Students            "
+            "                Roster\n"
+            "  stud_rec.dat      Mon 14 Dec 2026 10:42  2 of 2 students, "
+            "complete           this store.dat\n"
+            "  stud_rec.dat.~1~  unknown                cannot be read "
+            "(Permission denied)\n" +
+                kAdvice);
+  EXPECT_EQ(outcome.err, "");
+}
+
 }  // namespace
 
 namespace {

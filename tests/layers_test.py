@@ -20,6 +20,7 @@ FLOORS = [
     ("helpers", [
         "characters", "checksum", "exit_status", "file_names", "message", "stop",
         "text_encoding", "whole_number", "field_conversion", "results_line",
+        "kept_text",
         "studrec", "version"
     ]),
     # The console and the record classes that ask through it; the files.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "class_files.h"
 #include "platform.h"
@@ -301,6 +303,41 @@ TEST(List, ResultsHeldByARun) {
   EXPECT_EQ(run.out, kHeader + kAnn + kBob + kCy + kDi +
                          "4 of 4 students saved in stud_rec.dat.\n");
   EXPECT_EQ(run.err, "");
+}
+
+// A folder where a results file is named is none: refused, not taken for
+// an empty one.
+TEST(List, AFolderIsNoResultsFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string folder;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--list"},
+       "stud_rec.dat",
+       "fitness_update: stud_rec.dat: is no ordinary file; nothing was "
+       "changed\n"},
+      {{"--list", "week1"},
+       "week1",
+       "fitness_update: week1: is no ordinary file; nothing was changed\n"},
+      {{"--export", "out.csv", "week1"},
+       "week1",
+       "fitness_update: week1: is no ordinary file; nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    Scratch scratch;
+    scratch.write("work/store.dat", kClassRoster);
+    std::filesystem::create_directory(scratch.in_work(c.folder));
+    Run_options options;
+    options.arguments = c.arguments;
+    Run_result run = run_program(scratch, options);
+    EXPECT_EQ(run.status, 66);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(scratch.exists("work/out.csv"));
+  }
 }
 
 #ifndef _WIN32

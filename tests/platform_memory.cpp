@@ -35,6 +35,7 @@ struct Set_fault {
 };
 
 struct State {
+  platform::Spreadsheet_format spreadsheet;
   std::map<std::string, std::shared_ptr<Inode>> names;
   std::map<std::string, std::shared_ptr<Inode>> durable_names;
   Links links;
@@ -174,6 +175,7 @@ class Call {
         inode->mode = 0644;
       }
       inode->data = s.rewrite_bytes;
+      inode->modified = now();
     }
     if (s.calls == s.crash_at) s.crashed = true;
     if (s.calls == s.interrupt_at) {
@@ -336,6 +338,9 @@ Links links() { return state().links; }
 Links durable_links() { return state().durable_links; }
 
 void set_terminal(bool terminal) { state().terminal = terminal; }
+void set_spreadsheet_format(char separator, char decimal_mark) {
+  state().spreadsheet = {separator, decimal_mark};
+}
 void hold_folder_lock() { ++state().folder_locks[""]; }
 void replace_at_wait(std::size_t wait, const std::string& path,
                      const std::string& bytes) {
@@ -855,7 +860,7 @@ bool console_window_of_its_own() { return false; }
 
 bool standard_output_line_open() { return state().line_open; }
 
-Spreadsheet_format spreadsheet_format() { return {}; }
+Spreadsheet_format spreadsheet_format() { return state().spreadsheet; }
 
 bool held_open_elsewhere(const char* /*path*/) { return false; }
 

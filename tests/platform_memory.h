@@ -105,6 +105,9 @@ void check_faults_fired();
 void hold_folder_lock();
 // Standard input as a terminal (a person types the answers) from now on.
 void set_terminal(bool terminal);
+// How a spreadsheet here reads a CSV file, from now on (a comma and a full
+// stop until set).
+void set_spreadsheet_format(char separator, char decimal_mark);
 void add_fault(const Fault& fault);
 // When the program waits for the operator's `wait`th answer chunk (from 1),
 // another program replaces `path` by a new file holding `bytes`, as an

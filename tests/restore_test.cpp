@@ -123,6 +123,18 @@ TEST(Restore, BringsAKeptWeekBack) {
        "fitness_update: stud_rec.dat: is stud_rec.dat itself; nothing was "
        "changed\n",
        {{"store.dat", kRoster}, {"stud_rec.dat", kThisWeek}}},
+      {"a temporary of the program's",
+       {{"store.dat", kRoster},
+        {"stud_rec.dat", kThisWeek},
+        {"stud_rec.dat~.new", kLastWeek}},
+       "stud_rec.dat~.new",
+       65,
+       "",
+       "fitness_update: stud_rec.dat~.new: is a temporary of fitness_update, "
+       "not a kept results file; nothing was changed\n",
+       {{"store.dat", kRoster},
+        {"stud_rec.dat", kThisWeek},
+        {"stud_rec.dat~.new", kLastWeek}}},
       {"no such file",
        {{"store.dat", kRoster}, {"stud_rec.dat", kThisWeek}},
        "stud_rec.dat.~9~",

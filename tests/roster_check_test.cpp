@@ -141,9 +141,10 @@ TEST(Check, Table) {
        "line 5: student count \"-\\n\\nx\" is not a whole number\n",
        "store.dat: 0 students, 1 finding\n"},
       {"characters after the count, quoted in part",
-       "1 " + std::string(100, 'x') + "\n" + kAlice, 65,
-       "line 1: characters after the count \"1 " + std::string(58, 'x') +
-           "...\"; the count must end its line\n"
+       "1 " + std::string(100, 'x') + "\n" + kAlice, 1,
+       "line 1: student 1 stands on the count line \"1 " +
+           std::string(58, 'x') +
+           "...\"; a run reads it so, but the count should end its line\n"
            "line 1: student 1: sex \"x\" is neither M nor F; it is taken as "
            "female\n"
            "line 1: student 1: decimal field \"xxxxx\" holds no number; it "
@@ -153,6 +154,38 @@ TEST(Check, Table) {
            "line 2: the count says 1, but 2 student lines follow; 1 line after "
            "the counted students, never read\n",
        "store.dat: 1 student, 5 findings\n"},
+      // What a run goes through with is never refused: a likely mistake.
+      {"student 1 on the count line", "2 " + kAlice + kBob, 1,
+       "line 1: student 1 stands on the count line \"2 Alice Tan           "
+       "     F1.6  15\"; a run reads it so, but the count should end its "
+       "line\n",
+       "store.dat: 2 students, 1 finding\n"},
+      {"a student line of 31 blanks",
+       "2\n" + kAlice + std::string(31, ' ') + "\n", 1,
+       "line 3: student 2: blank line; a run takes it for a student with a "
+       "blank name and no fields\n",
+       "store.dat: 2 students, 1 finding\n"},
+      {"31 blanks after the count", "1 " + std::string(31, ' ') + "\n" + kBob,
+       1,
+       "line 1: blanks after the count \"1 " + std::string(31, ' ') +
+           "\"; a run reads the rest of the line as student 1, a student "
+           "with a blank name, and each student line after it as the student "
+           "after its own\n"
+           "line 2: the count says 1, but 2 student lines follow; 1 line "
+           "after the counted students, never read\n",
+       "store.dat: 1 student, 2 findings\n"},
+      {"a count of 0 and a blank", "0 \n", 0, "",
+       "store.dat: 0 students, 0 findings\n"},
+      {"a count of -2 and a tab", "-2\t\n", 0, "",
+       "store.dat: 0 students, 0 findings\n"},
+      {"a count of +0, a blank and a student", "+0 \n" + kAlice, 1,
+       "line 2: the count says 0, but 1 student line follows; 1 line after "
+       "the counted students, never read\n",
+       "store.dat: 0 students, 1 finding\n"},
+      {"a count of 0 and characters after it", "0 x\n", 1,
+       "line 1: characters after the count \"0 x\"; with a count of 0 a run "
+       "reads no student, so they are never read\n",
+       "store.dat: 0 students, 1 finding\n"},
       {"a student line longer than a block",
        "1\nAlice Tan                x1.6  15" + std::string(70000, 'y') + "\n" +
            kBob,

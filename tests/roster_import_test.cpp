@@ -178,6 +178,30 @@ TEST_F(Import, SaysHowManyStudentsItWrote) {
             "finds nothing in it\n");
 }
 
+// What the last line says beside the count: a numbering column skipped,
+// the likely mistakes that kept text carries.
+TEST_F(Import, SaysWhatItSkippedAndWhatTheCheckFound) {
+  EXPECT_EQ(import("No.;Name;Sex;Height;Age\r\n1;Jos\xC3\xA9 M\xC3\xBCller;M;"
+                   "1,6;15\r\n2;Ann Lee;F;1,5;14\r\n"),
+            0);
+  EXPECT_EQ(roster(),
+            "2\nJos\xC3\xA9 M\xC3\xBCller            M1.6  15\n"
+            "Ann Lee                  F1.5  14\n");
+  EXPECT_EQ(out_,
+            "store.dat: 2 students from class.csv, whose first column numbers "
+            "the rows and was skipped; fitness_update --check finds nothing in "
+            "it\n");
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(import("Evelyn Koh,\"=\"\"m\"\"\",\"=\"\"1,5\"\"\",12\n"), 0);
+  EXPECT_EQ(roster(), "1\nEvelyn Koh               m1,5  12\n");
+  EXPECT_EQ(out_,
+            "store.dat: 1 student from class.csv; fitness_update --check finds "
+            "1 likely mistake in it, said above\n");
+  EXPECT_EQ(err_,
+            "fitness_update: store.dat: line 2: student 1: sex \"m\" is "
+            "neither M nor F; lower-case m is taken as female\n");
+}
+
 const std::string kUtf16Advice =
     "saved as UTF-16 (\"Unicode\"); in Excel save it as \"CSV UTF-8 (Comma "
     "delimited)\", or in Notepad choose the encoding \"UTF-8\", and run "
@@ -211,20 +235,21 @@ TEST_F(Import, RefusesAndChangesNothing) {
        "(an accented letter takes 2)\n1 refusal; store.dat was not changed\n"},
       {"a Windows-1252 name: a letter a byte",
        "Maximiliana Fern\xE1ndez-Oyel,F,1.6,15\n",
-       "record 1: name \"Maximiliana Fern\xE1ndez-Oyel\" is 26 letters in 26 "
+       "record 1: name \"Maximiliana Fern\xC3\xA1ndez-Oyel\" is 26 letters in "
+       "26 "
        "bytes; the roster holds 25 bytes: take off 1 byte\n1 refusal; "
        "store.dat was not changed\n"},
       {"an empty name", kGood + " ,F,1.6,15\n",
        "record 2: the name is empty\n1 refusal; store.dat was not changed\n"},
       {"a line end in the name", "\"Alice\nTan\",F,1.6,15\n",
-       "record 1: name \"Alice\\nTan\" holds a line end or another control "
-       "character\n1 refusal; store.dat was not changed\n"},
+       "record 1: name \"Alice\\nTan\" holds a line end, a tab or another "
+       "control character\n1 refusal; store.dat was not changed\n"},
       {"a DEL byte in the name", "Alice\x7fTan,F,1.6,15\n",
-       "record 1: name \"Alice\\x7fTan\" holds a line end or another control "
-       "character\n1 refusal; store.dat was not changed\n"},
-      {"a very long name", std::string(300, 'x') + ",F,1.6,15\n",
+       "record 1: name \"Alice\\x7fTan\" holds a line end, a tab or another "
+       "control character\n1 refusal; store.dat was not changed\n"},
+      {"a very long name", std::string(600, 'x') + ",F,1.6,15\n",
        "record 1: name \"" + std::string(60, 'x') +
-           "...\" is 300 bytes; the roster holds 25 bytes: take off 275 "
+           "...\" is 600 bytes; the roster holds 25 bytes: take off 575 "
            "bytes\n"
            "1 refusal; store.dat was not changed\n"},
       // Sex.
@@ -250,18 +275,18 @@ TEST_F(Import, RefusesAndChangesNothing) {
       {"a decimal comma too long", "Alice Tan;F;12,345;15\n",
        "record 1: decimal field \"12.345\" is 6 characters; the roster holds "
        "5\n1 refusal; store.dat was not changed\n"},
-      // Whole-number field: max + 1, min - 1, empty, sign only, junk after.
+      // Whole-number field: max + 1, min - 1, sign only, junk after (an
+      // empty one is a blank field).
       {"whole-number fields",
        kGood + "B,M,1,100\nC,M,1,-10\nD,M,1,\nE,M,1,+\nF,M,1,15x\nG,M,1,1.5\n",
        "record 2: whole-number field \"100\" does not fit 2 columns (-9 to "
        "99)\n"
        "record 3: whole-number field \"-10\" does not fit 2 columns (-9 to "
        "99)\n"
-       "record 4: whole-number field \"\" is not a whole number\n"
        "record 5: whole-number field \"+\" is not a whole number\n"
        "record 6: whole-number field \"15x\" is not a whole number\n"
        "record 7: whole-number field \"1.5\" is not a whole number\n"
-       "6 refusals; store.dat was not changed\n"},
+       "5 refusals; store.dat was not changed\n"},
       {"every refusal of a record, and missing columns", kGood + ",x,abc\n",
        "record 2: the name is empty\n"
        "record 2: sex \"x\" is none of M, F, male, female\n"
@@ -274,16 +299,15 @@ TEST_F(Import, RefusesAndChangesNothing) {
        "2 refusals; store.dat was not changed\n"},
       // A first student whose numbers are missing is refused, never passed
       // over as a header: its sex names a sex.
-      {"a first student without numbers is no header", "Ann Tan,F,,\n" + kGood,
-       "record 1: whole-number field \"\" is not a whole number\n"
+      {"a first student without numbers is no header", "Ann Tan,F,,-\n" + kGood,
+       "record 1: whole-number field \"-\" is not a whole number\n"
        "1 refusal; store.dat was not changed\n"},
       // Headings stop at the first student: a row without numbers after it
       // is a student.
       {"a row without numbers after a student",
        "Klasse 4b,,,\n" + kGood + "Klasse 4c,,,\n",
        "record 3: sex \"\" is none of M, F, male, female\n"
-       "record 3: whole-number field \"\" is not a whole number\n"
-       "2 refusals; store.dat was not changed\n"},
+       "1 refusal; store.dat was not changed\n"},
       {"a quote left open", kGood + kGood + "\"Bob Lim,M,1.6,15\n" + kGood,
        "record 3: the quote that opens column 1 (name) is never closed\n"
        "1 refusal; store.dat was not changed\n"},

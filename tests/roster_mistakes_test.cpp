@@ -59,6 +59,27 @@ TEST(RosterMistakes, KeptAndSaidAlike) {
            "female\n" +
            kPrefix + "line 3: student 2: line shorter than 31 characters\n",
        65},
+      // A run goes through these: likely mistakes, never stopping ones.
+      {"student 1 on the count line",
+       "2 " + kBob + kAlice,
+       "",
+       {"line 1: student 1 stands on the count line \"2 Bob Lim            "
+        "      M12.5007\"; a run reads it so, but the count should end its "
+        "line"},
+       kPrefix +
+           "line 1: student 1 stands on the count line \"2 Bob Lim         "
+           "         M12.5007\"; a run reads it so, but the count should end "
+           "its line\n",
+       1},
+      {"a counted line of 31 blanks",
+       "2\n" + std::string(31, ' ') + "\n" + kAlice,
+       "",
+       {"line 2: student 1: blank line; a run takes it for a student with a "
+        "blank name and no fields"},
+       kPrefix +
+           "line 2: student 1: blank line; a run takes it for a student with "
+           "a blank name and no fields\n",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -81,8 +81,8 @@ TEST(ShownText, ControlCharactersEscaped) {
   }
 }
 
-// The CSV shows the control characters of the class as the screen does:
-// the spreadsheet gets no raw one.
+// The CSV carries no raw control character of the class: a text that holds
+// one is kept text, each such byte as CHAR(N), which --import takes back.
 TEST(ShownText, TheCsvCarriesNoRawControlCharacter) {
   Scratch scratch;
   scratch.write("work/store.dat",
@@ -97,11 +97,13 @@ TEST(ShownText, TheCsvCarriesNoRawControlCharacter) {
   options.arguments = {"--export", "class.csv"};
   Run_result run = run_program(scratch, options);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(scratch.read_bytes("work/class.csv"),
-            "\xEF\xBB\xBFName,Sex,Decimal field,Whole-number field,Run time,"
-            "Chin-ups,Sit-ups,Student\r\n"
-            "Ann\\tLee\\x00,F,1.6,15,\"=\"\"10:0\\x1b[D8\"\"\",,30,1\r\n"
-            "Bob\\x1bLim,M,12.5,7,0:10:05,8,30,2\r\n");
+  EXPECT_EQ(
+      scratch.read_bytes("work/class.csv"),
+      "\xEF\xBB\xBFName,Sex,Decimal field,Whole-number field,Run time,"
+      "Chin-ups,Sit-ups,Student\r\n"
+      "\"=\"\"Ann\"\"&CHAR(9)&\"\"Lee\"\"&CHAR(0)\",F,1.6,15,"
+      "\"=\"\"10:0\"\"&CHAR(27)&\"\"[D8\"\"\",,30,1\r\n"
+      "\"=\"\"Bob\"\"&CHAR(27)&\"\"Lim\"\"\",M,12.5,7,0:10:05,8,30,2\r\n");
 }
 
 // The import's closing line names the CSV as the messages do.

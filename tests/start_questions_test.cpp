@@ -298,6 +298,51 @@ TEST(StartQuestions, AStoppedQuestionLeavesNoNewFile) {
   }
 }
 
+// What a run goes through but a teacher would not mean is named at a
+// terminal before the first question, and never stops a run; with answers
+// from a file the dialogue is as it always was.
+TEST(StartQuestions, WhatARunGoesThroughIsNamedNotRefused) {
+  struct Case {
+    std::string what;
+    std::string roster;
+    std::string finding;
+    std::string second;  // the echo line of student 2
+  };
+  const Case cases[] = {
+      {"student 1 on the count line", "2 " + kAlice + kChandra,
+       "fitness_update: store.dat: line 1: student 1 stands on the count line "
+       "\"2 " +
+           kAlice.substr(0, kAlice.size() - 1) +
+           "\"; a run reads it so, but the count should end its line\n",
+       echo("Chandra Devi             ", 'F')},
+      {"a counted line of blanks", "2\n" + kAlice + std::string(31, ' ') + "\n",
+       "fitness_update: store.dat: line 3: student 2: blank line; a run takes "
+       "it for a student with a blank name and no fields\n",
+       echo(std::string(25, ' '), ' ')},
+  };
+  const std::string kPrompt =
+      "Press Enter to go on with this roster, or Ctrl-C to stop and mend "
+      "store.dat: ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Memory_outcome went_on =
+        at_terminal({{"store.dat", c.roster}},
+                    {"\n", "12:30\n", "25\n", "13:00\n", "21\n"});
+    EXPECT_EQ(went_on.status, 0) << went_on.err;
+    EXPECT_EQ(went_on.err, c.finding);
+    EXPECT_EQ(went_on.out.substr(0, kStart.size() + kPrompt.size()),
+              kStart + kPrompt);
+
+    memory::reset({{"store.dat", c.roster}}, {"12:30\n25\n13:00\n21\n"});
+    Memory_outcome piped = run_now();
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.out, kStart + echo("Alice Tan                ", 'F') +
+                             kFemaleRun + kSitups + c.second + kFemaleRun +
+                             kSitups);
+  }
+}
+
 // The first 20 likely mistakes are listed, and how many more there are.
 TEST(StartQuestions, TheFirstTwentyLikelyMistakesAreListed) {
   struct Case {

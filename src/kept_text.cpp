@@ -1,0 +1,80 @@
+#include "kept_text.h"
+
+#include <utility>
+
+#include "characters.h"
+#include "text_encoding.h"
+
+namespace {
+
+bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
+}  // namespace
+
+std::string kept_text_formula(std::string_view bytes) {
+  const bool utf8 = is_utf8(bytes);
+  std::string formula = "=";
+  bool in_quotes = false;
+  auto join = [&]() {
+    if (formula.size() > 1) formula += '&';
+  };
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (is_control(byte) || (byte > 127 && !utf8)) {
+      if (in_quotes) formula += '"';
+      in_quotes = false;
+      join();
+      formula += "CHAR(" + std::to_string(byte) + ")";
+      continue;
+    }
+    if (!in_quotes) {
+      join();
+      formula += '"';
+      in_quotes = true;
+    }
+    if (c == '"') formula += '"';
+    formula += c;
+  }
+  if (in_quotes) formula += '"';
+  if (formula.size() == 1) formula += "\"\"";
+  return formula;
+}
+
+bool kept_text_of(std::string_view cell, std::string* bytes) {
+  if (cell.size() < 3 || cell[0] != '=') return false;
+  std::string text;
+  std::size_t at = 1;
+  for (;;) {
+    if (cell.substr(at, 1) == "\"") {
+      for (++at;; ++at) {
+        if (at >= cell.size()) return false;
+        if (cell[at] == '"') {
+          if (cell.substr(at + 1, 1) != "\"") break;
+          ++at;
+        }
+        text += cell[at];
+      }
+      ++at;  // the closing quote
+    } else if (cell.substr(at, 5) == "CHAR(") {
+      at += 5;
+      int value = 0;
+      std::size_t digits = 0;
+      for (; at < cell.size() && is_digit(cell[at]) && digits < 3;
+           ++at, ++digits) {
+        value = value * 10 + (cell[at] - '0');
+      }
+      if (digits == 0 || value > 255 || cell.substr(at, 1) != ")") {
+        return false;
+      }
+      ++at;
+      text += static_cast<char>(value);
+    } else {
+      return false;
+    }
+    if (at == cell.size()) break;
+    if (cell[at] != '&') return false;
+    ++at;
+  }
+  *bytes = std::move(text);
+  return true;
+}
