@@ -641,8 +641,8 @@ Step Results_file::replace_line(std::string_view replacement,
   const bool replaced = ok && !platform::names_file(kResultsFile, fd_);
   const bool changed =
       ok && !replaced && regular_ &&
-      (!platform::file_info(fd_, &info, &error) ||
-       info.size != size_at_open_ || info.modified != modified_at_open_);
+      (!platform::file_info(fd_, &info, &error) || info.size != size_at_open_ ||
+       info.modified != modified_at_open_);
   if (replaced || changed) {
     std::string kept;
     ok = New_file::next_numbered_name(kResultsFile, &kept, &error) &&

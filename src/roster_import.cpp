@@ -186,8 +186,10 @@ Step import_steps(Console& console, const std::string& csv_path,
                                     " in it, said above");
   const std::string results_roster = roster_of_results(ledger);
   if (!results_roster.empty()) {
-    console.out << "; " << kResultsFile
-                << " was written for the roster now kept in " << results_roster
+    // "now" for the roster this import replaced.
+    console.out << "; " << kResultsFile << " was written for the roster "
+                << (results_roster == kPreviousRosterFile ? "now " : "")
+                << "kept in " << results_roster
                 << ", and --list and --history still show its results";
   }
   console.out << std::endl;

@@ -175,7 +175,7 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out,
             "store.dat: 3 students from class.csv; fitness_update --check "
-            "finds nothing in it; stud_rec.dat was written for the roster now "
+            "finds nothing in it; stud_rec.dat was written for the roster "
             "kept in store.dat.~1~, and --list and --history still show its "
             "results\n");
   EXPECT_EQ(scratch_.read_bytes("work/store.dat~"), corrected);
