@@ -38,17 +38,41 @@ void show_prompt(Console& console, const char* text) {
   }
 }
 
+// Whether what `in` holds next is the rest of a line that an answer was
+// taken from already: the byte before it, in the buffer, is no line end.
+bool rest_of_a_line(std::istream& in) {
+  std::streambuf& buffer = *in.rdbuf();
+  if (buffer.in_avail() <= 0) return false;
+  int before = buffer.sungetc();
+  if (before == std::char_traits<char>::eof()) return false;
+  buffer.sbumpc();
+  return before != '\n';
+}
+
+// The prompt, and whether its answer is the rest of the line before.
+void ask(Console& console, const char* prompt) {
+  show_prompt(console, prompt);
+  console.answer_on_prompt_line = rest_of_a_line(console.in);
+}
+
+// Says `text` on console.err, on a line of its own at a terminal when the
+// answer stands on its prompt's line.
+void say(Console& console, const std::string& text) {
+  if (console.typed && console.answer_on_prompt_line) console.err << '\n';
+  report(console.err, text);
+}
+
 }  // namespace
 
 bool ask_line(Console& console, const char* prompt, std::string& answer) {
-  show_prompt(console, prompt);
+  ask(console, prompt);
   return !std::getline(console.in, answer).fail();
 }
 
 bool ask_whole_number(Console& console, const char* prompt,
                       std::int32_t& answer) {
   for (;;) {
-    show_prompt(console, prompt);
+    ask(console, prompt);
     ask_again_after_empty_lines(console, prompt);
     std::string taken;
     std::int32_t value = 0;
@@ -62,19 +86,18 @@ bool ask_whole_number(Console& console, const char* prompt,
       }
       // Something stuck to the digits ("1O", "10:05"): no whole number.
       std::string answer = taken + rest_of_line(console.in);
-      report(console.err, ask_again(not_a_whole_number(answer), answer));
+      say(console, ask_again(not_a_whole_number(answer), answer));
       continue;
     }
     if (console.in.bad()) return false;
     if (console.in.eof()) {
       // An answer cut short by the end is said only when it is out of range.
       if (took_digits(taken)) {
-        report(console.err, why_not_whole_number(taken, ""));
+        say(console, why_not_whole_number(taken, ""));
       }
       return false;
     }
     std::string rest = rest_of_line(console.in);
-    report(console.err,
-           ask_again(why_not_whole_number(taken, rest), taken + rest));
+    say(console, ask_again(why_not_whole_number(taken, rest), taken + rest));
   }
 }

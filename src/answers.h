@@ -15,7 +15,10 @@ inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
 // read, see connect_dialogue), reads the answer from console.in and returns
 // whether an answer was obtained. False means the input ended (or failed)
 // before one; `answer` may then have been emptied (a line) or left unchanged
-// (a number).
+// (a number). Each sets console.answer_on_prompt_line: whether the answer is
+// the rest of the line that answered the question before; at a terminal a
+// report about such an answer starts with a line end, as nothing typed ended
+// its prompt's line.
 
 // The rest of the input line, without its line end, blanks included.
 [[nodiscard]] bool ask_line(Console& console, const char* prompt,

@@ -24,6 +24,10 @@ struct Console {
   bool typed = false;
   bool names_in_utf8 = false;
   std::int32_t student = 0;
+  // Whether the answer being taken is the rest of a line that answered the
+  // question before (the ask functions of answers.h tell): no line end was
+  // typed after its prompt, so a note about it starts a line of its own.
+  bool answer_on_prompt_line = false;
 
   // Why the write to `out` failed; none when none failed or `out_file` is
   // not given.

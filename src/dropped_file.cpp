@@ -44,7 +44,8 @@ int import_dropped_csv(Console& console, const std::string& path) {
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') {
     folder += separator;
   }
-  console.out << "Make " << folder << kRosterFile << " from " << name
+  console.out << "Make " << escaped(folder) << kRosterFile << " from "
+              << escaped(name)
               << "? Press Enter to import, or close this window:" << std::flush;
   std::string enter;
   if (!std::getline(console.in, enter)) return kExitIncomplete;

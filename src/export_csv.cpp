@@ -238,8 +238,10 @@ std::string csv_record(const Table_row& row, Spreadsheet_format format) {
 
 int export_results(Console& console, const std::string& path,
                    const std::string& results) {
+  // The interrupt line names the file as every message does.
+  const std::string shown_path = escaped(path);
   Interrupt_ledger ledger;
-  ledger.follow_file(path.c_str());
+  ledger.follow_file(shown_path.c_str());
   Interrupt_ledger::Guard interrupts(ledger);
   auto say = [&](const Stop& stop) {
     console.out.flush();
@@ -327,14 +329,15 @@ int export_results(Console& console, const std::string& path,
                         file.after_failed_commit(path, untouched)));
   }
   if (table.another_roster()) {
-    console.out << path << ": " << counted(table.count(), "student") << " from "
-                << name << ", " << table.saved()
+    console.out << shown_path << ": " << counted(table.count(), "student")
+                << " from " << escaped(name) << ", " << table.saved()
                 << " of them saved; fields separated by '" << format.separator
                 << "'" << std::endl;
   } else {
-    console.out << path << ": " << counted(table.count(), "student") << " from "
-                << kRosterFile << ", " << table.saved() << " of them saved in "
-                << name << "; fields separated by '" << format.separator << "'"
+    console.out << shown_path << ": " << counted(table.count(), "student")
+                << " from " << kRosterFile << ", " << table.saved()
+                << " of them saved in " << escaped(name)
+                << "; fields separated by '" << format.separator << "'"
                 << std::endl;
   }
   return kExitOk;

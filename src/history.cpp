@@ -30,12 +30,15 @@ struct Kept_file {
   std::string roster;    // "this store.dat", "another roster (store.dat~)"
 };
 
-// The count line and the complete lines after it, of any results file; false
-// when the first line is no count a run writes.
-bool count_lines(Results_file& file, std::int32_t* count, std::int64_t* lines) {
+// The count line and the complete lines after it, of any results file.
+enum class Count_lines { kCounted, kNoResultsFile, kUnreadable };
+Count_lines count_lines(Results_file& file, std::int32_t* count,
+                        std::int64_t* lines) {
   Results_file::Saved_line line;
-  if (file.read_from_start() || !file.read_line(&line) || !line.complete) {
-    return false;
+  if (file.read_from_start()) return Count_lines::kUnreadable;
+  if (!file.read_line(&line) || !line.complete) {
+    return file.read_error().failed() ? Count_lines::kUnreadable
+                                      : Count_lines::kNoResultsFile;
   }
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::string_view head = line.head;
@@ -45,23 +48,32 @@ bool count_lines(Results_file& file, std::int32_t* count, std::int64_t* lines) {
   const std::int64_t value = std::atoll(std::string(head).c_str());
   if (head.empty() || std::to_string(value) != head || value < INT32_MIN ||
       value > INT32_MAX) {
-    return false;
+    return Count_lines::kNoResultsFile;
   }
   *count = static_cast<std::int32_t>(value);
   *lines = 0;
   while (file.read_line(&line) && line.complete) ++*lines;
-  return !file.read_error().failed();
+  return file.read_error().failed() ? Count_lines::kUnreadable
+                                    : Count_lines::kCounted;
 }
 
-// The row of the results file `name`; false when there is none.
-bool describe(const std::string& name, int order, Roster& roster,
-              Kept_file* row) {
+// What a row says of a file that cannot be read: the system's reason.
+std::string cannot_be_read(const platform::Error& error) {
+  return "cannot be read (" + stop_for(kExitNoInput, "", error).reason + ")";
+}
+
+// The row of the results file `name` into *row; *found false when there is
+// none. Stops when the roster cannot be read.
+Step describe(const std::string& name, int order, Roster& roster,
+              Kept_file* row, bool* found) {
   Interrupt_ledger nothing;
   Results_file file(nothing);
   row->name = name;
   row->order = order;
+  *found = true;
   if (Step refused = file.open_to_read(name, roster.descriptor())) {
-    if (file.missing()) return false;
+    *found = !file.missing();
+    if (!*found) return std::nullopt;
     // One that cannot be shown is named, with why.
     constexpr std::string_view kUnchanged = "; nothing was changed";
     std::string reason = refused->reason;
@@ -74,23 +86,35 @@ bool describe(const std::string& name, int order, Roster& roster,
                         ? reason
                         : "cannot be read (" + reason + ")";
     row->dated = false;
-    return true;
+    return std::nullopt;
   }
   row->written = file.modified_at_open();
   std::int32_t count = 0;
   std::int64_t lines = 0;
-  if (!count_lines(file, &count, &lines)) {
-    row->students = "not a results file";
-    return true;
+  switch (count_lines(file, &count, &lines)) {
+    case Count_lines::kUnreadable:
+      row->students = cannot_be_read(file.read_error());
+      return std::nullopt;
+    case Count_lines::kNoResultsFile:
+      row->students = "not a results file";
+      return std::nullopt;
+    case Count_lines::kCounted:
+      break;
   }
   row->students = std::to_string(lines) + " of " + counted(count, "student") +
                   (lines >= count ? ", complete" : ", unfinished");
+  if (Step stop = roster.rewind()) return stop;
   Studrec record;
   Saved_results saved;
-  if (!roster.rewind() &&
-      !check_saved_results(file, roster, record, "", &saved)) {
+  Step refused = check_saved_results(file, roster, record, "", &saved);
+  if (!refused) {
     row->roster = "this " + std::string(kRosterFile);
-    return true;
+    return std::nullopt;
+  }
+  if (refused->status != kExitDataError) {
+    if (refused->file == kRosterFile) return refused;
+    row->roster = cannot_be_read(file.read_error());
+    return std::nullopt;
   }
   Stop refusal{kExitDataError, "", ""};
   name_kept_roster(file, &refusal);
@@ -100,7 +124,7 @@ bool describe(const std::string& name, int order, Roster& roster,
       in == std::string::npos
           ? "another roster"
           : "another roster (" + refusal.reason.substr(in + kIn.size()) + ")";
-  return true;
+  return std::nullopt;
 }
 
 // The number of a numbered name "stud_rec.dat.~N~", as digits.
@@ -148,9 +172,12 @@ int list_history(Console& console) {
   std::vector<Kept_file> rows;
   for (std::size_t i = 0; i < names.size(); ++i) {
     Kept_file row;
-    if (describe(names[i], static_cast<int>(i), roster, &row)) {
-      rows.push_back(std::move(row));
+    bool found = false;
+    if (Step stop =
+            describe(names[i], static_cast<int>(i), roster, &row, &found)) {
+      return say(*stop);
     }
+    if (found) rows.push_back(std::move(row));
   }
   if (rows.empty()) {
     console.out << "No results file in this folder yet: the first run writes "
@@ -179,7 +206,8 @@ int list_history(Console& console) {
     const Kept_file& row = rows[i];
     std::string line = "  " + padded(row.name, widths[0]) + "  " +
                        padded(dates[i], widths[1]) + "  " +
-                       padded(row.students, widths[2]) + "  " + row.roster;
+                       padded(row.students, widths[2]) + "  " +
+                       escaped(row.roster);
     console.out << without_trailing_blanks(line) << '\n';
   }
   console.out << "To show one: " << command("--list FILE") << '\n'

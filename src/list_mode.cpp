@@ -30,10 +30,12 @@ std::size_t number_width(std::int32_t count) {
   return digits > 3 ? digits : 3;
 }
 
-// `text` padded to `width` letters, and the gap to the next column.
+// `text`, shown as text from a file is shown, padded to `width` letters,
+// and the gap to the next column.
 void add(std::string* line, const std::string& text, std::size_t width) {
-  *line += text;
-  std::size_t letters = letter_count(text);
+  const std::string shown = escaped(text);
+  *line += shown;
+  std::size_t letters = letter_count(shown);
   if (letters < width) line->append(width - letters, ' ');
   *line += kGap;
 }
@@ -77,7 +79,8 @@ int list_results(Console& console, const std::string& results) {
   Step stop = table.open(results);
   const std::string& name = table.results_name();
   if (!stop && table.another_roster()) {
-    console.out << name << " was written for another roster than today's "
+    console.out << escaped(name)
+                << " was written for another roster than today's "
                 << kRosterFile << "; it is shown from its own lines.\n";
   }
   if (!stop) console.out << list_header(table.count()) << '\n';
@@ -101,7 +104,7 @@ int list_results(Console& console, const std::string& results) {
     return stop->status;
   }
   console.out << table.saved() << " of " << counted(table.count(), "student")
-              << " saved in " << name << ".\n";
+              << " saved in " << escaped(name) << ".\n";
   if (table.another_roster() && table.roster_count() != table.count()) {
     console.out << kRosterFile << " has "
                 << counted(table.roster_count(), "student") << " now.\n";

@@ -12,7 +12,8 @@ void report(std::ostream& err, std::string_view file, std::string_view reason) {
     report(err, reason);
     return;
   }
-  err << kMessagePrefix << file << ": " << reason << std::endl;
+  err << kMessagePrefix << escaped(file) << ": " << escaped(reason)
+      << std::endl;
 }
 
 std::string_view without_trailing_blanks(std::string_view text) {
@@ -21,14 +22,14 @@ std::string_view without_trailing_blanks(std::string_view text) {
 }
 
 void report(std::ostream& err, std::string_view text) {
-  err << kMessagePrefix << text << std::endl;
+  err << kMessagePrefix << escaped(text) << std::endl;
 }
 
-std::string quote(std::string_view text) {
-  constexpr std::size_t kLongest = 60;
+std::string escaped(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string result = "\"";
-  for (char c : text.substr(0, kLongest)) {
+  std::string result;
+  result.reserve(text.size());
+  for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '\n':
@@ -53,6 +54,12 @@ std::string quote(std::string_view text) {
         }
     }
   }
+  return result;
+}
+
+std::string quote(std::string_view text) {
+  constexpr std::size_t kLongest = 60;
+  std::string result = "\"" + escaped(text.substr(0, kLongest));
   if (text.size() > kLongest) result += "...";
   result += '"';
   return result;

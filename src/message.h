@@ -19,14 +19,20 @@ std::string_view without_trailing_blanks(std::string_view text);
 
 // Writes "fitness_update: FILE: REASON" (or "fitness_update: REASON" when
 // FILE is empty, for a reason that names its files itself) and a line end to
-// `err`, and flushes.
+// `err`, and flushes. FILE and REASON are shown through escaped().
 void report(std::ostream& err, std::string_view file, std::string_view reason);
-// Writes "fitness_update: TEXT" and a line end to `err`, and flushes.
+// Writes "fitness_update: TEXT" and a line end to `err`, and flushes; TEXT
+// is shown through escaped().
 void report(std::ostream& err, std::string_view text);
 
-// `text` between double quotes, on one line, as it was typed: only control
-// characters are escaped (\n, \r, \t, \xHH), Ctrl-Z is named (<Ctrl-Z>), and
-// text longer than 60 bytes is cut short with "...".
+// `text` on one line, as it was typed: only control characters are escaped
+// (\n, \r, \t, \xHH) and Ctrl-Z is named (<Ctrl-Z>); every other byte stays.
+// The one way in which text from a file, an answer or an argument reaches a
+// screen: quote() and report() show through it.
+std::string escaped(std::string_view text);
+
+// escaped(`text`) between double quotes; text longer than 60 bytes is cut
+// short with "...".
 std::string quote(std::string_view text);
 
 // How the operator started the program (the program's path as given on the

@@ -388,13 +388,15 @@ bool New_file::keep_in_history(int from_fd, const std::string& base,
                                unsigned mode, std::string* moved_to,
                                platform::Error* error) {
   moved_to->clear();
+  read_failed_ = false;
   const std::string kept = base + "~";
   platform::File_info info;
   std::vector<std::string> names;
-  if (!platform::file_info(from_fd, &info, error) ||
-      !platform::names_in_folder(base, &names, error)) {
+  if (!platform::file_info(from_fd, &info, error)) {
+    read_failed_ = true;
     return false;
   }
+  if (!platform::names_in_folder(base, &names, error)) return false;
   std::unique_ptr<char[]> buffers(new char[2 * kCompareBlock]);
   auto same = [&](const std::string& name) {
     return info.regular && same_bytes(from_fd, info.size, name, buffers.get(),
@@ -473,9 +475,13 @@ bool New_file::write(std::string_view bytes, platform::Error* error) {
 
 bool New_file::copy_from(int fd, platform::Error* error) {
   char block[64 * 1024];
+  read_failed_ = false;
   for (;;) {
     std::int64_t n = platform::read_some(fd, block, sizeof block, error);
-    if (n < 0) return false;
+    if (n < 0) {
+      read_failed_ = true;
+      return false;
+    }
     if (n == 0) return true;
     if (!write(std::string_view(block, static_cast<std::size_t>(n)), error)) {
       return false;
@@ -517,9 +523,15 @@ bool New_file::set_modified(std::int64_t seconds, platform::Error* error) {
 bool New_file::keep_copy(int from_fd, const std::string& path, unsigned mode,
                          platform::Error* error) {
   platform::File_info info;
-  bool ok = platform::file_info(from_fd, &info, error) &&
-            create(path, mode, error) && platform::seek(from_fd, 0, error) &&
-            copy_from(from_fd, error);
+  read_failed_ = false;
+  bool ok = platform::file_info(from_fd, &info, error);
+  if (!ok) read_failed_ = true;
+  ok = ok && create(path, mode, error);
+  if (ok && !platform::seek(from_fd, 0, error)) {
+    read_failed_ = true;
+    ok = false;
+  }
+  ok = ok && copy_from(from_fd, error);
   // A file that ends before the length it had when the copy began was cut
   // meanwhile by another program: such a copy would keep nothing whole.
   if (ok && info.regular && platform::position(from_fd) < info.size) {

@@ -47,6 +47,9 @@ class New_file {
   // Writes the bytes of `fd` from its position to its end, through a fixed
   // buffer.
   [[nodiscard]] bool copy_from(int fd, platform::Error* error);
+  // Whether the last copy_from() or keep_copy() that failed did so reading
+  // the file copied (not writing the copy), so that a stop names that file.
+  bool read_failed() const { return read_failed_; }
   // Makes the new file tell that it was last written at `seconds` (since
   // 1970), as the file whose bytes it takes was.
   [[nodiscard]] bool set_modified(std::int64_t seconds, platform::Error* error);
@@ -177,6 +180,7 @@ class New_file {
   std::string temporary_;
   int slot_ = -1;  // the temporary's in the ledger
   bool renamed_ = false;
+  bool read_failed_ = false;
   int fd_ = -1;
 };
 

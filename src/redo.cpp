@@ -15,13 +15,6 @@
 
 namespace {
 
-// One result of a student, as the closing line names it.
-struct Result_field {
-  std::string name;
-  std::string before;
-  std::string now;
-};
-
 // A value as the closing line shows it: as it stands, or quoted when it is
 // empty or holds a blank or a control character, so that it can be seen.
 std::string shown(std::string_view value) {
@@ -32,45 +25,80 @@ std::string shown(std::string_view value) {
   return plain ? std::string(value) : quote(value);
 }
 
-// Where a field of a results line ends.
-enum class Field_end {
-  kItsWidth,  // after its columns
-  kLineEnd,   // at the line's end: the last field, which a wider value may
-              // have lengthened
-};
-
-// The field of `width` columns at `offset` of a results line's tail, blanks
-// at its end dropped.
-std::string field_at(std::string_view tail, std::size_t offset,
-                     std::size_t width, Field_end end) {
-  if (offset >= tail.size()) return "";
-  tail = tail.substr(
-      offset, end == Field_end::kLineEnd ? std::string_view::npos : width);
-  return std::string(without_trailing_blanks(tail));
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
 }
 
-// Which results a student's line holds.
-enum class Results_held {
-  kWithChinups,  // a male student's: run time, chin-ups, sit-ups
-  kNoChinups,    // a female student's: run time, sit-ups
+// The results of a student's line, as the closing line names them: each
+// field that the saved line splits into, then, when the line does not split
+// all the way, the fields from there on as one, with the saved text that
+// --list shows across their columns.
+struct Result_field {
+  std::vector<std::string> names;  // one, or the unsplit fields
+  std::string before;              // already shown as the line says it
+  std::vector<std::string> now;
 };
 
-Results_held results_held(const Studrec& record) {
-  return record.sex == 'M' ? Results_held::kWithChinups
-                           : Results_held::kNoChinups;
+std::vector<Result_field> saved_fields(const Results_split& saved, bool male) {
+  struct Field {
+    const char* name;
+    int index;  // in Results_split's order
+    const std::string* value;
+  };
+  std::vector<Field> all = {{"run time", 0, &saved.run_time}};
+  if (male) all.push_back({"chin-ups", 1, &saved.chinups});
+  all.push_back({"sit-ups", 2, &saved.situps});
+  std::vector<Result_field> fields;
+  for (const Field& field : all) {
+    if (field.index < saved.unsplit_from) {
+      fields.push_back({{field.name}, shown(*field.value), {}});
+    } else if (field.index == saved.unsplit_from) {
+      fields.push_back({{field.name}, quote(*field.value), {}});
+    } else {
+      fields.back().names.push_back(field.name);
+    }
+  }
+  return fields;
+}
+
+// The old and new results of a student.
+std::vector<Result_field> result_fields(const Results_split& saved, bool male,
+                                        const Male_physical& male_results,
+                                        const Female_physical& female) {
+  std::vector<std::string> now;
+  now.push_back(shown(male ? male_results.run_time : female.run_time));
+  if (male) now.push_back(std::to_string(male_results.chinups));
+  now.push_back(std::to_string(male ? male_results.situps : female.situps));
+  std::vector<Result_field> fields = saved_fields(saved, male);
+  std::size_t next = 0;
+  for (Result_field& field : fields) {
+    for (std::size_t i = 0; i < field.names.size(); ++i) {
+      field.now.push_back(now[next++]);
+    }
+  }
+  return fields;
 }
 
 // What changed and what stayed: "sit-ups 25 is now 52 (run time 12:30 as
-// before)".
+// before)"; unsplit fields: "run time, chin-ups and sit-ups "12:30.51020"
+// are now 9:58, 5 and 6".
 std::string changes(const std::vector<Result_field>& fields) {
   std::string changed;
   std::string kept;
   for (const Result_field& field : fields) {
-    if (field.before == field.now) {
-      kept += (kept.empty() ? "" : ", ") + field.name + " " + shown(field.now);
+    const std::string names = listed(field.names);
+    const std::string now = listed(field.now);
+    if (field.names.size() == 1 && field.before == now) {
+      kept += (kept.empty() ? "" : ", ") + names + " " + now;
     } else {
-      changed += (changed.empty() ? "" : ", ") + field.name + " " +
-                 shown(field.before) + " is now " + shown(field.now);
+      changed += (changed.empty() ? "" : ", ") + names + " " + field.before +
+                 (field.names.size() == 1 ? " is now " : " are now ") + now;
     }
   }
   if (changed.empty()) return "nothing changed (" + kept + " as before)";
@@ -78,62 +106,15 @@ std::string changes(const std::vector<Result_field>& fields) {
   return changed + " (" + kept + " as before)";
 }
 
-// The results part of a saved line: after its first `columns` bytes, its
-// line end left out.
-std::string_view results_tail(std::string_view line, std::size_t columns) {
-  std::string_view tail = line.substr(std::min(columns, line.size()));
-  if (!tail.empty() && tail.back() == '\n') tail.remove_suffix(1);
-  return tail;
-}
-
-// The results a saved line holds in the columns a run writes them: the run
-// time, the chin-ups of a male student and the sit-ups, each as `before`.
-std::vector<Result_field> saved_fields(std::string_view tail,
-                                       Results_held held) {
-  constexpr std::size_t kCounts = Studrec::kRunTimeWidth;
-  constexpr std::size_t kSitups = kCounts + Studrec::kCountWidth;
-  std::vector<Result_field> fields;
-  fields.push_back(
-      {"run time",
-       field_at(tail, 0, Studrec::kRunTimeWidth, Field_end::kItsWidth), ""});
-  if (held == Results_held::kWithChinups) {
-    fields.push_back(
-        {"chin-ups",
-         field_at(tail, kCounts, Studrec::kCountWidth, Field_end::kItsWidth),
-         ""});
-  }
-  fields.push_back(
-      {"sit-ups", field_at(tail, kSitups, 0, Field_end::kLineEnd), ""});
-  return fields;
-}
-
-// The results of the line before and after.
-std::vector<Result_field> result_fields(std::string_view old_line,
-                                        std::size_t columns, Results_held held,
-                                        const Male_physical& male,
-                                        const Female_physical& female) {
-  const bool male_line = held == Results_held::kWithChinups;
-  std::vector<Result_field> fields =
-      saved_fields(results_tail(old_line, columns), held);
-  fields.front().now = male_line ? male.run_time : female.run_time;
-  if (male_line) fields[1].now = std::to_string(male.chinups);
-  fields.back().now = std::to_string(male_line ? male.situps : female.situps);
-  return fields;
-}
-
 // What the results fields of a saved line hold, as a person reads them:
-// "run time 12:30, sit-ups 25"; the fields as they stand, quoted, when a
-// value wider than its column moved the next ones.
-std::string saved_values(std::string_view line, std::size_t columns,
-                         Results_held held) {
-  std::string_view tail = results_tail(line, columns);
-  std::string_view results = without_trailing_blanks(tail);
-  if (results.size() > Studrec::kRunTimeWidth + 2 * Studrec::kCountWidth) {
-    return quote(results);
-  }
+// "run time 12:30, sit-ups 25"; where the line does not split, the fields
+// from there on with the saved text, quoted: "run time, chin-ups and
+// sit-ups "12:30.51020"".
+std::string saved_values(const Results_split& saved, bool male) {
   std::string values;
-  for (const Result_field& field : saved_fields(tail, held)) {
-    values += (values.empty() ? "" : ", ") + field.name + " " + field.before;
+  for (const Result_field& field : saved_fields(saved, male)) {
+    values +=
+        (values.empty() ? "" : ", ") + listed(field.names) + " " + field.before;
   }
   return values;
 }
@@ -171,9 +152,8 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
                     std::to_string(saved.students + 1)};
   }
   if (Step stop = results.begin_replacement(kept.line)) return stop;
-  console.out << "Saved now: "
-              << saved_values(kept.line.head, kept.columns,
-                              results_held(kept.record))
+  const bool male_line = kept.record.sex == 'M';
+  console.out << "Saved now: " << saved_values(kept.fields.results, male_line)
               << std::endl;
   if (!ask_student(console, kept.record, male, female, student)) {
     return answers_ended(console);
@@ -188,8 +168,8 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   console.new_line_if_prompt_open(console.out);
   console.out << "Student " << student << " "
               << quote(without_trailing_blanks(kept.record.name)) << ": "
-              << changes(result_fields(kept.line.head, kept.columns,
-                                       results_held(kept.record), male, female))
+              << changes(result_fields(kept.fields.results, male_line, male,
+                                       female))
               << "." << std::endl;
   return std::nullopt;
 }

@@ -54,10 +54,10 @@ int restore_results(Console& console, const std::string& kept_name) {
   }
   bool same = false;
   if (Step stop = results.same_bytes_as(kept, &same)) return say(*stop);
-  const std::string what = kept_name + " (" + std::to_string(saved.students) +
-                           " of " + counted(roster.count(), "student") +
-                           ", written " + written_at(kept.modified_at_open()) +
-                           ")";
+  const std::string what = escaped(kept_name) + " (" +
+                           std::to_string(saved.students) + " of " +
+                           counted(roster.count(), "student") + ", written " +
+                           written_at(kept.modified_at_open()) + ")";
   if (same) {
     console.out << kResultsFile << " holds the results of " << what
                 << " already; nothing was changed." << std::endl;

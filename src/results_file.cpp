@@ -35,6 +35,7 @@ Results_file::Results_file(Interrupt_ledger& ledger)
     : ledger_(ledger), replacement_(ledger), copy_(ledger) {}
 
 Results_file::~Results_file() {
+  if (made_slot_ >= 0) ledger_.forget_temporary(made_slot_);
   // After a stop, when an interrupt may no longer remove the copy.
   drop_copy({});
   (void)finish(false);
@@ -113,10 +114,30 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   size_at_open_ = info.regular ? info.size : 0;
   modified_at_open_ = info.modified;
   ledger_.watch_results(fd_);
+  // Made by this run, under its lock: an interrupt before the run begins
+  // takes it away again.
+  if (created) {
+    made_ = true;
+    made_slot_ = ledger_.name_temporary(target_.c_str());
+  }
   // Under the locks (no import runs while the roster is shared), a
   // temporary of any mode is a leftover of a killed run.
   remove_own_leftovers();
   return std::nullopt;
+}
+
+void Results_file::remove_if_made_unused() {
+  if (!made_ || started_ || fd_ < 0) return;
+  if (made_slot_ >= 0) ledger_.forget_temporary(made_slot_);
+  made_slot_ = -1;
+  ledger_.watch_results(-1);
+  platform::Error ignored;
+  // Removed under the lock where the system allows it, so that no other run
+  // takes the name meanwhile.
+  if (platform::kRenamesOntoOpenFiles) platform::remove_file(target_.c_str());
+  (void)platform::close(fd_, &ignored);
+  fd_ = -1;
+  if (!platform::kRenamesOntoOpenFiles) platform::remove_file(target_.c_str());
 }
 
 Step Results_file::open_to_read(const std::string& path, int roster_fd) {
@@ -249,7 +270,14 @@ Step Results_file::keep_previous() {
   // The reading position moved.
   buffer_begin_ = buffer_end_ = 0;
   if (!ok) {
-    Step stop = cannot_keep(kPreviousResultsFile, error);
+    Step stop =
+        copy.read_failed()
+            ? stop_for_around(
+                  kExitCannotCreate, kResultsFile,
+                  std::string("cannot be read to keep it in ") +
+                      kPreviousResultsFile + " (",
+                  error, std::string("); ") + kResultsFile + " was not changed")
+            : cannot_keep(kPreviousResultsFile, error);
     // The older copy was moved on already: say where it is now.
     if (!earlier_kept_as_.empty()) {
       stop->reason += "; what " + std::string(kPreviousResultsFile) +
@@ -267,6 +295,10 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
   if (Step stop = begin_copy(length)) return stop;
   ledger_.set_started();
   started_ = true;
+  if (made_slot_ >= 0) {
+    ledger_.forget_temporary(made_slot_);
+    made_slot_ = -1;
+  }
   platform::Error error;
   if (!platform::cut_to(fd_, length, &error)) {
     return stop_for(kExitIoError, kResultsFile, error);

@@ -46,6 +46,12 @@ class Results_file {
   [[nodiscard]] Step open(int roster_fd,
                           When_missing when_missing = When_missing::kCreate);
   bool missing() const { return missing_; }
+  // When open() made the file and start() has not begun writing it: removes
+  // it again (and closes it), so that a run stopped before it began (a
+  // question left unanswered) leaves no file that was not there. Until
+  // start(), an interrupt removes it too, where the system removes a file
+  // that is open (not on Windows). Otherwise does nothing.
+  void remove_if_made_unused();
 
   // Opens `path`, stud_rec.dat or a kept copy of it, only to read it: takes
   // no lock, creates, writes and syncs nothing, so that a read-only file or
@@ -209,8 +215,10 @@ class Results_file {
   std::int32_t saved_ = 0;    // complete results lines in the file
   std::int64_t synced_ = -1;  // the length last synced
   platform::Error sync_error_;
-  bool started_ = false;         // start() made this run's file
-  bool waited_ = false;          // synced before a wait, not looked at since
+  bool started_ = false;  // start() made this run's file
+  bool made_ = false;     // open() made the file
+  int made_slot_ = -1;    // the ledger's, while open() made it and no start()
+  bool waited_ = false;   // synced before a wait, not looked at since
   bool length_changed_ = false;  // found by note_wait_over()
   std::int32_t count_ = 0;
   // The stop after another program replaced or changed the file.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "characters.h"
 #include "exit_status.h"
@@ -24,20 +25,18 @@ std::string_view trimmed(std::string_view text) {
   return without_trailing_blanks(text.substr(begin));
 }
 
-// Whether `field` is a count as a run writes it in its two columns: one
-// digit and a blank, or a whole number of two characters or more.
-bool count_field(std::string_view field) {
-  if (field.size() == 2 && is_digit(field[0]) && field[1] == ' ') return true;
-  if (field.size() < 2 || field.size() > kWidestCount) return false;
-  std::size_t i = field[0] == '-' ? 1 : 0;
-  if (i == field.size() || field[i] == '0') return false;
-  return std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i),
-                     field.end(), [](char c) { return is_digit(c); });
-}
-
 Stop changed(const std::string& file) {
   return Stop{kExitNoInput, file,
               "changed while it was read; nothing was changed"};
+}
+
+// Why a line that open() read could not be read again: the read error, or
+// else a file changed since.
+Stop not_read(const Results_file& file) {
+  if (file.read_error().failed()) {
+    return stop_for(kExitNoInput, file.name(), file.read_error());
+  }
+  return changed(file.name());
 }
 
 // The count of a count line as a run writes it: "-2", "0", "32", with no
@@ -57,70 +56,6 @@ bool count_of(std::string_view text, std::int32_t* count) {
 }
 
 }  // namespace
-
-Results_split split_results(std::string_view results, bool male) {
-  // Each split that fits: where the run time ends, and for a male line
-  // where the chin-ups end.
-  struct Fit {
-    std::size_t run_end = 0;
-    std::size_t chinups_end = 0;
-  };
-  Fit first;
-  int fits = 0;
-  // Every value in its field: the columns tell.
-  constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
-  constexpr std::size_t kCountWidth = Studrec::kCountWidth;
-  if (results.size() == kRunTimeWidth + 2 * kCountWidth) {
-    std::string_view middle = results.substr(kRunTimeWidth, kCountWidth);
-    if ((male ? count_field(middle) : middle == "  ") &&
-        count_field(results.substr(kRunTimeWidth + kCountWidth))) {
-      first = Fit{kRunTimeWidth, kRunTimeWidth + kCountWidth};
-      fits = 1;
-    }
-  }
-  const bool in_columns = fits == 1;
-  bool same_run_end = true;
-  const std::size_t size = results.size();
-  const std::size_t after_run = male ? 2 * kWidestCount : 2 + kWidestCount;
-  std::size_t from = size > after_run + 5 ? size - after_run : 5;
-  for (std::size_t run_end = from; !in_columns && run_end <= size; ++run_end) {
-    std::string_view rest = results.substr(run_end);
-    for (std::size_t k = 2; k + 2 <= rest.size(); ++k) {
-      bool fit =
-          male ? count_field(rest.substr(0, k)) && count_field(rest.substr(k))
-               : k == 2 && rest.substr(0, 2) == "  " &&
-                     count_field(rest.substr(2));
-      if (!fit) continue;
-      if (fits == 0) {
-        first = Fit{run_end, run_end + k};
-      } else if (first.run_end != run_end) {
-        same_run_end = false;
-      }
-      ++fits;
-    }
-  }
-  Results_split split;
-  if (fits != 1) {
-    split.ambiguous = fits > 1;
-    split.unsplit_from = fits > 1 && same_run_end ? 1 : 0;
-    if (split.unsplit_from == 0) {
-      split.run_time = std::string(without_trailing_blanks(results));
-    } else {
-      split.run_time = std::string(
-          without_trailing_blanks(results.substr(0, first.run_end)));
-      split.chinups = std::string(trimmed(results.substr(first.run_end)));
-    }
-    return split;
-  }
-  split.run_time =
-      std::string(without_trailing_blanks(results.substr(0, first.run_end)));
-  if (male) {
-    split.chinups = std::string(trimmed(
-        results.substr(first.run_end, first.chinups_end - first.run_end)));
-  }
-  split.situps = std::string(trimmed(results.substr(first.chinups_end)));
-  return split;
-}
 
 std::string utf8_text(std::string_view text) {
   return is_utf8(text) ? std::string(text) : windows_1252_to_utf8(text);
@@ -215,7 +150,7 @@ Step Results_table::open(const std::string& results) {
   if (saved_ > 0) {
     Results_file::Saved_line count_line;
     if (Step stop = results_.read_from_start()) return stop;
-    if (!results_.read_line(&count_line)) return changed(results_.name());
+    if (!results_.read_line(&count_line)) return not_read(results_);
   }
   return std::nullopt;
 }
@@ -266,30 +201,17 @@ Step Results_table::next(Table_row* row, bool* done) {
 }
 
 Step Results_table::next_saved_line(Results_file::Saved_line* line) {
-  if (!results_.read_line(line) || !line->complete) {
-    if (results_.read_error().failed()) {
-      return stop_for(kExitNoInput, results_.name(), results_.read_error());
-    }
-    return changed(results_.name());
-  }
+  if (!results_.read_line(line) || !line->complete) return not_read(results_);
   row_line_ = ++line_;
   return std::nullopt;
 }
 
 namespace {
 
-// The results after the roster's columns, split, into `row`.
-void split_into(Table_row* row, const Results_file::Saved_line& line,
-                std::size_t results_from) {
-  std::string_view head(line.head);
-  row->results_text = std::string(head.substr(results_from));
-  if (static_cast<std::int64_t>(head.size()) < line.size) {
-    // Longer than what is kept of a line: not split from a part of it.
-    row->results.run_time = row->results_text + "...";
-    row->results.unsplit_from = 0;
-  } else {
-    row->results = split_results(row->results_text, row->male);
-  }
+// The results of a saved line, as read_saved_line() gives them, into `row`.
+void split_into(Table_row* row, Saved_fields fields) {
+  row->results_text = std::move(fields.text);
+  row->results = std::move(fields.results);
 }
 
 }  // namespace
@@ -314,12 +236,11 @@ Step Results_table::next_of_this_roster(Table_row* row) {
   if (Step stop = next_saved_line(&saved_line)) return stop;
   row->line = row_line_;
   fixed_ = fixed_ || row->male;
-  std::string roster_part = roster_columns(record, fixed_);
-  if (std::string_view(saved_line.head).substr(0, roster_part.size()) !=
-      roster_part) {
+  Saved_fields fields;
+  if (!read_saved_line(saved_line, record, fixed_, &fields)) {
     return changed(results_.name());
   }
-  split_into(row, saved_line, roster_part.size());
+  split_into(row, std::move(fields));
   return std::nullopt;
 }
 
@@ -347,7 +268,7 @@ Step Results_table::next_of_another_roster(Table_row* row) {
   row->decimal = columns.decimal;
   row->whole = columns.whole;
   row->male = male;
-  split_into(row, saved_line, columns.results_from);
+  split_into(row, results_of(saved_line, columns.results_from, male));
 
   // How today's roster differs at this student.
   std::string here;

@@ -9,29 +9,13 @@
 #include "interrupt_ledger.h"
 #include "results_file.h"
 #include "roster.h"
+#include "saved_line.h"
 #include "stop.h"
 #include "studrec.h"
 
 // The class as --list shows it and --export writes it: one row per student
 // of the roster, with the results saved in the results file split into
 // their fields.
-
-// What follows the roster columns of a results line, split into the run
-// time (its trailing blanks dropped), the chin-ups (male lines) and the
-// sit-ups, as a run writes them: the run time in 5 columns or more, then
-// each count in 2 (one digit and a blank) or as many as its digits take.
-// When no split fits, or more than one does, `unsplit_from` is the first of
-// the three (0 run time, 1 chin-ups, 2 sit-ups) on which the possible splits
-// differ: that one holds the rest of the text as it stands, trailing blanks
-// dropped, and the ones after it are empty.
-struct Results_split {
-  std::string run_time;
-  std::string chinups;
-  std::string situps;
-  int unsplit_from = 3;    // 3: all split
-  bool ambiguous = false;  // more than one split fits (none fits otherwise)
-};
-Results_split split_results(std::string_view results, bool male);
 
 // `text` as UTF-8: as it stands when it is UTF-8, otherwise read as
 // Windows-1252 (a roster saved as "ANSI" text).

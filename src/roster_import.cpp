@@ -36,25 +36,42 @@ std::string roster_of_results(Interrupt_ledger& ledger) {
   return roster_kept_for(results);
 }
 
-// Runs the checks of --check on the roster just written: a stop
-// (kExitSoftware) after passing on what they found when a finding would stop
-// a run; otherwise the likely mistakes that the CSV asked for (kept text
+// What a stop after store.dat was replaced says of it: that it was written
+// from `csv_path`, and where the roster it replaced is kept.
+std::string written_note(const std::string& csv_path, bool roster_existed) {
+  std::string note =
+      std::string(kRosterFile) + " was written from " + csv_path + "; ";
+  if (!roster_existed) return note + "there was none before";
+  return note + "the roster it replaced is kept in " + kPreviousRosterFile;
+}
+
+// Runs the checks of --check on the roster just written: a stop after
+// passing on what they found when it cannot be read back (kExitNoInput) or
+// a finding would stop a run (kExitSoftware), either saying what was
+// written; otherwise the likely mistakes that the CSV asked for (kept text
 // from an export, say) are passed on and counted in *likely.
-Step check_written(Console& console, long long* likely) {
+Step check_written(Console& console, const std::string& csv_path,
+                   bool roster_existed, long long* likely) {
   Text_input no_answers{std::string()};
   std::ostringstream out;
   std::ostringstream err;
   Console quiet{no_answers, out, err};
-  int status = check_roster(quiet);
+  const int status = check_roster(quiet);
   const std::string found = err.str();
   *likely =
       static_cast<long long>(std::count(found.begin(), found.end(), '\n'));
   if (status == kExitOk) return std::nullopt;
   console.err << found;
   if (status == kExitIncomplete) return std::nullopt;
-  return Stop{kExitSoftware, kRosterFile,
+  const std::string note = written_note(csv_path, roster_existed);
+  if (status == kExitNoInput) {
+    return Stop{kExitNoInput, "",
+                "the roster just written cannot be read back; " + note};
+  }
+  return Stop{kExitSoftware, "",
               "the roster just written does not pass --check; this is a "
-              "fault of fitness_update"};
+              "fault of fitness_update; " +
+                  note};
 }
 
 // Opens the CSV into `csv`: an ordinary file, and not the roster `old`.
@@ -139,14 +156,25 @@ Step import_steps(Console& console, const std::string& csv_path,
       return stop;
     }
   }
+  const bool roster_existed = roster_fd >= 0;
   Step written = write_roster({csv, csv_path}, roster, students, roster_fd);
   if (roster_fd < 0) old.descriptor_closed();
-  if (written) return written;
+  if (written) {
+    // Once in place, the new roster is there even though a later step
+    // failed: say so, and where the old one is.
+    if (roster.renamed() && roster_existed) {
+      written->reason += std::string("; the roster it replaced is kept in ") +
+                         kPreviousRosterFile;
+    }
+    return written;
+  }
   long long likely = 0;
-  if (Step stop = check_written(console, &likely)) return stop;
+  if (Step stop = check_written(console, csv_path, roster_existed, &likely)) {
+    return stop;
+  }
   console.out << kRosterFile << ": "
               << counted(static_cast<long long>(students), "student")
-              << " from " << csv_path
+              << " from " << escaped(csv_path)
               << (numbered ? ", whose first column numbers the rows and was "
                              "skipped"
                            : "")
@@ -163,6 +191,12 @@ Step import_steps(Console& console, const std::string& csv_path,
                 << ", and --list and --history still show its results";
   }
   console.out << std::endl;
+  if (console.out.bad()) {
+    // The program then says why standard output failed.
+    return Stop{kExitIoError, "",
+                written_note(csv_path, roster_existed) +
+                    ", but its line on standard output was not written"};
+  }
   return std::nullopt;
 }
 

@@ -39,9 +39,15 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
   std::string moved_to;
   if (!copy.keep_in_history(roster_fd, kRosterFile, mode, &moved_to, &error)) {
     if (error.kind == platform::Error_kind::kInUse) return in_use();
-    Step stop = stop_for_around(
-        kExitCannotCreate, path, "cannot keep the previous roster (", error,
-        std::string("); ") + kRosterFile + " was not changed");
+    Step stop =
+        copy.read_failed()
+            ? stop_for_around(
+                  kExitCannotCreate, kRosterFile,
+                  "cannot be read to keep it in " + path + " (", error,
+                  std::string("); ") + kRosterFile + " was not changed")
+            : stop_for_around(
+                  kExitCannotCreate, path, "cannot keep the previous roster (",
+                  error, std::string("); ") + kRosterFile + " was not changed");
     // The older copy was moved on already: say where it is now.
     if (!moved_to.empty()) {
       stop->reason += "; what " + path + " held is in " + moved_to;

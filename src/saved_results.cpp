@@ -65,17 +65,6 @@ std::string field_difference(std::string_view line, const Studrec& record,
 
 }  // namespace
 
-std::string roster_columns(const Studrec& record, bool fixed) {
-  std::ostringstream out;
-  out.setf(std::ios_base::left, std::ios_base::adjustfield);
-  if (fixed) Male_physical::set_notation(out);
-  {
-    Results_line line(out);
-    record.write_roster_fields(line);
-  }
-  return out.str();
-}
-
 Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
                          std::string_view option, Saved_results* saved,
                          Student_to_keep keep) {
@@ -122,17 +111,18 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
       if (Step stop = roster.read_student(next, record)) return stop;
       bool male = record.sex == 'M';
       bool fixed = saved->fixed || male;
-      std::string columns = roster_columns(record, fixed);
-      if (std::string_view(line.head).substr(0, columns.size()) != columns) {
+      Saved_fields fields;
+      const bool keeping = next == student && kept != nullptr;
+      if (!read_saved_line(line, record, fixed, keeping ? &fields : nullptr)) {
         return refuse(line_number,
                       field_difference(line.head, record, next, fixed),
                       Advice::kStartAgain);
       }
-      if (next == student && kept != nullptr) {
+      if (keeping) {
         kept->line = line;
         kept->record = record;
         kept->fixed = fixed;
-        kept->columns = columns.size();
+        kept->fields = std::move(fields);
       }
       saved->fixed = fixed;
       saved->students = next;

@@ -8,6 +8,7 @@
 
 #include "results_file.h"
 #include "roster.h"
+#include "saved_line.h"
 #include "stop.h"
 #include "studrec.h"
 
@@ -24,8 +25,8 @@ struct Saved_results {
 struct Saved_student {
   Results_file::Saved_line line;
   Studrec record;
-  bool fixed = false;       // the notation in force at that line
-  std::size_t columns = 0;  // where its results begin
+  bool fixed = false;   // the notation in force at that line
+  Saved_fields fields;  // its results
 };
 
 // The student whose saved line check_saved_results() keeps, and where.
@@ -60,10 +61,5 @@ void name_kept_roster(Results_file& file, Stop* stop);
 // holds when today's store.dat is not the roster it was written for; ""
 // when it is, or when no kept roster is. Reads the file from its start.
 std::string roster_kept_for(Results_file& file);
-
-// The four roster fields as a results line begins with them, left-justified
-// in their widths: the decimal field in fixed notation with two decimals, or
-// in general notation.
-std::string roster_columns(const Studrec& record, bool fixed);
 
 #endif  // FITNESS_UPDATE_SAVED_RESULTS_H_

@@ -18,6 +18,13 @@ std::string correction(const Console& console) {
   return "saved as typed (" + redo(console) + ")";
 }
 
+// A slip's line on console.err, which starts a line of its own: after a line
+// end when its answer stood on the prompt's line (typed on the line before).
+void note(const Console& console, const std::string& text) {
+  if (console.answer_on_prompt_line) console.err << '\n';
+  report(console.err, text);
+}
+
 }  // namespace
 
 bool is_run_time(std::string_view run_time) {
@@ -32,18 +39,28 @@ bool is_run_time(std::string_view run_time) {
 
 void note_run_time(Console& console, std::string_view run_time) {
   if (!console.typed || is_run_time(run_time)) return;
-  report(console.err, "run time " + quote(run_time) + " is not MM:SS; " +
-                          correction(console));
+  note(console,
+       "run time " + quote(run_time) + " is not MM:SS; " + correction(console));
 }
 
 void note_count(Console& console, std::string_view what, std::int32_t value) {
   if (!console.typed) return;
   const std::string number = std::to_string(value);
-  if (number.size() > Studrec::kCountWidth) {
-    report(console.err, std::string(what) + " " + number + " is wider than " +
-                            std::to_string(Studrec::kCountWidth) +
-                            " columns and moves the fields after it; " +
-                            correction(console));
+  const std::string named = std::string(what) + " " + number + " is ";
+  const std::string wider =
+      "wider than " + std::to_string(Studrec::kCountWidth) + " columns";
+  const bool wide = number.size() > Studrec::kCountWidth;
+  if (value < 0) {
+    note(console,
+         named + "below 0 (a minus typed by mistake?)" +
+             (wide ? "; it is also " + wider + " and moves the fields after it"
+                   : "") +
+             "; " + correction(console));
+    return;
+  }
+  if (wide) {
+    note(console, named + wider + " and moves the fields after it; " +
+                      correction(console));
     return;
   }
   // What stands on the line after the number, when the read already holds
@@ -56,11 +73,11 @@ void note_count(Console& console, std::string_view what, std::int32_t value) {
   if (before == std::char_traits<char>::eof()) return;
   in.sbumpc();
   if (!is_blank(before)) return;
-  report(console.err, std::string(what) + " " + number +
-                          " and a second number were typed on one line; " +
-                          number + " is saved as the " + std::string(what) +
-                          " and the second answers the next question (" +
-                          redo(console) + ")");
+  note(console, std::string(what) + " " + number +
+                    " and a second number were typed on one line; " + number +
+                    " is saved as the " + std::string(what) +
+                    " and the second answers the next question (" +
+                    redo(console) + ")");
 }
 
 void ask_again_after_empty_lines(Console& console, const char* prompt) {

@@ -20,10 +20,14 @@
 // one, escape bytes of an arrow key, a blank at its end included).
 void note_run_time(Console& console, std::string_view run_time);
 
-// After a count (`what`: "chin-ups", "sit-ups") is taken: names one wider
-// than its two columns (it moves the fields after it), or, failing that, a
-// second number typed on its line, which answers the next question. Looks
-// only at what console.in already holds; reads nothing.
+// After a count (`what`: "chin-ups", "sit-ups") is taken: names one below 0
+// or wider than its two columns (it moves the fields after it), or, failing
+// that, a second number typed on its line, which answers the next question.
+// Looks only at what console.in already holds; reads nothing.
+//
+// Each note starts a line of its own: after a line end when its answer was
+// the rest of the line before (console.answer_on_prompt_line), where no line
+// end was typed after the prompt.
 void note_count(Console& console, std::string_view what, std::int32_t value);
 
 // Before a count is read, after its prompt is written: while the person

@@ -146,6 +146,7 @@ Step ask_and_save(Console& console, const Run_request& request,
     return stop;
   }
   if (findings.likely_count > 0 && !go_on_with_roster(console, findings)) {
+    results.remove_if_made_unused();
     return answers_ended(console);
   }
   if (request.kind == Kind::kOneAgain) {

@@ -154,6 +154,20 @@ TEST(ExportCrash, InterruptedAfterEveryCall) {
   EXPECT_GT(new_written, 0);
 }
 
+// The interrupt line names the CSV as every message does: a control
+// character in its name is escaped.
+TEST(ExportCrash, InterruptLineShowsTheNameEscaped) {
+  const std::string path = "class\x1b[2J.csv";
+  Files files = {{"store.dat", kRoster}, {"stud_rec.dat", kResults}};
+  memory::reset(files, {});
+  memory::interrupt_after(1);
+  (void)run_at_console(
+      [&](Console& console) { return export_results(console, path); });
+  EXPECT_EQ(memory::interrupt_line(),
+            "fitness_update: interrupted; class\\x1b[2J.csv was not "
+            "changed\n");
+}
+
 // An export onto a file that is not there yet, interrupted after any call:
 // once the export has looked and found none, the line says it "was not
 // written" until the new file has its name ("was not changed" before).

@@ -152,3 +152,53 @@ TEST(History, AFileThatCannotBeReadIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A results file that cannot be read says so in its row, with the system's
+// reason, never that it is no results file or another roster's; a roster
+// that cannot be read stops the listing as --list stops.
+TEST(History, AReadErrorIsSaidAsOne) {
+  const Files kFiles = {{"store.dat", kRoster}, {"stud_rec.dat", kThisWeek}};
+  struct Case {
+    std::string file;
+    int nth;  // of the file's reads
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string kHeading =
+      "Results files in this folder, newest first:\n"
+      "  File          Written                Students                     "
+      "        Roster\n";
+  const Case cases[] = {
+      {"stud_rec.dat", 1, 0,
+       kHeading +
+           "  stud_rec.dat  Mon 14 Dec 2026 10:42  cannot be read "
+           "(Input/output error)\n" +
+           kAdvice,
+       ""},
+      {"stud_rec.dat", 3, 0,
+       "Results files in this folder, newest first:\n"
+       "  File          Written                Students                   "
+       "Roster\n"
+       "  stud_rec.dat  Mon 14 Dec 2026 10:42  2 of 2 students, complete  "
+       "cannot be read (Input/output error)\n" +
+           kAdvice,
+       ""},
+      {"store.dat", 3, 66, "",
+       "fitness_update: store.dat: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + ", read " + std::to_string(c.nth));
+    memory::reset(kFiles, {});
+    memory::add_fault({memory::Call_name::kReadSome, c.file, c.nth, EIO});
+    Memory_outcome outcome = run_now({"--history"});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(memory::files(), kFiles);
+  }
+}
+
+}  // namespace

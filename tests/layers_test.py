@@ -29,7 +29,7 @@ FLOORS = [
         "male_physical", "female_physical", "interrupt_ledger", "new_file",
         "ordinary_file", "spreadsheet_format", "roster", "roster_encoding",
         "roster_mistakes",
-        "csv_reader", "results_file", "saved_results", "results_table",
+        "csv_reader", "results_file", "saved_line", "saved_results", "results_table",
         "run_messages", "written_at"
     ]),
     ("modes", [

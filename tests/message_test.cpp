@@ -18,6 +18,53 @@ TEST(Message, Report) {
             "fitness_update: store.dat: No such file or directory\n");
 }
 
+// A file name or a reason with control characters stays on its line and
+// shows them as quote() does; what quote() made is shown as it stands.
+TEST(Message, ReportShowsControlCharactersEscaped) {
+  struct Case {
+    std::string file;
+    std::string reason;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a\nb.csv", "No such file or directory",
+       "fitness_update: a\\nb.csv: No such file or directory\n"},
+      {"old\x1b[2J", "is no ordinary file\r",
+       "fitness_update: old\\x1b[2J: is no ordinary file\\r\n"},
+      {"", "store.dat: line 2: \"a\\tb\"\t",
+       "fitness_update: store.dat: line 2: \"a\\tb\"\\t\n"},
+      {"C:\\Classes\\x3.csv", "caf\xc3\xa9\x1a",
+       "fitness_update: C:\\Classes\\x3.csv: caf\xc3\xa9<Ctrl-Z>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::ostringstream err;
+    report(err, c.file, c.reason);
+    EXPECT_EQ(err.str(), c.expected);
+  }
+}
+
+TEST(Message, EscapedKeepsEveryOtherByte) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Ann\tLee", "Ann\\tLee"},
+      {"10:0\x1b[D8", "10:0\\x1b[D8"},
+      {"\0\x1f\x7f"s, "\\x00\\x1f\\x7f"},
+      {"8\x1a", "8<Ctrl-Z>"},
+      {"a\r\nb", "a\\r\\nb"},
+      // Not cut, not quoted; backslashes and bytes above 127 as they are.
+      {std::string(61, 'z'), std::string(61, 'z')},
+      {"\"C:\\x\" caf\xc3\xa9 \xe9", "\"C:\\x\" caf\xc3\xa9 \xe9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escaped(c.text), c.expected) << "text " << quote(c.text);
+  }
+}
+
 TEST(Message, QuotedStaysOnOneLine) {
   struct Case {
     std::string text;

@@ -196,6 +196,78 @@ TEST(Redo, ClosingLineNamesTheChangedResults) {
   }
 }
 
+// --redo reads a saved line as --list does: a value wider than its column,
+// a count of three digits or a value holding a blank is said as --list shows
+// it, and where the line does not split one way only, the fields from there
+// on are named together with the saved text.
+TEST(Redo, SavedLineReadAsListReadsIt) {
+  const std::string roster = roster_of({kBob, kAlice});
+  const std::string kBobColumns = "Bob Lim                  M12.507 ";
+  const std::string kAliceColumns = "Alice Tan                F1.60 15";
+  struct Case {
+    std::int32_t student;
+    std::string results;  // after the student's roster columns
+    std::string answers;
+    std::string listed;  // --list's run time, chin-ups and sit-ups columns
+    std::string saved_now;
+    std::string closing;
+  };
+  const Case cases[] = {
+      {1, "12:30.51020", "9:58\n5\n6\n", "12:30.51020",
+       "run time, chin-ups and sit-ups \"12:30.51020\"",
+       "run time, chin-ups and sit-ups \"12:30.51020\" are now 9:58, 5 and "
+       "6."},
+      {1, "10:0010110", "10:00\n101\n10\n", "10:00     10110",
+       "run time 10:00, chin-ups and sit-ups \"10110\"",
+       "chin-ups and sit-ups \"10110\" are now 101 and 10 (run time 10:00 as "
+       "before)."},
+      {1, "10:001005 ", "10:00\n100\n6\n", "10:00     100       5",
+       "run time 10:00, chin-ups 100, sit-ups 5",
+       "sit-ups 5 is now 6 (run time 10:00, chin-ups 100 as before)."},
+      {1, "12:3458 25", "12:34\n8\n25\n", "12:345    8         25",
+       "run time 12:345, chin-ups 8, sit-ups 25",
+       "run time 12:345 is now 12:34 (chin-ups 8, sit-ups 25 as before)."},
+      {2, "10:00  100", "10:00\n100\n", "10:00               100",
+       "run time 10:00, sit-ups 100",
+       "nothing changed (run time 10:00, sit-ups 100 as before)."},
+      {2, "12 30  25", "12:30\n25\n", "12 30               25",
+       "run time \"12 30\", sit-ups 25",
+       "run time \"12 30\" is now 12:30 (sit-ups 25 as before)."},
+      {2, "       25", "12:30\n25\n", "                    25",
+       "run time \"\", sit-ups 25",
+       "run time \"\" is now 12:30 (sit-ups 25 as before)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.results);
+    const std::string before =
+        "2\n" + kBobColumns + (c.student == 1 ? c.results : "10:058 30") +
+        "\n" + kAliceColumns + (c.student == 2 ? c.results : "12:30  25") +
+        "\n";
+    memory::reset({{"store.dat", roster}, {"stud_rec.dat", before}}, {});
+    Memory_outcome listed = run_now({"--list"});
+    const std::string row_start =
+        "  " + std::to_string(c.student) + "  " +
+        (c.student == 1 ? "Bob Lim                    M    12.50    07     "
+                        : "Alice Tan                  F    1.6      15     ");
+    std::size_t row = listed.out.find(row_start);
+    ASSERT_NE(row, std::string::npos) << listed.out;
+    row += row_start.size();
+    EXPECT_EQ(listed.out.substr(row, listed.out.find('\n', row) - row),
+              c.listed);
+
+    memory::reset({{"store.dat", roster}, {"stud_rec.dat", before}},
+                  chunks(c.answers));
+    Memory_outcome redone = redo_now(c.student);
+    EXPECT_EQ(redone.status, 0) << redone.err;
+    const std::string saved_now = "Saved now: " + c.saved_now + "\n";
+    EXPECT_NE(redone.out.find(saved_now), std::string::npos) << redone.out;
+    std::size_t last = redone.out.rfind("\nStudent ");
+    ASSERT_NE(last, std::string::npos) << redone.out;
+    EXPECT_EQ(redone.out.substr(redone.out.find(": ", last) + 2),
+              c.closing + "\n");
+  }
+}
+
 // Refusals and stops cut short: each changes nothing.
 TEST(Redo, RefusalsAndStopsChangeNothing) {
   const std::string roster = roster_of({kAlice, kBob, kChandra});

@@ -198,6 +198,15 @@ TEST(ResultsFile, Faults) {
        "fitness_update: stud_rec.dat: Input/output error\n",
        kLastWeek,
        "(none)"},
+      // While the run copies last week's file to stud_rec.dat~: the file
+      // that cannot be read is named.
+      {"a read of the results file for its copy",
+       {memory::Call_name::kReadSome, "stud_rec.dat", 2, EIO},
+       73,
+       "fitness_update: stud_rec.dat: cannot be read to keep it in "
+       "stud_rec.dat~ (Input/output error); stud_rec.dat was not changed\n",
+       kLastWeek,
+       "(none)"},
       // A resumption writes after the saved lines: the file never ends before
       // them.
       {"a full disk during --resume",

@@ -381,3 +381,77 @@ TEST(ImportOnTheTestPlatform, AnInterruptAfterAnotherWritersTemporaryLeavesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once the new roster is in place, a read of it back that fails says that
+// store.dat was written, and where the roster it replaced is: at every
+// read after the rename.
+TEST(ImportOnTheTestPlatform, AReadBackThatFailsSaysWhatWasWritten) {
+  struct Case {
+    std::string what;
+    Files files;
+    Files after;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"over a roster",
+       {{"store.dat", kOld}, {"class.csv", kCsv}},
+       {{"store.dat", kNew}, {"store.dat~", kOld}, {"class.csv", kCsv}},
+       "fitness_update: store.dat: Input/output error\n"
+       "fitness_update: the roster just written cannot be read back; "
+       "store.dat was written from class.csv; the roster it replaced is kept "
+       "in store.dat~\n"},
+      {"in a folder without one",
+       {{"class.csv", kCsv}},
+       {{"store.dat", kNew}, {"class.csv", kCsv}},
+       "fitness_update: store.dat: Input/output error\n"
+       "fitness_update: the roster just written cannot be read back; "
+       "store.dat was written from class.csv; there was none before\n"},
+  };
+  for (const Case& c : cases) {
+    (void)run_in_memory(c.files, {}, kImport);
+    const std::vector<std::int64_t> renames =
+        memory::calls_of(memory::Call_name::kRenameReplacing, "store.dat");
+    ASSERT_EQ(renames.size(), 1U);
+    const std::vector<std::int64_t> reads =
+        memory::calls_of(memory::Call_name::kReadSome, "store.dat");
+    int nth = 0;
+    int after_rename = 0;
+    for (std::int64_t call : reads) {
+      ++nth;
+      if (call < renames[0]) continue;
+      ++after_rename;
+      SCOPED_TRACE(c.what + ", read " + std::to_string(nth));
+      memory::reset(c.files, {});
+      memory::add_fault({memory::Call_name::kReadSome, "store.dat", nth, EIO});
+      Memory_outcome outcome = run_now(kImport);
+      EXPECT_EQ(outcome.status, 66);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, c.err);
+      EXPECT_EQ(memory::files(), c.after);
+    }
+    EXPECT_GT(after_rename, 0) << c.what;
+  }
+}
+
+// Standard output failing for the closing line, after store.dat was
+// replaced: the stop says what was written, and then why the line was lost.
+TEST(ImportOnTheTestPlatform, AClosingLineThatIsLostSaysWhatWasWritten) {
+  memory::reset({{"store.dat", kOld}, {"class.csv", kCsv}}, {});
+  memory::add_fault(
+      {memory::Call_name::kWriteSome, "standard output", 1, ENOSPC});
+  Memory_outcome outcome = run_now(kImport);
+  EXPECT_EQ(outcome.status, 74);
+  EXPECT_EQ(outcome.err,
+            "fitness_update: store.dat was written from class.csv; the roster "
+            "it replaced is kept in store.dat~, but its line on standard "
+            "output was not written\n"
+            // This console does not know its descriptor's reason.
+            "fitness_update: standard output: write failed\n");
+  EXPECT_EQ(
+      memory::files(),
+      (Files{{"store.dat", kNew}, {"store.dat~", kOld}, {"class.csv", kCsv}}));
+}
+
+}  // namespace

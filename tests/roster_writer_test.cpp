@@ -123,8 +123,8 @@ TEST(RosterWriter, EachStepFailsWithTheOldRosterWhole) {
        {Fault(Call_name::kReadSome, "store.dat", 1, EIO)},
        "",
        2,
-       "73 store.dat~: cannot keep the previous roster (Input/output error); "
-       "store.dat was not changed",
+       "73 store.dat: cannot be read to keep it in store.dat~ (Input/output "
+       "error); store.dat was not changed",
        before,
        kNotChanged},
       {"the kept copy cannot be written",

@@ -155,7 +155,7 @@ TEST(SavedResults, KeepsTheLineOfTheStudentAsked) {
     EXPECT_EQ(checked.kept.record.name, c.name);
     EXPECT_EQ(checked.kept.record.sex, c.sex);
     EXPECT_EQ(checked.kept.fixed, c.fixed);
-    EXPECT_EQ(checked.kept.columns, c.columns);
+    EXPECT_EQ(checked.kept.fields.results_from, c.columns);
   }
 }
 
@@ -164,7 +164,7 @@ TEST(SavedResults, NoLineKeptForAStudentNotSaved) {
   ASSERT_EQ(said(checked.step), "(none)");
   EXPECT_EQ(checked.saved.students, 1);
   EXPECT_EQ(checked.kept.line.head, "");
-  EXPECT_EQ(checked.kept.columns, 0U);
+  EXPECT_EQ(checked.kept.fields.results_from, 0U);
 }
 
 TEST(SavedResults, Refusals) {

@@ -71,6 +71,17 @@ TEST(Slips, NamedOnceAfterTheAnswerAndNothingChanges) {
        "the chin-ups and the second answers the next question "
        "(fitness_update --redo 7 corrects it)\n",
        kRunPrompt + kChinPrompt + kSitPrompt, "12:30", 1, 2},
+      // A count below 0 is a slip too.
+      {"12:30\n-5\n30\n",
+       "chin-ups -5 is below 0 (a minus typed by mistake?)" + kRedo,
+       kRunPrompt + kChinPrompt + kSitPrompt, "12:30", -5, 30},
+      {"12:30\n-15\n-1\n",
+       "chin-ups -15 is below 0 (a minus typed by mistake?); it is also wider "
+       "than 2 columns and moves the fields after it" +
+           kRedo + "sit-ups -1 is below 0 (a minus typed by mistake?)" + kRedo,
+       kRunPrompt + kChinPrompt + kSitPrompt, "12:30", -15, -1},
+      {"12:30\n0\n0\n", "", kRunPrompt + kChinPrompt + kSitPrompt, "12:30", 0,
+       0},
       // Blanks after a number, then the line end: one answer.
       {"12:30\n8  \n30\n", "", kRunPrompt + kChinPrompt + kSitPrompt, "12:30",
        8, 30},
@@ -110,6 +121,49 @@ TEST(Slips, NamedOnceAfterTheAnswerAndNothingChanges) {
     EXPECT_EQ(from_file.run_time, c.run_time);
     EXPECT_EQ(from_file.chinups, c.chinups);
     EXPECT_EQ(from_file.situps, c.situps);
+  }
+}
+
+// An answer that is the rest of the line before stands on its prompt's
+// line, where nothing was typed: a slip or a re-ask about it starts a line
+// of its own at a terminal. From a file, the messages are as they were.
+TEST(Slips, AnAnswerOnItsPromptsLineIsNamedOnALineOfItsOwn) {
+  struct Case {
+    std::string answers;
+    std::string typed_err;
+    std::string piped_err;
+  };
+  const std::string kSecond =
+      "fitness_update: chin-ups 1 and a second number were typed on one "
+      "line; 1 is saved as the chin-ups and the second answers the next "
+      "question (fitness_update --redo 7 corrects it)\n";
+  const std::string kWide =
+      "fitness_update: sit-ups 150 is wider than 2 columns and moves the "
+      "fields after it; saved as typed (fitness_update --redo 7 corrects "
+      "it)\n";
+  const std::string kNotNumber =
+      "fitness_update: \"x\" is not a whole number; type it again\n";
+  const Case cases[] = {
+      {"12:30\n1 150\n", kSecond + "\n" + kWide, ""},
+      // Its own line: typed after its prompt.
+      {"12:30\n1\n150\n", kWide, ""},
+      {"12:30\n1 x\n30\n", "\n" + kNotNumber, kNotNumber},
+      {"12:30\n1\nx\n30\n", kNotNumber, kNotNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Memory_console typed(c.answers, 64);
+    typed.console.typed = true;
+    typed.console.student = 7;
+    Male_physical male;
+    ASSERT_TRUE(male.get_results(Studrec{}, typed.console));
+    EXPECT_EQ(typed.err.str(), c.typed_err);
+
+    Memory_console piped(c.answers, 64);
+    piped.console.student = 7;
+    Male_physical from_file;
+    ASSERT_TRUE(from_file.get_results(Studrec{}, piped.console));
+    EXPECT_EQ(piped.err.str(), c.piped_err);
   }
 }
 

@@ -143,6 +143,61 @@ CASES = [
      ONE_SAVED + BOB, LAST_WEEK),
 ]
 
+# A roster with a likely mistake, asked about before the first student.
+MISTAKEN_ROSTER = (b"2\n"
+                   b"Alice Tan                F1.6  15\n"
+                   b"Bob Lim                  X12.5007\n")
+ROSTER_QUESTION = ("Press Enter to go on with this roster, or Ctrl-C to stop "
+                   "and mend store.dat: ")
+ROSTER_FINDING = ("fitness_update: store.dat: line 3: student 2: sex \"X\" is "
+                  "neither M nor F; it is taken as female\n")
+# In a folder without results: (name, steps, status, transcript); the folder
+# holds store.dat alone afterwards.
+NO_RESULTS_CASES = [
+    ("Ctrl-C at the roster's question leaves no stud_rec.dat",
+     [(ROSTER_QUESTION, "\x03")], -2,
+     START + ROSTER_FINDING + ROSTER_QUESTION + "^C\n"
+     "fitness_update: interrupted before any student was asked; "
+     "stud_rec.dat was not changed\n"),
+    ("the input ending at the roster's question leaves no stud_rec.dat",
+     [(ROSTER_QUESTION, "\x04")], 1,
+     START + ROSTER_FINDING + ROSTER_QUESTION + "\n"
+     "fitness_update: the answers ended before any student was "
+     "asked; stud_rec.dat was not changed\n"),
+]
+
+
+def no_results_cases():
+    failures = 0
+    for name, steps, status, transcript in NO_RESULTS_CASES:
+        folder = tempfile.mkdtemp(prefix="fitness_update-terminal-")
+        try:
+            with open(os.path.join(folder, "store.dat"), "wb") as out:
+                out.write(MISTAKEN_ROSTER)
+            problems = []
+            try:
+                got_status, got = run(folder, steps)
+            except AssertionError as failure:
+                print("FAIL %s: %s" % (name, failure))
+                failures += 1
+                continue
+            if got_status != status:
+                problems.append("status %d, expected %d" % (got_status, status))
+            if got != transcript:
+                problems.append("the terminal shows:\n%r\nexpected:\n%r" %
+                                (got, transcript))
+            names = sorted(os.listdir(folder))
+            if names != ["store.dat"]:
+                problems.append("the folder holds %r" % names)
+            if problems:
+                print("FAIL %s: %s" % (name, "\n".join(problems)))
+                failures += 1
+            else:
+                print("ok   %s" % name)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return failures
+
 
 def main():
     failures = 0
@@ -191,6 +246,7 @@ def main():
                 print("ok   %s" % name)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+    failures += no_results_cases()
     return 1 if failures else 0
 
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,67 @@ TEST(StartQuestions, LikelyMistakesOfTheRoster) {
   Memory_outcome piped = run_now();
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.err, "");
+}
+
+// The roster's question left unanswered (the answers end, or Ctrl-C) leaves
+// no stud_rec.dat where there was none, and a file that was there as it was.
+TEST(StartQuestions, AStoppedQuestionLeavesNoNewFile) {
+  const std::string roster =
+      "3\n" + kAlice + "Bob Lim                  X12.5007\n" + kChandra;
+  const std::string kFinding =
+      "fitness_update: store.dat: line 3: student 2: sex \"X\" is neither M "
+      "nor F; it is taken as female\n";
+  const std::string kEnded =
+      "\nfitness_update: the answers ended before any student was asked; "
+      "stud_rec.dat was not changed\n";
+  const std::string kInterrupted =
+      "\nfitness_update: interrupted before any student was asked; "
+      "stud_rec.dat was not changed\n";
+  struct Case {
+    std::string what;
+    Files files;
+    bool interrupted;  // Ctrl-C at the question, or the answers end there
+    std::string line;  // the last line on standard error
+  };
+  const Case cases[] = {
+      {"no results file, the answers end",
+       {{"store.dat", roster}},
+       false,
+       kEnded},
+      {"no results file, Ctrl-C", {{"store.dat", roster}}, true, kInterrupted},
+      {"an empty one, the answers end",
+       {{"store.dat", roster}, {"stud_rec.dat", ""}},
+       false,
+       kEnded},
+      {"an empty one, Ctrl-C",
+       {{"store.dat", roster}, {"stud_rec.dat", ""}},
+       true,
+       kInterrupted},
+      {"last week's, Ctrl-C",
+       {{"store.dat", roster}, {"stud_rec.dat", kLastWeek}},
+       true,
+       kInterrupted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Memory_outcome outcome = at_terminal(c.files, {});
+    if (c.interrupted) {
+      // Ctrl-C as the program waits for the answer.
+      const std::vector<std::int64_t> waits =
+          memory::calls_of(memory::Call_name::kReadWouldWait, "standard input");
+      ASSERT_FALSE(waits.empty());
+      memory::reset(c.files, {});
+      memory::set_terminal(true);
+      memory::interrupt_after(waits.front());
+      outcome = run_now();
+      EXPECT_EQ(outcome.err, kFinding);
+      EXPECT_EQ(memory::interrupt_line(), c.line);
+    } else {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.err, kFinding + c.line);
+    }
+    EXPECT_EQ(memory::files(), c.files);
+  }
 }
 
 // What a run goes through but a teacher would not mean is named at a

@@ -275,7 +275,8 @@ TEST(Stops, AFolderSyncThatFailsAfterTheRename) {
        {},
        "store.dat",
        "fitness_update: store.dat: Input/output error; store.dat was "
-       "written, but a crash may yet undo it\n"},
+       "written, but a crash may yet undo it; the roster it replaced is kept "
+       "in store.dat~\n"},
       {"--export",
        {"--export", "out.csv"},
        {},

@@ -107,6 +107,18 @@ CASES = [
      slip(b"sit-ups 150 is wider than 2 columns and moves the fields after "
           b"it; saved as typed (fitness_update --redo 2 corrects it)") +
      SAVED),
+    # The rest of a typed line answers the next question: a slip in it is
+    # named on a line of its own, not on that prompt's line. A count below 0
+    # is named as a slip.
+    ("a slip in the rest of a line", [b"12:30", b"-5 150", b"13:00", b"25"],
+     "C.UTF-8",
+     START + ECHO_UTF8 + RUN_M + b"12:30\r\n" + CHIN + b"-5 150\r\n" +
+     slip(b"chin-ups -5 is below 0 (a minus typed by mistake?); saved as "
+          b"typed (fitness_update --redo 1 corrects it)") +
+     SIT + b"\r\n" +
+     slip(b"sit-ups 150 is wider than 2 columns and moves the fields after "
+          b"it; saved as typed (fitness_update --redo 1 corrects it)") +
+     ALICE + RUN_F + b"13:00\r\n" + SIT + b"25\r\n" + SAVED),
 ]
 
 RESULTS = {
@@ -114,6 +126,9 @@ RESULTS = {
                     b"Alice Tan                F1.60 1513:00  25\n"),
     "slips": (b"2\nJos\xe9 Ansi                M1.60 1512.301 2 \n"
               b"Alice Tan                F1.60 15       150\n"),
+    "a slip in the rest of a line": (
+        b"2\nJos\xe9 Ansi                M1.60 1512:30-5150\n"
+        b"Alice Tan                F1.60 1513:00  25\n"),
 }
 
 
