@@ -21,7 +21,7 @@ std::uint64_t mix(std::uint64_t sum, std::uint64_t word) {
 }  // namespace
 
 void Checksum::add_block(const unsigned char* block) {
-  for (int lane = 0; lane < 4; ++lane) {
+  for (std::size_t lane = 0; lane < 4; ++lane) {
     lanes_[lane] = mix(lanes_[lane], word_at(block + 8 * lane));
   }
 }

@@ -572,11 +572,10 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
       command.usage_error = second_option
                                 ? "give one option at most" + try_help()
                                 : unexpected(arguments[1], name);
-    } else if (option->argument.kind ==
-                   Argument::Kind::kFileNameAndResultsFile &&
-               arguments.size() > 2 && option_of(arguments[2]) != nullptr) {
-      command.usage_error = "give one option at most" + try_help();
-    } else if (second_option && !wants_argument(*option)) {
+    } else if ((option->argument.kind ==
+                    Argument::Kind::kFileNameAndResultsFile &&
+                arguments.size() > 2 && option_of(arguments[2]) != nullptr) ||
+               (second_option && !wants_argument(*option))) {
       command.usage_error = "give one option at most" + try_help();
     } else {
       command.usage_error =

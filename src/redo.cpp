@@ -95,10 +95,17 @@ std::string changes(const std::vector<Result_field>& fields) {
     const std::string names = listed(field.names);
     const std::string now = listed(field.now);
     if (field.names.size() == 1 && field.before == now) {
-      kept += (kept.empty() ? "" : ", ") + names + " " + now;
+      kept.append(kept.empty() ? "" : ", ")
+          .append(names)
+          .append(" ")
+          .append(now);
     } else {
-      changed += (changed.empty() ? "" : ", ") + names + " " + field.before +
-                 (field.names.size() == 1 ? " is now " : " are now ") + now;
+      changed.append(changed.empty() ? "" : ", ")
+          .append(names)
+          .append(" ")
+          .append(field.before)
+          .append(field.names.size() == 1 ? " is now " : " are now ")
+          .append(now);
     }
   }
   if (changed.empty()) return "nothing changed (" + kept + " as before)";

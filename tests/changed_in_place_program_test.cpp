@@ -23,11 +23,10 @@ namespace {
 // What an editor that saves in place does: the same file, emptied and
 // written anew.
 void write_in_place(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()),
-            static_cast<ssize_t>(bytes.size()));
-  close(fd);
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+  const ssize_t written = fd < 0 ? -1 : write(fd, bytes.data(), bytes.size());
+  if (fd >= 0) close(fd);
+  ASSERT_EQ(written, static_cast<ssize_t>(bytes.size()));
 }
 
 TEST(ChangedInPlaceProgram, TheRunsLinesAreKeptWhole) {
@@ -99,6 +98,10 @@ TEST(ChangedInPlaceProgram, TheAnswersEndAfterAChange) {
        "this run wrote it; the 1 student written is saved whole in "
        "stud_rec.dat.~1~\n"},
   };
+  const std::string bob =
+      kStart + echo("Bob Lim                  ", 'M') + kMaleRun;
+  const std::string alice =
+      kChinups + kSitups + echo("Alice Tan                ", 'F') + kFemaleRun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch scratch;
@@ -107,10 +110,9 @@ TEST(ChangedInPlaceProgram, TheAnswersEndAfterAChange) {
                   "Bob Lim                  M12.5007\n"
                   "Alice Tan                F1.6  15\n");
     Conversation talk(scratch);
-    talk.expect(kStart + echo("Bob Lim                  ", 'M') + kMaleRun);
+    talk.expect(bob);
     talk.answer("10:05\n8\n30\n");
-    talk.expect(kChinups + kSitups + echo("Alice Tan                ", 'F') +
-                kFemaleRun);
+    talk.expect(alice);
     if (c.rename) {
       scratch.write("work/other.dat", "2\n");
       ASSERT_EQ(std::rename(scratch.in_work("other.dat").c_str(),

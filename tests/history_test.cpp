@@ -16,7 +16,7 @@ namespace {
 namespace memory = memory_platform;
 using memory::Files;
 
-constexpr std::int64_t kWeek = 7 * 24 * 60 * 60;
+constexpr std::int64_t kWeek = std::int64_t{7} * 24 * 60 * 60;
 
 // Today's roster: Bob's name was corrected since the older weeks.
 const std::string kRoster =

@@ -81,13 +81,15 @@ TEST(OpenWithoutWaiting, ASocketFailsEveryOpen) {
   address.sun_family = AF_UNIX;
   ASSERT_LT(path.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address),
-                   sizeof address),
-            0)
-      << std::strerror(errno);
-  ::close(listener);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const int bound =
+      listener < 0
+          ? -1
+          : ::bind(listener, reinterpret_cast<const sockaddr*>(&address),
+                   sizeof address);
+  const int why = errno;
+  if (listener >= 0) ::close(listener);
+  ASSERT_EQ(bound, 0) << std::strerror(why);
   platform::Error error;
   EXPECT_EQ(platform::open_for_reading(path.c_str(), &error), -1);
   EXPECT_EQ(error.kind, platform::Error_kind::kIsSocket);

@@ -119,12 +119,14 @@ TEST(OrdinaryFile, LookAtFileTellsTheKind) {
   address.sun_family = AF_UNIX;
   ASSERT_LT(socket.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
-  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address),
-                   sizeof address),
-            0);
-  ::close(listener);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const int bound =
+      listener < 0
+          ? -1
+          : ::bind(listener, reinterpret_cast<const sockaddr*>(&address),
+                   sizeof address);
+  if (listener >= 0) ::close(listener);
+  ASSERT_EQ(bound, 0);
   struct Case {
     std::string what;
     std::string path;

@@ -67,7 +67,11 @@ TEST(ReadErrors, SaidAsReadErrorsAtEveryRead) {
     }
     for (const auto& [name, count] : reads) {
       for (std::size_t nth = 1; nth <= count; ++nth) {
-        SCOPED_TRACE(mode + ", read " + std::to_string(nth) + " of " + name);
+        SCOPED_TRACE(std::string(mode)
+                         .append(", read ")
+                         .append(std::to_string(nth))
+                         .append(" of ")
+                         .append(name));
         memory::reset(c.files, c.answers);
         memory::add_fault(
             {memory::Call_name::kReadSome, name, static_cast<int>(nth), EIO});

@@ -239,10 +239,13 @@ TEST(Redo, SavedLineReadAsListReadsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.results);
-    const std::string before =
-        "2\n" + kBobColumns + (c.student == 1 ? c.results : "10:058 30") +
-        "\n" + kAliceColumns + (c.student == 2 ? c.results : "12:30  25") +
-        "\n";
+    std::string before = "2\n";
+    before.append(kBobColumns)
+        .append(c.student == 1 ? c.results : "10:058 30")
+        .append("\n")
+        .append(kAliceColumns)
+        .append(c.student == 2 ? c.results : "12:30  25")
+        .append("\n");
     memory::reset({{"store.dat", roster}, {"stud_rec.dat", before}}, {});
     Memory_outcome listed = run_now({"--list"});
     const std::string row_start =

@@ -192,7 +192,8 @@ bool held(const Files& files, const std::string& bytes) {
 // The week brought back tells when it was written, and so does the week it
 // replaced, in its kept copy.
 TEST(Restore, EachWeekKeepsItsTime) {
-  constexpr std::int64_t kLastMonday = memory::kClockStart - 7 * 24 * 60 * 60;
+  constexpr std::int64_t kLastMonday =
+      memory::kClockStart - std::int64_t{7} * 24 * 60 * 60;
   memory::reset({{"store.dat", kRoster},
                  {"stud_rec.dat", kThisWeek},
                  {"stud_rec.dat.~1~", kLastWeek}},
@@ -212,7 +213,9 @@ TEST(Restore, NoWeekLostToACrashOrAFault) {
                        {"stud_rec.dat~", kLastWeek}};
   (void)run_in_memory(files, {}, {"--restore", "stud_rec.dat~"});
   const std::int64_t total = memory::calls();
-  const std::vector<std::string> trace = memory::trace();
+  // Copied: the runs below make traces of their own.
+  const std::vector<std::string> trace(memory::trace().begin(),
+                                       memory::trace().end());
   for (std::int64_t call = 1; call <= total; ++call) {
     SCOPED_TRACE("crash after call " + std::to_string(call));
     memory::reset(files, {});

@@ -15,7 +15,7 @@ namespace {
 
 std::string answers_for(const std::string& roster) {
   std::string answers;
-  for (std::size_t i = 0; i < 3 * 8 + roster.size() / 10; ++i) {
+  for (std::size_t i = 0; i < 24 + roster.size() / 10; ++i) {
     answers += "1\n";
   }
   return answers;

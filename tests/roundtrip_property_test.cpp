@@ -18,7 +18,7 @@ namespace memory = memory_platform;
 // Enough answers of "1" for every question of `roster`.
 std::vector<std::string> answers_for(const std::string& roster) {
   std::string answers;
-  for (std::size_t i = 0; i < 3 * 8 + roster.size() / 10; ++i) {
+  for (std::size_t i = 0; i < 24 + roster.size() / 10; ++i) {
     answers += "1\n";
   }
   return {answers};

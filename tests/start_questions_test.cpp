@@ -144,7 +144,7 @@ TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
     std::string results;  // stud_rec.dat before
     std::string summary;
     std::string roster = kRoster;
-    std::string asked = "";  // before the first student, answered by Enter
+    std::string asked{};  // before the first student, answered by Enter
   };
   const std::string kNewWeek =
       "stud_rec.dat holds the whole class (3 students, written Mon 14 Dec "
@@ -171,7 +171,9 @@ TEST(StartQuestions, NoOfferWithoutAnUnfinishedRunOfThisRoster) {
     Memory_outcome outcome = at_terminal(
         {{"store.dat", c.roster}, {"stud_rec.dat", c.results}}, typed);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, kStart + c.asked + kAll + c.summary);
+    EXPECT_EQ(
+        outcome.out,
+        std::string(kStart).append(c.asked).append(kAll).append(c.summary));
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), kComplete);
   }
@@ -337,9 +339,13 @@ TEST(StartQuestions, WhatARunGoesThroughIsNamedNotRefused) {
     Memory_outcome piped = run_now();
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.err, "");
-    EXPECT_EQ(piped.out, kStart + echo("Alice Tan                ", 'F') +
-                             kFemaleRun + kSitups + c.second + kFemaleRun +
-                             kSitups);
+    EXPECT_EQ(piped.out, std::string(kStart)
+                             .append(echo("Alice Tan                ", 'F'))
+                             .append(kFemaleRun)
+                             .append(kSitups)
+                             .append(c.second)
+                             .append(kFemaleRun)
+                             .append(kSitups));
   }
 }
 

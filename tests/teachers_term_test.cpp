@@ -194,7 +194,7 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
 // When each was written, in the local time of the computer (here UTC).
 TEST_F(TeachersTerm, TheHistory) {
   const std::int64_t kMonday = 1797244920;  // Mon 14 Dec 2026 10:42 UTC
-  const std::int64_t kWeek = 7 * 24 * 60 * 60;
+  const std::int64_t kWeek = std::int64_t{7} * 24 * 60 * 60;
   const char* names[] = {"stud_rec.dat", "stud_rec.dat~", "stud_rec.dat.~1~"};
   for (int i = 0; i < 3; ++i) {
     struct timeval times[2] = {};
