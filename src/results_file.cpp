@@ -149,6 +149,11 @@ Step Results_file::open_to_read(const std::string& path, int roster_fd) {
                                         "; nothing was changed")) {
     return refused;
   }
+  if (fd_ < 0 && error.kind == platform::Error_kind::kIsFolder) {
+    return Stop{
+        kExitNoInput, name_,
+        not_a_file(platform::File_kind::kFolder) + "; nothing was changed"};
+  }
   if (fd_ < 0) {
     missing_ = error.kind == platform::Error_kind::kNotFound;
     return stop_for(kExitNoInput, name_, error);

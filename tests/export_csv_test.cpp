@@ -372,7 +372,7 @@ TEST(Export, ComesBackByteForByte) {
     options.arguments = {"--import", "class.csv"};
     Run_result imported = run_program(scratch, options);
     EXPECT_TRUE(imported.status == 0) << imported.status << imported.err;
-    EXPECT_EQ(scratch.read_bytes("work/store.dat"), roster);
+    EXPECT_EQ(scratch.read_bytes("work/store.dat"), native_lines(roster));
   }
 }
 

@@ -185,15 +185,15 @@ TEST_F(Import, SaysWhatItSkippedAndWhatTheCheckFound) {
                    "1,6;15\r\n2;Ann Lee;F;1,5;14\r\n"),
             0);
   EXPECT_EQ(roster(),
-            "2\nJos\xC3\xA9 M\xC3\xBCller            M1.6  15\n"
-            "Ann Lee                  F1.5  14\n");
+            native_lines("2\nJos\xC3\xA9 M\xC3\xBCller            M1.6  15\n"
+                         "Ann Lee                  F1.5  14\n"));
   EXPECT_EQ(out_,
             "store.dat: 2 students from class.csv, whose first column numbers "
             "the rows and was skipped; fitness_update --check finds nothing in "
             "it\n");
   EXPECT_EQ(err_, "");
   EXPECT_EQ(import("Evelyn Koh,\"=\"\"m\"\"\",\"=\"\"1,5\"\"\",12\n"), 0);
-  EXPECT_EQ(roster(), "1\nEvelyn Koh               m1,5  12\n");
+  EXPECT_EQ(roster(), native_lines("1\nEvelyn Koh               m1,5  12\n"));
   EXPECT_EQ(out_,
             "store.dat: 1 student from class.csv; fitness_update --check finds "
             "1 likely mistake in it, said above\n");

@@ -30,10 +30,12 @@ std::string answers(int week) {
   const std::string seconds = std::to_string(10 + week);
   return "12:" + seconds + "\n30\n10:" + seconds + "\n8\n30\n";
 }
+// Its bytes as the program writes them, in the platform's line ends.
 std::string results(int week) {
   const std::string seconds = std::to_string(10 + week);
-  return "2\n" + student_line("Ann Lee", "F1.6  1512:" + seconds + "  30") +
-         student_line("Bob Lim", "M12.507 10:" + seconds + "8 30");
+  return native_lines(
+      "2\n" + student_line("Ann Lee", "F1.6  1512:" + seconds + "  30") +
+      student_line("Bob Lim", "M12.507 10:" + seconds + "8 30"));
 }
 
 // Whether some file of the folder holds exactly `bytes`.
