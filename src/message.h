@@ -14,6 +14,12 @@ inline constexpr std::string_view kMessagePrefix = "fitness_update: ";
 inline constexpr std::string_view kInUse =
     "in use by another run of fitness_update; nothing was changed";
 
+// Why a file that another program holds open without sharing it (as a
+// spreadsheet holds what it shows, on Windows) is refused, whatever reads or
+// writes it.
+inline constexpr std::string_view kOpenElsewhere =
+    "open in another program; close it there and start again";
+
 // `text` without the blanks at its end: a padded field as a person reads it.
 std::string_view without_trailing_blanks(std::string_view text);
 

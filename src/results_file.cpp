@@ -62,9 +62,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
     return refused;
   }
   if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
-    return Stop{kExitInUse, kResultsFile,
-                "open in another program; close it there and start again; "
-                "nothing was changed"};
+    return stop_for(kExitInUse, kResultsFile, error, "; nothing was changed");
   }
   if (fd_ < 0) return stop_for(kExitCannotCreate, kResultsFile, error);
   // Before the lock: the roster's own shared lock would look like another

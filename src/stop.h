@@ -33,7 +33,8 @@ struct Error;
 
 // The stop of every failed call: `status`, `file`, and as the reason what
 // `error` says (the system's words), followed by `then` ("; nothing was
-// changed").
+// changed"). A file that another program holds open (kOpenElsewhere) stops
+// with kExitInUse and kOpenElsewhere's words instead, whatever `status`.
 Stop stop_for(int status, std::string file, const platform::Error& error,
               std::string_view then = {}, Stop::Said said = Stop::Said::kAlone);
 // The same with the system's words inside the program's: `before`, what

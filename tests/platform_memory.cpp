@@ -826,6 +826,8 @@ Error error_from(int number) {
       return {number, Error_kind::kNoSpace};
     case EBUSY:
       return {number, Error_kind::kInUse};
+    case memory_platform::kSharingViolation:
+      return {number, Error_kind::kOpenElsewhere};
     default:
       return {number, Error_kind::kOther};
   }
@@ -833,6 +835,8 @@ Error error_from(int number) {
 
 const char* error_text(const Error& error) {
   if (const char* own = own_error_text(error.kind)) return own;
+  if (error.number == memory_platform::kSharingViolation)
+    return "Sharing violation";
   return error.number == 0 ? "unknown error" : std::strerror(error.number);
 }
 

@@ -109,6 +109,10 @@ void set_terminal(bool terminal);
 // stop until set).
 void set_spreadsheet_format(char separator, char decimal_mark);
 void add_fault(const Fault& fault);
+// The error number of a fault that fails as Windows fails a file that
+// another program holds open without sharing it (Excel, say): a
+// kOpenElsewhere Error, whose text is "Sharing violation".
+inline constexpr int kSharingViolation = -32;
 // When the program waits for the operator's `wait`th answer chunk (from 1),
 // another program replaces `path` by a new file holding `bytes`, as an
 // editor that saves by renaming does.
