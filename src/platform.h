@@ -183,7 +183,9 @@ enum class Lock_kind { kShared, kExclusive };
 
 // The process id of a process whose lock on the file of `fd` keeps lock()
 // from being taken, or 0 when that cannot be told (POSIX: the holder closed
-// another descriptor of the file, which drops the record).
+// another descriptor of the file, which drops the record). On Windows, where
+// the system cannot tell it, one of the processes other than this one that
+// took a lock on the file and still run: never one that has ended.
 std::int64_t lock_holder(int fd);
 
 // Whether a read of `fd` now would wait for someone to type: nothing is

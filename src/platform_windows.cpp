@@ -322,22 +322,47 @@ bool holder_record_name(int fd, wchar_t (&name)[64]) {
   return true;
 }
 
-// Records this process as the holder of the lock on the file of `fd`, best
-// effort. The record lives while a process keeps it open: this one keeps it
-// to its end.
+// The shared record of a file's lock holders: a few process ids, one a
+// slot, 0 for a free one. Every process that takes a lock on the file puts
+// its id in a slot, so that one that only looked (a --list during a run)
+// never hides the run that holds the lock still.
+constexpr DWORD kHolderSlots = 16;
+
+// Whether the process `pid` still runs.
+bool process_runs(DWORD pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return false;
+  bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return runs;
+}
+
+// Records this process as a holder of a lock on the file of `fd`, best
+// effort: in a free slot, or in one of a process that has ended. The record
+// lives while a process keeps it open: this one keeps it to its end.
 void record_holder(int fd) {
   wchar_t name[64];
   if (!holder_record_name(fd, name)) return;
+  constexpr DWORD kSize = kHolderSlots * sizeof(LONG);
   HANDLE record = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr,
-                                     PAGE_READWRITE, 0, sizeof(DWORD), name);
+                                     PAGE_READWRITE, 0, kSize, name);
   if (record == nullptr) return;
-  void* view = MapViewOfFile(record, FILE_MAP_WRITE, 0, 0, sizeof(DWORD));
+  void* view = MapViewOfFile(record, FILE_MAP_WRITE, 0, 0, kSize);
   if (view == nullptr) {
     CloseHandle(record);
     return;
   }
-  DWORD pid = GetCurrentProcessId();
-  std::memcpy(view, &pid, sizeof pid);
+  auto* slots = static_cast<volatile LONG*>(view);
+  const auto self = static_cast<LONG>(GetCurrentProcessId());
+  bool recorded = false;
+  for (DWORD i = 0; i < kHolderSlots && !recorded; ++i) {
+    recorded = slots[i] == self;
+  }
+  for (DWORD i = 0; i < kHolderSlots && !recorded; ++i) {
+    LONG held = slots[i];
+    if (held != 0 && process_runs(static_cast<DWORD>(held))) continue;
+    recorded = InterlockedCompareExchange(&slots[i], self, held) == held;
+  }
   UnmapViewOfFile(view);
 }
 
@@ -596,14 +621,21 @@ std::int64_t lock_holder(int fd) {
   if (!holder_record_name(fd, name)) return 0;
   HANDLE record = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
   if (record == nullptr) return 0;
-  DWORD pid = 0;
-  if (const void* view =
-          MapViewOfFile(record, FILE_MAP_READ, 0, 0, sizeof(DWORD))) {
-    std::memcpy(&pid, view, sizeof pid);
+  constexpr DWORD kSize = kHolderSlots * sizeof(LONG);
+  LONG slots[kHolderSlots] = {};
+  if (const void* view = MapViewOfFile(record, FILE_MAP_READ, 0, 0, kSize)) {
+    std::memcpy(slots, view, sizeof slots);
     UnmapViewOfFile(view);
   }
   CloseHandle(record);
-  return pid;
+  // The first that still runs, other than this one: this process may have
+  // taken and dropped a lock on the file before.
+  const DWORD self = GetCurrentProcessId();
+  for (LONG held : slots) {
+    const auto pid = static_cast<DWORD>(held);
+    if (held != 0 && pid != self && process_runs(pid)) return pid;
+  }
+  return 0;
 }
 
 bool read_would_wait(int fd) {

@@ -150,6 +150,39 @@ TEST(Conversation, OneRunAtATimeInAFolder) {
   EXPECT_EQ(scratch.read("work/stud_rec.dat~"), kLastWeek);
 }
 
+// --import while a run waits names that run as the holder of store.dat,
+// though other programs (a --history) have locked the roster and ended
+// meanwhile.
+TEST(Conversation, ImportNamesTheRunThatHoldsTheRoster) {
+  const std::string kRoster = "1\nAlice Tan                F1.6  15\n";
+  Scratch scratch;
+  scratch.write("work/store.dat", kRoster);
+  scratch.write("work/class.csv", "Name,Sex,D,W\r\nAnn Lee,F,1.6,15\r\n");
+  Conversation first(scratch);
+  first.expect(kStart + echo("Alice Tan                ", 'F') + kFemaleRun);
+  Run_options history;
+  history.arguments = {"--history"};
+  (void)run_program(scratch, history);
+  Run_options import;
+  import.arguments = {"--import", "class.csv"};
+  Run_result second = run_program(scratch, import);
+  EXPECT_EQ(second.status, 75);
+  EXPECT_EQ(second.err,
+            "fitness_update: store.dat: in use by another run of "
+            "fitness_update (process " +
+                std::to_string(first.pid()) + "); nothing was changed" +
+                (platform::kWindows
+                     ? ""
+                     : "; a run stopped with Ctrl-Z goes on with 'fg' in its "
+                       "terminal") +
+                "\n");
+  EXPECT_EQ(scratch.read("work/store.dat"), kRoster);
+  first.answer("12:30\n");
+  first.expect(kSitups);
+  first.answer("25\n");
+  EXPECT_EQ(first.finish(), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -399,22 +399,19 @@ TEST_F(Import, RefusesWhileARunHoldsTheRoster) {
   ASSERT_EQ(platform::lock(fd, platform::Lock_kind::kShared, &error),
             platform::Lock::kTaken);
   EXPECT_EQ(import("Alice Tan,F,1.6,15\n"), 75);
-  // Said as a run says it: on Windows with the holder, this very process
-  // (on POSIX a process's own lock names nobody), and on POSIX how a
-  // stopped run goes on.
+  // Said as a run says it, with no holder named: the lock is this very
+  // process's own (on Windows one that may have dropped it since), and on
+  // POSIX how a stopped run goes on.
 #ifdef _WIN32
-  const std::string kHolder =
-      " (process " + std::to_string(GetCurrentProcessId()) + ")";
   const std::string kHint;
 #else
-  const std::string kHolder;
   const std::string kHint =
       "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
 #endif
   EXPECT_EQ(err_,
             "fitness_update: store.dat: in use by another run of "
-            "fitness_update" +
-                kHolder + "; nothing was changed" + kHint + "\n");
+            "fitness_update; nothing was changed" +
+                kHint + "\n");
   (void)platform::close(fd, &error);
   expect_unchanged();
 }
