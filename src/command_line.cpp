@@ -238,7 +238,7 @@ std::string shown(std::string_view name, const Option& option) {
 }
 
 // " (try 'fitness_update --help')", as the operator started the program.
-std::string try_help() { return " (try '" + command("--help") + "')"; }
+std::string try_help() { return " (try " + advice("--help") + ")"; }
 
 std::string lower_case(std::string_view text) {
   std::string lower(text);
@@ -418,8 +418,8 @@ std::string lone_argument(const std::string& argument) {
   if (ends_in_csv(argument) && is_readable_ordinary_file(argument)) {
     return argument +
            ": a spreadsheet's CSV file; to make store.dat from it, "
-           "run '" +
-           command("--import " + as_argument(argument)) + "'";
+           "run " +
+           advice("--import " + as_argument(argument));
   }
   return unexpected(argument, "");
 }

@@ -210,9 +210,10 @@ int list_history(Console& console) {
                        escaped(row.roster);
     console.out << without_trailing_blanks(line) << '\n';
   }
-  console.out << "To show one: " << command("--list FILE") << '\n'
-              << "To export one: " << command("--export FILE.csv FILE") << '\n'
+  console.out << "To show one: " << typed_command("--list FILE") << '\n'
+              << "To export one: " << typed_command("--export FILE.csv FILE")
+              << '\n'
               << "To bring one back as " << kResultsFile << ": "
-              << command("--restore FILE") << std::endl;
+              << typed_command("--restore FILE") << std::endl;
   return kExitOk;
 }

@@ -69,15 +69,22 @@ namespace {
 
 constexpr std::string_view kProgram = "fitness_update";
 
-// Whether the program has a console window of its own, as
-// set_started_as() found.
-bool in_a_window_of_its_own = false;
-
 // The program's part of a command, as set_started_as() made it.
 std::string& started_as() {
   static std::string name(kProgram);
   return name;
 }
+
+// What advice puts before the command: how a new Command Prompt gets to
+// the class folder, or nothing.
+std::string& to_the_folder() {
+  static std::string text;
+  return text;
+}
+
+// Whether advice is given bare, as cmd takes it (it would keep quotes as
+// part of the command), rather than between single quotes.
+bool bare_advice = false;
 
 // How to go on after a stop, as set_started_as() made it.
 std::string& go_on() {
@@ -85,22 +92,51 @@ std::string& go_on() {
   return advice;
 }
 
+// `text` between double quotes when it holds a blank, as cmd needs it.
+std::string as_typed(std::string_view text) {
+  std::string typed(text);
+  if (typed.find_first_of(" \t") != std::string::npos)
+    typed = '"' + typed + '"';
+  return typed;
+}
+
 }  // namespace
 
 void set_started_as(std::string_view program) {
   // Made here, not first in an interrupt handler.
   started_as();
+  to_the_folder();
   go_on();
-  in_a_window_of_its_own = platform::console_window_of_its_own();
-  if (!platform::kWindows || program.empty()) return;
-  std::string name(program);
-  if (name.find_first_of(" \t") != std::string::npos) name = '"' + name + '"';
-  started_as() = name;
-  if (in_a_window_of_its_own) {
-    std::string_view file = program.substr(program.find_last_of("\\/") + 1);
+  set_started_as(
+      program,
+      Desk{platform::kWindows, platform::console_window_of_its_own(),
+           platform::console_window_of_its_own() ? platform::current_folder()
+                                                 : std::string()});
+}
+
+void set_started_as(std::string_view program, const Desk& desk) {
+  started_as() = kProgram;
+  to_the_folder().clear();
+  bare_advice = desk.windows;
+  go_on() = "run '" + std::string(kProgram) + " --resume'";
+  if (!desk.windows || program.empty()) return;
+  const std::size_t end = program.find_last_of("\\/");
+  const std::string_view file =
+      end == std::string_view::npos ? program : program.substr(end + 1);
+  started_as() = as_typed(program);
+  if (desk.window_of_its_own && !desk.folder.empty()) {
+    // A new Command Prompt opens in the user's folder, not in this one.
+    to_the_folder() = "cd /d \"" + desk.folder + "\" && ";
+    std::string_view folder =
+        end == std::string_view::npos ? "" : program.substr(0, end);
+    if (platform::same_file_name(folder, desk.folder)) {
+      started_as() = as_typed(file);
+    }
+  }
+  if (desk.window_of_its_own) {
     go_on() = "start " + std::string(file) + " again";
   } else {
-    go_on() = "run '" + name + " --resume'";
+    go_on() = "run " + advice("--resume");
   }
 }
 
@@ -111,6 +147,15 @@ std::string command(std::string_view options) {
     text.append(options);
   }
   return text;
+}
+
+std::string typed_command(std::string_view options) {
+  return to_the_folder() + command(options);
+}
+
+std::string advice(std::string_view options) {
+  std::string typed = typed_command(options);
+  return bare_advice ? typed : "'" + typed + "'";
 }
 
 std::string_view command_name() { return started_as(); }

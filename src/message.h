@@ -47,17 +47,41 @@ std::string quote(std::string_view text);
 // Call once, before any message.
 void set_started_as(std::string_view program);
 
+// Where the program runs, as set_started_as() tells it for advice: on
+// Windows or not, in a console window of its own (started from Explorer,
+// where no prompt is in the class folder) or not, and the class folder.
+struct Desk {
+  bool windows = false;
+  bool window_of_its_own = false;
+  std::string folder;
+};
+// set_started_as() for `desk` instead of the platform's own.
+void set_started_as(std::string_view program, const Desk& desk);
+
 // The command that runs the program with `options` ("--resume") where the
 // operator typed the last one: "fitness_update --resume" on POSIX; on
 // Windows the program as started, between double quotes when it holds a
 // blank: "C:\fitness_update\fitness_update.exe --resume".
 std::string command(std::string_view options);
 
+// The command as the operator types it to run the program with `options`
+// in this folder: command(`options`), on Windows for a program in a window
+// of its own preceded by the way to its folder, for a new Command Prompt
+// opens elsewhere: cd /d "C:\Users\Ann\4B" && fitness_update.exe --resume
+// (the program by its file name when it is in that folder). Every piece of
+// advice names the program through it.
+std::string typed_command(std::string_view options);
+
+// typed_command(`options`) inside a sentence: between single quotes on
+// POSIX ("'fitness_update --resume'"); bare on Windows, where cmd would keep
+// the quotes as part of the command.
+std::string advice(std::string_view options);
+
 // The program's part of command(), as set_started_as() left it; the text
 // stays until the program ends, so that an interrupt may read it.
 std::string_view command_name();
 
-// How to go on after a stop: "run 'COMMAND --resume'", or, for a program
+// How to go on after a stop: "run " and advice("--resume"), or, for a program
 // with a console window of its own (started from Explorer, which takes no
 // options, and where starting it again offers to go on), "start
 // fitness_update.exe again" with the program's file name. Set by

@@ -153,9 +153,8 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   }
   if (saved.students < student) {
     return Stop{kExitDataError, kResultsFile,
-                "student " + std::to_string(student) +
-                    " is not saved yet; run 'fitness_update --resume' to go on "
-                    "from student " +
+                "student " + std::to_string(student) + " is not saved yet; " +
+                    std::string(go_on_advice()) + " to go on from student " +
                     std::to_string(saved.students + 1)};
   }
   if (Step stop = results.begin_replacement(kept.line)) return stop;

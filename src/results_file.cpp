@@ -476,7 +476,7 @@ Step Results_file::keep_copy_after(const std::string& what,
         kExitIoError, kResultsFile,
         what + ", before any student was written; " +
             (other_program ? "it stays as that program left it; " : "") +
-            "run '" + command("") + "' to start again"};
+            "run " + advice("") + " to start again"};
   }
   std::string name;
   platform::Error error;
@@ -494,10 +494,10 @@ Step Results_file::keep_copy_after(const std::string& what,
   }
   std::string reason = what + "; " + students + " " +
                        (saved_ == 1 ? "is" : "are") + " saved whole in " +
-                       name + "; run '" + command("--restore " + name) +
-                       "' to bring " + (saved_ == 1 ? "it" : "them") + " back";
+                       name + "; run " + advice("--restore " + name) +
+                       " to bring " + (saved_ == 1 ? "it" : "them") + " back";
   if (saved_ < count_) {
-    reason += ", then '" + command("--resume") + "' to go on from student " +
+    reason += ", then " + advice("--resume") + " to go on from student " +
               std::to_string(saved_ + 1);
   }
   return Stop{kExitIoError, kResultsFile, reason};

@@ -178,7 +178,7 @@ Step import_steps(Console& console, const std::string& csv_path,
               << (numbered ? ", whose first column numbers the rows and was "
                              "skipped"
                            : "")
-              << "; fitness_update --check finds "
+              << "; " << command("--check") << " finds "
               << (likely == 0 ? std::string("nothing in it")
                               : counted(likely, "likely mistake") +
                                     " in it, said above");

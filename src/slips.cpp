@@ -11,7 +11,8 @@ namespace {
 
 // How a slip is put right: ask the student again.
 std::string redo(const Console& console) {
-  return command("--redo " + std::to_string(console.student)) + " corrects it";
+  return typed_command("--redo " + std::to_string(console.student)) +
+         " corrects it";
 }
 
 std::string correction(const Console& console) {

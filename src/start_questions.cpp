@@ -44,7 +44,7 @@ bool go_on_with_roster(Console& console, const Roster_findings& findings) {
                counted(findings.likely_count -
                            static_cast<std::int64_t>(findings.likely.size()),
                        "more likely mistake") +
-               " (fitness_update --check lists them all)");
+               " (" + typed_command("--check") + " lists them all)");
   }
   console.out << "Press Enter to go on with this roster, or Ctrl-C to stop "
                  "and mend "

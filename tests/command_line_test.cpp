@@ -20,20 +20,22 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
     std::string out_starts;  // what standard output begins with
     std::string err;
   };
-  const std::string kTry = " (try 'fitness_update --help')\n";
+  const std::string kTry = " (try " + advised("fitness_update --help") + ")\n";
   const std::string kUnknown = "fitness_update: unknown option '";
   const std::string kUnexpected = "fitness_update: unexpected argument '";
-  const std::string kTwo =
-      "fitness_update: give one option at most (try 'fitness_update --help')\n";
+  const std::string kTwo = "fitness_update: give one option at most (try " +
+                           advised("fitness_update --help") + ")\n";
   const std::string kRedo =
-      "fitness_update: --redo takes one student number, 1 or more (try "
-      "'fitness_update --help')\n";
+      "fitness_update: --redo takes one student number, 1 or more (try " +
+      advised("fitness_update --help") + ")\n";
   const std::string kImport =
       "fitness_update: --import takes one file name, the CSV file to read "
-      "(try 'fitness_update --help')\n";
+      "(try " +
+      advised("fitness_update --help") + ")\n";
   const std::string kExport =
       "fitness_update: --export takes the CSV file to write, then at most a "
-      "results file to read (try 'fitness_update --help')\n";
+      "results file to read (try " +
+      advised("fitness_update --help") + ")\n";
   const Case cases[] = {
       {{"--help"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
       {{"-h"}, 0, "Usage: fitness_update [--resume | --redo N", ""},
@@ -289,10 +291,12 @@ TEST(CommandLine, ALoneCsvFileSaysHowToImportIt) {
   const Case cases[] = {
       {"class4b.csv",
        "fitness_update: class4b.csv: a spreadsheet's CSV file; to make "
-       "store.dat from it, run 'fitness_update --import class4b.csv'\n"},
+       "store.dat from it, run " +
+           advised("fitness_update --import class4b.csv") + "\n"},
       {"Klasse 4B.CSV",
        "fitness_update: Klasse 4B.CSV: a spreadsheet's CSV file; to make "
-       "store.dat from it, run 'fitness_update --import \"Klasse 4B.CSV\"'\n"},
+       "store.dat from it, run " +
+           advised("fitness_update --import \"Klasse 4B.CSV\"") + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -345,8 +349,8 @@ TEST(CommandLine, AdviceNamesTheProgramAsStarted) {
     Run_result after = run_program(scratch, options);
     EXPECT_EQ(after.err,
               "fitness_update: unexpected argument 'x' after "
-              "--check (try '" +
-                  c.named + " --help')\n");
+              "--check (try " +
+                  advised(c.named + " --help") + ")\n");
     options.arguments = {"--help"};
     Run_result help = run_program(scratch, options);
     std::string usage = "Usage: " + c.named + " [--resume | --redo N";
@@ -364,8 +368,9 @@ TEST(CommandLine, AdviceNamesTheProgramAsStarted) {
     EXPECT_EQ(stop.status, 1);
     EXPECT_EQ(stop.err,
               "\nfitness_update: the answers ended before student 2 of 2 was "
-              "complete; 1 student saved in stud_rec.dat; run '" +
-                  c.named + " --resume' to go on from student 2\n");
+              "complete; 1 student saved in stud_rec.dat; run " +
+                  advised(c.named + " --resume") +
+                  " to go on from student 2\n");
   }
 }
 

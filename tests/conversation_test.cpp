@@ -290,8 +290,8 @@ void stop_after_its_prompt(const Channel& channel) {
                 "Chandra Devi             F -2.5 3\n");
   const std::string stop =
       "\nfitness_update: the answers ended before student 2 of 2 was "
-      "complete; 1 student saved in stud_rec.dat; run 'fitness_update "
-      "--resume' to go on from student 2\n";
+      "complete; 1 student saved in stud_rec.dat; run " +
+      advised("fitness_update --resume") + " to go on from student 2\n";
   Conversation talk(scratch, channel.options);
   talk.expect(kStart + echo("Alice Tan                ", 'F') + kFemaleRun);
   talk.answer("12:30\n");

@@ -231,8 +231,8 @@ const Fault kFaults[] = {
      kFile, first_lines(3).size() + 10, Needs::kPosix, 74, "stud_rec.dat", true,
      first_lines(3),
      "\nfitness_update: stud_rec.dat: File too large before student 3 of 3 was "
-     "complete; 2 students saved in stud_rec.dat; run 'fitness_update "
-     "--resume' to go on from student 3\n",
+     "complete; 2 students saved in stud_rec.dat; run " +
+         advised("fitness_update --resume") + " to go on from student 3\n",
      "-"},
     {"FileFillsUpInsideTheCountLine",
      [](const Scratch& s) { remove_in_work(s, "stud_rec.dat"); }, kAnswers,
@@ -280,19 +280,22 @@ const Fault kFaults[] = {
      Needs::kAnything, 1, "", true, first_lines(2),
      "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
-     "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
+     "stud_rec.dat~; run " +
+         advised("fitness_update --resume") + " to go on from student 2\n",
      kOld, true},
     {"InputEndsAtFemaleSitups", nothing, "10:05\n8\n30\n12:30\n", kFile, 0,
      Needs::kAnything, 1, "", true, first_lines(2),
      "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
-     "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
+     "stud_rec.dat~; run " +
+         advised("fitness_update --resume") + " to go on from student 2\n",
      kOld, true},
     {"InputEndsAfterASign", nothing, "10:05\n8\n30\n12:30\n-", kFile, 0,
      Needs::kAnything, 1, "", true, first_lines(2),
      "\nfitness_update: the answers ended before student 2 of 3 was "
      "complete; 1 student saved in stud_rec.dat; the previous results are in "
-     "stud_rec.dat~; run 'fitness_update --resume' to go on from student 2\n",
+     "stud_rec.dat~; run " +
+         advised("fitness_update --resume") + " to go on from student 2\n",
      kOld, true},
     {"StandardInputAtTheNullDevice", nothing, "", Run_options::Stdin::kDevNull,
      0, Needs::kAnything, 1, "", true, first_lines(1),
@@ -376,7 +379,8 @@ TEST(FaultsBySignal, EndedWhileWaiting) {
   };
   const std::string kTail =
       " before student 2 of 3 was complete; 1 student saved in stud_rec.dat; "
-      "run 'fitness_update --resume' to go on from student 2\n";
+      "run " +
+      advised("fitness_update --resume") + " to go on from student 2\n";
   const Case cases[] = {
       {SIGKILL, ""},
       {SIGINT, "\nfitness_update: interrupted" + kTail},

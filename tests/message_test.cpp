@@ -184,4 +184,51 @@ TEST(Message, Command) {
   EXPECT_EQ(command("--help"), "fitness_update --help");
 }
 
+// Advice as each desk needs it typed: on POSIX between single quotes; on
+// Windows bare (cmd keeps quotes), and from a window of its own (a
+// double-click, after which a new Command Prompt opens in the user's folder)
+// by way of the class folder.
+TEST(Message, AdviceWorksWhereItIsTyped) {
+  struct Case {
+    std::string program;
+    Desk desk;
+    std::string command;  // command("--redo 1")
+    std::string advice;   // advice("--redo 1")
+    std::string go_on;    // go_on_advice()
+  };
+  const std::string kClass = "C:\\Users\\Teacher\\My Classes\\4B";
+  const Case cases[] = {
+      {"/usr/bin/fitness_update", Desk{false, false, ""},
+       "fitness_update --redo 1", "'fitness_update --redo 1'",
+       "run 'fitness_update --resume'"},
+      {"fitness_update", Desk{true, false, ""}, "fitness_update --redo 1",
+       "fitness_update --redo 1", "run fitness_update --resume"},
+      {"C:\\Program Files\\fitness_update.exe", Desk{true, false, ""},
+       "\"C:\\Program Files\\fitness_update.exe\" --redo 1",
+       "\"C:\\Program Files\\fitness_update.exe\" --redo 1",
+       "run \"C:\\Program Files\\fitness_update.exe\" --resume"},
+      // Double-clicked in the class folder.
+      {kClass + "\\fitness_update.exe", Desk{true, true, kClass},
+       "fitness_update.exe --redo 1",
+       "cd /d \"C:\\Users\\Teacher\\My Classes\\4B\" && "
+       "fitness_update.exe --redo 1",
+       "start fitness_update.exe again"},
+      // Double-clicked elsewhere, the class folder the current one (a
+      // shortcut's "Start in").
+      {"C:\\fitness_update\\fitness_update.exe", Desk{true, true, kClass},
+       "C:\\fitness_update\\fitness_update.exe --redo 1",
+       "cd /d \"C:\\Users\\Teacher\\My Classes\\4B\" && "
+       "C:\\fitness_update\\fitness_update.exe --redo 1",
+       "start fitness_update.exe again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    set_started_as(c.program, c.desk);
+    EXPECT_EQ(command("--redo 1"), c.command);
+    EXPECT_EQ(advice("--redo 1"), c.advice);
+    EXPECT_EQ(go_on_advice(), c.go_on);
+  }
+  set_started_as("fitness_update", Desk{});
+}
+
 }  // namespace

@@ -142,6 +142,17 @@ std::string native_lines(const std::string& text);
 // a native line end.
 std::string plain_lines(const std::string& bytes);
 
+// Advice inside a sentence as the program started by a test gives it:
+// `command` between single quotes on POSIX, bare on Windows (where cmd
+// would keep the quotes).
+inline std::string advised(const std::string& command) {
+#ifdef _WIN32
+  return command;
+#else
+  return "'" + command + "'";
+#endif
+}
+
 // Whether this process runs as root (never on Windows).
 bool running_as_root();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "memory_run.h"
+#include "message.h"
 #include "platform_memory.h"
 #include "update_run.h"
 
@@ -539,6 +540,44 @@ TEST(Redo, AFileReplacedWhileAskingSurvivesACrashAfterEveryCall) {
     }
   }
   EXPECT_GT(copies, 0);
+}
+
+// A student not saved yet: the advice to go on is the one every stop
+// gives, as the desk needs it typed.
+TEST(Redo, NotSavedYetAdvisesAsStarted) {
+  struct Case {
+    std::string program;
+    Desk desk;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"fitness_update", Desk{},
+       "fitness_update: stud_rec.dat: student 3 is not saved yet; run "
+       "'fitness_update --resume' to go on from student 3\n"},
+      {"C:\\fitness_update\\fitness_update.exe", Desk{true, false, ""},
+       "fitness_update: stud_rec.dat: student 3 is not saved yet; run "
+       "C:\\fitness_update\\fitness_update.exe --resume to go on from "
+       "student 3\n"},
+      {"C:\\4B\\fitness_update.exe", Desk{true, true, "C:\\4B"},
+       "fitness_update: stud_rec.dat: student 3 is not saved yet; start "
+       "fitness_update.exe again to go on from student 3\n"},
+  };
+  const memory::Files files = {
+      {"store.dat", roster_of({kAlice, kBob, kChandra})},
+      {"stud_rec.dat",
+       "3\n"
+       "Alice Tan                F1.6  1512:30  25\n"
+       "Bob Lim                  M12.507 10:058 30\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    set_started_as(c.program, c.desk);
+    memory::reset(files, {});
+    Memory_outcome redone = redo_now(3);
+    EXPECT_EQ(redone.status, 65);
+    EXPECT_EQ(redone.err, c.err);
+    EXPECT_EQ(memory::files(), files);
+  }
+  set_started_as("fitness_update", Desk{});
 }
 
 }  // namespace

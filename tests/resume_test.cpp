@@ -106,8 +106,9 @@ TEST(Resume, GoesOnWithTheNextStudentAndSaysHow) {
   EXPECT_EQ(first.status, 1);
   EXPECT_EQ(first.err,
             "\nfitness_update: the answers ended before student 3 "
-            "of 6 was complete; 2 students saved in stud_rec.dat; run "
-            "'fitness_update --resume' to go on from student 3\n");
+            "of 6 was complete; 2 students saved in stud_rec.dat; run " +
+                advised("fitness_update --resume") +
+                " to go on from student 3\n");
   Run_result second = run(scratch, answers(2, 6), true);
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.err, "");
@@ -132,15 +133,17 @@ TEST(Resume, KeepsThePreviousResultsThatTheStoppedRunKept) {
   EXPECT_EQ(first.err,
             "\nfitness_update: the answers ended before student 3 "
             "of 6 was complete; 2 students saved in stud_rec.dat; the "
-            "previous results are in stud_rec.dat~; run 'fitness_update "
-            "--resume' to go on from student 3\n");
+            "previous results are in stud_rec.dat~; run " +
+                advised("fitness_update --resume") +
+                " to go on from student 3\n");
   Run_result second = run(scratch, answers(2, 4), true);
   EXPECT_EQ(second.status, 1);
   // This run kept nothing, so its stop names no copy.
   EXPECT_EQ(second.err,
             "\nfitness_update: the answers ended before student 5 "
-            "of 6 was complete; 4 students saved in stud_rec.dat; run "
-            "'fitness_update --resume' to go on from student 5\n");
+            "of 6 was complete; 4 students saved in stud_rec.dat; run " +
+                advised("fitness_update --resume") +
+                " to go on from student 5\n");
   EXPECT_EQ(run(scratch, answers(4, 6), true).status, 0);
   EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), native_lines(kOneRun));
   EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat~"), kLastWeek);

@@ -238,8 +238,8 @@ TEST(Program, Stops) {
   };
   const std::string kOld = "2\nresults of an earlier run\n";
   const std::string kKept = "; the previous results are in stud_rec.dat~";
-  const std::string kGoOn2 =
-      "; run 'fitness_update --resume' to go on from student 2\n";
+  const std::string kGoOn2 = "; run " + advised("fitness_update --resume") +
+                             " to go on from student 2\n";
   const Case cases[] = {
       {"no roster", "", "", 66,
        "fitness_update: no store.dat in FOLDER; start the program in the "
@@ -301,7 +301,8 @@ TEST(Program, Stops) {
       {"answers end at a run time", "2\n" + kBob + kAlice, "10:05\n8\n30\n", 1,
        "\nfitness_update: the answers ended before student 2 of 2 "
        "was complete; 1 student saved in stud_rec.dat" +
-           kKept + "; run 'fitness_update --resume' to go on from student 2\n",
+           kKept + "; run " + advised("fitness_update --resume") +
+           " to go on from student 2\n",
        kStart + kBobEcho + kMaleQuestions + kAliceEcho + kFemaleRun,
        "2\n" + kBobResult},
       {"answers end at chin-ups", "1\n" + kBob, "10:05\n", 1,
@@ -602,8 +603,9 @@ TEST(Program, FileFillsUpInsideALine) {
   // The stop says how many are saved and how to go on.
   EXPECT_EQ(run.err,
             "\nfitness_update: stud_rec.dat: File too large before student 2 "
-            "of 3 was complete; 1 student saved in stud_rec.dat; run "
-            "'fitness_update --resume' to go on from student 2\n");
+            "of 3 was complete; 1 student saved in stud_rec.dat; run " +
+                advised("fitness_update --resume") +
+                " to go on from student 2\n");
   EXPECT_EQ(run.out,
             kStart + kBobEcho + kMaleQuestions + kBobEcho + kMaleQuestions);
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "3\n" + kBobResult);
@@ -624,8 +626,9 @@ TEST(Program, FileSizeLimitOfAShell) {
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err,
             "\nfitness_update: stud_rec.dat: File too large before student 2 "
-            "of 3 was complete; 1 student saved in stud_rec.dat; run "
-            "'fitness_update --resume' to go on from student 2\n");
+            "of 3 was complete; 1 student saved in stud_rec.dat; run " +
+                advised("fitness_update --resume") +
+                " to go on from student 2\n");
   EXPECT_EQ(scratch.read("work/stud_rec.dat"), "3\n" + kBobResult);
 }
 #endif

@@ -387,9 +387,16 @@ def case_slips(console):
     return console.finish(), console.screen()
 
 
+# Where an expected screen names the class folder the program ran in.
+CLASS_FOLDER = "<class folder>"
+
+
 def redo(student):
-    """The advice of a slip: --redo N, the program named as it was started."""
-    return "%s --redo %d corrects it" % (windows_folder(EXE), student)
+    """The advice of a slip: --redo N, the program named as it was started,
+    by way of the class folder (a window of its own: a new Command Prompt
+    opens elsewhere)."""
+    return 'cd /d "%s" && %s --redo %d corrects it' % (
+        CLASS_FOLDER, windows_folder(EXE), student)
 
 
 def slip(text, student):
@@ -450,8 +457,8 @@ def import_cases():
     name = "\u0141\u00f3d\u017a.csv"
     for what, arguments, keys, expected in [
             ("--import \u0141\u00f3d\u017a.csv", ["--import", name], [],
-             closing("store.dat: 1 student from " + name +
-                     "; fitness_update --check finds nothing in it\n")),
+             closing("store.dat: 1 student from " + name + "; " +
+                     windows_folder(EXE) + " --check finds nothing in it\n")),
             ("a CSV dropped on the program", None, ["\r"], None)]:
         folder = tempfile.mkdtemp(prefix="fitness_update-console-")
         try:
@@ -460,13 +467,13 @@ def import_cases():
             with open(os.path.join(class_folder, name), "wb") as csv:
                 csv.write(CSV)
             if arguments is None:
-                windows_folder = "Z:" + class_folder.replace("/", "\\")
-                arguments = [windows_folder + "\\" + name]
+                class_windows = windows_folder(class_folder)
+                arguments = [class_windows + "\\" + name]
                 expected = closing(
-                    "Make " + windows_folder + "\\store.dat from " + name +
+                    "Make " + class_windows + "\\store.dat from " + name +
                     "? Press Enter to import, or close this window:\n"
-                    "store.dat: 1 student from " + name +
-                    "; fitness_update --check finds nothing in it\n")
+                    "store.dat: 1 student from " + name + "; " +
+                    windows_folder(EXE) + " --check finds nothing in it\n")
                 start_in = folder
             else:
                 start_in = class_folder
@@ -526,6 +533,8 @@ def main():
                 # Written last Friday, 14:05 in UTC, wine's time zone here.
                 os.utime(os.path.join(folder, "stud_rec.dat"),
                          (1796997900, 1796997900))
+            expected_screen = expected_screen.replace(
+                CLASS_FOLDER, windows_folder(folder))
             console = Console(folder)
             try:
                 status, screen = run(console)
