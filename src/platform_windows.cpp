@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "line_breaks.h"
 #include "platform.h"
 
 // msvcrt's wide command line, split as for main's arguments.
@@ -177,6 +178,14 @@ std::int64_t write_console(int fd, const char* data, std::size_t size,
   }
 
   HANDLE console = handle_of(fd);
+  // The console would break a line that reaches its width mid-word.
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (GetConsoleScreenBufferInfo(console, &screen) != 0 &&
+      screen.dwSize.X > 0 && screen.dwCursorPosition.X >= 0) {
+    wide = broken_between_words(
+        wide, static_cast<std::size_t>(screen.dwCursorPosition.X),
+        static_cast<std::size_t>(screen.dwSize.X));
+  }
   for (std::size_t done = 0; done < wide.size();) {
     DWORD written = 0;
     auto count =

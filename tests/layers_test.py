@@ -16,7 +16,10 @@ import re
 import sys
 
 FLOORS = [
-    ("platform", ["platform", "platform_posix", "platform_windows"]),
+    # With the portable text work that the console code of the platform
+    # does.
+    ("platform", ["platform", "platform_posix", "platform_windows",
+                  "line_breaks"]),
     ("helpers", [
         "characters", "checksum", "exit_status", "file_names", "message", "stop",
         "text_encoding", "whole_number", "field_conversion", "results_line",
