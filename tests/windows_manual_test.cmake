@@ -9,7 +9,9 @@ string(REGEX REPLACE "[ \r\n]+" " " manual "${manual}")
 set(failures "")
 foreach(needed "Fernández" "Ctrl-Z then Enter" "Ctrl-C" "closing the window"
         "Explorer" "Command Prompt" "C:\\Classes\\4B> type store.dat"
-        "1-25 name")
+        "1-25 name" "Saved now: run time 12:30, sit-ups 25"
+        "cd /d \"C:\\Classes\\4B\" && fitness_update.exe --redo 2"
+        "run C:\\fitness_update\\fitness_update.exe --resume to go on")
   string(FIND "${manual}" "${needed}" at)
   if(at EQUAL -1)
     list(APPEND failures "lacks '${needed}'")
@@ -17,7 +19,9 @@ foreach(needed "Fernández" "Ctrl-Z then Enter" "Ctrl-C" "closing the window"
 endforeach()
 # Table source, and the Unix page's own words.
 foreach(unwanted "tab(" ".TS" "l l l" "nohup" "SIGHUP" "SIGTERM" "flock"
-        "fsync" "0644" "^D" "symbolic" "$ cat" " 129" " 130" " 143")
+        "fsync" "0644" "^D" "symbolic" "$ cat" " 129" " 130" " 143" "fcntl"
+        "'fg'" "POSIX" "LC_ALL" "/home/" "'fitness_update" "--resume'"
+        "--help'")
   string(FIND "${manual}" "${unwanted}" at)
   if(NOT at EQUAL -1)
     list(APPEND failures "holds '${unwanted}'")
