@@ -21,9 +21,13 @@ has settled, so the block shows them as the terminal echoes them.
 
 How a block is read before it is compared:
 - A line that is `...` alone stands for any number of lines.
-- The manual's roff is undone: `\\-` is `-`, `\\e` a backslash, `\\&`
-  nothing, `\\['a]` is á, the strings `\\*(Pr`, `\\*(Fu`, `\\*(Ty` and `\\*(Ef`
-  are `$`, `fitness_update`, `cat` and `^D` (their Linux values).
+- The manual's roff is undone: `\\-` is `-`, `\\e` a backslash, `\\ ` a
+  blank, `\\&` nothing, `\\['a]` is á, the strings `\\*(Pr`, `\\*(Fu` and
+  `\\*(Ty` are `$`, `fitness_update` and `cat` (their Linux values), and
+  `\\*(Ef`, shown as `^D` where the key is pressed, is nothing: a Linux
+  terminal shows nothing for it.
+- A block of messages on standard error does not show the line end that
+  a stop line starts with after a prompt left open.
 - The manual breaks a long message between words to fit its page: there a
   line end in the block stands for a line end or one blank. README's blocks
   are the bytes as they stand.
@@ -108,7 +112,7 @@ FORTY = roster(*[female("Student %d" % n) for n in range(1, 41)])
 FORTY_SAVED = results(40, *[female("Student %d" % n) + "12:30  25"
                             for n in range(1, 41)])
 FORTY_ANSWERS = b"".join(b"12:30\n25\n" for _ in range(40))
-BOB_ALICE = roster(student("Bob Lim", "M", "12.5", "007"),
+BOB_ALICE = roster(student("Bob Lim", "M", "12.50", "07"),
                    female("Alice Tan"))
 CLASS_CSV = ("Name,Sex,Height,Score\n" + "".join(
     "Student %d,%s,1.6,15\n" % (n, "M" if n % 2 else "F")
@@ -170,6 +174,74 @@ CASES = [
     dict(name="readme-export-csv", files=EXPORTED,
          commands=["fitness_update --export x.csv >/dev/null && "
                    "tail -c +4 x.csv | tr -d '\\r'"], stream="out"),
+    dict(name="man-going-on",
+         files={"store.dat": roster(*[female("Student %d" % n)
+                                      for n in range(1, 9)]),
+                "stud_rec.dat": results(8, *[female("Student %d" % n) +
+                                             "12:30  25"
+                                             for n in range(1, 6)])},
+         commands=["fitness_update --resume"], stream="out",
+         select="^Going on"),
+    dict(name="man-resume-refused",
+         files={"store.dat": AISHA, "stud_rec.dat": AISHA_EDITED},
+         commands=["fitness_update --resume"]),
+    dict(name="man-redo-closing",
+         files={"store.dat": TWELVE, "stud_rec.dat": TWELVE_SAVED},
+         commands=["printf '12:30\\n52\\n' | fitness_update --redo 12"],
+         stream="out", select="^Student 12 "),
+    dict(name="man-redo-stopped",
+         files={"store.dat": roster(*[female("Student %d" % n)
+                                      for n in range(1, 9)]),
+                "stud_rec.dat": results(8, *[female("Student %d" % n) +
+                                             "12:30  25"
+                                             for n in range(1, 6)])},
+         commands=["fitness_update --redo 2"]),
+    dict(name="man-one-option", commands=["fitness_update --resume --check"]),
+    dict(name="man-unknown-option",
+         commands=["fitness_update --Resume", "fitness_update --x",
+                   "fitness_update --resume x"]),
+    dict(name="man-letter-o", files={"store.dat": BOB_ALICE},
+         commands=["printf '10:05\\n2O\\n8\\n30\\n12:30\\n25\\n' | "
+                   "fitness_update"]),
+    dict(name="man-slip",
+         files={"store.dat": roster(*[female("Student %d" % n)
+                                      for n in range(1, 8)]),
+                "stud_rec.dat": results(7, *[female("Student %d" % n) +
+                                             "12:30  25"
+                                             for n in range(1, 8)])},
+         commands=["fitness_update --redo 7"],
+         typed={"fitness_update --redo 7": ["12.30", "25"]},
+         select="^fitness_update: run time"),
+    dict(name="man-import", files={"class4b.csv": CLASS_CSV},
+         commands=["fitness_update --import class4b.csv"], stream="out"),
+    dict(name="man-import-refused",
+         files={"store.dat": ABC, "class4b.csv": LONG_NAME_CSV},
+         commands=["fitness_update --import class4b.csv"]),
+    dict(name="man-split", files={"store.dat": SPLIT,
+                                  "stud_rec.dat": SPLIT_SAVED},
+         commands=["fitness_update --list"]),
+    dict(name="man-history", files=WEEKS, mtimes=WEEKS_TIMES,
+         commands=["fitness_update --history"], stream="out"),
+    dict(name="man-no-roster", folder="home/ann/4B",
+         commands=["fitness_update"]),
+    dict(name="man-example-run",
+         files={"store.dat": BOB_ALICE,
+                "answers.txt": b"10:05\n8\n30\n12:30\n25\n"}),
+    dict(name="man-example-resume", files={"store.dat": BOB_ALICE},
+         typed={"fitness_update": ["10:05", "8", "30", "12:30"]}, head=True),
+    dict(name="man-example-redo",
+         files={"store.dat": BOB_ALICE,
+                "stud_rec.dat": results(
+                    2, student("Bob Lim", "M", "12.50", "7") + "10:058 30",
+                    female("Alice Tan", "1.60") + "12:30  25")},
+         typed={"fitness_update --redo 2": ["12:30", "52"]}),
+    dict(name="man-example-import",
+         files={"class4b.csv": b"Name;Sex;Height;Score\n"
+                               b"Aisha Rahman;f;1,56;7\n"
+                               b'"Tan, Bob";Male;1.6;12\n'}),
+    dict(name="man-example-check",
+         files={"store.dat": open(os.path.join(SOURCE, "examples",
+                                               "store.dat"), "rb").read()}),
     dict(name="readme-dialogue", files={"store.dat": BOB_ALICE},
          commands=["fitness_update"],
          typed={"fitness_update": ["10:05", "8", "30", "12:30", "25"]}),
@@ -197,8 +269,8 @@ def marked_readme():
 
 
 ROFF = [(r"\*(Pr", "$"), (r"\*(Fu", "fitness_update"), (r"\*(Ty", "cat"),
-        (r"\*(Ef", "^D"), (r"\-", "-"), (r"\&", ""), (r"\['a]", "\u00e1"),
-        (r"\(dq", '"'), (r"\e", "\\")]
+        (r"\*(Ef", ""), (r"\-", "-"), (r"\&", ""), (r"\['a]", "\u00e1"),
+        (r"\(dq", '"'), (r"\e", "\\"), (r"\ ", " ")]
 
 
 def unroff(line):
@@ -343,8 +415,11 @@ def output(case, text):
                 shown += run(folder, command, typed.get(command), "both")
         else:
             for command in case["commands"]:
-                shown += run(folder, command, typed.get(command),
-                             case.get("stream", "err"))
+                printed = run(folder, command, typed.get(command),
+                              case.get("stream", "err"))
+                if case.get("stream", "err") == "err":
+                    printed = printed.lstrip(b"\n")
+                shown += printed
         shown = shown.decode("utf-8", "backslashreplace").replace(scratch, "")
         if "select" in case:
             shown = "".join(line + "\n" for line in shown.split("\n")
