@@ -7,7 +7,9 @@ Usage: doc_examples_test.py FITNESS_UPDATE SOURCE_DIR
 An example is a block marked for this test: in README.md the line
 `<!-- example: NAME -->` right before a fenced block, in
 doc/fitness_update.1 the comment `.\\" example: NAME` right before `.EX`.
-Every marked block must have a row in CASES below and every row a block,
+A message quoted in a sentence or a table is marked by the same comment
+in the line, right before its code span (README.md only). Every marked
+example must have a row in CASES below and every row a block,
 so an example cannot drop out of the test unseen.
 
 A row sets up a scratch folder (its files, their times) and says how the
@@ -108,6 +110,14 @@ EXPORTED = {"store.dat": roster(female("Ann Lee"),
             "stud_rec.dat": results(
                 3, female("Ann Lee") + "12:30  30",
                 student("+44", "M", "12.50", "7") + "10:05 8 30")}
+EIGHT = roster(*[female("Student %d" % n) for n in range(1, 9)])
+EIGHT_FIVE = results(8, *[female("Student %d" % n) + "12:30  25"
+                          for n in range(1, 6)])
+SEVEN = {"store.dat": roster(*[female("Student %d" % n) for n in range(1, 7)] +
+                             [student("Student 7", "M", "1.6", "15")]),
+         "stud_rec.dat": results(
+             7, *[female("Student %d" % n) + "12:30  25" for n in range(1, 7)] +
+             [student("Student 7", "M", "1.60", "15") + "10:05 8 30"])}
 FORTY = roster(*[female("Student %d" % n) for n in range(1, 41)])
 FORTY_SAVED = results(40, *[female("Student %d" % n) + "12:30  25"
                             for n in range(1, 41)])
@@ -125,12 +135,12 @@ SPLIT_SAVED = results(2, female("Ann Lee") + "12:30  30",
                       student("Bob Lim", "M", "12.50", "7") + "12:30.51230")
 
 # One row per marked example: name, files of the scratch folder (name ->
-# bytes), their times (name -> "YYYY-MM-DD HH:MM" UTC), the folder to run
+# bytes), its links (name -> target) and folders (dirs), the files' times (name -> "YYYY-MM-DD HH:MM" UTC), the folder to run
 # in (below the scratch folder), the commands of a block that holds none
 # and the stream it shows ("out", "err" or "both"), a pattern that picks
 # the lines shown that the block holds (select), the lines typed for a
 # command (command -> lines), and head: the block is the start of what is
-# shown.
+# shown, or part: the block stands somewhere in what is shown.
 CASES = [
     dict(name="readme-resume",
          files={"store.dat": FORTY, "stud_rec.dat": FORTY_SAVED,
@@ -174,6 +184,133 @@ CASES = [
     dict(name="readme-export-csv", files=EXPORTED,
          commands=["fitness_update --export x.csv >/dev/null && "
                    "tail -c +4 x.csv | tr -d '\\r'"], stream="out"),
+    dict(name="readme-two-options",
+         commands=["fitness_update --resume --check"]),
+    dict(name="readme-redo-number", commands=["fitness_update --redo 0"]),
+    dict(name="readme-redo-number-table",
+         commands=["fitness_update --redo 2x"]),
+    dict(name="readme-import-one-file", commands=["fitness_update --import"]),
+    dict(name="readme-near-miss", commands=["fitness_update --Resume"]),
+    dict(name="readme-unknown-option", commands=["fitness_update --x"]),
+    dict(name="readme-unexpected", commands=["fitness_update --resume x"]),
+    dict(name="readme-lone-csv", files={"class4b.csv": CLASS_CSV},
+         commands=["fitness_update class4b.csv"]),
+    dict(name="readme-slash-near-miss", commands=["fitness_update /resume"],
+         part=True),
+    dict(name="readme-kept-copy-itself",
+         files={"store.dat": ABC, "stud_rec.dat~": ABC_ALL},
+         links={"stud_rec.dat": "stud_rec.dat~"}, commands=["fitness_update"]),
+    dict(name="readme-count-short",
+         files={"store.dat": b"40\n" + FORTY[3:].rsplit(b"\n", 2)[0] +
+                b"\n"},
+         commands=["fitness_update"]),
+    dict(name="readme-mend-question",
+         files={"store.dat": roster(female("Ann Lee"),
+                                    student("Evelyn Koh", "m", "1.6", "12"))},
+         commands=["fitness_update"], typed={"fitness_update": []},
+         part=True),
+    dict(name="readme-end-of-run",
+         files={"store.dat": FORTY, "stud_rec.dat": FORTY_SAVED},
+         commands=["fitness_update"],
+         typed={"fitness_update": ["", "\n".join(["12:30", "25"] * 40)]},
+         select="^40 students saved"),
+    dict(name="readme-going-on",
+         files={"store.dat": FORTY,
+                "stud_rec.dat": results(40, *[female("Student %d" % n) +
+                                              "12:30  25"
+                                              for n in range(1, 15)])},
+         commands=["fitness_update --resume"], stream="out",
+         select="^Going on"),
+    dict(name="readme-all-saved",
+         files={"store.dat": FORTY, "stud_rec.dat": FORTY_SAVED},
+         commands=["fitness_update --resume"], stream="out",
+         select="^All"),
+    dict(name="readme-more-lines",
+         files={"store.dat": roster(*[female("Student %d" % n)
+                                      for n in range(1, 7)]),
+                "stud_rec.dat": results(6, *[female("Student %d" % n) +
+                                             "12:30  25"
+                                             for n in range(1, 8)])},
+         commands=["fitness_update --resume"], part=True),
+    dict(name="readme-redo-no-student",
+         files={"store.dat": EIGHT, "stud_rec.dat": EIGHT_FIVE},
+         commands=["fitness_update --redo 9"]),
+    dict(name="readme-redo-not-saved",
+         files={"store.dat": EIGHT, "stud_rec.dat": EIGHT_FIVE},
+         commands=["fitness_update --redo 7"]),
+    dict(name="readme-redo-stopped",
+         files={"store.dat": EIGHT, "stud_rec.dat": EIGHT_FIVE},
+         commands=["fitness_update --redo 2"]),
+    dict(name="readme-list-kept", files=WEEKS,
+         commands=["fitness_update --list stud_rec.dat~"], stream="out",
+         part=True),
+    dict(name="readme-import-mistakes",
+         files={"class4b.csv": b'Name,Sex,Height,Score\n'
+                               b'Evelyn Koh,"=""m""","=""x""",12\n'},
+         commands=["fitness_update --import class4b.csv"], stream="out",
+         part=True),
+    dict(name="readme-split", files={"store.dat": SPLIT,
+                                     "stud_rec.dat": SPLIT_SAVED},
+         commands=["fitness_update --list"]),
+    dict(name="readme-export-roster", files={"store.dat": ABC},
+         commands=["fitness_update --export store.dat"]),
+    dict(name="readme-export-folder", files={"store.dat": ABC},
+         dirs=["FILE"], commands=["fitness_update --export FILE"]),
+    dict(name="readme-export-pipe", files={"store.dat": ABC},
+         commands=["mkfifo FILE && fitness_update --export FILE"]),
+    dict(name="readme-check-short-count",
+         files={"store.dat": roster(female("Ann Lee"),
+                                    female("Bob Lim"))[1:].join(
+                                        [b"3", b"\n\n"])},
+         commands=["fitness_update --check"], part=True),
+    dict(name="readme-check-long-count",
+         files={"store.dat": b"2" + roster(female("Ann Lee"),
+                                           female("Bob Lim"),
+                                           female("Cara Ng"))[1:]},
+         commands=["fitness_update --check"], part=True),
+    dict(name="readme-check-blanks",
+         files={"store.dat": b"2 " + roster(female("Ann Lee"),
+                                            female("Bob Lim"))[1:]},
+         commands=["fitness_update --check"], part=True),
+    dict(name="readme-check-blank-line",
+         files={"store.dat": b"3\n" + female("Ann Lee").encode() +
+                b"\n\n" + female("Bob Lim").encode() + b"\n"},
+         commands=["fitness_update --check"], part=True),
+    dict(name="readme-check-blank-student",
+         files={"store.dat": b"2\n" + female("Ann Lee").encode() + b"\n" +
+                b" " * 31 + b"\n"},
+         commands=["fitness_update --check"], part=True),
+    dict(name="readme-utf16",
+         files={"store.dat": "\ufeff1\r\nAnn Lee".encode("utf-16-le")},
+         commands=["fitness_update --check"]),
+    dict(name="readme-check-folder", dirs=["store.dat"],
+         commands=["fitness_update --check"]),
+    dict(name="readme-sign-alone", files={"store.dat": BOB_ALICE},
+         commands=["printf '10:05\\n-\\n8\\n30\\n12:30\\n25\\n' | "
+                   "fitness_update"]),
+    dict(name="readme-letter-o", files={"store.dat": BOB_ALICE},
+         commands=["printf '10:05\\n2O\\n8\\n30\\n12:30\\n25\\n' | "
+                   "fitness_update"]),
+    dict(name="readme-slip-run-time", files=SEVEN,
+         commands=["fitness_update --redo 7"],
+         typed={"fitness_update --redo 7": ["12.30", "8", "30"]},
+         select="^fitness_update: "),
+    dict(name="readme-slip-wide", files=SEVEN,
+         commands=["fitness_update --redo 7"],
+         typed={"fitness_update --redo 7": ["10:05", "8", "150"]},
+         select="^fitness_update: "),
+    dict(name="readme-slip-two-numbers", files=SEVEN,
+         commands=["fitness_update --redo 7"],
+         typed={"fitness_update --redo 7": ["10:05", "1 30"]},
+         select="^fitness_update: "),
+    dict(name="readme-slip-negative", files=SEVEN,
+         commands=["fitness_update --redo 7"],
+         typed={"fitness_update --redo 7": ["10:05", "-5", "30"]},
+         select="^fitness_update: "),
+    dict(name="readme-device", files={"store.dat": ABC},
+         links={"stud_rec.dat": "/dev/null"}, commands=["fitness_update"]),
+    dict(name="readme-no-roster", folder="home/ann/4B",
+         commands=["fitness_update"]),
     dict(name="man-going-on",
          files={"store.dat": roster(*[female("Student %d" % n)
                                       for n in range(1, 9)]),
@@ -247,24 +384,31 @@ CASES = [
          typed={"fitness_update": ["10:05", "8", "30", "12:30", "25"]}),
 ]
 def marked_readme():
-    """README's marked blocks: name -> text."""
+    """README's marked examples: name -> (text, wrapped)."""
     blocks = {}
-    lines = open(os.path.join(SOURCE, "README.md"), encoding="utf-8").read(
-    ).split("\n")
+    text = open(os.path.join(SOURCE, "README.md"), encoding="utf-8").read()
+    lines = text.split("\n")
     for number, line in enumerate(lines):
         match = re.fullmatch(r"\s*<!-- example: (\S+) -->", line)
         if not match:
             continue
         fence = lines[number + 1]
         indent = len(fence) - len(fence.lstrip(" "))
-        assert fence.strip() == "```", "README.md:%d: no block after it" % (
-            number + 1)
+        if fence.strip() != "```":
+            continue
         body = []
         for inner in lines[number + 2:]:
             if inner.strip() == "```":
                 break
             body.append(inner[indent:])
         blocks["readme-" + match.group(1)] = ("\n".join(body) + "\n", False)
+    # A marker inside a line names the code span that follows it; a line
+    # end in the span is a blank, as Markdown shows it.
+    for match in re.finditer(r"<!-- example: (\S+) -->\s*`([^`]*)`", text):
+        if "readme-" + match.group(1) in blocks:
+            continue
+        span = match.group(2).replace("\n", " ")
+        blocks["readme-" + match.group(1)] = (span + "\n", False)
     return blocks
 
 
@@ -403,6 +547,10 @@ def output(case, text):
         for name, data in case.get("files", {}).items():
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(data)
+        for name, target in case.get("links", {}).items():
+            os.symlink(target, os.path.join(folder, name))
+        for name in case.get("dirs", []):
+            os.mkdir(os.path.join(folder, name))
         for name, when in case.get("mtimes", {}).items():
             os.utime(os.path.join(folder, name), (at(when), at(when)))
         typed = case.get("typed", {})
@@ -443,8 +591,13 @@ def main():
             continue
         text, wrapped = blocks[name]
         shown = output(case, text)
-        compare = re.match if case.get("head") else re.fullmatch
-        if compare(pattern(text, wrapped), shown):
+        if case.get("part"):
+            held = text[:-1] in shown
+        elif case.get("head"):
+            held = re.match(pattern(text, wrapped), shown)
+        else:
+            held = re.fullmatch(pattern(text, wrapped), shown)
+        if held:
             print("ok   %s" % name)
         else:
             print("FAIL %s\n--- the document:\n%s--- the program:\n%s---" %
