@@ -8,9 +8,11 @@ An example is a block marked for this test: in README.md the line
 `<!-- example: NAME -->` right before a fenced block, in
 doc/fitness_update.1 the comment `.\\" example: NAME` right before `.EX`.
 A message quoted in a sentence or a table is marked by the same comment
-in the line, right before its code span (README.md only). Every marked
-example must have a row in CASES below and every row a block,
-so an example cannot drop out of the test unseen.
+in the line, right before its code span. Every marked example must have a row in CASES below and every row a block,
+so an example cannot drop out of the test unseen. In the manual the same
+comment before a line of text names the first message in double quotes
+that follows it (it ends at a quote followed by a blank, a line end or
+punctuation), its line ends read as blanks, as the page fills them.
 
 A row sets up a scratch folder (its files, their times) and says how the
 program is run. A block whose lines start with `$ ` (the manual's `\\*(Pr`)
@@ -311,6 +313,55 @@ CASES = [
          links={"stud_rec.dat": "/dev/null"}, commands=["fitness_update"]),
     dict(name="readme-no-roster", folder="home/ann/4B",
          commands=["fitness_update"]),
+    dict(name="man-saved-now",
+         files={"store.dat": SEVEN["store.dat"],
+                "stud_rec.dat": SEVEN["stud_rec.dat"].replace(
+                    b"10:05 8 30", b"12:308 25")},
+         commands=["printf '12:30\\n8\\n25\\n' | fitness_update --redo 7"],
+         stream="out", select="^Saved now"),
+    dict(name="man-mend-question",
+         files={"store.dat": roster(female("Ann Lee"),
+                                    student("Evelyn Koh", "m", "1.6", "12"))},
+         commands=["fitness_update"], typed={"fitness_update": []},
+         part=True),
+    dict(name="man-unfinished-says",
+         files={"store.dat": FORTY,
+                "stud_rec.dat": FORTY_SAVED[:3 + 12 * 43]},
+         mtimes={"stud_rec.dat": "2026-12-14 10:42"},
+         commands=["fitness_update"], typed={"fitness_update": []},
+         select="^stud_rec.dat holds"),
+    dict(name="man-unfinished-asks",
+         files={"store.dat": FORTY,
+                "stud_rec.dat": FORTY_SAVED[:3 + 12 * 43]},
+         commands=["fitness_update"], typed={"fitness_update": []},
+         part=True),
+    dict(name="man-whole-class-says",
+         files={"store.dat": FORTY, "stud_rec.dat": FORTY_SAVED},
+         mtimes={"stud_rec.dat": "2026-12-14 10:42"},
+         commands=["fitness_update"], typed={"fitness_update": []},
+         select="^stud_rec.dat holds"),
+    dict(name="man-whole-class-asks",
+         files={"store.dat": FORTY, "stud_rec.dat": FORTY_SAVED},
+         commands=["fitness_update"], typed={"fitness_update": []},
+         part=True),
+    dict(name="man-end-of-run",
+         files={"store.dat": FORTY, "stud_rec.dat": FORTY_SAVED},
+         commands=["fitness_update"],
+         typed={"fitness_update": ["", "\n".join(["12:30", "25"] * 40)]},
+         select="^40 students saved"),
+    dict(name="man-more-lines",
+         files={"store.dat": roster(*[female("Student %d" % n)
+                                      for n in range(1, 7)]),
+                "stud_rec.dat": results(6, *[female("Student %d" % n) +
+                                             "12:30  25"
+                                             for n in range(1, 8)])},
+         commands=["fitness_update --resume"], part=True),
+    dict(name="man-check-short-count",
+         files={"store.dat": b"3\n" + female("Ann Lee").encode() + b"\n" +
+                female("Bob Lim").encode() + b"\n\n\n"},
+         commands=["fitness_update --check"], part=True),
+    dict(name="man-pipe", files={"store.dat": ABC},
+         commands=["mkfifo stud_rec.dat && fitness_update"], part=True),
     dict(name="man-going-on",
          files={"store.dat": roster(*[female("Student %d" % n)
                                       for n in range(1, 9)]),
@@ -442,8 +493,17 @@ def marked_manual():
         match = re.fullmatch(r'\.\\" example: (\S+)', line)
         if not match:
             continue
-        assert lines[number + 1] == ".EX", "fitness_update.1:%d: no .EX" % (
-            number + 1)
+        if lines[number + 1] != ".EX":
+            text = []
+            for inner in lines[number + 1:]:
+                if inner.startswith("."):
+                    break
+                text.append(unroff(inner))
+            quoted = re.search(r'"(.*?)"(?=[.,;)]*(?: |$))', " ".join(text))
+            assert quoted, "fitness_update.1:%d: no quote after it" % (
+                number + 1)
+            blocks["man-" + match.group(1)] = (quoted.group(1) + "\n", False)
+            continue
         body = []
         for inner in lines[number + 2:]:
             if inner == ".EE":
