@@ -120,6 +120,9 @@ SEVEN = {"store.dat": roster(*[female("Student %d" % n) for n in range(1, 7)] +
          "stud_rec.dat": results(
              7, *[female("Student %d" % n) + "12:30  25" for n in range(1, 7)] +
              [student("Student 7", "M", "1.60", "15") + "10:05 8 30"])}
+RENAMED = roster(female("Ann Lee"), student("Bob Lim-Tan", "M", "12.5", "7"),
+                 female("Cara Ng", "1.7", "12"))
+TABS = b"1\nAnn Lee\t\t\tF1.6  15  (notes after the fields)\n"
 FORTY = roster(*[female("Student %d" % n) for n in range(1, 41)])
 FORTY_SAVED = results(40, *[female("Student %d" % n) + "12:30  25"
                             for n in range(1, 41)])
@@ -362,6 +365,25 @@ CASES = [
          commands=["fitness_update --check"], part=True),
     dict(name="man-pipe", files={"store.dat": ABC},
          commands=["mkfifo stud_rec.dat && fitness_update"], part=True),
+    dict(name="readme-history-other-roster",
+         files={"store.dat": RENAMED, "store.dat~": ABC,
+                "stud_rec.dat": ABC_ALL},
+         commands=["fitness_update --history"], stream="out", part=True),
+    dict(name="readme-import-kept-roster",
+         files={"store.dat": ABC, "stud_rec.dat": ABC_ALL,
+                "class4b.csv": b"Name,Sex,Height,Score\n"
+                               b"Ann Lee,F,1.6,15\nBob Lim-Tan,M,12.5,7\n"
+                               b"Cara Ng,F,1.7,12\n"},
+         commands=["fitness_update --import class4b.csv"], stream="out",
+         part=True),
+    dict(name="readme-check-tabs", files={"store.dat": TABS},
+         commands=["fitness_update --check"], part=True),
+    dict(name="man-check-tabs", files={"store.dat": TABS},
+         commands=["fitness_update --check"], part=True),
+    dict(name="man-check-blank-line",
+         files={"store.dat": b"3\n" + female("Ann Lee").encode() +
+                b"\n\n" + female("Bob Lim").encode() + b"\n"},
+         commands=["fitness_update --check"], part=True),
     dict(name="man-going-on",
          files={"store.dat": roster(*[female("Student %d" % n)
                                       for n in range(1, 9)]),
@@ -458,7 +480,7 @@ def marked_readme():
     for match in re.finditer(r"<!-- example: (\S+) -->\s*`([^`]*)`", text):
         if "readme-" + match.group(1) in blocks:
             continue
-        span = match.group(2).replace("\n", " ")
+        span = re.sub(r"\n *", " ", match.group(2))
         blocks["readme-" + match.group(1)] = (span + "\n", False)
     return blocks
 
