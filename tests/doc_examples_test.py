@@ -555,11 +555,15 @@ def environment(folder):
 
 
 def settle(fd, shown):
+    """Reads the terminal until the program waits at a prompt: nothing
+    more for a while, and the last line left open. False once it ended."""
     deadline = time.time() + TIMEOUT
     while time.time() < deadline:
         ready, _, _ = select.select([fd], [], [], 0.3)
         if not ready:
-            return True
+            if shown and not shown[-1].endswith(b"\n"):
+                return True
+            continue
         try:
             data = os.read(fd, 4096)
         except OSError:
