@@ -384,6 +384,26 @@ CASES = [
          files={"store.dat": b"3\n" + female("Ann Lee").encode() +
                 b"\n\n" + female("Bob Lim").encode() + b"\n"},
          commands=["fitness_update --check"], part=True),
+    dict(name="readme-version", commands=["fitness_update --version"],
+         stream="out"),
+    dict(name="readme-saved-now",
+         files={"store.dat": SEVEN["store.dat"],
+                "stud_rec.dat": SEVEN["stud_rec.dat"].replace(
+                    b"10:05 8 30", b"12:308 25")},
+         commands=["printf '12:30\\n8\\n25\\n' | fitness_update --redo 7"],
+         stream="out", select="^Saved now"),
+    dict(name="readme-redo-together",
+         files={"store.dat": SEVEN["store.dat"],
+                "stud_rec.dat": SEVEN["stud_rec.dat"].replace(
+                    b"10:05 8 30", b"12:30.51020")},
+         commands=["printf '9:58\\n5\\n6\\n' | fitness_update --redo 7"],
+         stream="out", part=True),
+    dict(name="readme-check-short-tabs",
+         files={"store.dat": b"1\nAnn Lee\t\t\tF1.6  15\n"},
+         commands=["fitness_update --check"], part=True),
+    dict(name="readme-csv-pipe", files={"store.dat": ABC},
+         commands=["mkfifo class4b.csv && fitness_update --import class4b.csv"],
+         part=True),
     dict(name="man-going-on",
          files={"store.dat": roster(*[female("Student %d" % n)
                                       for n in range(1, 9)]),
