@@ -52,7 +52,7 @@ bool rest_of_a_line(std::istream& in) {
 // The prompt, and whether its answer is the rest of the line before.
 void ask(Console& console, const char* prompt) {
   show_prompt(console, prompt);
-  console.answer_on_prompt_line = rest_of_a_line(console.in);
+  console.answer_on_prompt_line = console.typed && rest_of_a_line(console.in);
 }
 
 // Says `text` on console.err, on a line of its own at a terminal when the

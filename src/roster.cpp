@@ -61,7 +61,12 @@ std::string student_of(std::int32_t student, std::int32_t count) {
 }
 
 bool Roster_line::blank() const {
-  return length <= kKept && start.find_first_not_of(" \t") == std::string::npos;
+  if (length > kKept) return false;
+  // A loop that ends at the first letter of a name: every line asks.
+  for (char c : start) {
+    if (c != ' ' && c != '\t') return false;
+  }
+  return true;
 }
 
 Step Roster::open() {
