@@ -200,18 +200,6 @@ Step New_file::refuse_as_target(const std::string& path, int status,
   return refusal;
 }
 
-bool New_file::held_elsewhere_or_removed(const std::string& temporary) {
-  platform::Error error;
-  int leftover = platform::open_for_reading(temporary.c_str(), &error);
-  if (leftover < 0) return false;
-  bool held = platform::lock(leftover, platform::Lock_kind::kExclusive,
-                             &error) == platform::Lock::kBusy;
-  platform::Error ignored;
-  (void)platform::close(leftover, &ignored);
-  if (!held) platform::remove_file(temporary.c_str());  // a killed run's
-  return held;
-}
-
 std::vector<Own_file> own_files() {
   using Kind = Own_file::Kind;
   std::vector<Own_file> own = {{kRosterFile, Kind::kRoster},
@@ -382,7 +370,54 @@ bool same_bytes(int fd, std::int64_t size, const std::string& name, char* ours,
   return same;
 }
 
+// Whether the file named `name` begins with every byte of the file open on
+// `fd`, read from its start, through the two buffers `ours` and `theirs` of
+// kCompareBlock bytes. One that cannot be read does not.
+bool begins_with(const std::string& name, int fd, char* ours, char* theirs) {
+  platform::Error error;
+  int other = platform::open_for_reading(name.c_str(), &error);
+  if (other < 0) return false;
+  bool begins = platform::seek(fd, 0, &error);
+  for (std::int64_t n = 1; begins && n > 0;) {
+    n = read_block(fd, ours, kCompareBlock);
+    begins = n >= 0 &&
+             read_block(other, theirs, static_cast<std::size_t>(n)) == n &&
+             std::memcmp(ours, theirs, static_cast<std::size_t>(n)) == 0;
+  }
+  (void)platform::close(other, &error);
+  return begins;
+}
+
 }  // namespace
+
+bool New_file::held_elsewhere_or_removed(const std::string& temporary) {
+  platform::Error error;
+  int leftover = platform::open_for_reading(temporary.c_str(), &error);
+  if (leftover < 0) return false;
+  bool held = platform::lock(leftover, platform::Lock_kind::kExclusive,
+                             &error) == platform::Lock::kBusy;
+  // A killed run's copy of its lines is all there is of them when another
+  // program changed stud_rec.dat meanwhile: kept then, as any results file.
+  bool keep = false;
+  if (!held && temporary == temporary_for(kResultsFile)) {
+    std::unique_ptr<char[]> buffers(new char[2 * kCompareBlock]);
+    keep = !begins_with(kResultsFile, leftover, buffers.get(),
+                        buffers.get() + kCompareBlock);
+  }
+  platform::Error ignored;
+  (void)platform::close(leftover, &ignored);
+  if (held) return true;
+  std::string kept_as;
+  if (!keep) {
+    platform::remove_file(temporary.c_str());  // a killed run's
+  } else {
+    // Left as it is should it not move: better than lost.
+    (void)move_to_numbered(temporary, kResultsFile, &kept_as, &error);
+  }
+  return false;
+}
+
+namespace {}  // namespace
 
 bool New_file::keep_in_history(int from_fd, const std::string& base,
                                unsigned mode, std::string* moved_to,

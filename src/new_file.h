@@ -169,7 +169,9 @@ class New_file {
   friend void remove_own_leftovers();
 
   // Whether another run holds the temporary `temporary` (it is writing it);
-  // when nobody does, a leftover of a killed run there is removed.
+  // when nobody does, a leftover of a killed run there is removed, but for
+  // a run's copy of its lines (stud_rec.dat.new) that stud_rec.dat does not
+  // begin with: that is kept under the next numbered name.
   static bool held_elsewhere_or_removed(const std::string& temporary);
 
   // Forgets the temporary: the ledger's note and the name.

@@ -496,4 +496,35 @@ TEST(KeptHistory, TheNewOwnNamesAreRefused) {
   EXPECT_EQ(file_in(memory::files(), "store.dat.~1~"), kRoster);
 }
 
+// A killed run's copy of its lines: removed by the next writer when
+// stud_rec.dat holds them, kept as a results file when another program
+// changed stud_rec.dat before the kill.
+TEST(KeptHistory, AKilledRunsCopyIsKeptWhenItIsAllThereIs) {
+  const std::string kEdited = kCountLine + "an editor's line\n";
+  struct Case {
+    std::string what;
+    std::string results;   // stud_rec.dat
+    std::string copy;      // stud_rec.dat.new
+    std::string numbered;  // stud_rec.dat.~1~ after the next writer
+  };
+  const Case cases[] = {
+      {"stud_rec.dat holds it all", kOneRun, kCountLine + kBobLine, "(none)"},
+      {"an empty copy", kEdited, "", "(none)"},
+      {"stud_rec.dat was changed", kEdited, kCountLine + kBobLine,
+       kCountLine + kBobLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset({{"store.dat", kRoster},
+                   {"stud_rec.dat", c.results},
+                   {"stud_rec.dat.new", c.copy}},
+                  {});
+    (void)run_now({"--resume"});
+    const Files after = memory::files();
+    EXPECT_EQ(file_in(after, "stud_rec.dat.new"), "(none)");
+    EXPECT_EQ(file_in(after, "stud_rec.dat.~1~"), c.numbered);
+    EXPECT_EQ(file_in(after, "stud_rec.dat"), c.results);
+  }
+}
+
 }  // namespace
