@@ -92,28 +92,29 @@ class Screen:
 class Console:
     """The program under wine with a pseudo-terminal for its console."""
 
-    def __init__(self, folder, arguments=()):
+    def __init__(self, folder, arguments=(), columns=400):
         environment = dict(os.environ, WINEDEBUG="-all", LANG="C.UTF-8",
                            LC_ALL="C.UTF-8", TZ="UTC")
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
-                self._start(folder, environment, arguments)
+                self._start(folder, environment, arguments, columns)
             finally:
                 os._exit(127)
         self.raw = b""
         self.status = None
 
     @staticmethod
-    def _start(folder, environment, arguments):
+    def _start(folder, environment, arguments, columns):
         # A Windows console has no job control: Ctrl-Z is a character.
         attributes = termios.tcgetattr(0)
         attributes[6][termios.VSUSP] = b"\0"
         # The keys reach wine as they are typed, and only wine echoes them.
         attributes[3] &= ~(termios.ECHO | termios.ICANON)
         termios.tcsetattr(0, termios.TCSANOW, attributes)
-        # Wide enough that no line wraps.
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 400, 0, 0))
+        # Wide enough that no line wraps, unless a case asks for less.
+        fcntl.ioctl(0, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", 50, columns, 0, 0))
         os.chdir(folder)
         os.execve(WINE_RUN, [WINE_RUN, EXE] + list(arguments), environment)
 
@@ -513,8 +514,43 @@ def import_cases():
     return failures
 
 
+def narrow_case():
+    """The slips at a console 60 columns wide: every line of a message
+    breaks between words, so the screen holds the words of the wide one."""
+    case = next(c for c in CASES if c[1] is case_slips)
+    name, run, expected = case[0], case[1], case[3]
+    folder = tempfile.mkdtemp(prefix="fitness_update-console-")
+    try:
+        with open(os.path.join(folder, "store.dat"), "wb") as roster:
+            roster.write(ROSTER)
+        expected = expected.replace(CLASS_FOLDER, windows_folder(folder))
+        console = Console(folder, columns=60)
+        try:
+            status, screen = run(console)
+        except AssertionError as failure:
+            print("FAIL %s, 60 columns: %s" % (name, failure))
+            return 1
+        problems = []
+        if status != 0:
+            problems.append("status %d, expected 0" % status)
+        wide = [line for line in screen.split("\n") if len(line) >= 60]
+        if wide:
+            problems.append("lines that reach the last column: %r" % wide)
+        if screen.split() != expected.split():
+            problems.append("a word broken: the screen shows:\n%s\n"
+                            "expected, wrapped anywhere between words:\n%s" %
+                            (screen, expected))
+        if problems:
+            print("FAIL %s, 60 columns: %s" % (name, "\n".join(problems)))
+            return 1
+        print("ok   %s, 60 columns" % name)
+        return 0
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
-    failures = import_cases()
+    failures = import_cases() + narrow_case()
     for (name, run, expected_status, expected_screen, expected_results,
          how, *results_before) in CASES:
         scratch = tempfile.mkdtemp(prefix="fitness_update-console-")
