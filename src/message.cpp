@@ -88,8 +88,8 @@ bool bare_advice = false;
 
 // How to go on after a stop, as set_started_as() made it.
 std::string& go_on() {
-  static std::string advice = "run '" + std::string(kProgram) + " --resume'";
-  return advice;
+  static std::string text = "run " + advice("--resume");
+  return text;
 }
 
 // `text` between double quotes when it holds a blank, as cmd needs it.
@@ -118,7 +118,7 @@ void set_started_as(std::string_view program, const Desk& desk) {
   started_as() = kProgram;
   to_the_folder().clear();
   bare_advice = desk.windows;
-  go_on() = "run '" + std::string(kProgram) + " --resume'";
+  go_on() = "run " + advice("--resume");
   if (!desk.windows || program.empty()) return;
   const std::size_t end = program.find_last_of("\\/");
   const std::string_view file =
