@@ -18,11 +18,16 @@ std::uint64_t mix(std::uint64_t sum, std::uint64_t word) {
   return sum ^ (sum >> 29);
 }
 
+// The same, lighter, for the lanes, which mix() folds at the end.
+std::uint64_t lane_mix(std::uint64_t lane, std::uint64_t word) {
+  return (lane ^ word) * kMultiplier;
+}
+
 }  // namespace
 
 void Checksum::add_block(const unsigned char* block) {
   for (std::size_t lane = 0; lane < 4; ++lane) {
-    lanes_[lane] = mix(lanes_[lane], word_at(block + 8 * lane));
+    lanes_[lane] = lane_mix(lanes_[lane], word_at(block + 8 * lane));
   }
 }
 

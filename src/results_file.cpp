@@ -377,7 +377,7 @@ Step Results_file::begin_copy(std::int64_t length) {
     left -= n;
   }
   if (checked.offset == length)
-    changed = changed || checked.sum.value() != checksum_.value();
+    changed = changed || checked.sum.value() != written_sum().value();
   if (!changed) return std::nullopt;
   return Stop{kExitIoError, kResultsFile,
               "was changed by another program while this run read it; close "
@@ -390,21 +390,30 @@ void Results_file::note_written(void* results_file, const char* data,
 }
 
 void Results_file::note_bytes(const char* data, std::size_t size) {
-  checksum_.add(data, size);
-  if (!copying_) return;
-  if (!copy_buffer_) copy_buffer_.reset(new char[kBufferSize]);
-  if (copy_used_ + size > kBufferSize && !write_copy_buffer()) return;
-  if (size >= kBufferSize) {  // a block of its own
+  // Summed a block at a time where they are copied, as they come where not.
+  if (copying_ && copy_used_ + size > kBufferSize) (void)write_copy_buffer();
+  if (!copying_ || size >= kBufferSize) {
+    checksum_.add(data, size);
     platform::Error error;
-    if (!copy_.write(std::string_view(data, size), &error)) drop_copy(error);
+    if (copying_ && !copy_.write(std::string_view(data, size), &error)) {
+      drop_copy(error);
+    }
     return;
   }
+  if (!copy_buffer_) copy_buffer_.reset(new char[kBufferSize]);
   std::memcpy(copy_buffer_.get() + copy_used_, data, size);
   copy_used_ += size;
 }
 
+Checksum Results_file::written_sum() const {
+  Checksum sum = checksum_;
+  if (copying_ && copy_used_ > 0) sum.add(copy_buffer_.get(), copy_used_);
+  return sum;
+}
+
 bool Results_file::write_copy_buffer() {
   if (!copying_) return false;
+  if (copy_used_ > 0) checksum_.add(copy_buffer_.get(), copy_used_);
   platform::Error error;
   bool ok =
       copy_.write(std::string_view(copy_buffer_.get(), copy_used_), &error);
@@ -414,6 +423,8 @@ bool Results_file::write_copy_buffer() {
 }
 
 void Results_file::drop_copy(const platform::Error& why) {
+  // Its bytes not yet summed still count.
+  if (copying_ && copy_used_ > 0) checksum_.add(copy_buffer_.get(), copy_used_);
   copy_.abandon();
   copying_ = false;
   copy_error_ = why;
@@ -460,7 +471,7 @@ Step Results_file::check_bytes() {
                            false);
   }
   if (size == out_.flushed_length() && info.size == size &&
-      sum.value() == checksum_.value()) {
+      sum.value() == written_sum().value()) {
     return std::nullopt;
   }
   return keep_copy_after(

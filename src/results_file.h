@@ -185,6 +185,9 @@ class Results_file {
   static void note_written(void* results_file, const char* data,
                            std::size_t size);
   void note_bytes(const char* data, std::size_t size);
+  // The checksum of every byte kept and written so far, those in the copy's
+  // buffer included.
+  Checksum written_sum() const;
   [[nodiscard]] bool write_copy_buffer();
   void drop_copy(const platform::Error& why);
   // Whether the file still has the length written, and then (at the end)
@@ -229,7 +232,8 @@ class Results_file {
   platform::Error copy_error_;  // why there is no copy
   std::unique_ptr<char[]> copy_buffer_;
   std::size_t copy_used_ = 0;
-  Checksum checksum_;  // of every byte kept and written
+  // Of every byte kept and written, but for those in the copy's buffer.
+  Checksum checksum_;
   // Whether the file holds exactly the bytes of `other`, both read from
   // their starts.
   [[nodiscard]] bool same_as_open_file(int other, bool* same,
