@@ -159,8 +159,13 @@ TEST(HeldOpen, EveryOpenOfEveryFile) {
       for (const std::string& name : names) {
         const std::size_t count = memory::calls_of(call, name).size();
         for (std::size_t nth = 1; nth <= count; ++nth) {
-          SCOPED_TRACE(mode + ", " + memory::name_of(call) + " " +
-                       std::to_string(nth) + " of " + name);
+          SCOPED_TRACE(std::string(mode)
+                           .append(", ")
+                           .append(memory::name_of(call))
+                           .append(" ")
+                           .append(std::to_string(nth))
+                           .append(" of ")
+                           .append(name));
           memory::reset(c.files, c.answers);
           memory::add_fault(
               {call, name, static_cast<int>(nth), memory::kSharingViolation});
