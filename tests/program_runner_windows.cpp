@@ -54,9 +54,20 @@ PROCESS_INFORMATION start(const Scratch& scratch,
   std::string line = command_line(arguments, started_as);
   std::string directory = windows_path(scratch.work());
   std::string program = windows_path(program_path());
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                      nullptr, directory.c_str(), &startup, &process)) {
-    throw std::runtime_error("CreateProcess " + line);
+  // Under load wine now and then fails to start a process that starts the
+  // next time: a few tries, so that such a failure is not taken for the
+  // program's.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    std::string writable = line;  // CreateProcessA may change it
+    started =
+        CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE,
+                       0, nullptr, directory.c_str(), &startup, &process) != 0;
+  }
+  if (!started) {
+    throw std::runtime_error("CreateProcess " + line + " (" +
+                             std::to_string(GetLastError()) + ")");
   }
   CloseHandle(process.hThread);
   return process;
