@@ -81,6 +81,7 @@ class Records {
   // after saying each refusal.
   bool take(const Csv_record& record, std::size_t number, Student& student) {
     number_ = number;
+    name_ = record.field_count > 0 ? record.fields[0].text : std::string();
     seen_student_ = true;
     bool ok = true;
     std::size_t present =
@@ -113,6 +114,7 @@ class Records {
 
   void open_quote(std::size_t number, std::size_t field) {
     number_ = number;
+    name_.clear();
     std::string column = "column " + std::to_string(field + 1);
     if (numbered_ && field == 0) {
       column += " (the rows' numbers)";
@@ -130,7 +132,14 @@ class Records {
   void refuse(const std::string& what) {
     ++refusals_;
     if (err_ == nullptr) return;
-    report(*err_, csv_path_, "record " + std::to_string(number_) + ": " + what);
+    // The student too, by the name, where the refusal is not of the name.
+    std::string whose;
+    if (!name_.empty() && what.rfind("name ", 0) != 0 &&
+        what.rfind("the name", 0) != 0) {
+      whose = ", " + quote(shown(name_));
+    }
+    report(*err_, csv_path_,
+           "record " + std::to_string(number_) + whose + ": " + what);
   }
 
   // The field's text with a decimal comma made a point, where a comma is no
@@ -335,6 +344,7 @@ class Records {
   bool seen_student_ = false;
   bool numbered_ = false;
   std::size_t number_ = 0;
+  std::string name_;  // the name cell of record number_
   std::size_t refusals_ = 0;
 };
 

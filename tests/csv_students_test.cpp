@@ -152,10 +152,10 @@ TEST(CsvStudents, RefusalsAfterTheRowsNumbers) {
   Pass pass = pass_over(
       "No.,Name,Sex,Height,Age\n1,Ann Lee,F,1.6\n2,Bo Ma,x,1,2\n3,\"Cy");
   EXPECT_EQ(pass.err,
-            "fitness_update: class.csv: record 2: no whole-number field "
-            "(column 5)\n"
-            "fitness_update: class.csv: record 3: sex \"x\" is none of M, F, "
-            "male, female\n"
+            "fitness_update: class.csv: record 2, \"Ann Lee\": no whole-number "
+            "field (column 5)\n"
+            "fitness_update: class.csv: record 3, \"Bo Ma\": sex \"x\" is none "
+            "of M, F, male, female\n"
             "fitness_update: class.csv: record 4: the quote that opens column "
             "2 (name) is never closed\n");
 }
@@ -164,52 +164,57 @@ TEST(CsvStudents, Refusals) {
   struct Case {
     std::string what;
     std::string record;  // the second record, after a student
-    std::string err;     // after "fitness_update: class.csv: record 2: "
+    std::string err;     // after "fitness_update: class.csv: record 2"
   };
   const Case cases[] = {
       {"a name too long in letters and bytes",
        "Maximiliana Fern\xC3\xA1ndez-Oyelaran,F,1,1",
-       "name \"Maximiliana Fern\xC3\xA1ndez-Oyelaran\" is 30 letters in 31 "
+       ": name \"Maximiliana Fern\xC3\xA1ndez-Oyelaran\" is 30 letters in 31 "
        "bytes; the roster holds 25 bytes: take off 6 bytes (an accented letter "
        "takes 2)"},
       {"a name one byte too long", "Maximiliana Fernandez-Oyel,F,1,1",
-       "name \"Maximiliana Fernandez-Oyel\" is 26 letters in 26 bytes; the "
+       ": name \"Maximiliana Fernandez-Oyel\" is 26 letters in 26 bytes; the "
        "roster holds 25 bytes: take off 1 byte"},
       {"a name longer than what is kept of a cell",
        std::string(600, 'n') + ",F,1,1",
-       "name "
+       ": name "
        "\"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\" "
        "is 600 bytes; the roster holds 25 bytes: take off 575 bytes"},
-      {"an empty name", ",F,1,1", "the name is empty"},
+      {"an empty name", ",F,1,1", ": the name is empty"},
       {"a line end in a name", "\"Ann\nLee\",F,1,1",
-       "name \"Ann\\nLee\" holds a line end, a tab or another control "
+       ": name \"Ann\\nLee\" holds a line end, a tab or another control "
        "character"},
       {"a tab in a name", "Ann\tLee,F,1,1",
-       "name \"Ann\\tLee\" holds a line end, a tab or another control "
+       ": name \"Ann\\tLee\" holds a line end, a tab or another control "
        "character"},
-      {"no sex", "Ann Lee,x,1,1", "sex \"x\" is none of M, F, male, female"},
+      {"no sex", "Ann Lee,x,1,1",
+       ", \"Ann Lee\": sex \"x\" is none of M, F, male, female"},
       {"a decimal field with an exponent", "Ann Lee,F,1e2,1",
-       "decimal field \"1e2\" is not a number"},
+       ", \"Ann Lee\": decimal field \"1e2\" is not a number"},
       {"a decimal field too long", "Ann Lee,F,12.345,1",
-       "decimal field \"12.345\" is 6 characters; the roster holds 5"},
+       ", \"Ann Lee\": decimal field \"12.345\" is 6 characters; the roster "
+       "holds 5"},
       {"a whole number that does not fit", "Ann Lee,F,1,100",
-       "whole-number field \"100\" does not fit 2 columns (-9 to 99)"},
+       ", \"Ann Lee\": whole-number field \"100\" does not fit 2 columns (-9 "
+       "to 99)"},
       {"a whole number below -9", "Ann Lee,F,1,-10",
-       "whole-number field \"-10\" does not fit 2 columns (-9 to 99)"},
+       ", \"Ann Lee\": whole-number field \"-10\" does not fit 2 columns (-9 "
+       "to 99)"},
       {"a whole number too long to keep", "Ann Lee,F,1," + std::string(70, '1'),
-       "whole-number field "
+       ", \"Ann Lee\": whole-number field "
        "\"111111111111111111111111111111111111111111111111111111111111...\" "
        "does not fit 2 columns (-9 to 99)"},
       {"no whole number", "Ann Lee,F,1,1.5",
-       "whole-number field \"1.5\" is not a whole number"},
-      {"three cells", "Ann Lee,F,1", "no whole-number field (column 4)"},
+       ", \"Ann Lee\": whole-number field \"1.5\" is not a whole number"},
+      {"three cells", "Ann Lee,F,1",
+       ", \"Ann Lee\": no whole-number field (column 4)"},
       {"a quote left open", "\"Ann Lee,F,1,1\n",
-       "the quote that opens column 1 (name) is never closed"},
+       ": the quote that opens column 1 (name) is never closed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Pass pass = pass_over("Bob Lim,M,12.5,7\n" + c.record + "\nCy Tan,F,1,1\n");
-    EXPECT_EQ(pass.err, "fitness_update: class.csv: record 2: " + c.err + "\n");
+    EXPECT_EQ(pass.err, "fitness_update: class.csv: record 2" + c.err + "\n");
     EXPECT_EQ(pass.refusals, 1U);
     // The student before the refusal is taken, none after it.
     EXPECT_EQ(pass.students,
@@ -224,20 +229,21 @@ TEST(CsvStudents, EveryRefusalIsSaid) {
       "Name,Sex,Decimal,Whole\n"
       ",x,1e2,100\n"
       "Name,Sex,Decimal,Whole\n");
-  EXPECT_EQ(pass.err,
-            "fitness_update: class.csv: record 2: the name is empty\n"
-            "fitness_update: class.csv: record 2: sex \"x\" is none of M, F, "
-            "male, female\n"
-            "fitness_update: class.csv: record 2: decimal field \"1e2\" is not "
-            "a number\n"
-            "fitness_update: class.csv: record 2: whole-number field \"100\" "
-            "does not fit 2 columns (-9 to 99)\n"
-            "fitness_update: class.csv: record 3: sex \"Sex\" is none of M, F, "
-            "male, female\n"
-            "fitness_update: class.csv: record 3: decimal field \"Decimal\" is "
-            "not a number\n"
-            "fitness_update: class.csv: record 3: whole-number field \"Whole\" "
-            "is not a whole number\n");
+  EXPECT_EQ(
+      pass.err,
+      "fitness_update: class.csv: record 2: the name is empty\n"
+      "fitness_update: class.csv: record 2: sex \"x\" is none of M, F, "
+      "male, female\n"
+      "fitness_update: class.csv: record 2: decimal field \"1e2\" is not "
+      "a number\n"
+      "fitness_update: class.csv: record 2: whole-number field \"100\" "
+      "does not fit 2 columns (-9 to 99)\n"
+      "fitness_update: class.csv: record 3, \"Name\": sex \"Sex\" is none "
+      "of M, F, male, female\n"
+      "fitness_update: class.csv: record 3, \"Name\": decimal field "
+      "\"Decimal\" is not a number\n"
+      "fitness_update: class.csv: record 3, \"Name\": whole-number field "
+      "\"Whole\" is not a whole number\n");
   EXPECT_EQ(pass.refusals, 7U);
   EXPECT_EQ(pass.counted, 0U);  // refused students are not counted
   EXPECT_TRUE(pass.students.empty());

@@ -255,37 +255,37 @@ TEST_F(Import, RefusesAndChangesNothing) {
       // Sex.
       {"sexes that are none of the words",
        kGood + "Bob Lim,x,1.6,15\nCara Ng,,1.6,15\nDee Ong,males,1.6,15\n",
-       "record 2: sex \"x\" is none of M, F, male, female\n"
-       "record 3: sex \"\" is none of M, F, male, female\n"
-       "record 4: sex \"males\" is none of M, F, male, female\n"
+       "record 2, \"Bob Lim\": sex \"x\" is none of M, F, male, female\n"
+       "record 3, \"Cara Ng\": sex \"\" is none of M, F, male, female\n"
+       "record 4, \"Dee Ong\": sex \"males\" is none of M, F, male, female\n"
        "3 refusals; store.dat was not changed\n"},
       // Decimal field: max + 1, sign only, junk after, exponent, a comma
       // where the comma separates (an empty one is blank, below).
       {"decimal fields",
        kGood + "B,M,12.345,1\nC,M,,1\nD,M,-,1\nE,M,1.6x,1\nF,M,1e2,1\n"
                "G,M,\"1,6\",1\nH,M,1.2.3,1\n",
-       "record 2: decimal field \"12.345\" is 6 characters; the roster holds "
-       "5\n"
-       "record 4: decimal field \"-\" is not a number\n"
-       "record 5: decimal field \"1.6x\" is not a number\n"
-       "record 6: decimal field \"1e2\" is not a number\n"
-       "record 7: decimal field \"1,6\" is not a number\n"
-       "record 8: decimal field \"1.2.3\" is not a number\n"
+       "record 2, \"B\": decimal field \"12.345\" is 6 characters; the "
+       "roster holds 5\n"
+       "record 4, \"D\": decimal field \"-\" is not a number\n"
+       "record 5, \"E\": decimal field \"1.6x\" is not a number\n"
+       "record 6, \"F\": decimal field \"1e2\" is not a number\n"
+       "record 7, \"G\": decimal field \"1,6\" is not a number\n"
+       "record 8, \"H\": decimal field \"1.2.3\" is not a number\n"
        "6 refusals; store.dat was not changed\n"},
       {"a decimal comma too long", "Alice Tan;F;12,345;15\n",
-       "record 1: decimal field \"12.345\" is 6 characters; the roster holds "
-       "5\n1 refusal; store.dat was not changed\n"},
+       "record 1, \"Alice Tan\": decimal field \"12.345\" is 6 characters; "
+       "the roster holds 5\n1 refusal; store.dat was not changed\n"},
       // Whole-number field: max + 1, min - 1, sign only, junk after (an
       // empty one is a blank field).
       {"whole-number fields",
        kGood + "B,M,1,100\nC,M,1,-10\nD,M,1,\nE,M,1,+\nF,M,1,15x\nG,M,1,1.5\n",
-       "record 2: whole-number field \"100\" does not fit 2 columns (-9 to "
-       "99)\n"
-       "record 3: whole-number field \"-10\" does not fit 2 columns (-9 to "
-       "99)\n"
-       "record 5: whole-number field \"+\" is not a whole number\n"
-       "record 6: whole-number field \"15x\" is not a whole number\n"
-       "record 7: whole-number field \"1.5\" is not a whole number\n"
+       "record 2, \"B\": whole-number field \"100\" does not fit 2 columns "
+       "(-9 to 99)\n"
+       "record 3, \"C\": whole-number field \"-10\" does not fit 2 columns "
+       "(-9 to 99)\n"
+       "record 5, \"E\": whole-number field \"+\" is not a whole number\n"
+       "record 6, \"F\": whole-number field \"15x\" is not a whole number\n"
+       "record 7, \"G\": whole-number field \"1.5\" is not a whole number\n"
        "5 refusals; store.dat was not changed\n"},
       {"every refusal of a record, and missing columns", kGood + ",x,abc\n",
        "record 2: the name is empty\n"
@@ -294,19 +294,20 @@ TEST_F(Import, RefusesAndChangesNothing) {
        "record 2: no whole-number field (column 4)\n"
        "4 refusals; store.dat was not changed\n"},
       {"a first record with a number is no header", "Name,Sex,1.6,Count\n",
-       "record 1: sex \"Sex\" is none of M, F, male, female\n"
-       "record 1: whole-number field \"Count\" is not a whole number\n"
+       "record 1, \"Name\": sex \"Sex\" is none of M, F, male, female\n"
+       "record 1, \"Name\": whole-number field \"Count\" is not a whole "
+       "number\n"
        "2 refusals; store.dat was not changed\n"},
       // A first student whose numbers are missing is refused, never passed
       // over as a header: its sex names a sex.
       {"a first student without numbers is no header", "Ann Tan,F,,-\n" + kGood,
-       "record 1: whole-number field \"-\" is not a whole number\n"
+       "record 1, \"Ann Tan\": whole-number field \"-\" is not a whole number\n"
        "1 refusal; store.dat was not changed\n"},
       // Headings stop at the first student: a row without numbers after it
       // is a student.
       {"a row without numbers after a student",
        "Klasse 4b,,,\n" + kGood + "Klasse 4c,,,\n",
-       "record 3: sex \"\" is none of M, F, male, female\n"
+       "record 3, \"Klasse 4c\": sex \"\" is none of M, F, male, female\n"
        "1 refusal; store.dat was not changed\n"},
       {"a quote left open", kGood + kGood + "\"Bob Lim,M,1.6,15\n" + kGood,
        "record 3: the quote that opens column 1 (name) is never closed\n"
@@ -368,7 +369,8 @@ TEST_F(Import, KeepsThePreviousRosterByteForByte) {
 TEST_F(Import, WithoutARosterARefusalSaysNoneWasWritten) {
   const std::string cases[] = {"Alice Tan,X,1.6,15\n", "Name,Sex\n"};
   const std::string expected[] = {
-      "fitness_update: class.csv: record 1: sex \"X\" is none of M, F, male, "
+      "fitness_update: class.csv: record 1, \"Alice Tan\": sex \"X\" is none "
+      "of M, F, male, "
       "female\n"
       "fitness_update: class.csv: 1 refusal; store.dat was not written\n",
       "fitness_update: class.csv: holds no students; store.dat was not "
