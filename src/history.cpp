@@ -13,6 +13,7 @@
 #include "results_file.h"
 #include "roster.h"
 #include "roster_mistakes.h"
+#include "saved_line.h"
 #include "saved_results.h"
 #include "studrec.h"
 #include "text_encoding.h"
@@ -40,17 +41,7 @@ Count_lines count_lines(Results_file& file, std::int32_t* count,
     return file.read_error().failed() ? Count_lines::kUnreadable
                                       : Count_lines::kNoResultsFile;
   }
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  std::string_view head = line.head;
-  if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    head.remove_prefix(kByteOrderMark.size());
-  }
-  const std::int64_t value = std::atoll(std::string(head).c_str());
-  if (head.empty() || std::to_string(value) != head || value < INT32_MIN ||
-      value > INT32_MAX) {
-    return Count_lines::kNoResultsFile;
-  }
-  *count = static_cast<std::int32_t>(value);
+  if (!read_count_line(line, count)) return Count_lines::kNoResultsFile;
   *lines = 0;
   while (file.read_line(&line) && line.complete) ++*lines;
   return file.read_error().failed() ? Count_lines::kUnreadable

@@ -21,6 +21,12 @@ std::string_view without_trailing_blanks(std::string_view text) {
   return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
+std::string_view trimmed(std::string_view text) {
+  std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return without_trailing_blanks(text.substr(begin));
+}
+
 void report(std::ostream& err, std::string_view text) {
   err << kMessagePrefix << escaped(text) << std::endl;
 }

@@ -22,6 +22,8 @@ inline constexpr std::string_view kOpenElsewhere =
 
 // `text` without the blanks at its end: a padded field as a person reads it.
 std::string_view without_trailing_blanks(std::string_view text);
+// `text` without the blanks at either end.
+std::string_view trimmed(std::string_view text);
 
 // Writes "fitness_update: FILE: REASON" (or "fitness_update: REASON" when
 // FILE is empty, for a reason that names its files itself) and a line end to

@@ -11,19 +11,11 @@
 #include "message.h"
 #include "results_line.h"
 #include "roster_mistakes.h"
+#include "saved_line.h"
 #include "saved_results.h"
 #include "text_encoding.h"
 
 namespace {
-
-// The widest count a run writes: "-2147483648".
-constexpr std::size_t kWidestCount = 11;
-
-std::string_view trimmed(std::string_view text) {
-  std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return without_trailing_blanks(text.substr(begin));
-}
 
 Stop changed(const std::string& file) {
   return Stop{kExitNoInput, file,
@@ -37,22 +29,6 @@ Stop not_read(const Results_file& file) {
     return stop_for(kExitNoInput, file.name(), file.read_error());
   }
   return changed(file.name());
-}
-
-// The count of a count line as a run writes it: "-2", "0", "32", with no
-// sign but a minus, no leading zero and no blank.
-bool count_of(std::string_view text, std::int32_t* count) {
-  std::int64_t value = 0;
-  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-  if (i == text.size() || text.size() > kWidestCount) return false;
-  for (std::size_t j = i; j < text.size(); ++j) {
-    if (!is_digit(text[j])) return false;
-    value = value * 10 + (text[j] - '0');
-  }
-  if (i == 1) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return false;
-  *count = static_cast<std::int32_t>(value);
-  return std::to_string(*count) == text;
 }
 
 }  // namespace
@@ -159,13 +135,8 @@ Step Results_table::check_own_lines() {
   if (Step stop = results_.read_from_start()) return stop;
   Results_file::Saved_line line;
   if (!results_.read_line(&line) || !line.complete) return Stop{};
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  std::string_view head = line.head;
-  if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    head.remove_prefix(kByteOrderMark.size());
-  }
   std::int32_t count = 0;
-  if (!count_of(head, &count)) return Stop{};
+  if (!read_count_line(line, &count)) return Stop{};
   std::int32_t lines = 0;
   bool fixed = false;
   while (results_.read_line(&line) && line.complete) {

@@ -15,12 +15,6 @@ namespace {
 // The widest count a run writes: "-2147483648".
 constexpr std::size_t kWidestCount = 11;
 
-std::string_view trimmed(std::string_view text) {
-  std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return without_trailing_blanks(text.substr(begin));
-}
-
 // Whether `field` is a count as a run writes it in its two columns: one
 // digit and a blank, or a whole number of two characters or more.
 bool count_field(std::string_view field) {
@@ -33,6 +27,26 @@ bool count_field(std::string_view field) {
 }
 
 }  // namespace
+
+bool read_count_line(const Results_file::Saved_line& line,
+                     std::int32_t* count) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string_view text = line.head;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  std::int64_t value = 0;
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (i == text.size() || text.size() > kWidestCount) return false;
+  for (std::size_t j = i; j < text.size(); ++j) {
+    if (!is_digit(text[j])) return false;
+    value = value * 10 + (text[j] - '0');
+  }
+  if (i == 1) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  *count = static_cast<std::int32_t>(value);
+  return std::to_string(*count) == text;
+}
 
 Results_split split_results(std::string_view results, bool male) {
   // Each split that fits: where the run time ends, and for a male line

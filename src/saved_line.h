@@ -30,6 +30,11 @@ struct Results_split {
 };
 Results_split split_results(std::string_view results, bool male);
 
+// The count of `line`, the count line of any results file, when it is as a
+// run writes one ("-2", "0", "32": no sign but a minus, no leading zero, no
+// blank; after a UTF-8 byte order mark, which is skipped); false otherwise.
+bool read_count_line(const Results_file::Saved_line& line, std::int32_t* count);
+
 // The four roster fields as a results line begins with them, left-justified
 // in their widths: the decimal field in fixed notation with two decimals, or
 // in general notation.
