@@ -1,0 +1,588 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string_view>
+#include <utility>
+
+#include "characters.h"
+#include "dropped_file.h"
+#include "exit_status.h"
+#include "export_csv.h"
+#include "history.h"
+#include "interrupt_ledger.h"
+#include "list_mode.h"
+#include "message.h"
+#include "ordinary_file.h"
+#include "restore.h"
+#include "roster_check.h"
+#include "roster_import.h"
+#include "update_run.h"
+#include "version.h"
+
+namespace {
+
+constexpr Argument kNoArgument{Argument::Kind::kNothing, "", ""};
+constexpr Argument kStudentNumber{Argument::Kind::kStudentNumber, "N",
+                                  "one student number, 1 or more"};
+constexpr Argument kCsvToRead{Argument::Kind::kFileName, "FILE.csv",
+                              "one file name, the CSV file to read"};
+constexpr Argument kCsvToWrite{
+    Argument::Kind::kFileNameAndResultsFile, "FILE.csv [FILE]",
+    "the CSV file to write, then at most a results file to read"};
+constexpr Argument kResultsToRead{Argument::Kind::kResultsFile, "[FILE]",
+                                  "at most one results file to read"};
+constexpr Argument kResultsToRestore{
+    Argument::Kind::kFileName, "FILE",
+    "one file name, the kept results file to bring back"};
+
+// What the options do.
+
+int run(const Command& /*command*/, Console& console) {
+  return update_run(console);
+}
+
+int resume(const Command& /*command*/, Console& console) {
+  return update_run(console, Run_request::rest_after_saved());
+}
+
+int redo(const Command& command, Console& console) {
+  return update_run(console, Run_request::one_again(command.student));
+}
+
+int import_csv(const Command& command, Console& console) {
+  return import_roster(console, command.file);
+}
+
+int import_dropped(const Command& command, Console& console) {
+  return import_dropped_csv(console, command.file);
+}
+
+// A check's findings are its output: when they cannot all be written, the
+// check failed, whatever it found. It changes nothing, and an interrupt
+// says so.
+int check(const Command& /*command*/, Console& console) {
+  Interrupt_ledger nothing_changed;
+  Interrupt_ledger::Guard interrupts(nothing_changed);
+  int status = check_roster(console);
+  console.out.flush();
+  return console.out.bad() ? kExitIoError : status;
+}
+
+int list(const Command& command, Console& console) {
+  return list_results(console, command.results);
+}
+
+int export_file(const Command& command, Console& console) {
+  return export_results(console, command.file, command.results);
+}
+
+int history(const Command& /*command*/, Console& console) {
+  return list_history(console);
+}
+
+int restore(const Command& command, Console& console) {
+  return restore_results(console, command.file);
+}
+
+int help(const Command& command, Console& console);
+
+int version(const Command& /*command*/, Console& console) {
+  console.out << "fitness_update " << FITNESS_UPDATE_VERSION << std::endl;
+  return kExitOk;
+}
+
+}  // namespace
+
+const std::vector<Option>& options() {
+  // name, what it takes, help line, action, where taken, where shown.
+  static const std::vector<Option> kOptions = {
+      {"--resume", kNoArgument,
+       "go on after the students saved in stud_rec.dat", resume,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--redo", kStudentNumber,
+       "ask student N again, replacing the saved line", redo, Platforms::kAll,
+       Listing::kOwnLine},
+      {"--import", kCsvToRead, "write store.dat from a spreadsheet's CSV file",
+       import_csv, Platforms::kAll, Listing::kOwnLine},
+      {"--check", kNoArgument, "check store.dat; asks nothing, writes nothing",
+       check, Platforms::kAll, Listing::kOwnLine},
+      {"--list", kResultsToRead,
+       "show the class with the results saved (in FILE)", list, Platforms::kAll,
+       Listing::kOwnLine},
+      {"--export", kCsvToWrite, "write the class and results (of FILE) as CSV",
+       export_file, Platforms::kAll, Listing::kOwnLine},
+      {"--history", kNoArgument,
+       "list stud_rec.dat and its kept copies, newest first", history,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--restore", kResultsToRestore,
+       "bring a kept results file FILE back as stud_rec.dat", restore,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--help", kNoArgument, "show this text", help, Platforms::kAll,
+       Listing::kOwnLine},
+      {"-h", kNoArgument, "", help, Platforms::kAll, Listing::kUnlisted},
+      {"/?", kNoArgument, "", help, Platforms::kWindowsOnly, Listing::kBeside},
+      {"-?", kNoArgument, "", help, Platforms::kWindowsOnly,
+       Listing::kUnlisted},
+      {"--version", kNoArgument, "show the version", version, Platforms::kAll,
+       Listing::kOwnLine},
+  };
+  return kOptions;
+}
+
+namespace {
+
+// What --help says besides the options, on every platform and on each.
+
+constexpr std::string_view kAbout =
+    "\n"
+    "Brings a class roster up to date with the results of a physical-fitness\n"
+    "test. Run it in the folder that holds the roster store.dat: it shows\n"
+    "each student, asks for the 2.4 km run time, the chin-ups (male students)\n"
+    "and the sit-ups, and writes stud_rec.dat, one line per student, each\n"
+    "saved as soon as the student is answered. What stud_rec.dat held before\n"
+    "is kept in stud_rec.dat~, and what that held in stud_rec.dat.~1~,\n"
+    "stud_rec.dat.~2~, ...: --history lists them with when each was written,\n"
+    "--list FILE shows one and --restore FILE brings it back.\n"
+    "\n";
+
+constexpr std::string_view kStatuses =
+    "\n"
+    "Exit status:\n"
+    "   0  every student saved (--check: nothing found)\n"
+    "   1  the answers ended early (--check: only likely mistakes found)\n"
+    "  64  an argument it does not take\n"
+    "  65  store.dat is malformed or is a UTF-16 file, stud_rec.dat holds "
+    "another\n"
+    "      roster's results (--resume, --redo), or student N is not saved "
+    "yet\n"
+    "      (--redo)\n"
+    "  66  store.dat (or the CSV file of --import, or stud_rec.dat for "
+    "--redo)\n"
+    "      cannot be read\n"
+    "  70  a roster written by --import fails its own check (a fault of\n"
+    "      fitness_update)\n"
+    "  73  stud_rec.dat (or the new file of --redo or --import) cannot be\n"
+    "      written, stud_rec.dat is store.dat or a kept copy, or its previous\n"
+    "      contents cannot be kept in stud_rec.dat~\n"
+    "  74  a write to stud_rec.dat or to standard output failed, or another\n"
+    "      program replaced or changed stud_rec.dat during the run (its lines\n"
+    "      are kept in the next stud_rec.dat.~N~)\n"
+    "  75  another run of fitness_update is using stud_rec.dat or store.dat,\n"
+    "      or another program has stud_rec.dat open; nothing was changed\n"
+    "--list, --export and --history only read (65 for a file that is no\n"
+    "results file, 66 for one that cannot be read); --export FILE.csv ends 73\n"
+    "when FILE.csv cannot be made or is one of the files above, 74 when a\n"
+    "write to it fails and 75 when another program has it open. --restore\n"
+    "FILE refuses another roster's file as --resume does.\n";
+
+constexpr std::string_view kInterruptsBySignals =
+    " 130  interrupted by Ctrl-C (SIGINT)\n"
+    " 143  terminated (SIGTERM)\n"
+    " 129  hung up (SIGHUP)\n"
+    "\n"
+    "After an interrupt every student answered before it is saved; the stop\n"
+    "line says from which student to go on with --resume.\n"
+    "\n";
+constexpr std::string_view kInterruptsByCtrlC =
+    "\n"
+    "After a Ctrl-C every student answered before it is saved; the stop line\n"
+    "says from which student to go on with --resume.\n"
+    "\n";
+constexpr std::string_view kManualPage =
+    "More in the manual: man fitness_update\n";
+constexpr std::string_view kManualBesideProgram =
+    "More in the manual: fitness_update.txt, beside fitness_update.exe\n";
+
+// The usage line fills 80 columns as it would for a program started as
+// fitness_update, however it was started; the prose fills 72.
+constexpr std::string_view kUsageAsStarted = "Usage: fitness_update ";
+constexpr std::size_t kUsageWidth = 80;
+constexpr std::size_t kProseWidth = 72;
+
+bool taken_here(const Option& option) {
+  return option.platforms == Platforms::kAll ||
+         platform::traits().windows_spellings;
+}
+
+// The option that `option` spells: itself when it has a help line, else the
+// nearest option above that has one.
+const Option& spelled(const Option& option) {
+  const Option* named = &option;
+  for (const Option& row : options()) {
+    if (!row.help.empty()) named = &row;
+    if (&row == &option) return *named;
+  }
+  return option;
+}
+
+// `option` with a slash in place of its dashes ("/resume", "/h"); "" for
+// one without dashes.
+std::string slash_name(const Option& option) {
+  std::size_t start = option.name.find_first_not_of('-');
+  if (start == 0 || start == std::string_view::npos) return "";
+  return "/" + std::string(option.name.substr(start));
+}
+
+// `option` with what it takes, as --help shows it: "--redo N".
+std::string shown(std::string_view name, const Option& option) {
+  std::string text(name);
+  if (!option.argument.shown.empty()) {
+    text += ' ';
+    text.append(option.argument.shown);
+  }
+  return text;
+}
+
+// " (try 'fitness_update --help')", as the operator started the program.
+std::string try_help() { return " (try " + advice("--help") + ")"; }
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The option that `argument` spells here, null for none: an option's name,
+// and on Windows also its slash name in any case (/resume, /H).
+const Option* option_of(const std::string& argument) {
+  for (const Option& option : options()) {
+    if (taken_here(option) && argument == option.name) return &option;
+  }
+  if (!platform::traits().windows_spellings || argument.size() < 2 ||
+      argument[0] != '/') {
+    return nullptr;
+  }
+  std::string name = lower_case(argument);
+  for (const Option& option : options()) {
+    if (name == slash_name(option)) return &option;
+  }
+  return nullptr;
+}
+
+// Whether `a` becomes `b` by one letter added, dropped, changed or swapped
+// with the next.
+bool one_edit_apart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
+  if (i == a.size()) return true;
+  if (a.substr(i + 1) == b.substr(i + 1)) return true;  // changed
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+         a.substr(i + 2) == b.substr(i + 2);  // swapped
+}
+
+// The option that `argument`, which spells none here, most likely meant,
+// null for none: one taken on another platform (/?, and on POSIX the slash
+// names in any case), or a long option written in another case, with other
+// dashes or one letter apart.
+const Option* near_option(const std::string& argument) {
+  std::string lower = lower_case(argument);
+  for (const Option& option : options()) {
+    std::string slash = slash_name(option);
+    if (argument == option.name || (!slash.empty() && lower == slash)) {
+      return &spelled(option);
+    }
+  }
+  std::size_t start = argument.find_first_not_of("-/");
+  if (start == std::string::npos) return nullptr;
+  std::string name = lower_case(argument.substr(start));
+  if (name.size() < 3) return nullptr;
+  for (const Option& option : options()) {
+    if (option.name.substr(0, 2) == "--" &&
+        one_edit_apart(name, option.name.substr(2))) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+// `text` as a command line takes it: between double quotes when it holds a
+// blank.
+std::string as_argument(const std::string& text) {
+  if (text.find_first_of(" \t") == std::string::npos) return text;
+  return '"' + text + '"';
+}
+
+bool ends_in_csv(const std::string& name) {
+  return name.size() > 4 && lower_case(name.substr(name.size() - 4)) == ".csv";
+}
+
+// The student number of --redo: decimal digits only, 1 to 2147483647.
+[[nodiscard]] bool parse_student_number(const std::string& text,
+                                        std::int32_t* number) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  if (text.empty()) return false;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (!is_digit(c)) return false;
+    if (value <= kMost) value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > kMost) return false;
+  *number = static_cast<std::int32_t>(value);
+  return true;
+}
+
+// Takes `text` into `command` as what `argument` asks for; false when it is
+// not that.
+[[nodiscard]] bool take(const Argument& argument, const std::string& text,
+                        Command& command) {
+  switch (argument.kind) {
+    case Argument::Kind::kNothing:
+      return true;
+    case Argument::Kind::kStudentNumber:
+      return parse_student_number(text, &command.student);
+    case Argument::Kind::kFileName:
+    case Argument::Kind::kResultsFile:
+    case Argument::Kind::kFileNameAndResultsFile:
+      command.file = text;
+      return !text.empty();
+  }
+  return false;
+}
+
+// Whether `option` must have an argument after it.
+bool wants_argument(const Option& option) {
+  switch (option.argument.kind) {
+    case Argument::Kind::kNothing:
+    case Argument::Kind::kResultsFile:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Takes what follows `option` in `arguments` (after arguments[0], the option
+// itself) into `command`; false when it is not what the option takes.
+[[nodiscard]] bool take_arguments(const Option& option,
+                                  const std::vector<std::string>& arguments,
+                                  Command& command) {
+  const Argument& argument = option.argument;
+  const std::size_t given = arguments.size() - 1;
+  // An option after an option that takes a file is a second option.
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (!wants_argument(option) && option_of(arguments[i]) != nullptr) {
+      return false;
+    }
+  }
+  switch (argument.kind) {
+    case Argument::Kind::kNothing:
+      return given == 0;
+    case Argument::Kind::kStudentNumber:
+    case Argument::Kind::kFileName:
+      return given == 1 && take(argument, arguments[1], command);
+    case Argument::Kind::kResultsFile:
+      if (given == 1) command.results = arguments[1];
+      return given <= 1 && !command.results.empty();
+    case Argument::Kind::kFileNameAndResultsFile:
+      if (given == 2 && option_of(arguments[2]) != nullptr) return false;
+      if (given == 2) command.results = arguments[2];
+      return (given == 1 || given == 2) && !command.results.empty() &&
+             take(Argument{Argument::Kind::kFileName, "", ""}, arguments[1],
+                  command);
+  }
+  return false;
+}
+
+// `argument` between single quotes, control characters escaped.
+std::string in_single_quotes(const std::string& argument) {
+  std::string quoted = quote(argument);
+  return "'" + quoted.substr(1, quoted.size() - 2) + "'";
+}
+
+// Why `argument`, which spells no option, is refused; `after` is the option
+// it follows, "" for none.
+std::string unexpected(const std::string& argument, const std::string& after) {
+  const Option* near = near_option(argument);
+  bool option_like =
+      !argument.empty() && (argument[0] == '-' || argument[0] == '/');
+  std::string what = (option_like && after.empty() ? "unknown option "
+                                                   : "unexpected argument ") +
+                     in_single_quotes(argument);
+  if (!after.empty()) what += " after " + after;
+  if (near != nullptr) {
+    return what + "; did you mean " + std::string(near->name) + "?";
+  }
+  return what + try_help();
+}
+
+// Why a lone `argument` is refused: a CSV file gets how to import it.
+std::string lone_argument(const std::string& argument) {
+  if (ends_in_csv(argument) && is_readable_ordinary_file(argument)) {
+    return argument +
+           ": a spreadsheet's CSV file; to make store.dat from it, "
+           "run " +
+           advice("--import " + as_argument(argument));
+  }
+  return unexpected(argument, "");
+}
+
+// `words` after `start`, a blank between two on a line, broken into lines
+// of at most `width` columns; a line after the first begins with `indent`,
+// and `start` and `indent` count as `start_width` columns.
+void fill(std::ostream& out, std::string_view start, std::string_view indent,
+          std::size_t start_width, const std::vector<std::string>& words,
+          std::size_t width) {
+  out << start;
+  std::size_t column = start_width;
+  bool line_empty = true;
+  for (const std::string& word : words) {
+    if (!line_empty && column + 1 + word.size() > width) {
+      out << '\n' << indent;
+      column = start_width;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      out << ' ';
+      ++column;
+    }
+    out << word;
+    column += word.size();
+    line_empty = false;
+  }
+  out << '\n';
+}
+
+// "Usage: fitness_update [--resume | --redo N | ... | --version]", named as
+// the program was started, its lines after the first under the first's
+// options.
+void write_usage(std::ostream& out) {
+  std::vector<std::string> words;
+  for (const Option& option : options()) {
+    if (!taken_here(option) || option.listing == Listing::kUnlisted) continue;
+    if (!words.empty()) words.back() += " |";
+    words.push_back(shown(option.name, option));
+  }
+  if (words.empty()) return;
+  words.front().insert(0, "[");
+  words.back() += "]";
+  std::string start = "Usage: " + command("") + " ";
+  fill(out, start, std::string(start.size(), ' '), kUsageAsStarted.size(),
+       words, kUsageWidth);
+}
+
+// "Each option may also be written /resume, ... or /version.": the
+// spellings the usage line does not show.
+void write_other_spellings(std::ostream& out) {
+  std::vector<std::string> spellings;
+  for (const Option& option : options()) {
+    if (!taken_here(option)) continue;
+    if (option.platforms == Platforms::kAll) {
+      std::string slash = slash_name(option);
+      if (!slash.empty()) spellings.push_back(shown(slash, option));
+    } else if (option.listing == Listing::kUnlisted) {
+      spellings.emplace_back(option.name);
+    }
+  }
+  std::vector<std::string> words = {"Each", "option", "may",
+                                    "also", "be",     "written"};
+  for (std::size_t i = 0; i < spellings.size(); ++i) {
+    const std::size_t left = spellings.size() - i;
+    words.push_back(spellings[i] + (left > 2 ? "," : left == 2 ? " or" : "."));
+  }
+  fill(out, "  ", "  ", 2, words, kProseWidth);
+}
+
+// A help line: the option, its other spellings beside it, its help.
+struct Help_line {
+  std::string names;
+  std::string_view help;
+  bool other_platform_spelling = false;  // beside it; the others follow it
+};
+
+// "  --redo N           ask student N again ...", one line per option
+// listed with a line of its own, the helps in one column.
+void write_option_lines(std::ostream& out) {
+  std::vector<Help_line> lines;
+  for (const Option& option : options()) {
+    if (!taken_here(option)) continue;
+    if (option.listing == Listing::kOwnLine) {
+      lines.push_back({shown(option.name, option), option.help, false});
+    } else if (option.listing == Listing::kBeside && !lines.empty()) {
+      lines.back().names += ", " + std::string(option.name);
+      if (option.platforms != Platforms::kAll) {
+        lines.back().other_platform_spelling = true;
+      }
+    }
+  }
+  std::size_t widest = 0;
+  for (const Help_line& line : lines) {
+    widest = std::max(widest, line.names.size());
+  }
+  bool others_told = false;
+  for (const Help_line& line : lines) {
+    out << "  " << line.names
+        << std::string(widest + 2 - line.names.size(), ' ') << line.help
+        << '\n';
+    if (line.other_platform_spelling && !others_told) {
+      write_other_spellings(out);
+      others_told = true;
+    }
+  }
+}
+
+int help(const Command& /*command*/, Console& console) {
+  std::ostream& out = console.out;
+  write_usage(out);
+  out << kAbout;
+  write_option_lines(out);
+  const platform::Traits& traits = platform::traits();
+  out << kStatuses
+      << (traits.interrupts == platform::Traits::Interrupts::kCtrlC
+              ? kInterruptsByCtrlC
+              : kInterruptsBySignals)
+      << (traits.manual == platform::Traits::Manual::kTextBesideProgram
+              ? kManualBesideProgram
+              : kManualPage)
+      << std::flush;
+  return kExitOk;
+}
+
+}  // namespace
+
+Command parse_command_line(const std::vector<std::string>& arguments) {
+  Command command;
+  if (arguments.empty()) {
+    command.action = run;
+    return command;
+  }
+  if (is_dropped_csv(arguments)) {
+    command.action = import_dropped;
+    command.file = arguments[0];
+    return command;
+  }
+  const Option* option = option_of(arguments[0]);
+  if (option == nullptr) {
+    command.usage_error = arguments.size() == 1 ? lone_argument(arguments[0])
+                                                : unexpected(arguments[0], "");
+    return command;
+  }
+  const std::string name(spelled(*option).name);
+  if (!take_arguments(*option, arguments, command)) {
+    const bool second_option =
+        arguments.size() > 1 && option_of(arguments[1]) != nullptr;
+    if (option->argument.kind == Argument::Kind::kNothing) {
+      command.usage_error = second_option
+                                ? "give one option at most" + try_help()
+                                : unexpected(arguments[1], name);
+    } else if ((option->argument.kind ==
+                    Argument::Kind::kFileNameAndResultsFile &&
+                arguments.size() > 2 && option_of(arguments[2]) != nullptr) ||
+               (second_option && !wants_argument(*option))) {
+      command.usage_error = "give one option at most" + try_help();
+    } else {
+      command.usage_error =
+          name + " takes " + std::string(option->argument.wanted) + try_help();
+    }
+    return command;
+  }
+  command.action = option->action;
+  return command;
+}
