@@ -22,6 +22,7 @@
 #include "roster_import.h"
 #include "update_run.h"
 #include "version.h"
+#include "workbook_export.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ int list(const Command& command, Console& console) {
 }
 
 int export_file(const Command& command, Console& console) {
+  if (is_workbook_name(command.file)) {
+    return export_workbook(console, command.file, command.results);
+  }
   return export_results(console, command.file, command.results);
 }
 

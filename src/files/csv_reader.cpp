@@ -267,3 +267,15 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
     return Result::kRecord;
   }
 }
+
+Step Csv_reader::start(const std::string& path) {
+  platform::Error error;
+  if (!start(&error)) return stop_for(kExitNoInput, path, error);
+  return std::nullopt;
+}
+
+Step Csv_reader::restart(const std::string& path) {
+  platform::Error error;
+  if (!restart(&error)) return stop_for(kExitNoInput, path, error);
+  return std::nullopt;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "record_source.h"
 #include "stop.h"
 
 // A CSV file as spreadsheets write it (RFC 4180), read one record at a time
@@ -26,28 +27,7 @@
 // kept as it stands, so UTF-8 and Windows-1252 text both pass through
 // unchanged.
 
-// One field of a record, its outer blanks (spaces and tabs) dropped.
-struct Csv_field {
-  // Bytes kept of a longer field: room for a name of 25 bytes written as
-  // kept text (kept_text.h), each byte as CHAR(N).
-  static constexpr std::size_t kKept = 512;
-
-  std::string text;      // the first kKept bytes of the field
-  std::size_t size = 0;  // the field's length, beyond kKept too
-  bool complete() const { return size == text.size(); }
-};
-
-struct Csv_record {
-  static constexpr std::size_t kKeptFields = 8;
-
-  std::vector<Csv_field> fields;  // the first kKeptFields fields
-  std::size_t field_count = 0;    // all of them
-  // Whether every field is empty, as a blank line or a spreadsheet's empty
-  // row (";;;") gives.
-  bool empty = true;
-};
-
-class Csv_reader {
+class Csv_reader : public Record_source {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
   static constexpr std::size_t kRecordsToTellSeparator = 20;
@@ -59,7 +39,7 @@ class Csv_reader {
   explicit Csv_reader(int fd);
   // Reads `bytes`, handed out `block_size` bytes at a time.
   explicit Csv_reader(std::string bytes, std::size_t block_size = kBlockSize);
-  ~Csv_reader();
+  ~Csv_reader() override;
   Csv_reader(const Csv_reader&) = delete;
   Csv_reader& operator=(const Csv_reader&) = delete;
 
@@ -68,9 +48,9 @@ class Csv_reader {
   // or is no ordinary file (a pipe, a folder, a device, a socket, as
   // not_a_file() words it): it is read twice. A pipe is refused before
   // anything waits on it.
-  [[nodiscard]] Step open(const std::string& path);
+  [[nodiscard]] Step open(const std::string& path) override;
   // Whether the file read is the file open on `fd` (through a link, say).
-  bool reads_file_of(int fd) const;
+  bool reads_file_of(int fd) const override;
 
   // Reads from the start to tell how the file is written: whether it is
   // UTF-16 (as saved_as_utf16() in roster_encoding.h tells from its head),
@@ -80,21 +60,24 @@ class Csv_reader {
   [[nodiscard]] bool start(platform::Error* error);
   // Goes back to the first record, to read the file again; false as start().
   [[nodiscard]] bool restart(platform::Error* error);
+  // start() and restart(), a failed read a stop (kExitNoInput) naming
+  // `path`.
+  [[nodiscard]] Step start(const std::string& path) override;
+  [[nodiscard]] Step restart(const std::string& path) override;
 
-  bool utf16() const { return utf16_; }
-  char separator() const { return separator_; }
+  bool utf16() const override { return utf16_; }
+  char separator() const override { return separator_; }
 
-  enum class Result { kRecord, kEnd, kOpenQuote, kReadFailed };
   // Replaces `record` by the next record. kEnd when none is left; kOpenQuote
   // when the input ends inside quotes, with open_quote_field() telling which
   // field (from 0) the quote opened; kReadFailed with *error set. The record
   // is complete only on kRecord.
-  Result next(Csv_record& record, platform::Error* error);
+  Result next(Csv_record& record, platform::Error* error) override;
 
   // The number of the record that next() read last, from 1, empty records
   // included.
-  std::size_t record_number() const { return record_number_; }
-  std::size_t open_quote_field() const { return open_quote_field_; }
+  std::size_t record_number() const override { return record_number_; }
+  std::size_t open_quote_field() const override { return open_quote_field_; }
 
  private:
   static constexpr int kNoByte = -1;

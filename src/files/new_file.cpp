@@ -61,20 +61,9 @@ bool ends_with(std::string_view name, std::string_view suffix) {
                                   suffix);
 }
 
-bool ends_in_csv(std::string_view name) {
-  constexpr std::string_view kCsv = ".csv";
-  if (name.size() <= kCsv.size()) return false;
-  std::string_view end = name.substr(name.size() - kCsv.size());
-  for (std::size_t i = 0; i < kCsv.size(); ++i) {
-    char c = end[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kCsv[i]) return false;
-  }
-  return true;
-}
-
 constexpr std::string_view kNew = ".new";
 constexpr std::string_view kOwnNew = ".fitness_update.new";
+constexpr std::string_view kOwnPart = ".fitness_update.part";
 
 }  // namespace
 
@@ -89,11 +78,21 @@ bool New_file::is_numbered_temporary(std::string_view name,
 }
 
 bool New_file::is_export_temporary(std::string_view name) {
-  if (name.find_first_of(platform::kFolderSeparators) != std::string::npos ||
-      !ends_with(name, kOwnNew)) {
+  if (name.find_first_of(platform::kFolderSeparators) != std::string::npos) {
     return false;
   }
-  return ends_in_csv(name.substr(0, name.size() - kOwnNew.size()));
+  if (ends_with(name, kOwnNew)) {
+    name.remove_suffix(kOwnNew.size());
+    return ends_in(name, ".csv") || is_workbook_name(name);
+  }
+  if (ends_with(name, kOwnPart)) {
+    return is_workbook_name(name.substr(0, name.size() - kOwnPart.size()));
+  }
+  return false;
+}
+
+std::string New_file::workbook_part_for(const std::string& path) {
+  return path + std::string(kOwnPart);
 }
 
 std::string New_file::temporary_for(const std::string& path) {

@@ -128,13 +128,19 @@ class New_file {
   // `base` ("stud_rec.dat.~N~.new").
   static bool is_numbered_temporary(std::string_view name,
                                     std::string_view base);
-  // Whether `name` has the form of the temporary that --export makes for a
-  // CSV file in the current folder: a name with no folder that ends in
-  // ".csv.fitness_update.new" (".csv" in any case). The program makes no
-  // other file of that form, and a file that is none is never taken for one:
-  // "class.csv.new", "class.txt.fitness_update.new" and a temporary in
-  // another folder are the teacher's.
+  // Whether `name` has the form of a temporary that --export makes for a
+  // CSV file or a workbook in the current folder: a name with no folder
+  // that ends in ".csv.fitness_update.new", ".xlsx.fitness_update.new" or
+  // (the workbook as its library writes it, see workbook_part_for())
+  // ".xlsx.fitness_update.part" (".csv" and ".xlsx" in any case). The
+  // program makes no other file of that form, and a file that is none is
+  // never taken for one: "class.csv.new", "class.txt.fitness_update.new"
+  // and a temporary in another folder are the teacher's.
   static bool is_export_temporary(std::string_view name);
+  // Where the export of a workbook to `path` has its library write the
+  // workbook before a New_file copies it into place: `path` +
+  // ".fitness_update.part".
+  static std::string workbook_part_for(const std::string& path);
   // The numbered names "base.~N~" in the current folder, in no order.
   [[nodiscard]] static bool numbered_names(const std::string& base,
                                            std::vector<std::string>* names,

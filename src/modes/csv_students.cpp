@@ -350,7 +350,7 @@ class Records {
 
 }  // namespace
 
-Step read_students(Csv_reader& csv, const std::string& csv_path,
+Step read_students(Record_source& csv, const std::string& csv_path,
                    std::ostream* err,
                    const std::function<Step(const Student&)>& take,
                    Csv_pass* pass) {
@@ -360,13 +360,13 @@ Step read_students(Csv_reader& csv, const std::string& csv_path,
   *pass = Csv_pass{};
   for (;;) {
     platform::Error error;
-    Csv_reader::Result result = csv.next(record, &error);
-    if (result == Csv_reader::Result::kEnd) break;
-    if (result == Csv_reader::Result::kReadFailed) {
+    Record_source::Result result = csv.next(record, &error);
+    if (result == Record_source::Result::kEnd) break;
+    if (result == Record_source::Result::kReadFailed) {
       pass->refusals = records.refusals();
-      return stop_for(kExitNoInput, csv_path, error);
+      return csv.read_failure(csv_path, error);
     }
-    if (result == Csv_reader::Result::kOpenQuote) {
+    if (result == Record_source::Result::kOpenQuote) {
       records.open_quote(csv.record_number(), csv.open_quote_field());
       break;
     }

@@ -6,10 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "csv_reader.h"
+#include "record_source.h"
 #include "stop.h"
 
-// The students of a spreadsheet's CSV file, record by record: the name, the
+// The students of a spreadsheet's CSV file or workbook (its first sheet),
+// record by record: the name, the
 // sex, the decimal field and the whole-number field in its first four
 // columns. Records before the first student that hold no numbers in their
 // third and fourth columns and no sex in their second are headings (a
@@ -42,7 +43,7 @@ struct Csv_pass {
 // the stop of a failed read (kExitNoInput, naming `csv_path`); *pass then
 // tells what was read so far.
 [[nodiscard]] Step read_students(
-    Csv_reader& csv, const std::string& csv_path, std::ostream* err,
+    Record_source& csv, const std::string& csv_path, std::ostream* err,
     const std::function<Step(const Student&)>& take, Csv_pass* pass);
 
 #endif  // FITNESS_UPDATE_CSV_STUDENTS_H_

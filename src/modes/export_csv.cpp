@@ -236,8 +236,47 @@ std::string csv_record(const Table_row& row, Spreadsheet_format format) {
   return record.end();
 }
 
+namespace {
+
+// The rows as CSV, flushed to the file through a buffer.
+class Csv_writer final : public Export_writer {
+ public:
+  bool begin(const std::string& /*path*/, New_file& /*file*/,
+             Interrupt_ledger& /*ledger*/,
+             platform::Error* /*error*/) override {
+    pending_ = std::string(kByteOrderMark) + csv_header(format_);
+    return true;
+  }
+  bool row(const Table_row& row, New_file& file,
+           platform::Error* error) override {
+    pending_ += csv_record(row, format_);
+    if (pending_.size() < kFlushAt) return true;
+    bool written = file.write(pending_, error);
+    pending_.clear();
+    return written;
+  }
+  bool end(New_file& file, platform::Error* error) override {
+    return file.write(pending_, error);
+  }
+  std::string written_note() const override {
+    return std::string("; fields separated by '") + format_.separator + "'";
+  }
+
+ private:
+  const Spreadsheet_format format_ = spreadsheet_format();
+  std::string pending_;
+};
+
+}  // namespace
+
 int export_results(Console& console, const std::string& path,
                    const std::string& results) {
+  Csv_writer writer;
+  return export_table(console, path, results, writer);
+}
+
+int export_table(Console& console, const std::string& path,
+                 const std::string& results, Export_writer& writer) {
   // The interrupt line names the file as every message does.
   const std::string shown_path = escaped(path);
   Interrupt_ledger ledger;
@@ -281,7 +320,6 @@ int export_results(Console& console, const std::string& path,
     return fail(kExitInUse, in_use_elsewhere());
   }
 
-  const Spreadsheet_format format = spreadsheet_format();
   New_file file(ledger);
   platform::Error error;
   if (!file.create(path, mode, &error)) {
@@ -296,8 +334,15 @@ int export_results(Console& console, const std::string& path,
   auto write_failed = [&]() {
     return say(stop_for(kExitIoError, path, error, untouched));
   };
-  std::string pending(kByteOrderMark);
-  pending += csv_header(format);
+  if (!writer.begin(path, file, ledger, &error)) {
+    if (error.kind == platform::Error_kind::kInUse) {
+      return fail(kExitInUse,
+                  "another run of fitness_update is writing it; nothing was "
+                  "changed");
+    }
+    return say(
+        stop_for(kExitCannotCreate, path, error, "; nothing was changed"));
+  }
   Table_row row;
   for (bool done = false;;) {
     if (Step stop = table.next(&row, &done)) {
@@ -314,13 +359,9 @@ int export_results(Console& console, const std::string& path,
                  std::to_string(row.student) + " " + quote(row.name) + ": " +
                  row.difference);
     }
-    pending += csv_record(row, format);
-    if (pending.size() >= kFlushAt) {
-      if (!file.write(pending, &error)) return write_failed();
-      pending.clear();
-    }
+    if (!writer.row(row, file, &error)) return write_failed();
   }
-  if (!file.write(pending, &error)) return write_failed();
+  if (!writer.end(file, &error)) return write_failed();
   if (!file.commit_replacing(&error)) {
     if (!file.renamed() && New_file::held_open_elsewhere(path)) {
       return fail(kExitInUse, in_use_elsewhere());
@@ -331,14 +372,12 @@ int export_results(Console& console, const std::string& path,
   if (table.another_roster()) {
     console.out << shown_path << ": " << counted(table.count(), "student")
                 << " from " << escaped(name) << ", " << table.saved()
-                << " of them saved; fields separated by '" << format.separator
-                << "'" << std::endl;
+                << " of them saved" << writer.written_note() << std::endl;
   } else {
     console.out << shown_path << ": " << counted(table.count(), "student")
                 << " from " << kRosterFile << ", " << table.saved()
                 << " of them saved in " << escaped(name)
-                << "; fields separated by '" << format.separator << "'"
-                << std::endl;
+                << writer.written_note() << std::endl;
   }
   return kExitOk;
 }

@@ -6,6 +6,8 @@
 
 #include "class_table.h"
 #include "console.h"
+#include "interrupt_ledger.h"
+#include "new_file.h"
 #include "spreadsheet_format.h"
 
 // --export FILE.csv: the table of --list as a CSV file that a spreadsheet
@@ -33,6 +35,28 @@
 // line on console.out says what was written. Returns the exit status.
 int export_results(Console& console, const std::string& path,
                    const std::string& results = kResultsFile);
+
+// How export_table() writes the rows into the file: begin() once the file
+// is created (a temporary it makes named to the export's `ledger`), row()
+// for each student, end() after the last; each false on a failure with why
+// in *error (kInUse when another export holds what begin() makes).
+// written_note() ends the line on console.out.
+class Export_writer {
+ public:
+  virtual ~Export_writer() = default;
+  [[nodiscard]] virtual bool begin(const std::string& path, New_file& file,
+                                   Interrupt_ledger& ledger,
+                                   platform::Error* error) = 0;
+  [[nodiscard]] virtual bool row(const Table_row& row, New_file& file,
+                                 platform::Error* error) = 0;
+  [[nodiscard]] virtual bool end(New_file& file, platform::Error* error) = 0;
+  virtual std::string written_note() const = 0;
+};
+
+// export_results() with `writer` making the file's bytes: the same checks,
+// refusals, messages and statuses, the file replaced whole or not at all.
+int export_table(Console& console, const std::string& path,
+                 const std::string& results, Export_writer& writer);
 
 // The bytes of the header record and of one student's record, each with its
 // CR LF.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "roster_writer.h"
 #include "stop.h"
 #include "text_input.h"
+#include "xlsx_reader.h"
 
 namespace {
 
@@ -74,8 +76,10 @@ Step check_written(Console& console, const std::string& csv_path,
                   note};
 }
 
-// Opens the CSV into `csv`: an ordinary file, and not the roster `old`.
-Step open_csv(const std::string& csv_path, const Roster& old, Csv_reader& csv) {
+// Opens the CSV or workbook into `csv`: an ordinary file, and not the
+// roster `old`.
+Step open_csv(const std::string& csv_path, const Roster& old,
+              Record_source& csv) {
   if (Step stop = csv.open(csv_path)) return stop;
   if (!old.missing() && csv.reads_file_of(old.descriptor())) {
     return Stop{kExitCannotCreate, csv_path,
@@ -88,10 +92,10 @@ Step open_csv(const std::string& csv_path, const Roster& old, Csv_reader& csv) {
 // The first pass: tells how the CSV is written, says every refusal on
 // `err` and counts the students; `numbered` tells whether its first column
 // numbers the rows.
-Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
-               bool roster_existed, std::size_t& students, bool& numbered) {
-  platform::Error error;
-  if (!csv.start(&error)) return stop_for(kExitNoInput, csv_path, error);
+Step check_csv(std::ostream& err, Record_source& csv,
+               const std::string& csv_path, bool roster_existed,
+               std::size_t& students, bool& numbered) {
+  if (Step stop = csv.start(csv_path)) return stop;
   if (csv.utf16()) {
     return Stop{kExitDataError, csv_path,
                 saved_as_utf16_advice(Utf16_file::kCsv)};
@@ -132,7 +136,14 @@ Step import_steps(Console& console, const std::string& csv_path,
   int roster_fd = old.descriptor();
   const unsigned mode = old.mode() != 0 ? old.mode() : New_file::kNewMode;
   if (old.missing()) ledger.set_file_missing();
-  Csv_reader csv;
+  // A workbook by its name, any other file as CSV.
+  std::unique_ptr<Record_source> source;
+  if (is_workbook_name(csv_path)) {
+    source = new_workbook_reader();
+  } else {
+    source = std::make_unique<Csv_reader>();
+  }
+  Record_source& csv = *source;
   if (Step stop = open_csv(csv_path, old, csv)) return stop;
   // No run reads the roster while it is locked: the program's temporaries
   // are leftovers of a killed run.

@@ -59,13 +59,13 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
 
 Step write_roster(const Csv_source& source, New_file& roster,
                   std::size_t students, int& roster_fd) {
-  Csv_reader& csv = source.csv;
+  Record_source& csv = source.csv;
   const std::string& csv_path = source.path;
   const std::string_view line_end = platform::traits().line_end;
   const std::string path = New_file::where_link_leads(kRosterFile);
   const std::string unchanged = "; " + untouched(roster_fd >= 0);
   platform::Error error;
-  if (!csv.restart(&error)) return stop_for(kExitNoInput, csv_path, error);
+  if (Step stop = csv.restart(csv_path)) return stop;
   std::string pending = std::to_string(students);
   pending.append(line_end);
   auto flush = [&]() -> Step {

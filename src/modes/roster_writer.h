@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-#include "csv_reader.h"
 #include "interrupt_ledger.h"
 #include "new_file.h"
+#include "record_source.h"
 #include "stop.h"
 
 // The writing of a new roster "store.dat" from the students of a CSV file:
@@ -34,9 +34,9 @@ std::string untouched(bool roster_existed);
 [[nodiscard]] Step keep_previous_roster(int roster_fd, unsigned mode,
                                         Interrupt_ledger& ledger);
 
-// The CSV an import reads, and the name its messages give it.
+// The CSV or workbook an import reads, and the name its messages give it.
 struct Csv_source {
-  Csv_reader& csv;
+  Record_source& csv;
   const std::string& path;
 };
 

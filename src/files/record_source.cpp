@@ -1,0 +1,8 @@
+#include "record_source.h"
+
+#include "exit_status.h"
+
+Stop Record_source::read_failure(const std::string& path,
+                                 const platform::Error& error) const {
+  return stop_for(kExitNoInput, path, error);
+}

@@ -1,0 +1,74 @@
+#ifndef FITNESS_UPDATE_RECORD_SOURCE_H_
+#define FITNESS_UPDATE_RECORD_SOURCE_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "stop.h"
+
+// The records that --import reads its students from: the rows of a CSV
+// file (csv_reader.h) or of a workbook's first sheet (xlsx_reader.h), each
+// a list of fields as text.
+
+// One field of a record, its outer blanks (spaces and tabs) dropped.
+struct Csv_field {
+  // Bytes kept of a longer field: room for a name of 25 bytes written as
+  // kept text (kept_text.h), each byte as CHAR(N).
+  static constexpr std::size_t kKept = 512;
+
+  std::string text;      // the first kKept bytes of the field
+  std::size_t size = 0;  // the field's length, beyond kKept too
+  bool complete() const { return size == text.size(); }
+};
+
+struct Csv_record {
+  static constexpr std::size_t kKeptFields = 8;
+
+  std::vector<Csv_field> fields;  // the first kKeptFields fields
+  std::size_t field_count = 0;    // all of them
+  // Whether every field is empty, as a blank line or a spreadsheet's empty
+  // row (";;;") gives.
+  bool empty = true;
+};
+
+class Record_source {
+ public:
+  enum class Result { kRecord, kEnd, kOpenQuote, kReadFailed };
+
+  virtual ~Record_source() = default;
+
+  // Opens the file `path` for reading, to be closed when the source is
+  // destroyed. Stops (kExitNoInput, naming `path`) when it cannot be opened
+  // or is no ordinary file.
+  [[nodiscard]] virtual Step open(const std::string& path) = 0;
+  // Whether the file read is the file open on `fd` (through a link, say).
+  virtual bool reads_file_of(int fd) const = 0;
+  // Reads from the start to tell how the file is written and leaves the
+  // source at its first record; restart() goes back there to read it
+  // again. Each stops naming `path` when the file cannot be read
+  // (kExitNoInput) or is not what its name says (kExitDataError).
+  [[nodiscard]] virtual Step start(const std::string& path) = 0;
+  [[nodiscard]] virtual Step restart(const std::string& path) = 0;
+  // Whether the file is UTF-16 text, which the import refuses.
+  virtual bool utf16() const { return false; }
+  // The separator of the fields: a decimal comma is read as a point where
+  // it is not a comma; '\0' for a workbook, which has none.
+  virtual char separator() const = 0;
+  // Replaces `record` by the next record: kEnd when none is left,
+  // kOpenQuote when a field's quote is never closed (open_quote_field()
+  // tells which, from 0), kReadFailed with *error set. The record is
+  // complete only on kRecord.
+  virtual Result next(Csv_record& record, platform::Error* error) = 0;
+  // The stop after a next() that gave kReadFailed with `error`: by
+  // default the system's reason, kExitNoInput, naming `path`.
+  virtual Stop read_failure(const std::string& path,
+                            const platform::Error& error) const;
+  // The number of the record that next() read last, from 1, empty records
+  // included.
+  virtual std::size_t record_number() const = 0;
+  virtual std::size_t open_quote_field() const { return 0; }
+};
+
+#endif  // FITNESS_UPDATE_RECORD_SOURCE_H_

@@ -1,0 +1,56 @@
+// A build without libxlsxwriter, minizip and expat: every workbook is
+// refused, naming the file, with kNoWorkbooks.
+#include "exit_status.h"
+#include "xlsx_reader.h"
+#include "xlsx_writer.h"
+
+namespace {
+
+class No_workbook final : public Record_source {
+ public:
+  Step open(const std::string& path) override {
+    return Stop{kExitNoInput, path, kNoWorkbooks};
+  }
+  bool reads_file_of(int /*fd*/) const override { return false; }
+  Step start(const std::string& path) override { return open(path); }
+  Step restart(const std::string& path) override { return open(path); }
+  char separator() const override { return '\0'; }
+  Result next(Csv_record& /*record*/, platform::Error* /*error*/) override {
+    return Result::kEnd;
+  }
+  std::size_t record_number() const override { return 0; }
+};
+
+}  // namespace
+
+std::unique_ptr<Record_source> new_workbook_reader() {
+  return std::make_unique<No_workbook>();
+}
+
+bool workbooks_supported() { return false; }
+
+Xlsx_writer::~Xlsx_writer() = default;
+
+bool Xlsx_writer::begin(const std::string& /*path*/,
+                        const std::string& /*sheet*/, platform::Error* error) {
+  *error = platform::own_error(platform::Error_kind::kWroteNothing);
+  return false;
+}
+void Xlsx_writer::heading(int /*column*/, std::string_view /*text*/) {}
+void Xlsx_writer::text(std::int64_t /*row*/, int /*column*/,
+                       std::string_view /*text*/) {}
+void Xlsx_writer::number(std::int64_t /*row*/, int /*column*/,
+                         double /*value*/) {}
+void Xlsx_writer::duration(std::int64_t /*row*/, int /*column*/,
+                           std::int64_t /*seconds*/) {}
+void Xlsx_writer::width(int /*column*/, double /*characters*/) {}
+bool Xlsx_writer::finish(New_file& /*file*/, platform::Error* error) {
+  *error = platform::own_error(platform::Error_kind::kWroteNothing);
+  return false;
+}
+
+std::string class_sheet_name() { return "Class"; }
+
+std::string sheet_name(std::string_view name, std::string_view otherwise) {
+  return name.empty() ? std::string(otherwise) : std::string(name);
+}

@@ -1,0 +1,160 @@
+#include "xlsx_writer.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "class_table.h"
+
+namespace {
+
+lxw_workbook* book(void* workbook) {
+  return static_cast<lxw_workbook*>(workbook);
+}
+lxw_worksheet* sheet_of(void* sheet) {
+  return static_cast<lxw_worksheet*>(sheet);
+}
+lxw_format* format_of(void* format) { return static_cast<lxw_format*>(format); }
+
+}  // namespace
+
+Xlsx_writer::~Xlsx_writer() {
+  // A workbook not finished is freed without writing it.
+  if (workbook_ != nullptr) lxw_workbook_free(book(workbook_));
+  if (part_fd_ >= 0) {
+    platform::Error ignored;  // the part is removed: nothing to keep
+    (void)platform::close(part_fd_, &ignored);
+    platform::remove_file(part_.c_str());
+  }
+  if (slot_ >= 0) ledger_.forget_temporary(slot_);
+}
+
+bool Xlsx_writer::begin(const std::string& path, const std::string& sheet,
+                        platform::Error* error) {
+  part_ = New_file::workbook_part_for(path);
+  bool created = false;
+  int fd = platform::open_for_update(part_.c_str(), &created, error);
+  if (fd < 0) return false;
+  platform::Lock lock =
+      platform::lock(fd, platform::Lock_kind::kExclusive, error);
+  if (lock != platform::Lock::kTaken) {
+    platform::Error ignored;
+    (void)platform::close(fd, &ignored);
+    if (created) platform::remove_file(part_.c_str());
+    if (lock == platform::Lock::kBusy) {
+      *error = platform::own_error(platform::Error_kind::kInUse);
+    }
+    return false;
+  }
+  part_fd_ = fd;
+  slot_ = ledger_.name_temporary(part_.c_str());
+  // A leftover that nobody held is cut; the library writes it anew.
+  if (!platform::cut_to(fd, 0, error)) return false;
+
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_FALSE;
+  workbook_ = workbook_new_opt(part_.c_str(), &options);
+  if (workbook_ == nullptr) {
+    *error = platform::error_from(ENOMEM);
+    return false;
+  }
+  sheet_ = workbook_add_worksheet(book(workbook_), sheet.c_str());
+  lxw_format* bold = workbook_add_format(book(workbook_));
+  format_set_bold(bold);
+  bold_ = bold;
+  lxw_format* minutes = workbook_add_format(book(workbook_));
+  format_set_num_format(minutes, "[m]:ss");
+  minutes_ = minutes;
+  if (sheet_ == nullptr) {
+    *error = platform::error_from(ENOMEM);
+    return false;
+  }
+  worksheet_freeze_panes(sheet_of(sheet_), 1, 0);
+  return true;
+}
+
+void Xlsx_writer::heading(int column, std::string_view text) {
+  worksheet_write_string(sheet_of(sheet_), 0, static_cast<lxw_col_t>(column),
+                         std::string(text).c_str(), format_of(bold_));
+}
+
+void Xlsx_writer::text(std::int64_t row, int column, std::string_view text) {
+  worksheet_write_string(sheet_of(sheet_), static_cast<lxw_row_t>(row),
+                         static_cast<lxw_col_t>(column),
+                         std::string(text).c_str(), nullptr);
+}
+
+void Xlsx_writer::number(std::int64_t row, int column, double value) {
+  worksheet_write_number(sheet_of(sheet_), static_cast<lxw_row_t>(row),
+                         static_cast<lxw_col_t>(column), value, nullptr);
+}
+
+void Xlsx_writer::duration(std::int64_t row, int column, std::int64_t seconds) {
+  worksheet_write_number(sheet_of(sheet_), static_cast<lxw_row_t>(row),
+                         static_cast<lxw_col_t>(column),
+                         static_cast<double>(seconds) / 86400.0,
+                         format_of(minutes_));
+}
+
+void Xlsx_writer::width(int column, double characters) {
+  worksheet_set_column(sheet_of(sheet_), static_cast<lxw_col_t>(column),
+                       static_cast<lxw_col_t>(column), characters, nullptr);
+}
+
+bool Xlsx_writer::finish(New_file& file, platform::Error* error) {
+  errno = 0;
+  lxw_error closed = workbook_close(book(workbook_));
+  workbook_ = nullptr;  // freed by the close, whatever it returned
+  if (closed != LXW_NO_ERROR) {
+    *error = errno != 0
+                 ? platform::error_from(errno)
+                 : platform::own_error(platform::Error_kind::kWroteNothing);
+    return false;
+  }
+  return platform::seek(part_fd_, 0, error) && file.copy_from(part_fd_, error);
+}
+
+std::string class_sheet_name() {
+  std::string folder = platform::current_folder();
+  while (folder.size() > 1 &&
+         std::string_view(platform::kFolderSeparators).find(folder.back()) !=
+             std::string_view::npos) {
+    folder.pop_back();
+  }
+  std::size_t slash = folder.find_last_of(platform::kFolderSeparators);
+  if (slash != std::string::npos) folder.erase(0, slash + 1);
+  return sheet_name(utf8_text(folder), "Class");
+}
+
+std::string sheet_name(std::string_view name, std::string_view otherwise) {
+  constexpr std::size_t kMostLetters = 31;
+  std::string out;
+  std::size_t letters = 0;
+  for (std::size_t i = 0; i < name.size() && letters < kMostLetters;) {
+    std::size_t length = 1;
+    auto byte = static_cast<unsigned char>(name[i]);
+    if (byte >= 0xF0) {
+      length = 4;
+    } else if (byte >= 0xE0) {
+      length = 3;
+    } else if (byte >= 0xC0) {
+      length = 2;
+    }
+    std::string_view letter = name.substr(i, length);
+    if (letter.size() == 1 && (std::string_view("[]:*?/\\").find(letter[0]) !=
+                                   std::string_view::npos ||
+                               byte < 0x20 || byte == 0x7f)) {
+      out += '_';
+    } else {
+      out += letter;
+    }
+    i += length;
+    ++letters;
+  }
+  while (!out.empty() && out.front() == '\'') out.erase(0, 1);
+  while (!out.empty() && out.back() == '\'') out.pop_back();
+  if (out.empty()) return std::string(otherwise);
+  return out;
+}
