@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <set>
 #include <string>
@@ -212,6 +213,7 @@ class Xlsx_reader final : public Record_source {
     cells_seen_ = 0;
     last_row_ = 0;
     record_number_ = 0;
+    widest_ = 0;
     return std::nullopt;
   }
 
@@ -229,6 +231,10 @@ class Xlsx_reader final : public Record_source {
     rows_.pop_front();
     record_number_ = static_cast<std::size_t>(row.number);
     record.fields.clear();
+    // A workbook leaves out the empty cells that end a row: it has as many
+    // as the widest row before it, or as the sheet says it has.
+    widest_ = std::max(widest_, row.cells.size());
+    row.cells.resize(widest_);
     record.field_count = row.cells.size();
     record.empty = true;
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
@@ -340,7 +346,7 @@ class Xlsx_reader final : public Record_source {
     return Stop{kExitDataError, path_,
                 "its member " + member_ + " inflates to more than " +
                     std::to_string(xlsx::kMostInflated >> 20) +
-                    " MiB, more than a class needs; nothing was read from it"};
+                    " MiB, more than a class needs"};
   }
   Stop too_dense() {
     return Stop{kExitDataError, path_,
@@ -569,7 +575,16 @@ class Xlsx_reader final : public Record_source {
   }
 
   void on_sheet_start(std::string_view name, const XML_Char** atts) {
-    if (name == "row") {
+    if (name == "dimension") {
+      // "A1:D5": the columns up to D.
+      const XML_Char* ref = attribute(atts, "ref");
+      const char* last = ref != nullptr ? std::strchr(ref, ':') : nullptr;
+      std::int64_t column = last != nullptr ? column_of(last + 1) : -1;
+      if (column >= 0 &&
+          column < static_cast<std::int64_t>(Csv_record::kKeptFields)) {
+        widest_ = std::max(widest_, static_cast<std::size_t>(column + 1));
+      }
+    } else if (name == "row") {
       const XML_Char* r = attribute(atts, "r");
       std::int64_t number = last_row_ + 1;
       if (r != nullptr) number = std::strtoll(r, nullptr, 10);
@@ -676,6 +691,7 @@ class Xlsx_reader final : public Record_source {
   std::int64_t cells_seen_ = 0;
   std::int64_t last_row_ = 0;
   std::size_t record_number_ = 0;
+  std::size_t widest_ = 0;
   Row row_;
   bool in_row_ = false;
   bool in_cell_ = false;
