@@ -14,14 +14,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "check.h"
 #include "console.h"
 #include "roster_check.h"
 #include "roster_import.h"
 #include "scratch.h"
+#include "stored_zip.h"
 #include "text_input.h"
 
 namespace {
@@ -32,79 +31,6 @@ const char* const kFiles[] = {"class.xlsx", "store.dat", "store.dat~",
 
 void remove_scratch_files() {
   for (const char* name : kFiles) (void)unlink(scratch_path(name).c_str());
-}
-
-std::uint32_t crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (char c : bytes) {
-    crc ^= static_cast<unsigned char>(c);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-  }
-  return ~crc;
-}
-
-void put16(std::string& out, std::uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
-
-// A ZIP archive of `members` (name, bytes), each stored as it stands.
-std::string stored_zip(
-    const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string archive;
-  std::string directory;
-  for (const auto& [name, bytes] : members) {
-    const auto offset = static_cast<std::uint32_t>(archive.size());
-    const std::uint32_t crc = crc32(bytes);
-    const auto size = static_cast<std::uint32_t>(bytes.size());
-    put32(archive, 0x04034b50);
-    put16(archive, 20);
-    put16(archive, 0);  // flags
-    put16(archive, 0);  // stored
-    put32(archive, 0);  // time and date
-    put32(archive, crc);
-    put32(archive, size);
-    put32(archive, size);
-    put16(archive, static_cast<std::uint32_t>(name.size()));
-    put16(archive, 0);
-    archive += name;
-    archive += bytes;
-    put32(directory, 0x02014b50);
-    put16(directory, 20);
-    put16(directory, 20);
-    put16(directory, 0);
-    put16(directory, 0);
-    put32(directory, 0);
-    put32(directory, crc);
-    put32(directory, size);
-    put32(directory, size);
-    put16(directory, static_cast<std::uint32_t>(name.size()));
-    put16(directory, 0);
-    put16(directory, 0);
-    put16(directory, 0);
-    put16(directory, 0);
-    put32(directory, 0);
-    put32(directory, offset);
-    directory += name;
-  }
-  const auto at = static_cast<std::uint32_t>(archive.size());
-  archive += directory;
-  put32(archive, 0x06054b50);
-  put16(archive, 0);
-  put16(archive, 0);
-  put16(archive, static_cast<std::uint32_t>(members.size()));
-  put16(archive, static_cast<std::uint32_t>(members.size()));
-  put32(archive, static_cast<std::uint32_t>(directory.size()));
-  put32(archive, at);
-  put16(archive, 0);
-  return archive;
 }
 
 std::string workbook_around(const std::string& sheet) {

@@ -24,25 +24,61 @@ namespace {
 constexpr std::size_t kBlock = std::size_t{64} * 1024;
 constexpr std::int64_t kRatioFrom = std::int64_t{1} << 20;
 
-// The archive's file, read through the platform: minizip's calls on it.
+// The archive's file, read through the platform and a buffer of kBlock
+// bytes (minizip reads its headers a byte at a time): minizip's calls on
+// it. A read that fails fails every call after it, so that minizip, which
+// takes some failures for a missing part, stops with the system's reason.
 struct Archive_file {
   int fd = -1;
   platform::Error error;
+  std::vector<char> buffer;
+  std::int64_t buffer_at = 0;  // the file's offset of buffer[0]
+  std::size_t buffered = 0;
+  std::int64_t position = 0;
+
+  void reset() {
+    error = {};
+    buffered = 0;
+    position = 0;
+  }
+  // Fills the buffer from `position`; false on a failure or at the end.
+  bool fill() {
+    if (buffer.empty()) buffer.resize(kBlock);
+    buffered = 0;
+    buffer_at = position;
+    if (!platform::seek(fd, position, &error)) return false;
+    while (buffered < buffer.size()) {
+      std::int64_t n = platform::read_some(fd, buffer.data() + buffered,
+                                           buffer.size() - buffered, &error);
+      if (n < 0) return false;
+      if (n == 0) break;
+      buffered += static_cast<std::size_t>(n);
+    }
+    return buffered > 0;
+  }
 };
 
 voidpf open_file(voidpf opaque, const void* /*name*/, int /*mode*/) {
   auto* file = static_cast<Archive_file*>(opaque);
-  return platform::seek(file->fd, 0, &file->error) ? file : nullptr;
+  file->reset();
+  return file;
 }
 
 uLong read_file(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {
   auto* file = static_cast<Archive_file*>(stream);
+  auto* out = static_cast<char*>(buffer);
   uLong done = 0;
-  while (done < size) {
-    std::int64_t n = platform::read_some(
-        file->fd, static_cast<char*>(buffer) + done, size - done, &file->error);
-    if (n <= 0) break;
+  while (done < size && !file->error.failed()) {
+    std::int64_t offset = file->position - file->buffer_at;
+    if (offset < 0 || offset >= static_cast<std::int64_t>(file->buffered)) {
+      if (!file->fill()) break;
+      offset = 0;
+    }
+    std::size_t n = std::min<std::size_t>(
+        size - done, file->buffered - static_cast<std::size_t>(offset));
+    std::copy_n(file->buffer.data() + offset, n, out + done);
     done += static_cast<uLong>(n);
+    file->position += static_cast<std::int64_t>(n);
   }
   return done;
 }
@@ -54,16 +90,16 @@ uLong write_file(voidpf /*opaque*/, voidpf /*stream*/, const void* /*buffer*/,
 
 ZPOS64_T tell_file(voidpf /*opaque*/, voidpf stream) {
   auto* file = static_cast<Archive_file*>(stream);
-  std::int64_t at = platform::position(file->fd);
-  return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+  if (file->error.failed()) return static_cast<ZPOS64_T>(-1);
+  return static_cast<ZPOS64_T>(file->position);
 }
 
 long seek_file(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin) {
   auto* file = static_cast<Archive_file*>(stream);
+  if (file->error.failed()) return -1;
   std::int64_t base = 0;
   if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
-    base = platform::position(file->fd);
-    if (base < 0) return -1;
+    base = file->position;
   } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
     platform::File_info info;
     if (!platform::file_info(file->fd, &info, &file->error)) return -1;
@@ -71,7 +107,8 @@ long seek_file(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin) {
   }
   std::int64_t to = base + static_cast<std::int64_t>(offset);
   if (to < 0) return -1;
-  return platform::seek(file->fd, to, &file->error) ? 0 : -1;
+  file->position = to;
+  return 0;
 }
 
 int close_file(voidpf /*opaque*/, voidpf /*stream*/) { return 0; }
@@ -173,7 +210,6 @@ class Xlsx_reader final : public Record_source {
     functions.zclose_file = close_file;
     functions.zerror_file = error_file;
     functions.opaque = &file_;
-    file_.error = {};
     zip_ = unzOpen2_64(path.c_str(), &functions);
     if (zip_ == nullptr) {
       if (file_.error.failed())
