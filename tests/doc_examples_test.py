@@ -186,6 +186,7 @@ CASES = [
                     3, female("Ann Lee") + "12:30  30",
                     student("Bob Lim", "M", "12.50", "7") + "10:05 8 30")}),
     dict(name="readme-export", files=EXPORTED),
+    dict(name="readme-workbook", files=EXPORTED),
     dict(name="readme-export-csv", files=EXPORTED,
          commands=["fitness_update --export x.csv >/dev/null && "
                    "tail -c +4 x.csv | tr -d '\\r'"], stream="out"),
@@ -465,6 +466,7 @@ CASES = [
                     2, student("Bob Lim", "M", "12.50", "7") + "10:058 30",
                     female("Alice Tan", "1.60") + "12:30  25")},
          typed={"fitness_update --redo 2": ["12:30", "52"]}),
+    dict(name="man-example-workbook", files=EXPORTED),
     dict(name="man-example-import",
          files={"class4b.csv": b"Name;Sex;Height;Score\n"
                                b"Aisha Rahman;f;1,56;7\n"

@@ -29,11 +29,13 @@ namespace {
 constexpr Argument kNoArgument{Argument::Kind::kNothing, "", ""};
 constexpr Argument kStudentNumber{Argument::Kind::kStudentNumber, "N",
                                   "one student number, 1 or more"};
-constexpr Argument kCsvToRead{Argument::Kind::kFileName, "FILE.csv",
-                              "one file name, the CSV file to read"};
+constexpr Argument kCsvToRead{
+    Argument::Kind::kFileName, "FILE.xlsx",
+    "one file name, the workbook (.xlsx) or CSV file to read"};
 constexpr Argument kCsvToWrite{
-    Argument::Kind::kFileNameAndResultsFile, "FILE.csv [FILE]",
-    "the CSV file to write, then at most a results file to read"};
+    Argument::Kind::kFileNameAndResultsFile, "FILE.xlsx [FILE]",
+    "the workbook (.xlsx) or CSV file to write, then at most a results file "
+    "to read"};
 constexpr Argument kResultsToRead{Argument::Kind::kResultsFile, "[FILE]",
                                   "at most one results file to read"};
 constexpr Argument kResultsToRestore{
@@ -110,15 +112,16 @@ const std::vector<Option>& options() {
       {"--redo", kStudentNumber,
        "ask student N again, replacing the saved line", redo, Platforms::kAll,
        Listing::kOwnLine},
-      {"--import", kCsvToRead, "write store.dat from a spreadsheet's CSV file",
+      {"--import", kCsvToRead, "write store.dat from a workbook (or FILE.csv)",
        import_csv, Platforms::kAll, Listing::kOwnLine},
       {"--check", kNoArgument, "check store.dat; asks nothing, writes nothing",
        check, Platforms::kAll, Listing::kOwnLine},
       {"--list", kResultsToRead,
        "show the class with the results saved (in FILE)", list, Platforms::kAll,
        Listing::kOwnLine},
-      {"--export", kCsvToWrite, "write the class and results (of FILE) as CSV",
-       export_file, Platforms::kAll, Listing::kOwnLine},
+      {"--export", kCsvToWrite,
+       "write the class and results (of FILE); or FILE.csv", export_file,
+       Platforms::kAll, Listing::kOwnLine},
       {"--history", kNoArgument,
        "list stud_rec.dat and its kept copies, newest first", history,
        Platforms::kAll, Listing::kOwnLine},
@@ -161,11 +164,9 @@ constexpr std::string_view kStatuses =
     "  64  an argument it does not take\n"
     "  65  store.dat is malformed or is a UTF-16 file, stud_rec.dat holds "
     "another\n"
-    "      roster's results (--resume, --redo), or student N is not saved "
-    "yet\n"
-    "      (--redo)\n"
-    "  66  store.dat (or the CSV file of --import, or stud_rec.dat for "
-    "--redo)\n"
+    "      roster's results (--resume, --redo), student N is not saved yet\n"
+    "      (--redo), or the file of --import is refused\n"
+    "  66  store.dat (or the file of --import, or stud_rec.dat for --redo)\n"
     "      cannot be read\n"
     "  70  a roster written by --import fails its own check (a fault of\n"
     "      fitness_update)\n"
@@ -178,9 +179,9 @@ constexpr std::string_view kStatuses =
     "  75  another run of fitness_update is using stud_rec.dat or store.dat,\n"
     "      or another program has stud_rec.dat open; nothing was changed\n"
     "--list, --export and --history only read (65 for a file that is no\n"
-    "results file, 66 for one that cannot be read); --export FILE.csv ends 73\n"
-    "when FILE.csv cannot be made or is one of the files above, 74 when a\n"
-    "write to it fails and 75 when another program has it open. --restore\n"
+    "results file, 66 for one that cannot be read); --export FILE.xlsx ends\n"
+    "73 when FILE.xlsx cannot be made or is one of the files above, 74 when\n"
+    "a write to it fails and 75 when another program has it open. --restore\n"
     "FILE refuses another roster's file as --resume does.\n";
 
 constexpr std::string_view kInterruptsBySignals =

@@ -29,11 +29,13 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
       "fitness_update: --redo takes one student number, 1 or more (try " +
       advised("fitness_update --help") + ")\n";
   const std::string kImport =
-      "fitness_update: --import takes one file name, the CSV file to read "
+      "fitness_update: --import takes one file name, the workbook (.xlsx) or "
+      "CSV file to read "
       "(try " +
       advised("fitness_update --help") + ")\n";
   const std::string kExport =
-      "fitness_update: --export takes the CSV file to write, then at most a "
+      "fitness_update: --export takes the workbook (.xlsx) or CSV file to "
+      "write, then at most a "
       "results file to read (try " +
       advised("fitness_update --help") + ")\n";
   const Case cases[] = {
