@@ -240,14 +240,6 @@ std::string shown(std::string_view name, const Option& option) {
 // " (try 'fitness_update --help')", as the operator started the program.
 std::string try_help() { return " (try " + advice("--help") + ")"; }
 
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // The option that `argument` spells here, null for none: an option's name,
 // and on Windows also its slash name in any case (/resume, /H).
 const Option* option_of(const std::string& argument) {
@@ -258,7 +250,7 @@ const Option* option_of(const std::string& argument) {
       argument[0] != '/') {
     return nullptr;
   }
-  std::string name = lower_case(argument);
+  std::string name = ascii_lower_case(argument);
   for (const Option& option : options()) {
     if (name == slash_name(option)) return &option;
   }
@@ -284,7 +276,7 @@ bool one_edit_apart(std::string_view a, std::string_view b) {
 // names in any case), or a long option written in another case, with other
 // dashes or one letter apart.
 const Option* near_option(const std::string& argument) {
-  std::string lower = lower_case(argument);
+  std::string lower = ascii_lower_case(argument);
   for (const Option& option : options()) {
     std::string slash = slash_name(option);
     if (argument == option.name || (!slash.empty() && lower == slash)) {
@@ -293,7 +285,7 @@ const Option* near_option(const std::string& argument) {
   }
   std::size_t start = argument.find_first_not_of("-/");
   if (start == std::string::npos) return nullptr;
-  std::string name = lower_case(argument.substr(start));
+  std::string name = ascii_lower_case(argument.substr(start));
   if (name.size() < 3) return nullptr;
   for (const Option& option : options()) {
     if (option.name.substr(0, 2) == "--" &&
@@ -309,10 +301,6 @@ const Option* near_option(const std::string& argument) {
 std::string as_argument(const std::string& text) {
   if (text.find_first_of(" \t") == std::string::npos) return text;
   return '"' + text + '"';
-}
-
-bool ends_in_csv(const std::string& name) {
-  return name.size() > 4 && lower_case(name.substr(name.size() - 4)) == ".csv";
 }
 
 // The student number of --redo: decimal digits only, 1 to 2147483647.

@@ -61,18 +61,6 @@ bool ends_with(std::string_view name, std::string_view suffix) {
                                   suffix);
 }
 
-bool ends_in_csv(std::string_view name) {
-  constexpr std::string_view kCsv = ".csv";
-  if (name.size() <= kCsv.size()) return false;
-  std::string_view end = name.substr(name.size() - kCsv.size());
-  for (std::size_t i = 0; i < kCsv.size(); ++i) {
-    char c = end[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kCsv[i]) return false;
-  }
-  return true;
-}
-
 constexpr std::string_view kNew = ".new";
 constexpr std::string_view kOwnNew = ".fitness_update.new";
 
