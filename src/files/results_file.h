@@ -87,7 +87,7 @@ class Results_file {
   // stud_rec.dat.~N~ (earlier_kept_as() names it), so no earlier results
   // file is ever overwritten; bytes that a numbered copy holds already are
   // not copied again, that copy becomes stud_rec.dat~ instead (see
-  // New_file::keep_in_history()). The file itself is not changed. A failure
+  // keep_in_history()). The file itself is not changed. A failure
   // says why; every earlier file is then whole under one of the names.
   [[nodiscard]] Step keep_previous();
   // The numbered name keep_previous() moved stud_rec.dat~ to, or "".
