@@ -42,6 +42,30 @@ Results_file::~Results_file() {
   (void)finish(false);
 }
 
+// The files this run replaces or removes must be neither the results nor
+// the roster, through any link; nor may the results overwrite a kept copy.
+Step Results_file::refuse_own_files_as(int roster_fd) const {
+  platform::Error error;
+  for (const Own_file& own : own_files()) {
+    if (own.kind == Own_file::Kind::kRoster ||
+        own.kind == Own_file::Kind::kResults) {
+      continue;
+    }
+    int fd = platform::open_for_reading(own.name.c_str(), &error);
+    if (fd < 0) continue;
+    bool results = platform::same_file(fd, fd_);
+    bool roster = platform::same_file(fd, roster_fd);
+    platform::Error ignored;
+    (void)platform::close(fd, &ignored);
+    if (results || roster) {
+      return Stop{kExitCannotCreate, results ? kResultsFile : kRosterFile,
+                  "is " + std::string(own_file_words(own.kind)) + own.name +
+                      " itself; nothing was changed"};
+    }
+  }
+  return std::nullopt;
+}
+
 Step Results_file::open(int roster_fd, When_missing when_missing) {
   platform::Error error;
   bool created = false;
@@ -76,25 +100,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   // The file the name leads to, now that it exists: --redo's new file goes
   // beside it, and a new one is named in its folder.
   target_ = platform::link_target(kResultsFile);
-  // The files this run replaces or removes must be neither the results nor
-  // the roster, through any link; nor may the results overwrite a kept copy.
-  for (const Own_file& own : own_files()) {
-    if (own.kind == Own_file::Kind::kRoster ||
-        own.kind == Own_file::Kind::kResults) {
-      continue;
-    }
-    int fd = platform::open_for_reading(own.name.c_str(), &error);
-    if (fd < 0) continue;
-    bool results = platform::same_file(fd, fd_);
-    bool roster = platform::same_file(fd, roster_fd);
-    platform::Error ignored;
-    (void)platform::close(fd, &ignored);
-    if (results || roster) {
-      return Stop{kExitCannotCreate, results ? kResultsFile : kRosterFile,
-                  "is " + std::string(own_file_words(own.kind)) + own.name +
-                      " itself; nothing was changed"};
-    }
-  }
+  if (Step stop = refuse_own_files_as(roster_fd)) return stop;
   switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
     case platform::Lock::kTaken:
       break;
