@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "class_table.h"
+#include "own_files.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ Xlsx_writer::~Xlsx_writer() {
 
 bool Xlsx_writer::begin(const std::string& path, const std::string& sheet,
                         platform::Error* error) {
-  part_ = New_file::workbook_part_for(path);
+  part_ = workbook_part_for(path);
   bool created = false;
   int fd = platform::open_for_update(part_.c_str(), &created, error);
   if (fd < 0) return false;
@@ -125,7 +126,7 @@ std::string class_sheet_name() {
   }
   std::size_t slash = folder.find_last_of(platform::kFolderSeparators);
   if (slash != std::string::npos) folder.erase(0, slash + 1);
-  return sheet_name(utf8_text(folder), "Class");
+  return sheet_name(as_utf8(folder), "Class");
 }
 
 std::string sheet_name(std::string_view name, std::string_view otherwise) {

@@ -11,7 +11,7 @@
 
 // A workbook (.xlsx) of one sheet, written with libxlsxwriter, that reaches
 // its file only through a New_file: the library writes the whole workbook
-// to the part file beside it (New_file::workbook_part_for()), which is
+// to the part file beside it (workbook_part_for(), own_files.h), which is
 // locked while it lives, named to the interrupt ledger (so an interrupt
 // removes it) and removed by the destructor whatever happened; finish()
 // copies it into the New_file, which the caller then commits. A leftover

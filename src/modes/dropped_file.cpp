@@ -12,13 +12,6 @@
 
 namespace {
 
-bool ends_in_csv(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view tail = name.substr(name.size() - 4);
-  return tail[0] == '.' && (tail[1] | 0x20) == 'c' && (tail[2] | 0x20) == 's' &&
-         (tail[3] | 0x20) == 'v';
-}
-
 // Where the folder part of `path` ends (after its last separator), 0 when
 // it has none.
 std::size_t name_start(std::string_view path) {
@@ -51,9 +44,7 @@ int import_dropped_csv(Console& console, const std::string& path) {
   if (!std::getline(console.in, enter)) return kExitIncomplete;
   platform::Error error;
   if (!folder.empty() && !platform::change_folder(folder.c_str(), &error)) {
-    Stop stop = stop_for(kExitNoInput, folder, error);
-    report(console.err, stop.file, stop.reason);
-    return stop.status;
+    return say_stop(console, stop_for(kExitNoInput, folder, error));
   }
   return import_roster(console, name);
 }
