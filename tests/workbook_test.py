@@ -41,12 +41,12 @@ def student_line(name, rest):
 ROSTER = (b"5\n" + student_line("Ann Lee", b"F1.6  15") +
           student_line("007", b"M12.5 7 ") +
           student_line("Jos\u00e9 M\u00fcller", b"M-2.5 -3") +
-          student_line("Di Ong", b"F1.50 9 ") +
+          student_line("=1+2", b"F1.50 9 ") +
           student_line("Bob Lim", b"M12.5 7 "))
 RESULTS = (b"5\n" + student_line("Ann Lee", b"F1.6  1512:30  30") +
            student_line("007", b"M12.507 9:45 8 30") +
            student_line("Jos\u00e9 M\u00fcller", b"M-2.50-375:0512-5") +
-           student_line("Di Ong", b"F1.50 9 12:30.5  100") +
+           student_line("=1+2", b"F1.50 9 12:30.5  100") +
            student_line("Bob Lim", b"M12.507 12:3010345"))
 FOLDER = "Klasse 4b: Sport?"
 
@@ -77,7 +77,7 @@ EXPECTED = [
      (-2.5, "n", "General"), (-3, "n", "General"),
      (datetime.timedelta(minutes=75, seconds=5), "d", "[m]:ss"),
      (12, "n", "General"), (-5, "n", "General"), (3, "n", "General")],
-    [("Di Ong", "s", "General"), ("F", "s", "General"),
+    [("=1+2", "s", "General"), ("F", "s", "General"),
      ("1.50", "s", "General"), (9, "n", "General"),
      ("12:30.5", "s", "General"), NONE, (100, "n", "General"),
      (4, "n", "General")],

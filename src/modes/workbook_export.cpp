@@ -138,10 +138,12 @@ class Workbook_writer final : public Export_writer {
     if (!shown.empty()) book().text(row_, column_, shown);
     ++column_;
   }
-  // Text that a workbook holds as it stands; other bytes as kept text.
+  // Text that a workbook holds as it stands; other bytes, and text that
+  // --import would take for kept text (="x"), as kept text.
   void text(std::string_view text) {
+    std::string ignored;
     if (holds_control_byte(text) || !is_utf8(text) ||
-        (!text.empty() && text[0] == '=')) {
+        kept_text_of(text, &ignored)) {
       return kept(text);
     }
     text_cell(text);
