@@ -31,12 +31,20 @@ bool workbooks_supported() { return false; }
 
 Xlsx_writer::~Xlsx_writer() = default;
 
-bool Xlsx_writer::begin(const std::string& /*path*/,
-                        const std::string& /*sheet*/, platform::Error* error) {
+bool Xlsx_writer::begin(const std::string& /*path*/, platform::Error* error) {
   *error = platform::own_error(platform::Error_kind::kWroteNothing);
   return false;
 }
-void Xlsx_writer::heading(int /*column*/, std::string_view /*text*/) {}
+bool Xlsx_writer::begin(const std::string& path, const std::string& /*sheet*/,
+                        platform::Error* error) {
+  return begin(path, error);
+}
+int Xlsx_writer::add_sheet(const std::string& /*name*/, int /*frozen_rows*/) {
+  return 0;
+}
+void Xlsx_writer::use_sheet(int /*sheet*/) {}
+void Xlsx_writer::heading(std::int64_t /*row*/, int /*column*/,
+                          std::string_view /*text*/) {}
 void Xlsx_writer::text(std::int64_t /*row*/, int /*column*/,
                        std::string_view /*text*/) {}
 void Xlsx_writer::number(std::int64_t /*row*/, int /*column*/,
@@ -44,6 +52,11 @@ void Xlsx_writer::number(std::int64_t /*row*/, int /*column*/,
 void Xlsx_writer::duration(std::int64_t /*row*/, int /*column*/,
                            std::int64_t /*seconds*/) {}
 void Xlsx_writer::width(int /*column*/, double /*characters*/) {}
+void Xlsx_writer::duration_chart(const std::string& /*title*/,
+                                 std::int64_t /*first_row*/,
+                                 std::int64_t /*last_row*/,
+                                 int /*first_column*/, int /*last_column*/,
+                                 std::int64_t /*at_row*/, int /*at_column*/) {}
 bool Xlsx_writer::finish(New_file& /*file*/, platform::Error* error) {
   *error = platform::own_error(platform::Error_kind::kWroteNothing);
   return false;

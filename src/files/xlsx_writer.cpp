@@ -32,8 +32,7 @@ Xlsx_writer::~Xlsx_writer() {
   if (slot_ >= 0) ledger_.forget_temporary(slot_);
 }
 
-bool Xlsx_writer::begin(const std::string& path, const std::string& sheet,
-                        platform::Error* error) {
+bool Xlsx_writer::begin(const std::string& path, platform::Error* error) {
   part_ = workbook_part_for(path);
   bool created = false;
   int fd = platform::open_for_update(part_.c_str(), &created, error);
@@ -61,47 +60,92 @@ bool Xlsx_writer::begin(const std::string& path, const std::string& sheet,
     *error = platform::error_from(ENOMEM);
     return false;
   }
-  sheet_ = workbook_add_worksheet(book(workbook_), sheet.c_str());
   lxw_format* bold = workbook_add_format(book(workbook_));
   format_set_bold(bold);
   bold_ = bold;
   lxw_format* minutes = workbook_add_format(book(workbook_));
   format_set_num_format(minutes, "[m]:ss");
   minutes_ = minutes;
-  if (sheet_ == nullptr) {
-    *error = platform::error_from(ENOMEM);
-    return false;
-  }
-  worksheet_freeze_panes(sheet_of(sheet_), 1, 0);
   return true;
 }
 
-void Xlsx_writer::heading(int column, std::string_view text) {
-  worksheet_write_string(sheet_of(sheet_), 0, static_cast<lxw_col_t>(column),
+bool Xlsx_writer::begin(const std::string& path, const std::string& sheet,
+                        platform::Error* error) {
+  if (!begin(path, error)) return false;
+  add_sheet(sheet, 1);
+  return true;
+}
+
+int Xlsx_writer::add_sheet(const std::string& name, int frozen_rows) {
+  lxw_worksheet* sheet = workbook_add_worksheet(book(workbook_), name.c_str());
+  if (frozen_rows > 0) {
+    worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(frozen_rows), 0);
+  }
+  sheets_.push_back(sheet);
+  sheet_names_.push_back(name);
+  in_use_ = static_cast<int>(sheets_.size()) - 1;
+  return in_use_;
+}
+
+void Xlsx_writer::use_sheet(int sheet) { in_use_ = sheet; }
+
+void Xlsx_writer::heading(std::int64_t row, int column, std::string_view text) {
+  worksheet_write_string(sheet_of(sheets_[in_use_]),
+                         static_cast<lxw_row_t>(row),
+                         static_cast<lxw_col_t>(column),
                          std::string(text).c_str(), format_of(bold_));
 }
 
 void Xlsx_writer::text(std::int64_t row, int column, std::string_view text) {
-  worksheet_write_string(sheet_of(sheet_), static_cast<lxw_row_t>(row),
+  worksheet_write_string(sheet_of(sheets_[in_use_]),
+                         static_cast<lxw_row_t>(row),
                          static_cast<lxw_col_t>(column),
                          std::string(text).c_str(), nullptr);
 }
 
 void Xlsx_writer::number(std::int64_t row, int column, double value) {
-  worksheet_write_number(sheet_of(sheet_), static_cast<lxw_row_t>(row),
+  worksheet_write_number(sheet_of(sheets_[in_use_]),
+                         static_cast<lxw_row_t>(row),
                          static_cast<lxw_col_t>(column), value, nullptr);
 }
 
-void Xlsx_writer::duration(std::int64_t row, int column, std::int64_t seconds) {
-  worksheet_write_number(sheet_of(sheet_), static_cast<lxw_row_t>(row),
+void Xlsx_writer::duration(std::int64_t row, int column,
+                           std::int64_t seconds) {
+  worksheet_write_number(sheet_of(sheets_[in_use_]),
+                         static_cast<lxw_row_t>(row),
                          static_cast<lxw_col_t>(column),
                          static_cast<double>(seconds) / 86400.0,
                          format_of(minutes_));
 }
 
 void Xlsx_writer::width(int column, double characters) {
-  worksheet_set_column(sheet_of(sheet_), static_cast<lxw_col_t>(column),
+  worksheet_set_column(sheet_of(sheets_[in_use_]),
+                       static_cast<lxw_col_t>(column),
                        static_cast<lxw_col_t>(column), characters, nullptr);
+}
+
+void Xlsx_writer::duration_chart(const std::string& title,
+                                 std::int64_t first_row, std::int64_t last_row,
+                                 int first_column, int last_column,
+                                 std::int64_t at_row, int at_column) {
+  lxw_chart* chart = workbook_add_chart(book(workbook_), LXW_CHART_LINE);
+  const char* sheet = sheet_names_[in_use_].c_str();
+  for (std::int64_t row = first_row; row <= last_row; ++row) {
+    lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+    chart_series_set_categories(series, sheet, 0,
+                                static_cast<lxw_col_t>(first_column), 0,
+                                static_cast<lxw_col_t>(last_column));
+    chart_series_set_values(series, sheet, static_cast<lxw_row_t>(row),
+                            static_cast<lxw_col_t>(first_column),
+                            static_cast<lxw_row_t>(row),
+                            static_cast<lxw_col_t>(last_column));
+    chart_series_set_name_range(series, sheet, static_cast<lxw_row_t>(row), 0);
+  }
+  chart_title_set_name(chart, title.c_str());
+  chart_axis_set_num_format(chart->y_axis, "[m]:ss");
+  worksheet_insert_chart(sheet_of(sheets_[in_use_]),
+                         static_cast<lxw_row_t>(at_row),
+                         static_cast<lxw_col_t>(at_column), chart);
 }
 
 bool Xlsx_writer::finish(New_file& file, platform::Error* error) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interrupt_ledger.h"
 #include "new_file.h"
@@ -18,11 +19,12 @@
 // part of a killed export is removed by remove_export_leftovers(), or taken
 // over by begin().
 //
-// Cells are set in any order before finish(): text as text cells (never
+// Sheets are added in the order they are shown; cells are set on the
+// sheet in use, in any order, before finish(): text as text cells (never
 // formulas: the caller hands UTF-8 without control characters), numbers as
 // numbers, durations as a number of days shown minutes and seconds
-// ("[m]:ss": 750 seconds show 12:30). Row 0 is the header: bold, and frozen
-// above the rest.
+// ("[m]:ss": 750 seconds show 12:30). Headings are bold; the rows above
+// `frozen_rows` of a sheet stay in view.
 class Xlsx_writer {
  public:
   explicit Xlsx_writer(Interrupt_ledger& ledger) : ledger_(ledger) {}
@@ -30,17 +32,31 @@ class Xlsx_writer {
   Xlsx_writer(const Xlsx_writer&) = delete;
   Xlsx_writer& operator=(const Xlsx_writer&) = delete;
 
-  // Makes the part file for `path` and starts the workbook, its one sheet
-  // named `sheet` (see sheet_name()). Fails with kInUse when another export
-  // holds the part file.
+  // Makes the part file for `path` and starts the workbook. Fails with
+  // kInUse when another export holds the part file.
+  [[nodiscard]] bool begin(const std::string& path, platform::Error* error);
+  // The same with its one sheet, named `sheet` (see sheet_name()), in use
+  // and its first row frozen.
   [[nodiscard]] bool begin(const std::string& path, const std::string& sheet,
                            platform::Error* error);
-  void heading(int column, std::string_view text);
+  // Adds the sheet `name` (unique, see sheet_name()) and uses it; returns
+  // its number, from 0.
+  int add_sheet(const std::string& name, int frozen_rows);
+  void use_sheet(int sheet);
+  void heading(std::int64_t row, int column, std::string_view text);
+  void heading(int column, std::string_view text) { heading(0, column, text); }
   void text(std::int64_t row, int column, std::string_view text);
   void number(std::int64_t row, int column, double value);
   void duration(std::int64_t row, int column, std::int64_t seconds);
   // The column's width, in characters of the default font.
   void width(int column, double characters);
+  // A line chart at (`at_row`, `at_column`) of the sheet in use, titled
+  // `title`, with a line for each of its rows `first_row` to `last_row`:
+  // named by the row's first cell, its points the durations in columns
+  // `first_column` to `last_column`, under the headings of row 0 there.
+  void duration_chart(const std::string& title, std::int64_t first_row,
+                      std::int64_t last_row, int first_column,
+                      int last_column, std::int64_t at_row, int at_column);
   // Closes the workbook into the part file and copies it into `file`
   // (created already): false when either fails, `file` then not whole.
   [[nodiscard]] bool finish(New_file& file, platform::Error* error);
@@ -51,9 +67,11 @@ class Xlsx_writer {
   int part_fd_ = -1;
   int slot_ = -1;
   void* workbook_ = nullptr;  // lxw_workbook
-  void* sheet_ = nullptr;     // lxw_worksheet
-  void* bold_ = nullptr;      // lxw_format
-  void* minutes_ = nullptr;   // lxw_format
+  std::vector<void*> sheets_;  // lxw_worksheet
+  std::vector<std::string> sheet_names_;
+  int in_use_ = -1;
+  void* bold_ = nullptr;     // lxw_format
+  void* minutes_ = nullptr;  // lxw_format
 };
 
 // The name of the current folder (the class's, UTF-8) as sheet_name()
