@@ -38,7 +38,8 @@ How a block is read before it is compared:
 - The program's side: CR LF from the terminal is LF, and the scratch
   folder's own path is taken out of a message (so a folder made as
   SCRATCH/home/ann/4B is named /home/ann/4B).
-Times are shown in UTC (TZ=UTC0), the locale is C.UTF-8.
+Times are shown in UTC (TZ=UTC0), the locale is C.UTF-8. A build without
+workbooks (FITNESS_UPDATE_WORKBOOKS=0) skips the rows that need them.
 """
 
 import calendar
@@ -54,6 +55,9 @@ import time
 PROGRAM = os.path.abspath(sys.argv[1])
 SOURCE = os.path.abspath(sys.argv[2])
 TIMEOUT = 30
+# Whether the build reads and writes workbooks (FITNESS_UPDATE_WORKBOOKS=0
+# when not): a row marked workbooks=True is skipped without them.
+WORKBOOKS = os.environ.get("FITNESS_UPDATE_WORKBOOKS", "1") != "0"
 
 
 def at(text):
@@ -186,7 +190,7 @@ CASES = [
                     3, female("Ann Lee") + "12:30  30",
                     student("Bob Lim", "M", "12.50", "7") + "10:05 8 30")}),
     dict(name="readme-export", files=EXPORTED),
-    dict(name="readme-workbook", files=EXPORTED),
+    dict(name="readme-workbook", files=EXPORTED, workbooks=True),
     dict(name="readme-export-csv", files=EXPORTED,
          commands=["fitness_update --export x.csv >/dev/null && "
                    "tail -c +4 x.csv | tr -d '\\r'"], stream="out"),
@@ -466,7 +470,7 @@ CASES = [
                     2, student("Bob Lim", "M", "12.50", "7") + "10:058 30",
                     female("Alice Tan", "1.60") + "12:30  25")},
          typed={"fitness_update --redo 2": ["12:30", "52"]}),
-    dict(name="man-example-workbook", files=EXPORTED),
+    dict(name="man-example-workbook", files=EXPORTED, workbooks=True),
     dict(name="man-example-import",
          files={"class4b.csv": b"Name;Sex;Height;Score\n"
                                b"Aisha Rahman;f;1,56;7\n"
@@ -704,6 +708,9 @@ def main():
             failures += 1
             continue
         text, wrapped = blocks[name]
+        if case.get("workbooks") and not WORKBOOKS:
+            print("skip %s: this build has no workbooks" % name)
+            continue
         shown = output(case, text)
         if case.get("part"):
             held = text[:-1] in shown
