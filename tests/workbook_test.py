@@ -10,7 +10,9 @@
   libreoffice  the export converted by LibreOffice (headless): run times
                as minutes and seconds; and a workbook that LibreOffice saves
                from a CSV file, imported.
-  refused      a build without workbooks refuses both, saying so.
+               And --term over three kept weeks: the Term sheet's values,
+               one sheet per week, a chart.
+  refused      a build without workbooks refuses them, saying so.
 
 Usage: workbook_test.py FITNESS_UPDATE openpyxl|libreoffice|refused
 
@@ -18,6 +20,7 @@ Skips (status 77) without openpyxl or soffice; under CI=true that is a
 failure.
 """
 
+import calendar
 import datetime
 import io
 import os
@@ -263,6 +266,50 @@ REFUSALS = [
 ]
 
 
+# The term over three weeks: the first of an earlier roster (Bob before
+# Ann, no Cy), the second without Cy, the third complete; each written a
+# week after the one before.
+WEEKS = [
+    ("stud_rec.dat.~1~", b"2\n" +
+     student_line("Bob Lim", b"M12.507 13:008 30") +
+     student_line("Ann Lee", b"F1.60 1514:00  20"), "2026-01-05 09:00"),
+    ("stud_rec.dat~", b"3\n" + student_line("Ann Lee", b"F1.6  1513:30  25") +
+     student_line("Bob Lim", b"M12.507 12:409 31"), "2026-01-12 09:00"),
+    ("stud_rec.dat", b"3\n" + student_line("Ann Lee", b"F1.6  1512:30  30") +
+     student_line("Bob Lim", b"M12.507 12:109 33") +
+     student_line("Cy Tan", b"M-2.50-315:0512-5"), "2026-01-19 09:00"),
+]
+TERM_ROSTER = (b"3\n" + student_line("Ann Lee", b"F1.6  15") +
+               student_line("Bob Lim", b"M12.5 7 ") +
+               student_line("Cy Tan", b"M-2.5 -3"))
+EARLIER_ROSTER = (b"2\n" + student_line("Bob Lim", b"M12.5 7 ") +
+                  student_line("Ann Lee", b"F1.6  15"))
+
+
+def minutes(text):
+    m, s = text.split(":")
+    return datetime.timedelta(minutes=int(m), seconds=int(s))
+
+
+TERM_SHEET = [
+    (None, "Mon 5 Jan 2026 09:00", None, None, "Mon 12 Jan 2026 09:00", None,
+     None, "Mon 19 Jan 2026 09:00", None, None),
+    ("Name",) + ("Run time", "Chin-ups", "Sit-ups") * 3,
+    ("Ann Lee", minutes("14:00"), None, 20, minutes("13:30"), None, 25,
+     minutes("12:30"), None, 30),
+    ("Bob Lim", minutes("13:00"), 8, 30, minutes("12:40"), 9, 31,
+     minutes("12:10"), 9, 33),
+    ("Cy Tan", None, None, None, None, None, None, minutes("15:05"), 12, -5),
+]
+RUN_TIMES_SHEET = [
+    ("Name", "Mon 5 Jan 2026 09:00", "Mon 12 Jan 2026 09:00",
+     "Mon 19 Jan 2026 09:00"),
+    ("Ann Lee", minutes("14:00"), minutes("13:30"), minutes("12:30")),
+    ("Bob Lim", minutes("13:00"), minutes("12:40"), minutes("12:10")),
+    ("Cy Tan", None, None, minutes("15:05")),
+]
+
+
 class Run:
     def __init__(self, program, root):
         self.program = program
@@ -389,6 +436,65 @@ class Run:
                 self.check(what + ": store.dat unchanged",
                            roster.read() == ROSTER)
 
+    def term_checks(self):
+        import openpyxl
+        folder = self.folder("term", roster=TERM_ROSTER, results=None)
+        with open(os.path.join(folder, "store.dat~"), "wb") as out:
+            out.write(EARLIER_ROSTER)
+        for name, data, when in WEEKS:
+            path = os.path.join(folder, name)
+            with open(path, "wb") as out:
+                out.write(data)
+            seconds = calendar.timegm(time.strptime(when, "%Y-%m-%d %H:%M"))
+            os.utime(path, (seconds, seconds))
+        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        run = subprocess.run([self.program, "--term", "term.xlsx"],
+                             cwd=folder, env=env, capture_output=True,
+                             timeout=120)
+        self.check("--term: status", run.returncode == 0, run.stderr)
+        self.check("--term: output", run.stdout ==
+                   b"term.xlsx: 3 students from store.dat, 3 of them saved "
+                   b"in stud_rec.dat; the term of 3 results files, oldest "
+                   b"first\n", run.stdout)
+        self.check("--term: errors", run.stderr ==
+                   b"fitness_update: stud_rec.dat.~1~: written for another "
+                   b"roster than today's store.dat; its students are "
+                   b"matched by name\n", run.stderr)
+        path = os.path.join(folder, "term.xlsx")
+        book = openpyxl.load_workbook(path)
+        self.check("--term: sheets", book.sheetnames == [
+            "Term", "Run times", "stud_rec.dat.~1~", "stud_rec.dat~",
+            "stud_rec.dat"], book.sheetnames)
+        for title, want in [("Term", TERM_SHEET),
+                            ("Run times", RUN_TIMES_SHEET)]:
+            got = list(book[title].iter_rows(values_only=True))
+            self.check("--term: sheet " + title, got == want,
+                       "%r, want %r" % (got, want))
+        formats = [book["Term"].cell(row=3, column=c).number_format
+                   for c in (2, 5, 8)]
+        self.check("--term: run times as minutes", formats == ["[m]:ss"] * 3,
+                   formats)
+        week = list(book["stud_rec.dat~"].iter_rows(values_only=True))
+        self.check("--term: a week as --export writes it", week == [
+            ("Name", "Sex", "Decimal field", "Whole-number field", "Run time",
+             "Chin-ups", "Sit-ups", "Student"),
+            ("Ann Lee", "F", 1.6, 15, minutes("13:30"), None, 25, 1),
+            ("Bob Lim", "M", 12.5, 7, minutes("12:40"), 9, 31, 2),
+            ("Cy Tan", "M", -2.5, -3, None, None, None, 3)], week)
+        with zipfile.ZipFile(path) as archive:
+            charts = [n for n in archive.namelist() if n.startswith(
+                "xl/charts/chart")]
+            self.check("--term: a chart", charts == ["xl/charts/chart1.xml"],
+                       charts)
+            chart = archive.read("xl/charts/chart1.xml").decode()
+            self.check("--term: a line chart, a line per student",
+                       "<c:lineChart>" in chart and
+                       chart.count("<c:ser>") == 3, chart[:200])
+        run = self.run(folder, "--term", "term.csv")
+        self.check("--term of a CSV: refused", run.returncode == 64 and
+                   run.stderr == b"fitness_update: term.csv: --term writes a "
+                   b"workbook: name a file that ends in .xlsx\n", run.stderr)
+
     def refused_checks(self):
         folder = self.folder("without workbooks")
         with open(os.path.join(folder, "book.xlsx"), "wb") as out:
@@ -398,6 +504,9 @@ class Run:
                  b"fitness_update: class.xlsx: this build of fitness_update "
                  b"writes no workbooks (.xlsx); export to a .csv file "
                  b"instead; nothing was changed\n"),
+                (("--term", "term.xlsx"), 73,
+                 b"fitness_update: term.xlsx: this build of fitness_update "
+                 b"writes no workbooks (.xlsx); nothing was changed\n"),
                 (("--import", "book.xlsx"), 66,
                  b"fitness_update: book.xlsx: this build of fitness_update "
                  b"reads and writes no workbooks (.xlsx); save it as \"CSV "
@@ -487,6 +596,7 @@ def main():
         run = Run(program, root)
         if which == "openpyxl":
             run.openpyxl_checks()
+            run.term_checks()
         elif which == "libreoffice":
             run.libreoffice_checks()
         else:

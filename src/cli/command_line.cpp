@@ -26,6 +26,8 @@ constexpr Argument kCsvToWrite{
     Argument::Kind::kFileNameAndResultsFile, "FILE.xlsx [FILE]",
     "the workbook (.xlsx) or CSV file to write, then at most a results file "
     "to read"};
+constexpr Argument kTermToWrite{Argument::Kind::kFileName, "FILE.xlsx",
+                                "one file name, the workbook (.xlsx) to write"};
 constexpr Argument kResultsToRead{Argument::Kind::kResultsFile, "[FILE]",
                                   "at most one results file to read"};
 constexpr Argument kResultsToRestore{
@@ -52,6 +54,9 @@ const std::vector<Option>& options() {
        Platforms::kAll, Listing::kOwnLine},
       {"--export", kCsvToWrite,
        "write the class and results (of FILE); or FILE.csv", Mode::kExport,
+       Platforms::kAll, Listing::kOwnLine},
+      {"--term", kTermToWrite,
+       "write the term's workbook: every results file kept", Mode::kTerm,
        Platforms::kAll, Listing::kOwnLine},
       {"--history", kNoArgument,
        "list stud_rec.dat and its kept copies, newest first", Mode::kHistory,

@@ -22,6 +22,7 @@ enum class Mode {
   kCheck,
   kList,
   kExport,
+  kTerm,
   kHistory,
   kRestore,
   kHelp,

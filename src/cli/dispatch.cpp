@@ -12,6 +12,7 @@
 #include "restore.h"
 #include "roster_check.h"
 #include "roster_import.h"
+#include "term_workbook.h"
 #include "update_run.h"
 #include "version.h"
 #include "workbook_export.h"
@@ -54,6 +55,8 @@ int dispatch(const Command& command, Console& console) {
         return export_workbook(console, command.file, command.results);
       }
       return export_results(console, command.file, command.results);
+    case Mode::kTerm:
+      return export_term(console, command.file);
     case Mode::kHistory:
       return list_history(console);
     case Mode::kRestore:

@@ -97,10 +97,9 @@ void Xlsx_writer::heading(std::int64_t row, int column, std::string_view text) {
 }
 
 void Xlsx_writer::text(std::int64_t row, int column, std::string_view text) {
-  worksheet_write_string(sheet_of(sheets_[in_use_]),
-                         static_cast<lxw_row_t>(row),
-                         static_cast<lxw_col_t>(column),
-                         std::string(text).c_str(), nullptr);
+  worksheet_write_string(
+      sheet_of(sheets_[in_use_]), static_cast<lxw_row_t>(row),
+      static_cast<lxw_col_t>(column), std::string(text).c_str(), nullptr);
 }
 
 void Xlsx_writer::number(std::int64_t row, int column, double value) {
@@ -109,13 +108,11 @@ void Xlsx_writer::number(std::int64_t row, int column, double value) {
                          static_cast<lxw_col_t>(column), value, nullptr);
 }
 
-void Xlsx_writer::duration(std::int64_t row, int column,
-                           std::int64_t seconds) {
-  worksheet_write_number(sheet_of(sheets_[in_use_]),
-                         static_cast<lxw_row_t>(row),
-                         static_cast<lxw_col_t>(column),
-                         static_cast<double>(seconds) / 86400.0,
-                         format_of(minutes_));
+void Xlsx_writer::duration(std::int64_t row, int column, std::int64_t seconds) {
+  worksheet_write_number(
+      sheet_of(sheets_[in_use_]), static_cast<lxw_row_t>(row),
+      static_cast<lxw_col_t>(column), static_cast<double>(seconds) / 86400.0,
+      format_of(minutes_));
 }
 
 void Xlsx_writer::width(int column, double characters) {

@@ -55,8 +55,8 @@ class Xlsx_writer {
   // named by the row's first cell, its points the durations in columns
   // `first_column` to `last_column`, under the headings of row 0 there.
   void duration_chart(const std::string& title, std::int64_t first_row,
-                      std::int64_t last_row, int first_column,
-                      int last_column, std::int64_t at_row, int at_column);
+                      std::int64_t last_row, int first_column, int last_column,
+                      std::int64_t at_row, int at_column);
   // Closes the workbook into the part file and copies it into `file`
   // (created already): false when either fails, `file` then not whole.
   [[nodiscard]] bool finish(New_file& file, platform::Error* error);
@@ -66,7 +66,7 @@ class Xlsx_writer {
   std::string part_;
   int part_fd_ = -1;
   int slot_ = -1;
-  void* workbook_ = nullptr;  // lxw_workbook
+  void* workbook_ = nullptr;   // lxw_workbook
   std::vector<void*> sheets_;  // lxw_worksheet
   std::vector<std::string> sheet_names_;
   int in_use_ = -1;
