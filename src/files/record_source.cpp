@@ -1,3 +1,5 @@
+// Where an import's records come from: the stop of a failed read.
+
 #include "record_source.h"
 
 #include "exit_status.h"

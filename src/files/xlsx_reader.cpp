@@ -1,3 +1,5 @@
+// A workbook's first sheet as records, read through minizip and expat.
+
 #include "xlsx_reader.h"
 
 #include <expat.h>

@@ -1,3 +1,5 @@
+// A workbook written with libxlsxwriter, through its part file and New_file.
+
 #include "xlsx_writer.h"
 
 #include <xlsxwriter.h>

@@ -1,3 +1,5 @@
+// --term FILE.xlsx: the term at a glance in one workbook.
+
 #include "term_workbook.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// --export FILE.xlsx: the class and its results as a workbook.
+
 #include "workbook_export.h"
 
 #include <algorithm>
