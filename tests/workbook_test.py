@@ -22,6 +22,7 @@ failure.
 
 import calendar
 import datetime
+import fcntl
 import io
 import os
 import shutil
@@ -408,6 +409,25 @@ class Run:
         run = self.run(folder, "--export", "class.xlsx")
         self.check("after a killed export", run.returncode == 0, run.stderr)
         self.check("its part removed", not os.path.exists(part))
+
+        # Another export that holds the part file locked is writing the
+        # workbook: this one stops, and the part stays for its owner.
+        part = os.path.join(folder, "other.xlsx.fitness_update.part")
+        with open(part, "wb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            run = self.run(folder, "--export", "other.xlsx")
+            self.check("a held part: status", run.returncode == 75,
+                       run.returncode)
+            self.check("a held part: refusal", run.stderr ==
+                       b"fitness_update: other.xlsx: another run of "
+                       b"fitness_update is writing it; nothing was changed\n",
+                       run.stderr)
+            self.check("a held part stays", os.path.exists(part))
+            self.check("a held part: no workbook", not os.path.exists(
+                os.path.join(folder, "other.xlsx")))
+            self.check("a held part: no temporary", not os.path.exists(
+                os.path.join(folder, "other.xlsx.fitness_update.new")))
+        os.remove(part)
 
         for what, data, roster, output in IMPORTS:
             folder = self.folder(what, results=None)
