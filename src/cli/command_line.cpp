@@ -345,12 +345,18 @@ std::string unexpected(const std::string& argument, const std::string& after) {
   return what + try_help();
 }
 
-// Why a lone `argument` is refused: a CSV file gets how to import it.
+// Why a lone `argument` is refused: a CSV file or a workbook gets how to
+// import it.
 std::string lone_argument(const std::string& argument) {
   if (ends_in_csv(argument) && is_readable_ordinary_file(argument)) {
     return argument +
            ": a spreadsheet's CSV file; to make store.dat from it, "
            "run " +
+           advice("--import " + as_argument(argument));
+  }
+  if (is_workbook_name(argument) && is_readable_ordinary_file(argument)) {
+    return argument +
+           ": a workbook; to make store.dat from its first sheet, run " +
            advice("--import " + as_argument(argument));
   }
   return unexpected(argument, "");

@@ -284,8 +284,8 @@ TEST(CommandLine, HelpShowsEveryOptionAndEveryStatus) {
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
 }
 
-// A lone CSV file, which the operator meant to import, gets how to import
-// it, and nothing is done.
+// A lone CSV file or workbook, which the operator meant to import, gets how
+// to import it, and nothing is done.
 TEST(CommandLine, ALoneCsvFileSaysHowToImportIt) {
   struct Case {
     std::string file;
@@ -300,6 +300,10 @@ TEST(CommandLine, ALoneCsvFileSaysHowToImportIt) {
        "fitness_update: Klasse 4B.CSV: a spreadsheet's CSV file; to make "
        "store.dat from it, run " +
            advised("fitness_update --import \"Klasse 4B.CSV\"") + "\n"},
+      {"Klasse 4B.XLSX",
+       "fitness_update: Klasse 4B.XLSX: a workbook; to make store.dat from "
+       "its first sheet, run " +
+           advised("fitness_update --import \"Klasse 4B.XLSX\"") + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
