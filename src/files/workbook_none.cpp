@@ -29,7 +29,16 @@ std::unique_ptr<Record_source> new_workbook_reader() {
 
 bool workbooks_supported() { return false; }
 
-Xlsx_writer::~Xlsx_writer() = default;
+Xlsx_writer::~Xlsx_writer() {
+  // Nothing was made: the fields that a workbook would use stay unused.
+  (void)ledger_;
+  (void)part_fd_;
+  (void)slot_;
+  (void)workbook_;
+  (void)in_use_;
+  (void)bold_;
+  (void)minutes_;
+}
 
 bool Xlsx_writer::begin(const std::string& /*path*/, platform::Error* error) {
   *error = platform::own_error(platform::Error_kind::kWroteNothing);

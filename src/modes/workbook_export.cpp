@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kHeadings[] = {
     "Name",     "Sex",      "Decimal field", "Whole-number field",
     "Run time", "Chin-ups", "Sit-ups",       "Student"};
-constexpr int kColumns = 8;
 
 bool holds_control_byte(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
