@@ -34,12 +34,15 @@ bool holds_control_byte(std::string_view text) {
 }
 
 // Whether `text` is the shortest text of its number, as --import reads a
-// number cell back (15 significant digits): "1.5", not "1.50" or "+1.5".
+// number cell back (15 significant digits): "1.5", not "1.50", "+1.5" or
+// "-0".
 bool number_gives_text_back(std::string_view text, double* value) {
   std::string digits(text);
   char* end = nullptr;
   *value = std::strtod(digits.c_str(), &end);
   if (digits.empty() || end != digits.c_str() + digits.size()) return false;
+  // A workbook keeps a number's value, not its text: -0 comes back as 0.
+  if (*value == 0 && digits[0] == '-') return false;
   char shortest[32];
   std::snprintf(shortest, sizeof shortest, "%.15g", *value);
   return digits == shortest;
@@ -175,8 +178,7 @@ void Class_sheet::roster_columns(std::string_view columns) {
   if (number.empty()) {
     ++column_;
   } else if (is_plain_decimal(number) &&
-             number_gives_text_back(number, &value) &&
-             !(number[0] == '-' && value == 0)) {
+             number_gives_text_back(number, &value)) {
     this->number(value, number);
   } else if (is_plain_decimal(number)) {
     text_cell(number);  // 1.50 stays 1.50

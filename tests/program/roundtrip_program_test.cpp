@@ -1,6 +1,7 @@
 // The round-trip properties end to end, with the built program over
 // generated rosters: --check calls a roster fine exactly when a run goes
-// through it, and the exported CSV imported back is the same roster.
+// through it, and the exported CSV or workbook imported back is the same
+// roster.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "program_runner.h"
 #include "roster_generator.h"
+#include "xlsx_reader.h"
 
 namespace {
 
@@ -61,6 +63,29 @@ TEST(RoundTripProgram, ExportThenImportGivesTheSameRoster) {
     Run_result imported = run_with(scratch, {"--import", "class.csv"});
     EXPECT_EQ(imported.status, 0) << imported.err;
     // The platform's line ends: LF here, CR LF where the platform has them.
+    EXPECT_EQ(scratch.read("work/store.dat"), roster);
+  }
+}
+
+// The same through a workbook: every generated roster comes back byte for
+// byte from the cells the export chose for it.
+TEST(RoundTripProgram, WorkbookExportThenImportGivesTheSameRoster) {
+  if (!workbooks_supported()) GTEST_SKIP() << "a build without workbooks";
+  Roster_generator generate(5);
+  for (int i = 0; i < 40; ++i) {
+    const std::string roster = generate.canonical_roster();
+    SCOPED_TRACE("roster " + std::to_string(i));
+    Scratch scratch;
+    scratch.write("work/store.dat", roster);
+    if (i % 3 == 0) {
+      Run_result run = run_with(scratch, {}, answers_for(roster));
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    Run_result exported = run_with(scratch, {"--export", "class.xlsx"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_FALSE(scratch.exists("work/class.xlsx.fitness_update.part"));
+    Run_result imported = run_with(scratch, {"--import", "class.xlsx"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(scratch.read("work/store.dat"), roster);
   }
 }
