@@ -1,0 +1,112 @@
+#ifndef FITNESS_UPDATE_CLASS_TABLE_H_
+#define FITNESS_UPDATE_CLASS_TABLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "file_names.h"
+#include "interrupt_ledger.h"
+#include "results_file.h"
+#include "results_line_reader.h"
+#include "roster.h"
+#include "stop.h"
+#include "studrec.h"
+
+// The class as --list shows it and --export writes it: one row per student
+// of the roster, with the results saved in the results file split into
+// their fields.
+
+// One student. Text is UTF-8, its outer blanks dropped (only the trailing
+// ones of the name).
+struct Table_row {
+  std::int32_t student = 0;  // from 1: the N of --redo
+  std::int64_t line = 0;     // of the results file, when saved
+  std::string name;
+  std::string sex;      // column 26
+  std::string decimal;  // the roster's columns 27-31
+  std::string whole;    // the roster's columns 32-33
+  // The roster's student line as it stands, bytes not UTF-8, up to column
+  // 33; empty for a row of another roster.
+  std::string roster_columns;
+  bool male = false;
+  bool saved = false;
+  Results_split results;     // when saved
+  std::string results_text;  // what the split was made of
+  // For a results file of another roster: how today's roster differs at
+  // this student, "" when it does not ("now store.dat's student 4", ...).
+  std::string difference;
+};
+
+// The roster's columns at the start of a results line, read from the line
+// alone, as a run writes them: the name in 25 columns, the sex, the decimal
+// field in 5 columns or more in the notation in force (`fixed`: two
+// decimals; else general) and the whole-number field in 2. False when the
+// line does not begin that way.
+struct Line_columns {
+  std::string name;  // the 25 columns as they stand
+  char sex = ' ';
+  std::string decimal;  // as written, without its blanks
+  std::string whole;
+  std::size_t results_from = 0;  // where the results begin
+};
+bool read_line_columns(std::string_view line, bool fixed, Line_columns* out);
+
+// Why the results of `row` were not split, after "stud_rec.dat: ".
+std::string unsplit_reason(const Table_row& row);
+
+class Class_table {
+ public:
+  Class_table() : results_(progress_) {}
+
+  // Opens the roster and `results` (stud_rec.dat, or a kept copy), both
+  // only to read them, and checks them as --resume does, with its refusals
+  // (without its advice to start again), and every student line of the
+  // roster too. A missing stud_rec.dat is one with no student saved; a
+  // missing kept copy stops (66). A results file of another roster whose
+  // every line reads as a results line is taken as it stands: its rows come
+  // from its own lines (another_roster()), each with how today's roster
+  // differs there. Nothing is locked against a run, created or written.
+  [[nodiscard]] Step open(const std::string& results = kResultsFile);
+  std::int32_t count() const { return count_; }
+  std::int32_t saved() const { return saved_; }
+  // Whether the rows come from the file's own lines, not from the roster.
+  bool another_roster() const { return another_roster_; }
+  // Today's roster's count of students.
+  std::int32_t roster_count() const { return checked_.count(); }
+  const std::string& results_name() const { return results_.name(); }
+  // When the results file was last written (seconds since 1970); 0 when
+  // there is none.
+  std::int64_t written() const;
+
+  // The next student's row into *row; *done once all were given. Stops when
+  // a file cannot be read (or changed since open()).
+  [[nodiscard]] Step next(Table_row* row, bool* done);
+
+ private:
+  [[nodiscard]] Step check_own_lines();
+  [[nodiscard]] Step next_of_this_roster(Table_row* row);
+  [[nodiscard]] Step next_of_another_roster(Table_row* row);
+  [[nodiscard]] Step next_saved_line(Results_file::Saved_line* line);
+  // Where today's roster holds a student named `name` (its 25 columns),
+  // 0 when nowhere or when too many were looked for already.
+  [[nodiscard]] Step find_in_roster(const std::string& name,
+                                    std::int32_t* student, bool* looked);
+
+  Interrupt_ledger progress_;
+  Roster checked_;  // read by open(), held until the end
+  Roster roster_;
+  Results_file results_;
+  Roster search_;  // for find_in_roster()
+  int searches_ = 0;
+  bool have_results_ = false;
+  bool another_roster_ = false;
+  std::int32_t count_ = 0;
+  std::int32_t saved_ = 0;
+  std::int32_t next_ = 1;
+  std::int64_t line_ = 1;
+  std::int64_t row_line_ = 0;  // of the last line read
+  bool fixed_ = false;
+};
+
+#endif  // FITNESS_UPDATE_CLASS_TABLE_H_

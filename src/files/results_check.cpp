@@ -1,0 +1,181 @@
+#include "results_check.h"
+
+#include <ios>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "exit_status.h"
+#include "file_names.h"
+#include "male_physical.h"
+#include "message.h"
+#include "new_file.h"
+#include "own_files.h"
+#include "results_line_writer.h"
+
+namespace {
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// Why `line` is not the line a run writes for `record` there: the first of
+// the four fields that differs, with its columns and both texts.
+std::string field_difference(std::string_view line, const Studrec& record,
+                             std::int32_t student, bool fixed) {
+  const std::string fields[] = {
+      record.name,
+      std::string(1, record.sex),
+      padded(
+          decimal_text(record.decimal_field,
+                       fixed ? std::ios_base::fixed : std::ios_base::fmtflags{},
+                       fixed ? 2 : 6),
+          Studrec::kDecimalWidth),
+      padded(std::to_string(record.integer_field), Studrec::kIntegerWidth),
+  };
+  std::size_t offset = 0;
+  for (const std::string& field : fields) {
+    std::string_view saved =
+        line.substr(std::min(offset, line.size()), field.size());
+    // A line that ends inside a field would look the same trimmed.
+    if (saved != field &&
+        without_trailing_blanks(saved) == without_trailing_blanks(field)) {
+      return "the line ends at column " + std::to_string(line.size()) +
+             ", inside columns " + std::to_string(offset + 1) + "-" +
+             std::to_string(offset + field.size()) + ", where " + kRosterFile +
+             "'s student " + std::to_string(student) + " " +
+             quote(without_trailing_blanks(record.name)) + " has " +
+             quote(without_trailing_blanks(field));
+    }
+    if (saved != field) {
+      std::string columns =
+          field.size() == 1
+              ? "column " + std::to_string(offset + 1) + " holds "
+              : "columns " + std::to_string(offset + 1) + "-" +
+                    std::to_string(offset + field.size()) + " hold ";
+      return columns + quote(without_trailing_blanks(saved)) + " where " +
+             kRosterFile + "'s student " + std::to_string(student) + " " +
+             quote(without_trailing_blanks(record.name)) + " has " +
+             quote(without_trailing_blanks(field));
+    }
+    offset += field.size();
+  }
+  return "not the results of student " + std::to_string(student);
+}
+
+}  // namespace
+
+Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
+                         std::string_view option, Saved_results* saved,
+                         Student_to_keep keep) {
+  const std::int32_t student = keep.student;
+  Saved_student* const kept = keep.kept;
+  const std::int32_t count = roster.count();
+  // Whether a refusal also says how to start again.
+  enum class Advice { kNone, kStartAgain };
+  auto refuse = [&](std::int64_t line, const std::string& why,
+                    Advice advice = Advice::kNone) {
+    std::string reason =
+        "line " + std::to_string(line) + ": " + why + "; nothing was changed";
+    if (advice == Advice::kStartAgain && !option.empty()) {
+      reason += "; to start again, run without " + std::string(option) +
+                " (the current " + kResultsFile + " is kept as " +
+                kPreviousResultsFile + ")";
+    }
+    return Stop{kExitDataError, file.name(), reason};
+  };
+  if (Step stop = file.read_from_start()) return stop;
+  Results_file::Saved_line line;
+  std::int64_t line_number = 0;
+  while (file.read_line(&line) && line.complete) {
+    ++line_number;
+    if (line_number == 1) {
+      std::string count_line = std::to_string(count);
+      // A byte order mark that an editor put before it is kept.
+      constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+      std::string_view head = line.head;
+      if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        head.remove_prefix(kByteOrderMark.size());
+      }
+      if (head != count_line) {
+        return refuse(1, quote(line.head) + " is not the roster's count line " +
+                             quote(count_line));
+      }
+      saved->line_end = line.crlf ? "\r\n" : "\n";
+    } else {
+      if (saved->students == count) {
+        return refuse(line_number, "more results lines than the roster's " +
+                                       counted(count, "student"));
+      }
+      std::int32_t next = saved->students + 1;
+      if (Step stop = roster.read_student(next, record)) return stop;
+      bool male = record.sex == 'M';
+      bool fixed = saved->fixed || male;
+      Saved_fields fields;
+      const bool keeping = next == student && kept != nullptr;
+      if (!read_saved_line(line, record, fixed, keeping ? &fields : nullptr)) {
+        return refuse(line_number,
+                      field_difference(line.head, record, next, fixed),
+                      Advice::kStartAgain);
+      }
+      if (keeping) {
+        kept->line = line;
+        kept->record = record;
+        kept->fixed = fixed;
+        kept->fields = std::move(fields);
+      }
+      saved->fixed = fixed;
+      saved->students = next;
+    }
+    saved->length = line.end;
+  }
+  if (file.read_error().failed()) {
+    return stop_for(kExitNoInput, file.name(), file.read_error());
+  }
+  if (line_number == 0) return refuse(1, "the count line is not complete");
+  return std::nullopt;
+}
+
+namespace {
+
+// Whether `file` holds results of the roster in the file `roster_name`.
+bool written_for(Results_file& file, const std::string& roster_name) {
+  Roster roster;
+  if (roster.open_kept(roster_name)) return false;
+  Studrec record;
+  Saved_results saved;
+  return !check_saved_results(file, roster, record, "", &saved);
+}
+
+// The first kept roster that `file` holds results of; "" for none.
+std::string first_kept_roster_of(Results_file& file) {
+  std::vector<std::string> kept = {kPreviousRosterFile};
+  std::vector<std::string> numbered;
+  platform::Error ignored;
+  if (numbered_names(kRosterFile, &numbered, &ignored)) {
+    kept.insert(kept.end(), numbered.begin(), numbered.end());
+  }
+  for (const std::string& name : kept) {
+    if (written_for(file, name)) return name;
+  }
+  return "";
+}
+
+}  // namespace
+
+void name_kept_roster(Results_file& file, Stop* stop) {
+  if (stop->status != kExitDataError) return;
+  const std::string kept = first_kept_roster_of(file);
+  if (kept.empty()) return;
+  const std::string note =
+      "; " + file.name() + " was written for the roster kept in " + kept;
+  constexpr std::string_view kUnchanged = "; nothing was changed";
+  std::size_t at = stop->reason.find(kUnchanged);
+  stop->reason.insert(at == std::string::npos ? stop->reason.size() : at, note);
+}
+
+std::string roster_kept_for(Results_file& file) {
+  if (written_for(file, kRosterFile)) return "";
+  return first_kept_roster_of(file);
+}

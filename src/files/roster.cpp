@@ -1,0 +1,292 @@
+#include "roster.h"
+
+#include <algorithm>
+#include <limits>
+#include <streambuf>
+#include <string_view>
+#include <utility>
+
+#include "characters.h"
+#include "console.h"
+#include "exit_status.h"
+#include "file_names.h"
+#include "message.h"
+#include "ordinary_file.h"
+#include "platform.h"
+#include "roster_encoding.h"
+#include "whole_number.h"
+
+namespace {
+
+using Traits = std::streambuf::traits_type;
+
+// Whether `folder` is one that a ZIP viewer made to run a program from inside
+// the ZIP (Explorer's "Temp1_class.zip"): one of its parts ends in ".zip".
+bool inside_a_zip(const std::string& folder) {
+  std::string lower;
+  for (char c : folder) {
+    lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  for (std::size_t end = lower.find(".zip"); end != std::string::npos;
+       end = lower.find(".zip", end + 1)) {
+    std::size_t after = end + 4;
+    if (after == lower.size() || lower[after] == '\\' || lower[after] == '/') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string no_roster(const std::string& folder) {
+  std::string where = folder.empty() ? "the current folder" : folder;
+  std::string text = "no " + std::string(kRosterFile) + " in " + where + "; ";
+  if (platform::traits().zips_open_in_temporary_folders &&
+      inside_a_zip(folder)) {
+    return text +
+           "this is a ZIP's temporary folder: extract the ZIP first "
+           "(right-click "
+           "it, Extract All), then start the program in the class folder that "
+           "holds " +
+           kRosterFile;
+  }
+  return text + "start the program in the class folder that holds " +
+         kRosterFile +
+         ", or make one from a spreadsheet with --import FILE.csv";
+}
+
+std::string student_of(std::int32_t student, std::int32_t count) {
+  return "student " + std::to_string(student) + " of " + std::to_string(count);
+}
+
+bool Roster_line::blank() const {
+  if (length > kKept) return false;
+  // A loop that ends at the first letter of a name: every line asks.
+  for (char c : start) {
+    if (c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
+Step Roster::open() {
+  if (Step stop = open_file(Locking::kShared)) return stop;
+  if (Step stop = read_count_line()) return stop;
+  return no_count();
+}
+
+Step Roster::open_unlocked() {
+  if (Step stop = open_file(Locking::kNone)) return stop;
+  return read_count_line();
+}
+
+Step Roster::open_for_replacing() {
+  close();
+  constexpr std::string_view kUnchanged = "; nothing was changed";
+  platform::Error error;
+  folder_ = std::make_unique<platform::Folder_lock>();
+  switch (folder_->take(kRosterFile, &error)) {
+    case platform::Lock::kTaken:
+      break;
+    case platform::Lock::kBusy:
+      return Stop{kExitInUse, kRosterFile, std::string(kInUse)};
+    case platform::Lock::kFailed:
+      return stop_for(kExitCannotCreate, kRosterFile, error, kUnchanged);
+  }
+  fd_ = platform::open_for_reading(kRosterFile, &error);
+  if (fd_ < 0 && error.kind == platform::Error_kind::kIsSocket) {
+    return Stop{
+        kExitNoInput, kRosterFile,
+        not_a_file(platform::File_kind::kSocket) + std::string(kUnchanged)};
+  }
+  if (fd_ < 0) {
+    // Only a missing roster is made anew; one that cannot be read is kept.
+    if (error.kind == platform::Error_kind::kNotFound) return std::nullopt;
+    return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+  }
+  switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
+    case platform::Lock::kTaken:
+      break;
+    case platform::Lock::kBusy:
+      // A run holds it: which one, and how a stopped one goes on.
+      return Stop{kExitInUse, kRosterFile, in_use(fd_)};
+    case platform::Lock::kFailed:
+      return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+  }
+  platform::File_info info;
+  if (!platform::file_info(fd_, &info, &error)) {
+    return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+  }
+  if (!info.regular) {
+    return Stop{kExitNoInput, kRosterFile,
+                not_a_file(info.kind) + std::string(kUnchanged)};
+  }
+  mode_ = info.mode;
+  return std::nullopt;
+}
+
+Step Roster::open_kept(const std::string& path) {
+  if (Step stop = open_file(Locking::kNone, path.c_str())) return stop;
+  if (Step stop = read_count_line()) return stop;
+  return no_count();
+}
+
+Step Roster::open_file(Locking locking, const char* path) {
+  close();
+  platform::Error error;
+  fd_ = platform::open_for_reading(path, &error);
+  // Before anything reads it: a pipe would wait for a writer, a device
+  // would read forever.
+  if (Step refused = refuse_unless_file(fd_, error, kExitNoInput, path,
+                                        "; nothing was changed")) {
+    return refused;
+  }
+  if (fd_ < 0 && error.kind == platform::Error_kind::kNotFound) {
+    return Stop{kExitNoInput, "", no_roster(platform::current_folder())};
+  }
+  if (fd_ < 0) return stop_for(kExitNoInput, kRosterFile, error);
+  if (locking == Locking::kShared) {
+    switch (platform::lock(fd_, platform::Lock_kind::kShared, &error)) {
+      case platform::Lock::kTaken:
+        break;
+      case platform::Lock::kBusy:
+        return Stop{kExitInUse, kRosterFile, in_use(fd_)};
+      case platform::Lock::kFailed:
+        return stop_for(kExitNoInput, kRosterFile, error);
+    }
+  }
+  bool utf16 = false;
+  if (!roster_saved_as_utf16(fd_, &utf16, &error)) {
+    return stop_for(kExitNoInput, kRosterFile, error);
+  }
+  if (utf16) {
+    return Stop{kExitDataError, kRosterFile,
+                saved_as_utf16_advice(Utf16_file::kRoster)};
+  }
+  return std::nullopt;
+}
+
+Step Roster::read_count_line() {
+  in_.clear();
+  in_.attach(fd_);
+  in_.skip_byte_order_mark();
+  count_line_ = Count_line();
+  std::streambuf& in = *in_.rdbuf();
+  // The count line is the line where the count ends: after the line ends
+  // passed over before the count and after its sign.
+  for (int c = in.sgetc(); c != Traits::eof() && is_white_space(c);
+       c = in.snextc()) {
+    if (c == '\n') ++count_line_.number;
+  }
+  Count_line& line = count_line_;
+  line.has_count = read_whole_number(in_, line.count, &line.taken);
+  in_.clear();
+  if (read_failed()) return unreadable();
+  line.number += static_cast<std::size_t>(
+      std::count(line.taken.begin(), line.taken.end(), '\n'));
+  if (line.has_count) {
+    int after = in.sbumpc();
+    if (read_failed()) return unreadable();
+    line.after = after == Traits::eof() ? Count_line::kNone : after;
+    return std::nullopt;
+  }
+  Roster_line rest;
+  if (!next_line(rest) && read_failed()) return unreadable();
+  line.rest = std::move(rest.start);
+  return std::nullopt;
+}
+
+std::string Count_line::why_no_count() const {
+  if (has_count || (taken.empty() && rest.empty())) return "";
+  return "student count " + why_not_whole_number(taken, rest);
+}
+
+Step Roster::no_count() const {
+  if (count_line_.has_count) return std::nullopt;
+  std::string why = count_line_.why_no_count();
+  if (why.empty()) why = "no student count in the file";
+  return Stop{kExitDataError, kRosterFile, std::move(why)};
+}
+
+Step Roster::rewind() {
+  platform::Error error;
+  if (!platform::seek(fd_, 0, &error)) {
+    return stop_for(kExitNoInput, kRosterFile, error);
+  }
+  if (Step stop = read_count_line()) return stop;
+  return no_count();
+}
+
+Stop Roster::unreadable() const {
+  return stop_for(kExitNoInput, kRosterFile, in_.error());
+}
+
+bool Roster::next_line(Roster_line& line) {
+  line.start.clear();
+  line.length = 0;
+  line.ended = false;
+  // The first bytes, and the line feed when it comes within them; the rest
+  // of a longer line is passed over.
+  char kept[Roster_line::kKept + 1];
+  in_.getline(kept, sizeof kept);
+  auto taken = static_cast<std::size_t>(in_.gcount());
+  bool longer = in_.fail() && !in_.eof() && taken == Roster_line::kKept;
+  bool ended = !in_.eof() && !longer;
+  in_.clear();
+  if (taken == 0 || read_failed()) return false;
+  line.start.assign(kept, ended ? taken - 1 : taken);
+  line.length = line.start.size();
+  if (longer) {
+    in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    auto rest = static_cast<std::size_t>(in_.gcount());
+    ended = !in_.eof();
+    in_.clear();
+    if (read_failed()) {
+      line = Roster_line();
+      return false;
+    }
+    line.length += ended ? rest - 1 : rest;
+  }
+  line.ended = ended;
+  return true;
+}
+
+Step Roster::read_student(std::int32_t student, Studrec& record,
+                          std::string* line) {
+  Roster_line read;
+  if (!next_line(read)) {
+    if (read_failed()) return unreadable();
+    return Stop{
+        kExitDataError, kRosterFile,
+        student_of(student, count()) + ": line missing, the roster ends early"};
+  }
+  if (read.holds_fields()) {
+    record.take_fields(read.start);
+    if (line != nullptr) *line = std::move(read.start);
+    return std::nullopt;
+  }
+  if (student == 1 && count_line_.after != '\n' &&
+      count_line_.after != Count_line::kNone) {
+    // The first student line was the rest of the count line.
+    std::string count_line = count_line_.taken;
+    count_line += Traits::to_char_type(count_line_.after);
+    return Stop{kExitDataError, kRosterFile,
+                "count line " + quote(count_line) +
+                    ": nothing may follow the count on its line"};
+  }
+  return Stop{kExitDataError, kRosterFile,
+              student_of(student, count()) + ": line shorter than " +
+                  std::to_string(Studrec::kMinLineLength) + " characters"};
+}
+
+void Roster::close() {
+  in_.close();
+  in_.clear();
+  if (fd_ >= 0) {
+    platform::Error ignored;  // read only: nothing to lose
+    (void)platform::close(fd_, &ignored);
+    fd_ = -1;
+  }
+  folder_.reset();
+  mode_ = 0;
+}

@@ -1,0 +1,345 @@
+#include "roster_mistakes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "exit_status.h"
+#include "file_names.h"
+#include "message.h"
+#include "number_fields.h"
+#include "roster.h"
+#include "studrec.h"
+
+namespace {
+
+class Findings {
+ public:
+  explicit Findings(std::ostream& err) : err_(&err) {}
+  Findings(Roster_findings& kept, bool likely_too)
+      : kept_(&kept), likely_too_(likely_too) {}
+
+  void stopping(std::size_t line, const std::string& what) {
+    stops_ = true;
+    add(line, what, /*stops=*/true);
+  }
+  void likely(std::size_t line, const std::string& what) {
+    add(line, what, /*stops=*/false);
+  }
+  // Something after the count on its line: a run drops one character and
+  // reads the rest as the first student line, so it stops a run only when
+  // that line is too short (a finding of its own).
+  void after_count(std::size_t line, const std::string& what) {
+    stops_ = true;
+    after_count_line_ = line;
+    after_count_ = what;
+    add(line, what, /*stops=*/err_ != nullptr);
+  }
+  // Whether the likely mistakes of each student line are looked for.
+  bool wants_likely() const { return likely_too_; }
+  int count() const { return count_; }
+  int status() const {
+    return stops_ ? kExitDataError : count_ > 0 ? kExitIncomplete : kExitOk;
+  }
+
+ private:
+  void add(std::size_t line, const std::string& what, bool stops) {
+    ++count_;
+    std::string finding = "line " + std::to_string(line) + ": " + what;
+    if (err_ != nullptr) {
+      report(*err_, kRosterFile, finding);
+    } else if (stops) {
+      // The first student line that a run finds too short is the rest of
+      // the count line: that is the mistake to name.
+      if (line == after_count_line_ && !after_count_.empty()) {
+        finding = "line " + std::to_string(line) + ": " + after_count_;
+      }
+      if (kept_->stopping.empty()) kept_->stopping = std::move(finding);
+    } else if (++kept_->likely_count <=
+               static_cast<std::int64_t>(Roster_findings::kListed)) {
+      kept_->likely.push_back(std::move(finding));
+    }
+  }
+
+  std::ostream* err_ = nullptr;
+  Roster_findings* kept_ = nullptr;
+  bool likely_too_ = true;
+  std::size_t after_count_line_ = 0;
+  std::string after_count_;
+  int count_ = 0;
+  bool stops_ = false;
+};
+
+bool holds_byte_above_127(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) > 127) return true;
+  }
+  return false;
+}
+
+bool holds_tab(std::string_view text) {
+  return text.find('\t') != std::string_view::npos;
+}
+
+// What a line with tabs is told once, in place of what its columns give.
+constexpr std::string_view kTabs =
+    "the line holds tabs, and a run counts a tab as one character, so its "
+    "columns are not where they look: line them up with blanks";
+
+// The likely mistakes of one student line that is long enough; `line` holds
+// at least its first 33 bytes, or all of it. With tabs before the last
+// column, its mistakes come from them: said once.
+void check_student_line(Findings& findings, std::size_t line_number,
+                        std::string_view line, const std::string& student) {
+  std::string what[3];
+  char sex = line[Studrec::kSexOffset];
+  if (sex != 'M' && sex != 'F') {
+    what[0] = student + ": sex " + quote(std::string_view(&sex, 1)) +
+              " is neither M nor F; " + (sex == 'm' ? "lower-case m" : "it") +
+              " is taken as female";
+    if (holds_byte_above_127(line.substr(0, Studrec::kSexOffset + 1))) {
+      what[0] +=
+          "; the name holds bytes above 127: columns are counted in bytes, "
+          "so a name padded by characters moves the sex column";
+    }
+  }
+  std::string_view decimal =
+      line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
+  if (spells_inf_or_nan(decimal)) {
+    what[1] = student + ": decimal field " + quote(decimal) +
+              " spells no number; it gives 0";
+  } else if (!holds_real_number(decimal) &&
+             decimal.find_first_not_of(' ') != std::string_view::npos) {
+    // A field left blank (an empty spreadsheet cell) gives 0 on purpose.
+    what[1] = student + ": decimal field " + quote(decimal) +
+              " holds no number; it gives 0";
+  } else if (std::fabs(text_to_real(decimal)) ==
+             std::numeric_limits<float>::max()) {
+    what[1] = student + ": decimal field " + quote(decimal) +
+              " is beyond the range of a float";
+  }
+  std::string_view whole = line.substr(
+      std::min(line.size(), Studrec::kIntegerOffset), Studrec::kIntegerWidth);
+  // Two blanks are a field left blank, as the decimal field's.
+  if (!holds_integer_number(whole) && whole != "  ") {
+    what[2] = student + ": whole-number field " + quote(whole) +
+              " holds no number; it gives 0";
+  }
+  bool found = !what[0].empty() || !what[1].empty() || !what[2].empty();
+  if (found && holds_tab(line.substr(
+                   0, Studrec::kIntegerOffset + Studrec::kIntegerWidth))) {
+    findings.likely(line_number, student + ": " + std::string(kTabs));
+    return;
+  }
+  for (const std::string& finding : what) {
+    if (!finding.empty()) findings.likely(line_number, finding);
+  }
+}
+
+// "student 3" or "students 3-5".
+std::string students_named(std::size_t first, std::size_t count) {
+  if (count == 1) return "student " + std::to_string(first);
+  return "students " + std::to_string(first) + "-" +
+         std::to_string(first + count - 1);
+}
+
+// "the count says 3, but 2 student lines follow".
+std::string count_disagrees(std::int32_t count, std::size_t lines) {
+  return "the count says " + std::to_string(count) + ", but " +
+         std::to_string(lines) +
+         (lines == 1 ? " student line follows" : " student lines follow");
+}
+
+// The findings of the roster `roster`, whose count line was read, with the
+// number of student lines read in `students_read`. False when a read failed.
+bool check_lines(Roster& roster, Findings& findings,
+                 std::int32_t& students_read) {
+  const Count_line& count_line = roster.count_line();
+  if (!count_line.has_count) {
+    std::string why = count_line.why_no_count();
+    findings.stopping(count_line.number,
+                      why.empty() ? std::string("no student count") : why);
+    return true;
+  }
+  const std::int32_t count = count_line.count;
+  const std::string& taken = count_line.taken;
+
+  Roster_line line;
+  std::size_t first_line = count_line.number;
+  // Whether `line` holds the first student line already: the rest of the
+  // count line.
+  bool held = false;
+  // Whether that line, blank, was said with the count line.
+  bool first_said = false;
+  if (count_line.after == '\n') {
+    ++first_line;
+  } else if (count_line.after != Count_line::kNone) {
+    held = roster.next_line(line);
+    if (!held && roster.read_failed()) return false;
+    // The count line after the count: the character a run drops, then what
+    // a run takes for student 1.
+    Roster_line rest;
+    rest.start = static_cast<char>(count_line.after) + line.start;
+    rest.start.resize(std::min(rest.start.size(), Roster_line::kKept));
+    rest.length = line.length + 1;
+    const std::string as_typed = quote(taken + rest.start);
+    if (count <= 0) {
+      // A run reads no student line, so nothing after the count is read.
+      if (!rest.blank()) {
+        findings.likely(count_line.number,
+                        "characters after the count " + as_typed +
+                            "; with a count of " + std::to_string(count) +
+                            " a run reads no student, so they are never "
+                            "read");
+      }
+      held = false;
+      ++first_line;
+    } else if (line.holds_fields()) {
+      // A run takes the rest of the count line for student 1 and goes
+      // through: a likely mistake, and the lines are checked as a run reads
+      // them.
+      findings.likely(
+          count_line.number,
+          rest.blank()
+              ? "blanks after the count " + as_typed +
+                    "; a run reads the rest of the line as student 1, a "
+                    "student with a blank name, and each student line after "
+                    "it as the student after its own"
+              : "student 1 stands on the count line " + as_typed +
+                    "; a run reads it so, but the count should end its line");
+      first_said = rest.blank();
+    } else if (rest.blank()) {
+      // Blanks after the count: said once. A run takes the rest of the line
+      // for student 1, too short, and stops; the lines are checked as they
+      // were meant.
+      findings.stopping(count_line.number,
+                        "blanks after the count " + as_typed +
+                            "; the count must end its line, or a run reads "
+                            "the rest of it as student 1");
+      held = false;
+      ++first_line;
+    } else {
+      findings.after_count(count_line.number,
+                           "characters after the count " + as_typed +
+                               "; the count must end its line");
+    }
+  }
+  auto next_line = [&]() {
+    return std::exchange(held, false) || roster.next_line(line);
+  };
+
+  // Blank lines among the counted ones are said when a student line follows
+  // them; at the end they are no student lines, which the count may say
+  // there are.
+  std::size_t blank_first = 0;  // the index of the first of them
+  std::size_t blanks = 0;
+  std::size_t student_lines = 0;
+  std::size_t after_last = 0;  // the index after the last line not blank
+  auto say_blank_lines = [&]() {
+    findings.stopping(first_line + blank_first,
+                      students_named(blank_first + 1, blanks) +
+                          (blanks == 1 ? ": blank line" : ": blank lines") +
+                          "; a run reads each line after the count as a "
+                          "student");
+    blanks = 0;
+  };
+  std::size_t counted_lines = count > 0 ? static_cast<std::size_t>(count) : 0;
+  std::size_t i = 0;
+  for (; i < counted_lines && next_line(); ++i) {
+    if (line.blank() && !line.holds_fields()) {
+      if (blanks++ == 0) blank_first = i;
+      continue;
+    }
+    if (blanks > 0) say_blank_lines();
+    ++student_lines;
+    after_last = i + 1;
+    std::string student = "student " + std::to_string(i + 1);
+    if (line.blank()) {
+      // Long enough for a run, which takes it for a student with a blank
+      // name: what an empty spreadsheet row gives, not what was meant.
+      if (!(i == 0 && first_said)) {
+        findings.likely(first_line + i,
+                        student +
+                            ": blank line; a run takes it for a student with "
+                            "a blank name and no fields");
+      }
+    } else if (!line.holds_fields()) {
+      findings.stopping(first_line + i,
+                        student + ": line shorter than " +
+                            std::to_string(Studrec::kMinLineLength) +
+                            " characters" +
+                            (holds_tab(line.start) ? "; " + std::string(kTabs)
+                                                   : std::string()));
+    } else if (findings.wants_likely()) {
+      check_student_line(findings, first_line + i, line.start, student);
+    }
+  }
+  if (roster.read_failed()) return false;
+  students_read = static_cast<std::int32_t>(student_lines);
+  std::size_t extra = 0;
+  std::size_t first_extra = 0;
+  // Lines after the counted ones stop a run only after blank counted ones.
+  if (i == counted_lines && !findings.wants_likely() && blanks == 0) {
+    return true;
+  }
+  if (i == counted_lines) {
+    for (; next_line(); ++i) {
+      if (line.blank()) continue;
+      if (extra++ == 0) first_extra = first_line + i;
+      after_last = i + 1;
+    }
+    if (roster.read_failed()) return false;
+  }
+  // Blank lines that more lines follow stop a run where they stand.
+  if (blanks > 0 && extra > 0) say_blank_lines();
+  std::size_t student_lines_in_all = student_lines + extra;
+  if (student_lines_in_all < counted_lines) {
+    findings.stopping(first_line + after_last,
+                      count_disagrees(count, student_lines_in_all));
+  } else if (student_lines_in_all > counted_lines) {
+    findings.likely(first_extra,
+                    count_disagrees(count, student_lines_in_all) + "; " +
+                        counted(static_cast<long long>(extra), "line") +
+                        " after the counted students, never read");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool find_roster_mistakes(Roster& roster, bool likely_too,
+                          Roster_findings* findings) {
+  *findings = Roster_findings();
+  Findings kept(*findings, likely_too);
+  std::int32_t students_read = 0;
+  return check_lines(roster, kept, students_read);
+}
+
+bool say_roster_mistakes(Roster& roster, std::ostream& err,
+                         Roster_summary* summary) {
+  Findings said(err);
+  *summary = Roster_summary();
+  bool read = check_lines(roster, said, summary->students);
+  summary->findings = said.count();
+  summary->status = said.status();
+  return read;
+}
+
+Step check_before_run(Roster& roster, Roster_findings* likely) {
+  if (Step stop = roster.rewind()) return stop;
+  Roster_findings findings;
+  if (!find_roster_mistakes(roster, likely != nullptr, &findings)) {
+    return roster.unreadable();
+  }
+  if (!findings.stopping.empty()) {
+    return Stop{kExitDataError, kRosterFile,
+                findings.stopping + "; nothing was changed"};
+  }
+  if (likely != nullptr) *likely = std::move(findings);
+  return roster.rewind();
+}

@@ -1,0 +1,374 @@
+#include "csv_students.h"
+
+#include <string_view>
+
+#include "characters.h"
+#include "exit_status.h"
+#include "kept_text.h"
+#include "message.h"
+#include "number_fields.h"
+#include "studrec.h"
+#include "text_encoding.h"
+
+namespace {
+
+const char* const kColumnNames[] = {"name", "sex", "decimal field",
+                                    "whole-number field"};
+constexpr std::size_t kColumns = 4;
+
+bool holds_control_character(std::string_view text) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) return true;
+  }
+  return false;
+}
+
+// Checks the records of a CSV and turns each into a student, saying every
+// refusal.
+class Records {
+ public:
+  Records(std::ostream* err, const std::string& csv_path, char separator)
+      : err_(err), csv_path_(csv_path), separator_(separator) {}
+
+  // Whether `record` is a heading (a header, a title row, a second header
+  // row): a record before the first student, when neither its third nor its
+  // fourth field starts like a number and its second is no sex (a student
+  // whose numbers are missing is refused, not passed over).
+  bool heading(const Csv_record& record) const {
+    if (seen_student_) return false;
+    for (std::size_t column = 1; column < kColumns; ++column) {
+      if (column < record.fields.size() && kept(record.fields[column])) {
+        return false;
+      }
+    }
+    return !looks_numeric(record, 2) && !looks_numeric(record, 3) &&
+           !(record.field_count > 1 && sex_of(record.fields[1]) != '\0');
+  }
+
+  // Whether the first column numbers the rows, told before the first
+  // student: a heading over it such as "No.", "Nr." or "#", or a whole
+  // number before a first student whose second cell is no sex but whose
+  // third is one, or whose fourth or fifth is a number. Such a column is
+  // dropped from `record` and from every record after it.
+  void drop_numbering(Csv_record& record) {
+    if (!seen_student_ && !numbered_ && !record.fields.empty()) {
+      numbered_ = heading(record) ? numbering_heading(record.fields[0])
+                                  : numbered_student(record);
+    }
+    if (numbered_ && !record.fields.empty()) {
+      record.fields.erase(record.fields.begin());
+      --record.field_count;
+    }
+  }
+  bool numbered() const { return numbered_; }
+
+  // Takes the student of `record` (number `number`) into `student`; false
+  // after saying each refusal.
+  bool take(const Csv_record& record, std::size_t number, Student& student) {
+    number_ = number;
+    name_ = record.field_count > 0 ? record.fields[0].text : std::string();
+    seen_student_ = true;
+    bool ok = true;
+    std::size_t present =
+        record.field_count < kColumns ? record.field_count : kColumns;
+    if (present > 0) ok = take_name(record.fields[0], student) && ok;
+    if (present > 1) ok = take_sex(record.fields[1], student) && ok;
+    if (present > 2) ok = take_decimal(record.fields[2], student) && ok;
+    if (present > 3) ok = take_integer(record.fields[3], student) && ok;
+    for (std::size_t column = present; column < kColumns; ++column) {
+      refuse("no " + std::string(kColumnNames[column]) + " (column " +
+             std::to_string(column + 1 + (numbered_ ? 1 : 0)) + ")");
+      ok = false;
+    }
+    if (ok) {
+      // A carriage return at the end of a line is read as part of its line
+      // end: the last field would not come back as it stands.
+      const std::string& last =
+          student.integer.empty() ? student.decimal : student.integer;
+      if (!last.empty() && last.back() == '\r') {
+        refuse((student.integer.empty() ? "decimal field "
+                                        : "whole-number field ") +
+               quote(last) +
+               " ends the line in a carriage return, which a run takes for "
+               "part of the line end");
+        ok = false;
+      }
+    }
+    return ok;
+  }
+
+  void open_quote(std::size_t number, std::size_t field) {
+    number_ = number;
+    name_.clear();
+    std::string column = "column " + std::to_string(field + 1);
+    if (numbered_ && field == 0) {
+      column += " (the rows' numbers)";
+    } else if (numbered_ && field - 1 < kColumns) {
+      column += std::string(" (") + kColumnNames[field - 1] + ")";
+    } else if (!numbered_ && field < kColumns) {
+      column += std::string(" (") + kColumnNames[field] + ")";
+    }
+    refuse("the quote that opens " + column + " is never closed");
+  }
+
+  std::size_t refusals() const { return refusals_; }
+
+ private:
+  void refuse(const std::string& what) {
+    ++refusals_;
+    if (err_ == nullptr) return;
+    // The student too, by the name, where the refusal is not of the name.
+    std::string whose;
+    if (!name_.empty() && what.rfind("name ", 0) != 0 &&
+        what.rfind("the name", 0) != 0) {
+      whose = ", " + quote(as_utf8(name_));
+    }
+    report(*err_, csv_path_,
+           "record " + std::to_string(number_) + whose + ": " + what);
+  }
+
+  // The field's text with a decimal comma made a point, where a comma is no
+  // separator.
+  std::string decimal_text(const Csv_field& field) const {
+    std::string text = field.text;
+    if (separator_ != ',') {
+      for (char& c : text) {
+        if (c == ',') c = '.';
+      }
+    }
+    return text;
+  }
+
+  static bool numbering_heading(const Csv_field& field) {
+    static const char* const kHeadings[] = {
+        "no",      "no.", "nr",   "nr.",    "#",      "n\xC2\xBA",
+        "n.",      "num", "num.", "number", "nummer", "lfd. nr.",
+        "lfd.nr.", "pos", "pos.", "nro",    "nro.",   "n\xC2\xB0"};
+    std::string text = ascii_lower_case(field.text);
+    for (const char* heading : kHeadings) {
+      if (text == heading) return true;
+    }
+    return false;
+  }
+
+  bool numbered_student(const Csv_record& record) const {
+    const std::vector<Csv_field>& fields = record.fields;
+    if (fields.size() < 3 || fields[0].text.empty() ||
+        fields[0].text.find_first_not_of("0123456789") != std::string::npos ||
+        sex_of(fields[1]) != '\0' || kept(fields[1])) {
+      return false;
+    }
+    return sex_of(fields[2]) != '\0' || kept(fields[2]) ||
+           looks_numeric(record, 3) || looks_numeric(record, 4);
+  }
+
+  bool looks_numeric(const Csv_record& record, std::size_t column) const {
+    return column < record.fields.size() &&
+           holds_real_number(decimal_text(record.fields[column]));
+  }
+
+  // The text of a cell that --export wrote as kept text (kept_text.h),
+  // into *bytes.
+  static bool kept(const Csv_field& field, std::string* bytes = nullptr) {
+    std::string ignored;
+    return field.complete() &&
+           kept_text_of(field.text, bytes != nullptr ? bytes : &ignored);
+  }
+
+  // Kept text of at most `width` bytes and no line end, for `what`.
+  bool fits(const std::string& bytes, std::size_t width, const char* what) {
+    if (bytes.find('\n') != std::string::npos) {
+      refuse(std::string(what) + " " + quote(as_utf8(bytes)) +
+             " holds a line end");
+      return false;
+    }
+    if (bytes.size() > width) {
+      refuse(std::string(what) + " " + quote(as_utf8(bytes)) + " is " +
+             counted(static_cast<long long>(bytes.size()), "byte") +
+             "; the roster holds " +
+             counted(static_cast<long long>(width), "byte"));
+      return false;
+    }
+    return true;
+  }
+
+  bool take_name(const Csv_field& field, Student& student) {
+    std::string bytes;
+    if (kept(field, &bytes)) {
+      if (!fits(bytes, Studrec::kNameWidth, "name")) return false;
+      student.name = bytes;
+      student.name.resize(Studrec::kNameWidth, ' ');
+      return true;
+    }
+    if (field.size == 0) {
+      refuse("the name is empty");
+      return false;
+    }
+    if (field.size > Studrec::kNameWidth) {
+      refuse("name " + quote(as_utf8(field.text)) + " is " +
+             name_length(field) + "; the roster holds " +
+             counted(Studrec::kNameWidth, "byte") + ": take off " +
+             counted(static_cast<long long>(field.size - Studrec::kNameWidth),
+                     "byte") +
+             (letter_count(field.text) < field.text.size()
+                  ? " (an accented letter takes 2)"
+                  : ""));
+      return false;
+    }
+    if (holds_control_character(field.text)) {
+      refuse("name " + quote(as_utf8(field.text)) +
+             " holds a line end, a tab or another control character");
+      return false;
+    }
+    student.name = field.text;
+    student.name.resize(Studrec::kNameWidth, ' ');
+    return true;
+  }
+
+  // "23 letters in 27 bytes"; the bytes alone for a name too long to keep.
+  static std::string name_length(const Csv_field& field) {
+    std::string bytes = counted(static_cast<long long>(field.size), "byte");
+    if (!field.complete()) return bytes;
+    return counted(static_cast<long long>(letter_count(field.text)), "letter") +
+           " in " + bytes;
+  }
+
+  // 'M' or 'F' for a field that names a sex, '\0' otherwise.
+  static char sex_of(const Csv_field& field) {
+    std::string sex = ascii_lower_case(field.text);
+    if (field.complete() && (sex == "m" || sex == "male")) return 'M';
+    if (field.complete() && (sex == "f" || sex == "female")) return 'F';
+    return '\0';
+  }
+
+  bool take_sex(const Csv_field& field, Student& student) {
+    std::string bytes;
+    if (kept(field, &bytes)) {
+      if (bytes.size() != 1 || bytes[0] == '\n') {
+        refuse("sex " + quote(as_utf8(bytes)) + " is not one character");
+        return false;
+      }
+      student.sex = bytes[0];
+      return true;
+    }
+    student.sex = sex_of(field);
+    if (student.sex == '\0') {
+      refuse("sex " + quote(as_utf8(field.text)) +
+             " is none of M, F, male, female");
+      return false;
+    }
+    return true;
+  }
+
+  bool take_decimal(const Csv_field& field, Student& student) {
+    std::string bytes;
+    if (kept(field, &bytes)) {
+      if (!fits(bytes, Studrec::kDecimalWidth, "decimal field")) return false;
+      student.decimal = bytes;
+      student.decimal.resize(Studrec::kDecimalWidth, ' ');
+      return true;
+    }
+    if (field.size == 0) {  // a blank field, which gives 0
+      student.decimal.assign(Studrec::kDecimalWidth, ' ');
+      return true;
+    }
+    std::string text = decimal_text(field);
+    if (!is_plain_decimal(text)) {
+      refuse("decimal field " + quote(as_utf8(text)) + " is not a number");
+      return false;
+    }
+    if (field.size > Studrec::kDecimalWidth) {
+      refuse("decimal field " + quote(text) + " is " +
+             counted(static_cast<long long>(field.size), "character") +
+             "; the roster holds " + std::to_string(Studrec::kDecimalWidth));
+      return false;
+    }
+    student.decimal = text;
+    student.decimal.resize(Studrec::kDecimalWidth, ' ');
+    return true;
+  }
+
+  bool take_integer(const Csv_field& field, Student& student) {
+    std::string bytes;
+    if (kept(field, &bytes)) {
+      // As it stands, not padded: a line that ended before its last column
+      // ends there again.
+      if (!fits(bytes, Studrec::kIntegerWidth, "whole-number field")) {
+        return false;
+      }
+      student.integer = bytes;
+      return true;
+    }
+    if (field.size == 0) {  // a blank field, which gives 0
+      student.integer.assign(Studrec::kIntegerWidth, ' ');
+      return true;
+    }
+    if (!is_plain_whole_number(field.text)) {
+      refuse("whole-number field " + not_a_whole_number(field.text));
+      return false;
+    }
+    std::string_view digits = field.text;
+    bool negative = digits[0] == '-';
+    if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
+    while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
+    std::string value =
+        (negative && digits != "0" ? "-" : "") + std::string(digits);
+    if (!field.complete() || value.size() > Studrec::kIntegerWidth) {
+      refuse("whole-number field " + quote(field.text) + " does not fit " +
+             std::to_string(Studrec::kIntegerWidth) + " columns (-9 to 99)");
+      return false;
+    }
+    student.integer = value;
+    student.integer.resize(Studrec::kIntegerWidth, ' ');
+    return true;
+  }
+
+  std::ostream* err_;  // nullptr: refusals are only counted
+  const std::string& csv_path_;
+  char separator_;
+  bool seen_student_ = false;
+  bool numbered_ = false;
+  std::size_t number_ = 0;
+  std::string name_;  // the name cell of record number_
+  std::size_t refusals_ = 0;
+};
+
+}  // namespace
+
+Step read_students(Csv_reader& csv, const std::string& csv_path,
+                   std::ostream* err,
+                   const std::function<Step(const Student&)>& take,
+                   Csv_pass* pass) {
+  Records records(err, csv_path, csv.separator());
+  Csv_record record;
+  Student student;
+  *pass = Csv_pass{};
+  for (;;) {
+    platform::Error error;
+    Csv_reader::Result result = csv.next(record, &error);
+    if (result == Csv_reader::Result::kEnd) break;
+    if (result == Csv_reader::Result::kReadFailed) {
+      pass->refusals = records.refusals();
+      return stop_for(kExitNoInput, csv_path, error);
+    }
+    if (result == Csv_reader::Result::kOpenQuote) {
+      records.open_quote(csv.record_number(), csv.open_quote_field());
+      break;
+    }
+    if (record.empty) continue;
+    records.drop_numbering(record);
+    if (records.heading(record)) continue;
+    if (!records.take(record, csv.record_number(), student)) continue;
+    ++pass->students;
+    if (records.refusals() == 0) {
+      if (Step stop = take(student)) {
+        pass->refusals = records.refusals();
+        return stop;
+      }
+    }
+  }
+  pass->refusals = records.refusals();
+  pass->numbered = records.numbered();
+  return std::nullopt;
+}

@@ -1,0 +1,214 @@
+#include "roster_import.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "csv_reader.h"
+#include "csv_students.h"
+#include "exit_status.h"
+#include "file_names.h"
+#include "interrupt_ledger.h"
+#include "message.h"
+#include "new_file.h"
+#include "own_files.h"
+#include "results_check.h"
+#include "results_file.h"
+#include "roster.h"
+#include "roster_check.h"
+#include "roster_encoding.h"
+#include "roster_writer.h"
+#include "stop.h"
+#include "text_input.h"
+
+namespace {
+
+// The kept roster that stud_rec.dat was written for, now that store.dat is
+// another; "" when it holds no results, is today's roster's, or no kept
+// roster is its.
+std::string roster_of_results(Interrupt_ledger& ledger) {
+  Results_file results(ledger);
+  if (results.open_to_read(kResultsFile, -1) || results.size_at_open() == 0) {
+    return "";
+  }
+  return roster_kept_for(results);
+}
+
+// What a stop after store.dat was replaced says of it: that it was written
+// from `csv_path`, and where the roster it replaced is kept.
+std::string written_note(const std::string& csv_path, bool roster_existed) {
+  std::string note =
+      std::string(kRosterFile) + " was written from " + csv_path + "; ";
+  if (!roster_existed) return note + "there was none before";
+  return note + "the roster it replaced is kept in " + kPreviousRosterFile;
+}
+
+// Runs the checks of --check on the roster just written: a stop after
+// passing on what they found when it cannot be read back (kExitNoInput) or
+// a finding would stop a run (kExitSoftware), either saying what was
+// written; otherwise the likely mistakes that the CSV asked for (kept text
+// from an export, say) are passed on and counted in *likely.
+Step check_written(Console& console, const std::string& csv_path,
+                   bool roster_existed, long long* likely) {
+  Text_input no_answers{std::string()};
+  std::ostringstream out;
+  std::ostringstream err;
+  Console quiet{no_answers, out, err};
+  const int status = check_roster(quiet);
+  const std::string found = err.str();
+  *likely =
+      static_cast<long long>(std::count(found.begin(), found.end(), '\n'));
+  if (status == kExitOk) return std::nullopt;
+  console.err << found;
+  if (status == kExitIncomplete) return std::nullopt;
+  const std::string note = written_note(csv_path, roster_existed);
+  if (status == kExitNoInput) {
+    return Stop{kExitNoInput, "",
+                "the roster just written cannot be read back; " + note};
+  }
+  return Stop{kExitSoftware, "",
+              "the roster just written does not pass --check; this is a "
+              "fault of fitness_update; " +
+                  note};
+}
+
+// Opens the CSV into `csv`: an ordinary file, and not the roster `old`.
+Step open_csv(const std::string& csv_path, const Roster& old, Csv_reader& csv) {
+  if (Step stop = csv.open(csv_path)) return stop;
+  if (!old.missing() && csv.reads_file_of(old.descriptor())) {
+    return Stop{kExitCannotCreate, csv_path,
+                std::string("is the roster ") + kRosterFile +
+                    " itself; nothing was changed"};
+  }
+  return std::nullopt;
+}
+
+// The first pass: tells how the CSV is written, says every refusal on
+// `err` and counts the students; `numbered` tells whether its first column
+// numbers the rows.
+Step check_csv(std::ostream& err, Csv_reader& csv, const std::string& csv_path,
+               bool roster_existed, std::size_t& students, bool& numbered) {
+  platform::Error error;
+  if (!csv.start(&error)) return stop_for(kExitNoInput, csv_path, error);
+  if (csv.utf16()) {
+    return Stop{kExitDataError, csv_path,
+                saved_as_utf16_advice(Utf16_file::kCsv)};
+  }
+  Csv_pass pass;
+  Step stop = read_students(
+      csv, csv_path, &err, [](const Student&) { return Step(); }, &pass);
+  students = pass.students;
+  numbered = pass.numbered;
+  if (stop) return stop;
+  constexpr std::size_t kMostStudents =
+      std::numeric_limits<std::int32_t>::max();
+  if (pass.refusals > 0) {
+    return Stop{kExitDataError, csv_path,
+                counted(static_cast<long long>(pass.refusals), "refusal") +
+                    "; " + untouched(roster_existed)};
+  }
+  if (students == 0) {
+    return Stop{kExitDataError, csv_path,
+                "holds no students; " + untouched(roster_existed)};
+  }
+  if (students > kMostStudents) {
+    return Stop{kExitDataError, csv_path,
+                "holds " + std::to_string(students) +
+                    " students; a roster holds " +
+                    std::to_string(kMostStudents)};
+  }
+  return std::nullopt;
+}
+
+// The import's steps, in order; the stop of the first that fails.
+Step import_steps(Console& console, const std::string& csv_path,
+                  Interrupt_ledger& ledger) {
+  // The folder and the roster are locked first: one import at a time, and
+  // no run reads the roster while it changes.
+  Roster old;
+  if (Step stop = old.open_for_replacing()) return stop;
+  int roster_fd = old.descriptor();
+  const unsigned mode = old.mode() != 0 ? old.mode() : New_file::kNewMode;
+  if (old.missing()) ledger.set_file_missing();
+  Csv_reader csv;
+  if (Step stop = open_csv(csv_path, old, csv)) return stop;
+  // No run reads the roster while it is locked: the program's temporaries
+  // are leftovers of a killed run.
+  remove_own_leftovers();
+  // The new roster goes beside the file that a link named store.dat leads
+  // to; the old one is kept in this folder, as the results are. Its file is
+  // made before the CSV is read.
+  const std::string path = where_link_leads(kRosterFile);
+  New_file roster(ledger);
+  if (Step stop = create_roster(roster, path, mode, roster_fd >= 0)) {
+    return stop;
+  }
+  std::size_t students = 0;
+  bool numbered = false;
+  if (Step stop = check_csv(console.err, csv, csv_path, roster_fd >= 0,
+                            students, numbered)) {
+    return stop;
+  }
+  if (roster_fd >= 0) {
+    if (Step stop = keep_previous_roster(roster_fd, mode, ledger)) {
+      return stop;
+    }
+  }
+  const bool roster_existed = roster_fd >= 0;
+  Step written = write_roster({csv, csv_path}, roster, students, roster_fd);
+  if (roster_fd < 0) old.descriptor_closed();
+  if (written) {
+    // Once in place, the new roster is there even though a later step
+    // failed: say so, and where the old one is.
+    if (roster.renamed() && roster_existed) {
+      written->reason += std::string("; the roster it replaced is kept in ") +
+                         kPreviousRosterFile;
+    }
+    return written;
+  }
+  long long likely = 0;
+  if (Step stop = check_written(console, csv_path, roster_existed, &likely)) {
+    return stop;
+  }
+  console.out << kRosterFile << ": "
+              << counted(static_cast<long long>(students), "student")
+              << " from " << escaped(csv_path)
+              << (numbered ? ", whose first column numbers the rows and was "
+                             "skipped"
+                           : "")
+              << "; " << command("--check") << " finds "
+              << (likely == 0 ? std::string("nothing in it")
+                              : counted(likely, "likely mistake") +
+                                    " in it, said above");
+  const std::string results_roster = roster_of_results(ledger);
+  if (!results_roster.empty()) {
+    // "now" for the roster this import replaced.
+    console.out << "; " << kResultsFile << " was written for the roster "
+                << (results_roster == kPreviousRosterFile ? "now " : "")
+                << "kept in " << results_roster
+                << ", and --list and --history still show its results";
+  }
+  console.out << std::endl;
+  if (console.out.bad()) {
+    // The program then says why standard output failed.
+    return Stop{kExitIoError, "",
+                written_note(csv_path, roster_existed) +
+                    ", but its line on standard output was not written"};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int import_roster(Console& console, const std::string& csv_path) {
+  Interrupt_ledger ledger;
+  ledger.follow_file(kRosterFile);
+  Interrupt_ledger::Guard interrupts(ledger);
+  Step stop = import_steps(console, csv_path, ledger);
+  if (!stop) return kExitOk;
+  report(console.err, stop->file, stop->reason);
+  return stop->status;
+}

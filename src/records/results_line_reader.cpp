@@ -1,0 +1,150 @@
+#include "results_line_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ios>
+#include <sstream>
+
+#include "characters.h"
+#include "male_physical.h"
+#include "message.h"
+#include "results_line_writer.h"
+
+namespace {
+
+// The widest count a run writes: "-2147483648".
+constexpr std::size_t kWidestCount = 11;
+
+// Whether `field` is a count as a run writes it in its two columns: one
+// digit and a blank, or a whole number of two characters or more.
+bool count_field(std::string_view field) {
+  if (field.size() == 2 && is_digit(field[0]) && field[1] == ' ') return true;
+  if (field.size() < 2 || field.size() > kWidestCount) return false;
+  std::size_t i = field[0] == '-' ? 1 : 0;
+  if (i == field.size() || field[i] == '0') return false;
+  return std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i),
+                     field.end(), [](char c) { return is_digit(c); });
+}
+
+}  // namespace
+
+bool read_count_line(const Saved_line& line, std::int32_t* count) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string_view text = line.head;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  std::int64_t value = 0;
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (i == text.size() || text.size() > kWidestCount) return false;
+  for (std::size_t j = i; j < text.size(); ++j) {
+    if (!is_digit(text[j])) return false;
+    value = value * 10 + (text[j] - '0');
+  }
+  if (i == 1) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  *count = static_cast<std::int32_t>(value);
+  return std::to_string(*count) == text;
+}
+
+Results_split split_results(std::string_view results, bool male) {
+  // Each split that fits: where the run time ends, and for a male line
+  // where the chin-ups end.
+  struct Fit {
+    std::size_t run_end = 0;
+    std::size_t chinups_end = 0;
+  };
+  Fit first;
+  int fits = 0;
+  // Every value in its field: the columns tell.
+  constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
+  constexpr std::size_t kCountWidth = Studrec::kCountWidth;
+  if (results.size() == kRunTimeWidth + 2 * kCountWidth) {
+    std::string_view middle = results.substr(kRunTimeWidth, kCountWidth);
+    if ((male ? count_field(middle) : middle == "  ") &&
+        count_field(results.substr(kRunTimeWidth + kCountWidth))) {
+      first = Fit{kRunTimeWidth, kRunTimeWidth + kCountWidth};
+      fits = 1;
+    }
+  }
+  const bool in_columns = fits == 1;
+  bool same_run_end = true;
+  const std::size_t size = results.size();
+  const std::size_t after_run = male ? 2 * kWidestCount : 2 + kWidestCount;
+  std::size_t from = size > after_run + 5 ? size - after_run : 5;
+  for (std::size_t run_end = from; !in_columns && run_end <= size; ++run_end) {
+    std::string_view rest = results.substr(run_end);
+    for (std::size_t k = 2; k + 2 <= rest.size(); ++k) {
+      bool fit =
+          male ? count_field(rest.substr(0, k)) && count_field(rest.substr(k))
+               : k == 2 && rest.substr(0, 2) == "  " &&
+                     count_field(rest.substr(2));
+      if (!fit) continue;
+      if (fits == 0) {
+        first = Fit{run_end, run_end + k};
+      } else if (first.run_end != run_end) {
+        same_run_end = false;
+      }
+      ++fits;
+    }
+  }
+  Results_split split;
+  if (fits != 1) {
+    split.ambiguous = fits > 1;
+    split.unsplit_from = fits > 1 && same_run_end ? 1 : 0;
+    if (split.unsplit_from == 0) {
+      split.run_time = std::string(without_trailing_blanks(results));
+    } else {
+      split.run_time = std::string(
+          without_trailing_blanks(results.substr(0, first.run_end)));
+      split.chinups = std::string(trimmed(results.substr(first.run_end)));
+    }
+    return split;
+  }
+  split.run_time =
+      std::string(without_trailing_blanks(results.substr(0, first.run_end)));
+  if (male) {
+    split.chinups = std::string(trimmed(
+        results.substr(first.run_end, first.chinups_end - first.run_end)));
+  }
+  split.situps = std::string(trimmed(results.substr(first.chinups_end)));
+  return split;
+}
+
+std::string roster_columns(const Studrec& record, bool fixed) {
+  std::ostringstream out;
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  if (fixed) Male_physical::set_notation(out);
+  {
+    Results_line_writer line(out);
+    record.write_roster_fields(line);
+  }
+  return out.str();
+}
+
+Saved_fields results_of(const Saved_line& line, std::size_t results_from,
+                        bool male) {
+  Saved_fields fields;
+  std::string_view head(line.head);
+  fields.results_from = results_from;
+  fields.text = std::string(head.substr(std::min(results_from, head.size())));
+  if (static_cast<std::int64_t>(head.size()) < line.size) {
+    fields.results.run_time = fields.text + "...";
+    fields.results.unsplit_from = 0;
+  } else {
+    fields.results = split_results(fields.text, male);
+  }
+  return fields;
+}
+
+bool read_saved_line(const Saved_line& line, const Studrec& record, bool fixed,
+                     Saved_fields* fields) {
+  const std::string columns = roster_columns(record, fixed);
+  if (std::string_view(line.head).substr(0, columns.size()) != columns) {
+    return false;
+  }
+  if (fields != nullptr) {
+    *fields = results_of(line, columns.size(), record.sex == 'M');
+  }
+  return true;
+}

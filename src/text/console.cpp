@@ -1,0 +1,41 @@
+#include "console.h"
+
+#include "platform.h"
+#include "text_encoding.h"
+#include "text_output.h"
+
+void connect_dialogue(Text_input& in, std::ostream& out, std::ostream& err) {
+  in.tie(nullptr);
+  in.show_before_wait(&out);
+  err.tie(&out);
+}
+
+void Console::new_line_if_prompt_open(std::ostream& stream) const {
+  out.flush();
+  if (platform::standard_output_line_open()) stream << '\n';
+}
+
+Console& standard_console() {
+  static Text_input in(platform::kStandardInput);
+  static Text_output out(platform::kStandardOutput);
+  static Text_output err(platform::kStandardError);
+  static Console console = [] {
+    connect_dialogue(in, out, err);
+    Console made{in, out, err, &out};
+    made.typed = platform::is_terminal(platform::kStandardInput);
+    made.names_in_utf8 =
+        platform::terminal_shows_utf8(platform::kStandardOutput);
+    return made;
+  }();
+  return console;
+}
+
+void type_in_encoding_of(std::string_view name) {
+  bool ascii = true;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) > 127) ascii = false;
+  }
+  if (ascii) return;
+  platform::set_typed_text(is_utf8(name) ? platform::Typed_text::kUtf8
+                                         : platform::Typed_text::kAnsi);
+}

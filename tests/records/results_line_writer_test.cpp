@@ -1,0 +1,146 @@
+#include "results_line_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iomanip>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "test_streams.h"
+
+namespace {
+
+TEST(ResultsLine, FieldsAreLeftJustifiedAndNeverCut) {
+  struct Case {
+    std::string value;
+    std::size_t width;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"9:45", 5, "9:45 "},      {"", 5, "     "}, {"12:30", 5, "12:30"},
+      {"12:30.5", 5, "12:30.5"}, {"  ", 0, "  "},  {"x", 1, "x"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    Results_line_writer(out).text(c.value, c.width);
+    EXPECT_EQ(out.str(), c.expected) << "value \"" << c.value << "\"";
+  }
+}
+
+TEST(ResultsLine, Numbers) {
+  struct Case {
+    std::int32_t value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {7, "7 "},
+      {15, "15"},
+      {100, "100"},
+      {0, "0 "},
+      {-1, "-1"},
+      {-10, "-10"},
+      {2147483647, "2147483647"},
+      {-2147483647 - 1, "-2147483648"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    Results_line_writer(out).number(c.value, 2);
+    EXPECT_EQ(out.str(), c.expected) << "value " << c.value;
+  }
+}
+
+TEST(ResultsLine, EndEndsAndFlushesTheLine) {
+  Counting_buf counting;
+  std::ostream out(&counting);
+  Results_line_writer line(out);
+  line.text("ab", 3);
+  line.character('M');
+  line.text("", 40);  // padding longer than one run of blanks
+  line.end();
+  EXPECT_EQ(counting.str(), "ab M" + std::string(40, ' ') + "\n");
+  EXPECT_EQ(counting.syncs, 1);
+}
+
+TEST(ResultsLine, WritesNothingToAStreamThatIsNotGood) {
+  std::ostringstream out;
+  out.setstate(std::ios_base::failbit);
+  Results_line_writer line(out);
+  line.text("Tan", 25);
+  line.end();
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(ResultsLine, AFailedWriteSetsBadbit) {
+  struct Full : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+  } full;
+  std::ostream out(&full);
+  Results_line_writer(out).text("Tan", 25);
+  EXPECT_TRUE(out.bad());
+}
+
+TEST(DecimalText, Literals) {
+  struct Case {
+    float value;
+    std::string fixed2;
+    std::string general6;
+  };
+  const Case cases[] = {
+      {1.6f, "1.60", "1.6"},
+      {12.5f, "12.50", "12.5"},
+      {-1.5f, "-1.50", "-1.5"},
+      {0.0f, "0.00", "0"},
+      {-0.0f, "-0.00", "-0"},
+      {-0.001f, "-0.00", "-0.001"},
+      {123.4f, "123.40", "123.4"},
+      {2.675f, "2.67", "2.675"},  // held as slightly less than 2.675
+      {0.125f, "0.12", "0.125"},  // exactly halfway: to even
+      {0.375f, "0.38", "0.375"},
+      {1234567.0f, "1234567.00", "1.23457e+06"},
+      {0.00001f, "0.00", "1e-05"},
+      {std::numeric_limits<float>::max(),
+       "340282346638528859811704183484516925440.00", "3.40282e+38"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decimal_text(c.value, std::ios_base::fixed, 2), c.fixed2)
+        << "value " << c.value;
+    EXPECT_EQ(decimal_text(c.value, std::ios_base::fmtflags{}, 6), c.general6)
+        << "value " << c.value;
+  }
+}
+
+// Whatever float and whatever notation: the text a stream writes.
+TEST(DecimalText, SameAsTheStream) {
+  std::mt19937 random(20261222);
+  const std::ios_base::fmtflags notations[] = {
+      std::ios_base::fixed, std::ios_base::fmtflags{},
+      std::ios_base::scientific,
+      std::ios_base::fixed | std::ios_base::scientific};
+  for (int i = 0; i < 200000; ++i) {
+    float value;
+    std::uint32_t bits = random();
+    if (i % 2 == 0) {
+      value = static_cast<float>(static_cast<std::int32_t>(bits) % 2000000) /
+              100.0f;  // roster-like values
+    } else {
+      std::memcpy(&value, &bits, sizeof value);  // any float at all
+    }
+    for (auto notation : notations) {
+      std::streamsize precision = i % 7 == 0 ? i % 9 : (notation ? 2 : 6);
+      std::ostringstream stream;
+      stream.setf(notation, std::ios_base::floatfield);
+      stream.precision(precision);
+      stream << value;
+      ASSERT_EQ(decimal_text(value, notation, precision), stream.str())
+          << "float bits " << std::hex << bits << ", notation " << notation
+          << ", precision " << std::dec << precision;
+    }
+  }
+}
+
+}  // namespace
