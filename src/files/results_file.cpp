@@ -42,42 +42,10 @@ Results_file::~Results_file() {
   (void)finish(false);
 }
 
-Step Results_file::open(int roster_fd, When_missing when_missing) {
+// The files this run replaces or removes must be neither the results nor
+// the roster, through any link; nor may the results overwrite a kept copy.
+Step Results_file::refuse_own_files_as(int roster_fd) const {
   platform::Error error;
-  bool created = false;
-  if (when_missing == When_missing::kRefuse) {
-    int fd = platform::open_for_reading(kResultsFile, &error);
-    // A socket is refused below, as a pipe is.
-    if (fd < 0 && error.kind != platform::Error_kind::kIsSocket) {
-      missing_ = error.kind == platform::Error_kind::kNotFound;
-      return stop_for(kExitNoInput, kResultsFile, error);
-    }
-    if (fd >= 0) (void)platform::close(fd, &error);
-  }
-  fd_ = platform::open_for_update(kResultsFile, &created, &error);
-  // A pipe, a device or a socket keeps no results: refused before anything
-  // waits on it or writes to it.
-  if (Step refused =
-          refuse_unless_file(fd_, error, kExitCannotCreate, kResultsFile,
-                             "; nothing was changed")) {
-    return refused;
-  }
-  if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
-    return stop_for(kExitInUse, kResultsFile, error, "; nothing was changed");
-  }
-  if (fd_ < 0) return stop_for(kExitCannotCreate, kResultsFile, error);
-  // Before the lock: the roster's own shared lock would look like another
-  // run's.
-  if (platform::same_file(roster_fd, fd_)) {
-    return Stop{kExitCannotCreate, kResultsFile,
-                std::string("is the roster ") + kRosterFile +
-                    " itself; nothing was changed"};
-  }
-  // The file the name leads to, now that it exists: --redo's new file goes
-  // beside it, and a new one is named in its folder.
-  target_ = platform::link_target(kResultsFile);
-  // The files this run replaces or removes must be neither the results nor
-  // the roster, through any link; nor may the results overwrite a kept copy.
   for (const Own_file& own : own_files()) {
     if (own.kind == Own_file::Kind::kRoster ||
         own.kind == Own_file::Kind::kResults) {
@@ -95,6 +63,50 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
                       " itself; nothing was changed"};
     }
   }
+  return std::nullopt;
+}
+
+Step Results_file::open_for_update(When_missing when_missing, bool* created) {
+  platform::Error error;
+  if (when_missing == When_missing::kRefuse) {
+    int fd = platform::open_for_reading(kResultsFile, &error);
+    // A socket is refused below, as a pipe is.
+    if (fd < 0 && error.kind != platform::Error_kind::kIsSocket) {
+      missing_ = error.kind == platform::Error_kind::kNotFound;
+      return stop_for(kExitNoInput, kResultsFile, error);
+    }
+    if (fd >= 0) (void)platform::close(fd, &error);
+  }
+  fd_ = platform::open_for_update(kResultsFile, created, &error);
+  // A pipe, a device or a socket keeps no results: refused before anything
+  // waits on it or writes to it.
+  if (Step refused =
+          refuse_unless_file(fd_, error, kExitCannotCreate, kResultsFile,
+                             "; nothing was changed")) {
+    return refused;
+  }
+  if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
+    return stop_for(kExitInUse, kResultsFile, error, "; nothing was changed");
+  }
+  if (fd_ < 0) return stop_for(kExitCannotCreate, kResultsFile, error);
+  return std::nullopt;
+}
+
+Step Results_file::open(int roster_fd, When_missing when_missing) {
+  platform::Error error;
+  bool created = false;
+  if (Step stop = open_for_update(when_missing, &created)) return stop;
+  // Before the lock: the roster's own shared lock would look like another
+  // run's.
+  if (platform::same_file(roster_fd, fd_)) {
+    return Stop{kExitCannotCreate, kResultsFile,
+                std::string("is the roster ") + kRosterFile +
+                    " itself; nothing was changed"};
+  }
+  // The file the name leads to, now that it exists: --redo's new file goes
+  // beside it, and a new one is named in its folder.
+  target_ = platform::link_target(kResultsFile);
+  if (Step stop = refuse_own_files_as(roster_fd)) return stop;
   switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
     case platform::Lock::kTaken:
       break;
