@@ -10,8 +10,8 @@
   libreoffice  the export converted by LibreOffice (headless): run times
                as minutes and seconds; and a workbook that LibreOffice saves
                from a CSV file, imported.
-               And --term over three kept weeks: the Term sheet's values,
-               one sheet per week, a chart.
+               And --export FILE.xlsx --history over three kept weeks: the
+               Term sheet's values, one sheet per week, a chart.
   refused      a build without workbooks refuses them, saying so.
 
 Usage: workbook_test.py FITNESS_UPDATE openpyxl|libreoffice|refused
@@ -468,34 +468,35 @@ class Run:
             seconds = calendar.timegm(time.strptime(when, "%Y-%m-%d %H:%M"))
             os.utime(path, (seconds, seconds))
         env = dict(os.environ, LC_ALL="C", TZ="UTC0")
-        run = subprocess.run([self.program, "--term", "term.xlsx"],
+        run = subprocess.run([self.program, "--export", "term.xlsx",
+                              "--history"],
                              cwd=folder, env=env, capture_output=True,
                              timeout=120)
-        self.check("--term: status", run.returncode == 0, run.stderr)
-        self.check("--term: output", run.stdout ==
+        self.check("term: status", run.returncode == 0, run.stderr)
+        self.check("term: output", run.stdout ==
                    b"term.xlsx: 3 students from store.dat, 3 of them saved "
                    b"in stud_rec.dat; the term of 3 results files, oldest "
                    b"first\n", run.stdout)
-        self.check("--term: errors", run.stderr ==
+        self.check("term: errors", run.stderr ==
                    b"fitness_update: stud_rec.dat.~1~: written for another "
                    b"roster than today's store.dat; its students are "
                    b"matched by name\n", run.stderr)
         path = os.path.join(folder, "term.xlsx")
         book = openpyxl.load_workbook(path)
-        self.check("--term: sheets", book.sheetnames == [
+        self.check("term: sheets", book.sheetnames == [
             "Term", "Run times", "stud_rec.dat.~1~", "stud_rec.dat~",
             "stud_rec.dat"], book.sheetnames)
         for title, want in [("Term", TERM_SHEET),
                             ("Run times", RUN_TIMES_SHEET)]:
             got = list(book[title].iter_rows(values_only=True))
-            self.check("--term: sheet " + title, got == want,
+            self.check("term: sheet " + title, got == want,
                        "%r, want %r" % (got, want))
         formats = [book["Term"].cell(row=3, column=c).number_format
                    for c in (2, 5, 8)]
-        self.check("--term: run times as minutes", formats == ["[m]:ss"] * 3,
+        self.check("term: run times as minutes", formats == ["[m]:ss"] * 3,
                    formats)
         week = list(book["stud_rec.dat~"].iter_rows(values_only=True))
-        self.check("--term: a week as --export writes it", week == [
+        self.check("term: a week as --export writes it", week == [
             ("Name", "Sex", "Decimal field", "Whole-number field", "Run time",
              "Chin-ups", "Sit-ups", "Student"),
             ("Ann Lee", "F", 1.6, 15, minutes("13:30"), None, 25, 1),
@@ -504,16 +505,20 @@ class Run:
         with zipfile.ZipFile(path) as archive:
             charts = [n for n in archive.namelist() if n.startswith(
                 "xl/charts/chart")]
-            self.check("--term: a chart", charts == ["xl/charts/chart1.xml"],
+            self.check("term: a chart", charts == ["xl/charts/chart1.xml"],
                        charts)
             chart = archive.read("xl/charts/chart1.xml").decode()
-            self.check("--term: a line chart, a line per student",
+            self.check("term: a line chart, a line per student",
                        "<c:lineChart>" in chart and
                        chart.count("<c:ser>") == 3, chart[:200])
-        run = self.run(folder, "--term", "term.csv")
-        self.check("--term of a CSV: refused", run.returncode == 64 and
-                   run.stderr == b"fitness_update: term.csv: --term writes a "
-                   b"workbook: name a file that ends in .xlsx\n", run.stderr)
+        run = self.run(folder, "--export", "term.csv", "--history")
+        self.check("the term as a CSV: refused", run.returncode == 64 and
+                   run.stderr == b"fitness_update: term.csv: --export FILE "
+                   b"--history writes a workbook: name a file that ends in "
+                   b".xlsx\n", run.stderr)
+        run = self.run(folder, "--list", "--history")
+        self.check("--list --history: two options", run.returncode == 64,
+                   run.stderr)
 
     def refused_checks(self):
         folder = self.folder("without workbooks")
@@ -524,7 +529,7 @@ class Run:
                  b"fitness_update: class.xlsx: this build of fitness_update "
                  b"writes no workbooks (.xlsx); export to a .csv file "
                  b"instead; nothing was changed\n"),
-                (("--term", "term.xlsx"), 73,
+                (("--export", "term.xlsx", "--history"), 73,
                  b"fitness_update: term.xlsx: this build of fitness_update "
                  b"writes no workbooks (.xlsx); nothing was changed\n"),
                 (("--import", "book.xlsx"), 66,

@@ -22,7 +22,6 @@ enum class Mode {
   kCheck,
   kList,
   kExport,
-  kTerm,
   kHistory,
   kRestore,
   kHelp,
@@ -37,6 +36,8 @@ struct Command {
   // The results file of --list, --export and --restore: stud_rec.dat, or a
   // kept copy named after the option.
   std::string results = "stud_rec.dat";
+  // --export FILE.xlsx --history: the term's workbook, of every results file.
+  bool whole_history = false;
   std::string usage_error;  // why the arguments are refused; "" if taken
 };
 

@@ -53,12 +53,11 @@ int dispatch(const Command& command, Console& console) {
     case Mode::kList:
       return list_results(console, command.results);
     case Mode::kExport:
+      if (command.whole_history) return export_term(console, command.file);
       if (is_workbook_name(command.file)) {
         return export_workbook(console, command.file, command.results);
       }
       return export_results(console, command.file, command.results);
-    case Mode::kTerm:
-      return export_term(console, command.file);
     case Mode::kHistory:
       return list_history(console);
     case Mode::kRestore:

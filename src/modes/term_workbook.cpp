@@ -1,4 +1,4 @@
-// --term FILE.xlsx: the term at a glance in one workbook.
+// --export FILE.xlsx --history: the term at a glance in one workbook.
 
 #include "term_workbook.h"
 
@@ -232,7 +232,8 @@ class Term_writer final : public Export_writer {
 int export_term(Console& console, const std::string& path) {
   if (!is_workbook_name(path)) {
     report(console.err, path,
-           "--term writes a workbook: name a file that ends in .xlsx");
+           "--export FILE --history writes a workbook: name a file that "
+           "ends in .xlsx");
     return kExitUsage;
   }
   if (!workbooks_supported()) {

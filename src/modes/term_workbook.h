@@ -5,9 +5,9 @@
 
 #include "console.h"
 
-// --term FILE.xlsx: the term at a glance, one workbook for every results
-// file of the folder, oldest first (stud_rec.dat.~1~, ~2~, ...,
-// stud_rec.dat~, stud_rec.dat; one that is not there is left out):
+// --export FILE.xlsx --history: the term at a glance, one workbook for
+// every results file of the folder, oldest first (stud_rec.dat.~1~, ~2~,
+// ..., stud_rec.dat~, stud_rec.dat; one that is not there is left out):
 // - a first sheet "Term": a row per student of today's store.dat (of
 //   stud_rec.dat's lines when it holds another roster's), and for
 //   each results file, headed by when it was written, the run time (a
