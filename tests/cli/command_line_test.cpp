@@ -434,6 +434,35 @@ TEST(CommandLine, AdviceNamesTheProgramAsStarted) {
 
 }  // namespace
 
+// --history after the workbook of --export asks for the term's workbook;
+// no other option may follow a file.
+TEST(CommandLine, ExportWithHistoryIsTheTermsWorkbook) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Mode mode;
+    bool whole_history;
+  };
+  const Case cases[] = {
+      {{"--export", "term.xlsx", "--history"}, Mode::kExport, true},
+      {{"--export", "term.xlsx"}, Mode::kExport, false},
+      {{"--export", "term.xlsx", "stud_rec.dat~"}, Mode::kExport, false},
+      {{"--export", "term.xlsx", "--resume"}, Mode::kRefused, false},
+      {{"--list", "--history"}, Mode::kRefused, false},
+      {{"--import", "term.xlsx", "--history"}, Mode::kRefused, false},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.arguments) trace += argument + " ";
+    SCOPED_TRACE(trace);
+    const Command command = parse_command_line(c.arguments);
+    EXPECT_EQ(command.mode, c.mode);
+    EXPECT_EQ(command.whole_history, c.whole_history);
+    if (c.mode != Mode::kRefused) {
+      EXPECT_EQ(command.file, "term.xlsx");
+    }
+  }
+}
+
 // The parser alone: what each command line asks for, without running it.
 TEST(CommandLine, ParsesEachModeAndWhatItTakes) {
   struct Case {
