@@ -95,11 +95,15 @@ constexpr std::string_view kTabs =
 // at least its first 33 bytes, or all of it. With tabs before the last
 // column, its mistakes come from them: said once.
 void check_student_line(Findings& findings, std::size_t line_number,
-                        std::string_view line, const std::string& student) {
+                        std::string_view line, std::size_t number) {
   std::string what[3];
+  // Built only for a finding: most lines have none.
+  auto student_named = [number]() {
+    return "student " + std::to_string(number);
+  };
   char sex = line[Studrec::kSexOffset];
   if (sex != 'M' && sex != 'F') {
-    what[0] = student + ": sex " + quote(std::string_view(&sex, 1)) +
+    what[0] = student_named() + ": sex " + quote(std::string_view(&sex, 1)) +
               " is neither M nor F; " + (sex == 'm' ? "lower-case m" : "it") +
               " is taken as female";
     if (holds_byte_above_127(line.substr(0, Studrec::kSexOffset + 1))) {
@@ -111,29 +115,29 @@ void check_student_line(Findings& findings, std::size_t line_number,
   std::string_view decimal =
       line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
   if (spells_inf_or_nan(decimal)) {
-    what[1] = student + ": decimal field " + quote(decimal) +
+    what[1] = student_named() + ": decimal field " + quote(decimal) +
               " spells no number; it gives 0";
   } else if (!holds_real_number(decimal) &&
              decimal.find_first_not_of(' ') != std::string_view::npos) {
     // A field left blank (an empty spreadsheet cell) gives 0 on purpose.
-    what[1] = student + ": decimal field " + quote(decimal) +
+    what[1] = student_named() + ": decimal field " + quote(decimal) +
               " holds no number; it gives 0";
   } else if (std::fabs(text_to_real(decimal)) ==
              std::numeric_limits<float>::max()) {
-    what[1] = student + ": decimal field " + quote(decimal) +
+    what[1] = student_named() + ": decimal field " + quote(decimal) +
               " is beyond the range of a float";
   }
   std::string_view whole = line.substr(
       std::min(line.size(), Studrec::kIntegerOffset), Studrec::kIntegerWidth);
   // Two blanks are a field left blank, as the decimal field's.
   if (!holds_integer_number(whole) && whole != "  ") {
-    what[2] = student + ": whole-number field " + quote(whole) +
+    what[2] = student_named() + ": whole-number field " + quote(whole) +
               " holds no number; it gives 0";
   }
   bool found = !what[0].empty() || !what[1].empty() || !what[2].empty();
   if (found && holds_tab(line.substr(
                    0, Studrec::kIntegerOffset + Studrec::kIntegerWidth))) {
-    findings.likely(line_number, student + ": " + std::string(kTabs));
+    findings.likely(line_number, student_named() + ": " + std::string(kTabs));
     return;
   }
   for (const std::string& finding : what) {
@@ -258,8 +262,8 @@ bool check_lines(Roster& roster, Findings& findings,
     if (blanks > 0) say_blank_lines();
     ++student_lines;
     after_last = i + 1;
-    std::string student = "student " + std::to_string(i + 1);
     if (line.blank()) {
+      const std::string student = "student " + std::to_string(i + 1);
       // Long enough for a run, which takes it for a student with a blank
       // name: what an empty spreadsheet row gives, not what was meant.
       if (!(i == 0 && first_said)) {
@@ -269,14 +273,14 @@ bool check_lines(Roster& roster, Findings& findings,
                             "a blank name and no fields");
       }
     } else if (!line.holds_fields()) {
-      findings.stopping(first_line + i,
-                        student + ": line shorter than " +
-                            std::to_string(Studrec::kMinLineLength) +
-                            " characters" +
-                            (holds_tab(line.start) ? "; " + std::string(kTabs)
-                                                   : std::string()));
+      findings.stopping(
+          first_line + i,
+          "student " + std::to_string(i + 1) + ": line shorter than " +
+              std::to_string(Studrec::kMinLineLength) + " characters" +
+              (holds_tab(line.start) ? "; " + std::string(kTabs)
+                                     : std::string()));
     } else if (findings.wants_likely()) {
-      check_student_line(findings, first_line + i, line.start, student);
+      check_student_line(findings, first_line + i, line.start, i + 1);
     }
   }
   if (roster.read_failed()) return false;
