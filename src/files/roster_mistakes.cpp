@@ -122,8 +122,10 @@ void check_student_line(Findings& findings, std::size_t line_number,
     // A field left blank (an empty spreadsheet cell) gives 0 on purpose.
     what[1] = student_named() + ": decimal field " + quote(decimal) +
               " holds no number; it gives 0";
-  } else if (std::fabs(text_to_real(decimal)) ==
-             std::numeric_limits<float>::max()) {
+  } else if (decimal.find_first_of("eE") != std::string_view::npos &&
+             std::fabs(text_to_real(decimal)) ==
+                 std::numeric_limits<float>::max()) {
+    // Five columns hold no number beyond a float's range but by an exponent.
     what[1] = student_named() + ": decimal field " + quote(decimal) +
               " is beyond the range of a float";
   }
