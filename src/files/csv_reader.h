@@ -105,6 +105,11 @@ class Csv_reader {
   int peek();
   bool fill();
   bool line_end_follows(int c);
+  // The bytes in the buffer from the next one up to the first that ends a
+  // run: a quote in a quoted field (`quoted`), else the separator or a line
+  // end; they are taken. Reads a block when the buffer is empty; empty when
+  // the next byte ends the run, or at the end of the input.
+  std::string_view run_ahead(bool quoted);
 
   int fd_ = -1;
   bool owns_fd_ = false;
