@@ -1,5 +1,6 @@
 #include "list_mode.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "exit_status.h"
@@ -33,9 +34,18 @@ std::size_t number_width(std::int32_t count) {
 // `text`, shown as text from a file is shown, padded to `width` letters,
 // and the gap to the next column.
 void add(std::string* line, const std::string& text, std::size_t width) {
-  const std::string shown = escaped(text);
-  *line += shown;
-  std::size_t letters = letter_count(shown);
+  // Printable ASCII, as most names and every number are, shows as it
+  // stands, a letter a byte: no escaping to build.
+  const bool plain = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return c >= ' ' && c <= '~'; });
+  std::size_t letters = text.size();
+  if (plain) {
+    *line += text;
+  } else {
+    const std::string shown = escaped(text);
+    *line += shown;
+    letters = letter_count(shown);
+  }
   if (letters < width) line->append(width - letters, ' ');
   *line += kGap;
 }
