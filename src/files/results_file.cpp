@@ -10,6 +10,7 @@
 #include "file_names.h"
 #include "message.h"
 #include "ordinary_file.h"
+#include "own_files.h"
 #include "platform.h"
 
 namespace {
@@ -39,6 +40,30 @@ Results_file::~Results_file() {
   // After a stop, when an interrupt may no longer remove the copy.
   drop_copy({});
   (void)finish(false);
+}
+
+// The files this run replaces or removes must be neither the results nor
+// the roster, through any link; nor may the results overwrite a kept copy.
+Step Results_file::refuse_own_files_as(int roster_fd) const {
+  platform::Error error;
+  for (const Own_file& own : own_files()) {
+    if (own.kind == Own_file::Kind::kRoster ||
+        own.kind == Own_file::Kind::kResults) {
+      continue;
+    }
+    int fd = platform::open_for_reading(own.name.c_str(), &error);
+    if (fd < 0) continue;
+    bool results = platform::same_file(fd, fd_);
+    bool roster = platform::same_file(fd, roster_fd);
+    platform::Error ignored;
+    (void)platform::close(fd, &ignored);
+    if (results || roster) {
+      return Stop{kExitCannotCreate, results ? kResultsFile : kRosterFile,
+                  "is " + std::string(own_file_words(own.kind)) + own.name +
+                      " itself; nothing was changed"};
+    }
+  }
+  return std::nullopt;
 }
 
 Step Results_file::open(int roster_fd, When_missing when_missing) {
@@ -75,25 +100,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
   // The file the name leads to, now that it exists: --redo's new file goes
   // beside it, and a new one is named in its folder.
   target_ = platform::link_target(kResultsFile);
-  // The files this run replaces or removes must be neither the results nor
-  // the roster, through any link; nor may the results overwrite a kept copy.
-  for (const Own_file& own : own_files()) {
-    if (own.kind == Own_file::Kind::kRoster ||
-        own.kind == Own_file::Kind::kResults) {
-      continue;
-    }
-    int fd = platform::open_for_reading(own.name.c_str(), &error);
-    if (fd < 0) continue;
-    bool results = platform::same_file(fd, fd_);
-    bool roster = platform::same_file(fd, roster_fd);
-    platform::Error ignored;
-    (void)platform::close(fd, &ignored);
-    if (results || roster) {
-      return Stop{kExitCannotCreate, results ? kResultsFile : kRosterFile,
-                  "is " + std::string(own_file_words(own.kind)) + own.name +
-                      " itself; nothing was changed"};
-    }
-  }
+  if (Step stop = refuse_own_files_as(roster_fd)) return stop;
   switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
     case platform::Lock::kTaken:
       break;
@@ -268,8 +275,8 @@ Step Results_file::keep_previous() {
         std::string("); ") + kResultsFile + " was not changed");
   };
   New_file copy(ledger_);
-  bool ok =
-      copy.keep_in_history(fd_, kResultsFile, mode_, &earlier_kept_as_, &error);
+  bool ok = keep_in_history(copy, fd_, kResultsFile, mode_, &earlier_kept_as_,
+                            &error);
   // The reading position moved.
   buffer_begin_ = buffer_end_ = 0;
   if (!ok) {
@@ -354,7 +361,7 @@ Step Results_file::begin_copy(std::int64_t length) {
   if (!regular_) return std::nullopt;  // a device: nothing to read back
   platform::Error error;
   // Beside the name, in this folder, where the numbered copies are.
-  copying_ = copy_.create(kResultsFile, mode_, &error);
+  copying_ = create_replacement(copy_, kResultsFile, mode_, &error);
   if (!copying_) copy_error_ = error;
   if (length == 0) return std::nullopt;
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
@@ -492,7 +499,7 @@ Step Results_file::keep_copy_after(const std::string& what,
   std::string name;
   platform::Error error;
   bool ok = copying_ && write_copy_buffer() &&
-            New_file::next_numbered_name(kResultsFile, &name, &error) &&
+            next_numbered_name(kResultsFile, &name, &error) &&
             copy_.commit_as(name, &error);
   if (copying_ && !ok) drop_copy(error);  // a failed block dropped it
   copying_ = false;
@@ -519,8 +526,8 @@ Step Results_file::check_still_named() {
   platform::Error error;
   std::string name;
   New_file copy(ledger_);
-  bool ok = New_file::next_numbered_name(kResultsFile, &name, &error) &&
-            copy.keep_copy(fd_, name, mode_, &error);
+  bool ok = next_numbered_name(kResultsFile, &name, &error) &&
+            keep_copy_of(copy, fd_, name, mode_, &error);
   std::string reason =
       "was replaced by another program while this run wrote it; ";
   if (!ok) {
@@ -627,7 +634,7 @@ Step Results_file::begin_replacement(const Saved_line& line) {
   replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);
   platform::Error error;
-  if (!replacement_.create(target_, mode_, &error) ||
+  if (!create_replacement(replacement_, target_, mode_, &error) ||
       !copy_range(replacement_, 0, start, &error)) {
     replacement_.abandon();
     if (error.kind == platform::Error_kind::kInUse) {
@@ -659,7 +666,7 @@ Step Results_file::replace_line(std::string_view replacement,
        info.modified != modified_at_open_);
   if (replaced || changed) {
     std::string kept;
-    ok = New_file::next_numbered_name(kResultsFile, &kept, &error) &&
+    ok = next_numbered_name(kResultsFile, &kept, &error) &&
          replacement_.commit_as(kept, &error);
     replacement_.abandon();
     if (ok) {
@@ -675,7 +682,7 @@ Step Results_file::replace_line(std::string_view replacement,
     // the new file takes the name), an interrupt no longer syncs it.
     ledger_.watch_results(-1);
     ok = replacement_.commit_replacing(fd_, &error);
-    then = replacement_.after_failed_commit(kResultsFile, then);
+    then = after_failed_commit(replacement_, kResultsFile, then);
   }
   replacement_.abandon();
   if (!ok) return stop_for(kExitIoError, kResultsFile, error, then);
@@ -686,7 +693,7 @@ Step Results_file::replace_with(Results_file& kept) {
   const std::string then =
       std::string("; ") + kResultsFile + " was not changed";
   platform::Error error;
-  if (!replacement_.create(target_, mode_, &error)) {
+  if (!create_replacement(replacement_, target_, mode_, &error)) {
     replacement_.abandon();
     if (error.kind == platform::Error_kind::kInUse) {
       return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
@@ -712,7 +719,7 @@ Step Results_file::replace_with(Results_file& kept) {
   }
   ledger_.watch_results(-1);
   ok = replacement_.commit_replacing(fd_, &error);
-  std::string said = replacement_.after_failed_commit(kResultsFile, then);
+  std::string said = after_failed_commit(replacement_, kResultsFile, then);
   replacement_.abandon();
   if (!ok) return stop_for(kExitIoError, kResultsFile, error, said);
   // The name leads to the new file now; this one holds nothing to save.

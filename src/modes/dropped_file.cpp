@@ -12,13 +12,6 @@
 
 namespace {
 
-bool ends_in_csv(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view tail = name.substr(name.size() - 4);
-  return tail[0] == '.' && (tail[1] | 0x20) == 'c' && (tail[2] | 0x20) == 's' &&
-         (tail[3] | 0x20) == 'v';
-}
-
 // Where the folder part of `path` ends (after its last separator), 0 when
 // it has none.
 std::size_t name_start(std::string_view path) {

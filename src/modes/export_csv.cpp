@@ -13,6 +13,7 @@
 #include "new_file.h"
 #include "number_fields.h"
 #include "ordinary_file.h"
+#include "own_files.h"
 #include "stop.h"
 #include "studrec.h"
 #include "text_encoding.h"
@@ -266,8 +267,7 @@ int export_results(Console& console, const std::string& path,
   // A temporary that an earlier export left here when it was killed goes.
   remove_export_leftovers();
   File_found found;
-  if (Step refused =
-          New_file::refuse_as_target(path, kExitCannotCreate, &found)) {
+  if (Step refused = refuse_as_target(path, kExitCannotCreate, &found)) {
     return say(*refused);
   }
   unsigned mode = New_file::kNewMode;
@@ -277,14 +277,14 @@ int export_results(Console& console, const std::string& path,
   if (found.missing) ledger.set_file_missing();
   const std::string untouched =
       "; " + path + (found.missing ? " was not written" : " was not changed");
-  if (New_file::held_open_elsewhere(path)) {
+  if (held_open_elsewhere(path)) {
     return fail(kExitInUse, in_use_elsewhere());
   }
 
   const Spreadsheet_format format = spreadsheet_format();
   New_file file(ledger);
   platform::Error error;
-  if (!file.create(path, mode, &error)) {
+  if (!create_replacement(file, path, mode, &error)) {
     if (error.kind == platform::Error_kind::kInUse) {
       return fail(kExitInUse,
                   "another run of fitness_update is writing it; nothing was "
@@ -322,11 +322,11 @@ int export_results(Console& console, const std::string& path,
   }
   if (!file.write(pending, &error)) return write_failed();
   if (!file.commit_replacing(&error)) {
-    if (!file.renamed() && New_file::held_open_elsewhere(path)) {
+    if (!file.renamed() && held_open_elsewhere(path)) {
       return fail(kExitInUse, in_use_elsewhere());
     }
     return say(stop_for(kExitIoError, path, error,
-                        file.after_failed_commit(path, untouched)));
+                        after_failed_commit(file, path, untouched)));
   }
   if (table.another_roster()) {
     console.out << shown_path << ": " << counted(table.count(), "student")

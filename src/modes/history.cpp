@@ -10,6 +10,7 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "own_files.h"
 #include "results_check.h"
 #include "results_file.h"
 #include "results_line_reader.h"
@@ -151,7 +152,7 @@ int list_history(Console& console) {
 
   std::vector<std::string> numbered;
   platform::Error error;
-  if (!New_file::numbered_names(kResultsFile, &numbered, &error)) {
+  if (!numbered_names(kResultsFile, &numbered, &error)) {
     return say(stop_for(kExitNoInput, ".", error));
   }
   std::sort(numbered.begin(), numbered.end(),

@@ -5,6 +5,7 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "own_files.h"
 #include "results_check.h"
 #include "results_file.h"
 #include "roster.h"
