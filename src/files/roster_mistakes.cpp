@@ -122,7 +122,8 @@ void check_student_line(Findings& findings, std::size_t line_number,
     // A field left blank (an empty spreadsheet cell) gives 0 on purpose.
     what[1] = student_named() + ": decimal field " + quote(decimal) +
               " holds no number; it gives 0";
-  } else if (decimal.find_first_of("eE") != std::string_view::npos &&
+  } else if (std::any_of(decimal.begin(), decimal.end(),
+                         [](char c) { return c == 'e' || c == 'E'; }) &&
              std::fabs(text_to_real(decimal)) ==
                  std::numeric_limits<float>::max()) {
     // Five columns hold no number beyond a float's range but by an exponent.
