@@ -152,9 +152,11 @@ for mode in "${modes[@]}"; do
   rm -f ./*/"$mode".times
   for ((i = 0; i < repeats; ++i)); do
     for k in "${!names[@]}"; do
+      # shellcheck disable=SC2016  # expanded by the inner bash
       (cd "${names[k]}" && prepare "$mode" &&
         timed "$mode.times" bash -c 'mode_run "$0" "$1"' "$mode" "${programs[k]}")
     done
+    # shellcheck disable=SC2016
     (cd floor && prepare "$mode" && timed "$mode.times" bash -c 'floor_run "$0"' "$mode")
   done
   if [ -n "$previous" ]; then
