@@ -65,9 +65,17 @@ std::string list_header(std::int32_t count) {
 }
 
 std::string list_line(const Table_row& row, std::int32_t count) {
+  std::string line;
+  list_line_into(row, count, &line);
+  return line;
+}
+
+void list_line_into(const Table_row& row, std::int32_t count,
+                    std::string* into) {
+  std::string& line = *into;
   std::string number = std::to_string(row.student);
   std::size_t width = number_width(count);
-  std::string line(width > number.size() ? width - number.size() : 0, ' ');
+  line.assign(width > number.size() ? width - number.size() : 0, ' ');
   line += number;
   line += kGap;
   add(&line, row.name, kNameLetters);
@@ -81,7 +89,7 @@ std::string list_line(const Table_row& row, std::int32_t count) {
     add(&line, row.results.chinups, kChinups.width);
     add(&line, row.results.situps, kSitups.width);
   }
-  return std::string(without_trailing_blanks(line));
+  line.resize(without_trailing_blanks(line).size());
 }
 
 int list_results(Console& console, const std::string& results) {
@@ -95,6 +103,7 @@ int list_results(Console& console, const std::string& results) {
   }
   if (!stop) console.out << list_header(table.count()) << '\n';
   Table_row row;
+  std::string line;  // each row's, in the same buffer
   for (bool done = false; !stop;) {
     stop = table.next(&row, &done);
     if (stop || done) break;
@@ -102,7 +111,8 @@ int list_results(Console& console, const std::string& results) {
       console.out.flush();
       report(console.err, name, unsplit_reason(row));
     }
-    console.out << list_line(row, table.count()) << '\n';
+    list_line_into(row, table.count(), &line);
+    console.out << line << '\n';
     if (!row.difference.empty()) {
       console.out << std::string(number_width(table.count()) + 2, ' ')
                   << row.difference << '\n';
