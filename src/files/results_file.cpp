@@ -66,9 +66,8 @@ Step Results_file::refuse_own_files_as(int roster_fd) const {
   return std::nullopt;
 }
 
-Step Results_file::open(int roster_fd, When_missing when_missing) {
+Step Results_file::open_for_update(When_missing when_missing, bool* created) {
   platform::Error error;
-  bool created = false;
   if (when_missing == When_missing::kRefuse) {
     int fd = platform::open_for_reading(kResultsFile, &error);
     // A socket is refused below, as a pipe is.
@@ -78,7 +77,7 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
     }
     if (fd >= 0) (void)platform::close(fd, &error);
   }
-  fd_ = platform::open_for_update(kResultsFile, &created, &error);
+  fd_ = platform::open_for_update(kResultsFile, created, &error);
   // A pipe, a device or a socket keeps no results: refused before anything
   // waits on it or writes to it.
   if (Step refused =
@@ -90,6 +89,13 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
     return stop_for(kExitInUse, kResultsFile, error, "; nothing was changed");
   }
   if (fd_ < 0) return stop_for(kExitCannotCreate, kResultsFile, error);
+  return std::nullopt;
+}
+
+Step Results_file::open(int roster_fd, When_missing when_missing) {
+  platform::Error error;
+  bool created = false;
+  if (Step stop = open_for_update(when_missing, &created)) return stop;
   // Before the lock: the roster's own shared lock would look like another
   // run's.
   if (platform::same_file(roster_fd, fd_)) {

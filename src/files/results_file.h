@@ -163,6 +163,10 @@ class Results_file {
   [[nodiscard]] Step same_bytes_as(Results_file& other, bool* same);
 
  private:
+  // open()'s opening of stud_rec.dat to read and write, made when it is
+  // missing unless `when_missing` refuses; a pipe, device or socket, or a
+  // file another program holds, refused. *created tells whether it was made.
+  [[nodiscard]] Step open_for_update(When_missing when_missing, bool* created);
   // open()'s refusal of a results file that is also a kept copy or a
   // temporary of the program's, or one of those that is the roster.
   [[nodiscard]] Step refuse_own_files_as(int roster_fd) const;

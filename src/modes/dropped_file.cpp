@@ -44,9 +44,7 @@ int import_dropped_csv(Console& console, const std::string& path) {
   if (!std::getline(console.in, enter)) return kExitIncomplete;
   platform::Error error;
   if (!folder.empty() && !platform::change_folder(folder.c_str(), &error)) {
-    Stop stop = stop_for(kExitNoInput, folder, error);
-    report(console.err, stop.file, stop.reason);
-    return stop.status;
+    return say_stop(console, stop_for(kExitNoInput, folder, error));
   }
   return import_roster(console, name);
 }

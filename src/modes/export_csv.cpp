@@ -244,13 +244,8 @@ int export_results(Console& console, const std::string& path,
   Interrupt_ledger ledger;
   ledger.follow_file(shown_path.c_str());
   Interrupt_ledger::Guard interrupts(ledger);
-  auto say = [&](const Stop& stop) {
-    console.out.flush();
-    report(console.err, stop.file, stop.reason);
-    return stop.status;
-  };
   auto fail = [&](int status, const std::string& reason) {
-    return say(Stop{status, path, reason});
+    return say_stop(console, Stop{status, path, reason});
   };
 
   Class_table table;
@@ -268,7 +263,7 @@ int export_results(Console& console, const std::string& path,
   remove_export_leftovers();
   File_found found;
   if (Step refused = refuse_as_target(path, kExitCannotCreate, &found)) {
-    return say(*refused);
+    return say_stop(console, *refused);
   }
   unsigned mode = New_file::kNewMode;
   if (found.mode != 0) mode = found.mode;
@@ -290,11 +285,11 @@ int export_results(Console& console, const std::string& path,
                   "another run of fitness_update is writing it; nothing was "
                   "changed");
     }
-    return say(
-        stop_for(kExitCannotCreate, path, error, "; nothing was changed"));
+    return say_stop(console, stop_for(kExitCannotCreate, path, error,
+                                      "; nothing was changed"));
   }
   auto write_failed = [&]() {
-    return say(stop_for(kExitIoError, path, error, untouched));
+    return say_stop(console, stop_for(kExitIoError, path, error, untouched));
   };
   std::string pending(kByteOrderMark);
   pending += csv_header(format);
@@ -325,8 +320,9 @@ int export_results(Console& console, const std::string& path,
     if (!file.renamed() && held_open_elsewhere(path)) {
       return fail(kExitInUse, in_use_elsewhere());
     }
-    return say(stop_for(kExitIoError, path, error,
-                        after_failed_commit(file, path, untouched)));
+    return say_stop(console,
+                    stop_for(kExitIoError, path, error,
+                             after_failed_commit(file, path, untouched)));
   }
   if (table.another_roster()) {
     console.out << shown_path << ": " << counted(table.count(), "student")
