@@ -159,6 +159,12 @@ for mode in "${modes[@]}"; do
     # shellcheck disable=SC2016
     (cd floor && prepare "$mode" && timed "$mode.times" bash -c 'floor_run "$0"' "$mode")
   done
+  if [ -n "$previous" ] && [ "$mode" = list ]; then
+    # Timed to /dev/null; compared from one more run of each.
+    for k in "${!names[@]}"; do
+      (cd "${names[k]}" && prepare list && "${programs[k]}" --list > list.out)
+    done
+  fi
   if [ -n "$previous" ]; then
     for file in "$mode.out" stud_rec.dat out.csv store.dat; do
       if [ -e "new/$file" ] && ! cmp -s "new/$file" "old/$file"; then
