@@ -71,8 +71,8 @@ std::string list_line(const Table_row& row, std::int32_t count) {
 }
 
 void list_line_into(const Table_row& row, std::int32_t count,
-                    std::string* into) {
-  std::string& line = *into;
+                    std::string* shown) {
+  std::string& line = *shown;
   std::string number = std::to_string(row.student);
   std::size_t width = number_width(count);
   line.assign(width > number.size() ? width - number.size() : 0, ' ');
