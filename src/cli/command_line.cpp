@@ -1,3 +1,5 @@
+// The option table, the parsing of the arguments against it, and --help.
+
 #include "command_line.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The program's own files: temporaries, kept copies, refusals, leftovers.
+
 #include "own_files.h"
 
 #include <algorithm>
