@@ -45,7 +45,11 @@ volatile std::sig_atomic_t output_line_open = 0;
 std::string_view native_line_end() { return "\n"; }
 
 const Traits& traits() {
-  static const Traits posix;
+  static const Traits posix = [] {
+    Traits found;
+    found.line_end = native_line_end();
+    return found;
+  }();
   return posix;
 }
 

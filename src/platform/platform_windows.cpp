@@ -366,7 +366,7 @@ const Traits& traits() {
     found.windows_spellings = true;
     found.interrupts = Traits::Interrupts::kCtrlC;
     found.manual = Traits::Manual::kTextBesideProgram;
-    found.line_end = "\r\n";
+    found.line_end = native_line_end();
     found.zips_open_in_temporary_folders = true;
     return found;
   }();
