@@ -437,6 +437,12 @@ bool rename_replacing(const char* from, const char* to, Error* error) {
 
 void remove_file(const char* path) { (void)::unlink(path); }
 
+bool remove_file(const char* path, Error* error) {
+  if (::unlink(path) == 0) return true;
+  *error = error_from(errno);
+  return false;
+}
+
 Error error_from(int number) {
   switch (number) {
     case 0:

@@ -782,6 +782,12 @@ void remove_file(const char* path) {
   (void)::_wunlink(wide_path(path).c_str());
 }
 
+bool remove_file(const char* path, Error* error) {
+  if (::_wunlink(wide_path(path).c_str()) == 0) return true;
+  *error = error_from(errno);
+  return false;
+}
+
 Error error_from(int number) {
   switch (number) {
     case 0:
