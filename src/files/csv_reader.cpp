@@ -190,8 +190,10 @@ bool Csv_reader::start(platform::Error* error) {
   }
   utf16_ = saved_as_utf16(head);
   byte_order_mark_ = head.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  if (!restart(error)) return false;
+  return restart(error) && tell_separator(error) && restart(error);
+}
 
+bool Csv_reader::tell_separator(platform::Error* error) {
   // The first records that hold a separator outside quotes tell which: the
   // one that most of them hold, and of those the one they hold most often,
   // so that a title row with commas in it ("Klasse 4b, Sport;;;") does not
@@ -244,7 +246,7 @@ bool Csv_reader::start(platform::Error* error) {
     }
   }
   separator_ = kSeparators[chosen];
-  return restart(error);
+  return true;
 }
 
 bool Csv_reader::restart(platform::Error* error) {

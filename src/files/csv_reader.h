@@ -97,6 +97,9 @@ class Csv_reader {
   std::size_t open_quote_field() const { return open_quote_field_; }
 
  private:
+  // Sets separator_ from the first records read from where the reader
+  // stands, as start() says.
+  [[nodiscard]] bool tell_separator(platform::Error* error);
   static constexpr int kNoByte = -1;
 
   [[nodiscard]] bool rewind(platform::Error* error);
