@@ -1,36 +1,36 @@
-// --import of a workbook from arbitrary bytes, in a scratch directory that
-// holds an old roster: bytes that begin as a ZIP archive are the workbook
-// itself; any others are the XML of its first sheet, in a workbook made
-// around them (stored, with a few shared strings), so that the sheet's
-// reader is reached at once. Properties: the import either refuses with
-// status 65, saying so on standard error in the program's lines and
-// changing no file, or writes a roster that --check passes (likely
-// mistakes at most) and keeps the old one byte for byte in "store.dat~".
-
-#include <unistd.h>
+// --import of a workbook from arbitrary bytes, in a folder that holds an old
+// roster: bytes that begin as a ZIP archive are the workbook itself; any
+// others are the XML of its first sheet, in a workbook made around them
+// (stored, with a few shared strings), so that the sheet's reader is
+// reached at once. Properties: the import either refuses with status 65,
+// saying so on standard error in the program's lines and changing no file,
+// or writes a roster that --check passes (likely mistakes at most) and
+// keeps the old one byte for byte in "store.dat~". On the test platform
+// (files in memory), through which the workbook's reader reads its archive.
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "check.h"
 #include "console.h"
+#include "platform_memory.h"
 #include "roster_check.h"
 #include "roster_import.h"
-#include "scratch.h"
 #include "stored_zip.h"
 #include "text_input.h"
 
 namespace {
 
-const std::string kOld = "1\nOld Roster               M1.6  15\n";
-const char* const kFiles[] = {"class.xlsx", "store.dat", "store.dat~",
-                              "store.dat.new", "store.dat~.new"};
+namespace memory = memory_platform;
 
-void remove_scratch_files() {
-  for (const char* name : kFiles) (void)unlink(scratch_path(name).c_str());
+const std::string kOld = "1\nOld Roster               M1.6  15\n";
+
+// What the folder holds as `name`; "(none)" when nothing.
+std::string file_in(const memory::Files& files, const std::string& name) {
+  auto it = files.find(name);
+  return it == files.end() ? std::string("(none)") : it->second;
 }
 
 std::string workbook_around(const std::string& sheet) {
@@ -54,30 +54,28 @@ std::string workbook_around(const std::string& sheet) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  remove_scratch_files();
-  std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (bytes.rfind("PK\x03\x04", 0) != 0) bytes = workbook_around(bytes);
-  std::ofstream(scratch_path("class.xlsx"), std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  std::ofstream(scratch_path("store.dat"), std::ios::binary) << kOld;
+  std::string book(reinterpret_cast<const char*>(data), size);
+  if (book.rfind("PK\x03\x04", 0) != 0) book = workbook_around(book);
+  memory::reset({{"class.xlsx", book}, {"store.dat", kOld}}, {});
 
   Text_input no_answers{std::string()};
   std::ostringstream out;
   std::ostringstream err;
   Console console{no_answers, out, err};
-  int status = in_scratch([&] { return import_roster(console, "class.xlsx"); });
+  const int status = import_roster(console, "class.xlsx");
 
+  const memory::Files files = memory::files();
   FUZZ_CHECK(status == 0 || status == 65);
-  FUZZ_CHECK(!scratch_exists("store.dat.new") &&
-             !scratch_exists("store.dat~.new"));
+  FUZZ_CHECK(file_in(files, "store.dat.new") == "(none)" &&
+             file_in(files, "store.dat~.new") == "(none)");
+  FUZZ_CHECK(file_in(files, "class.xlsx") == book);
   if (status == 65) {
     FUZZ_CHECK(out.str().empty() && !err.str().empty());
     std::istringstream messages(err.str());
     for (std::string line; std::getline(messages, line);) {
       FUZZ_CHECK(line.rfind("fitness_update: class.xlsx: ", 0) == 0);
     }
-    FUZZ_CHECK(read_file(scratch_path("store.dat")) == kOld);
-    FUZZ_CHECK(!scratch_exists("store.dat~"));
+    FUZZ_CHECK(files.size() == 2 && file_in(files, "store.dat") == kOld);
     return 0;
   }
   std::istringstream findings(err.str());
@@ -85,11 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(line.rfind("fitness_update: store.dat: line ", 0) == 0);
   }
   FUZZ_CHECK(out.str().rfind("store.dat: ", 0) == 0);
-  FUZZ_CHECK(read_file(scratch_path("store.dat~")) == kOld);
+  FUZZ_CHECK(file_in(files, "store.dat~") == kOld);
+  FUZZ_CHECK(memory::durable_files() == files);
   std::ostringstream check_out;
   std::ostringstream check_err;
   Console check{no_answers, check_out, check_err};
-  const int checked = in_scratch([&] { return check_roster(check); });
+  const int checked = check_roster(check);
   FUZZ_CHECK(checked == 0 || checked == 1);
   return 0;
 }
