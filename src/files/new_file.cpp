@@ -89,24 +89,22 @@ bool New_file::is_numbered_temporary(std::string_view name,
 }
 
 bool New_file::is_export_temporary(std::string_view name) {
-  if (name.find_first_of(platform::kFolderSeparators) != std::string::npos ||
-      !ends_with(name, kOwnNew)) {
+  if (!platform::split_path(name).folder.empty() || !ends_with(name, kOwnNew)) {
     return false;
   }
   return ends_in_csv(name.substr(0, name.size() - kOwnNew.size()));
 }
 
 std::string New_file::temporary_for(const std::string& path) {
-  std::size_t slash = path.find_last_of("/\\");
-  std::string_view name =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const platform::Path_parts parts = platform::split_path(path);
+  const std::string_view name = parts.name;
   for (std::string_view own :
        {kRosterFile, kPreviousRosterFile, kResultsFile, kPreviousResultsFile}) {
     if (name == own) return path + ".new";
   }
   // A numbered copy is the program's own only in this folder.
   for (std::string_view base : kKeptBases) {
-    if (slash == std::string::npos && is_numbered_name(name, base)) {
+    if (parts.folder.empty() && is_numbered_name(name, base)) {
       return path + ".new";
     }
   }
@@ -126,14 +124,13 @@ namespace {
 // The file name of `path` when it names a file in the current folder, ""
 // otherwise.
 std::string_view name_here(std::string_view path) {
-  constexpr std::string_view kSeparators = platform::kFolderSeparators;
+  const std::string_view separators = platform::traits().folder_separators;
   // "./name", and on Windows ".\\name" too.
   while (path.size() >= 2 && path[0] == '.' && path[1] != ':' &&
-         kSeparators.find(path[1]) != std::string_view::npos) {
+         separators.find(path[1]) != std::string_view::npos) {
     path.remove_prefix(2);
   }
-  bool folder = path.find_first_of(kSeparators) != std::string_view::npos;
-  return folder ? std::string_view() : path;
+  return platform::split_path(path).folder.empty() ? path : std::string_view();
 }
 
 }  // namespace
@@ -529,7 +526,7 @@ bool New_file::commit(platform::Error* error) {
 }
 
 bool New_file::commit_replacing(int& open_fd, platform::Error* error) {
-  if (!platform::kRenamesOntoOpenFiles && open_fd >= 0) {
+  if (!platform::traits().renames_onto_open_files && open_fd >= 0) {
     platform::Error ignored;
     (void)platform::close(open_fd, &ignored);
     open_fd = -1;

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The folder separators of a path on Windows.
+constexpr std::string_view kWindowsSeparators = "\\/:";
+
 namespace memory = memory_platform;
 using memory::Files;
 
@@ -554,11 +557,13 @@ TEST(Redo, NotSavedYetAdvisesAsStarted) {
       {"fitness_update", Desk{},
        "fitness_update: stud_rec.dat: student 3 is not saved yet; run "
        "'fitness_update --resume' to go on from student 3\n"},
-      {"C:\\fitness_update\\fitness_update.exe", Desk{true, false, ""},
+      {"C:\\fitness_update\\fitness_update.exe",
+       Desk{true, false, "", kWindowsSeparators},
        "fitness_update: stud_rec.dat: student 3 is not saved yet; run "
        "C:\\fitness_update\\fitness_update.exe --resume to go on from "
        "student 3\n"},
-      {"C:\\4B\\fitness_update.exe", Desk{true, true, "C:\\4B"},
+      {"C:\\4B\\fitness_update.exe",
+       Desk{true, true, "C:\\4B", kWindowsSeparators},
        "fitness_update: stud_rec.dat: student 3 is not saved yet; start "
        "fitness_update.exe again to go on from student 3\n"},
   };

@@ -13,6 +13,22 @@
 #include "platform.h"
 
 namespace memory_platform {
+
+platform::Traits windows_traits() {
+  platform::Traits windows;
+  windows.windows_spellings = true;
+  windows.interrupts = platform::Traits::Interrupts::kCtrlC;
+  windows.manual = platform::Traits::Manual::kTextBesideProgram;
+  windows.line_end = "\r\n";
+  windows.zips_open_in_temporary_folders = true;
+  windows.folder_separators = "\\/:";
+  windows.renames_onto_open_files = false;
+  windows.advice_as_started = true;
+  windows.job_control = false;
+  windows.files_dropped_on_program = true;
+  return windows;
+}
+
 namespace {
 
 struct Inode {
@@ -34,7 +50,13 @@ struct Set_fault {
   bool fired = false;
 };
 
+// The traits of the system the tests were built for.
+platform::Traits built_for_traits() {
+  return platform::kWindows ? windows_traits() : platform::Traits();
+}
+
 struct State {
+  platform::Traits traits = built_for_traits();
   platform::Spreadsheet_format spreadsheet;
   std::map<std::string, std::shared_ptr<Inode>> names;
   std::map<std::string, std::shared_ptr<Inode>> durable_names;
@@ -95,8 +117,9 @@ Unfired_report unfired_report = nullptr;
 
 // The folder that holds `name`: "" for the current one.
 std::string folder_of(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? "" : name.substr(0, slash);
+  std::string_view folder = platform::split_path(name).folder;
+  if (!folder.empty()) folder.remove_suffix(1);
+  return std::string(folder);
 }
 
 // Where `path` leads through links (the name of a file, there or not), or
@@ -322,6 +345,8 @@ void reset(const Files& files, const std::vector<std::string>& chunks) {
   s.input = chunks;
 }
 
+void set_traits(const platform::Traits& traits) { state().traits = traits; }
+
 void make_link(const std::string& name, const std::string& target) {
   state().links[name] = target;
   state().durable_links[name] = target;
@@ -428,21 +453,7 @@ using memory_platform::state;
 
 std::string_view native_line_end() { return "\n"; }
 
-// The traits of the system the tests were built for.
-const Traits& traits() {
-  static const Traits built_for = [] {
-    Traits found;
-    found.windows_spellings = kWindows;
-    found.interrupts =
-        kWindows ? Traits::Interrupts::kCtrlC : Traits::Interrupts::kSignals;
-    found.manual = kWindows ? Traits::Manual::kTextBesideProgram
-                            : Traits::Manual::kManualPage;
-    found.line_end = native_line_end();
-    found.zips_open_in_temporary_folders = kWindows;
-    return found;
-  }();
-  return built_for;
-}
+const Traits& traits() { return state().traits; }
 
 void prepare_standard_descriptors() {}
 
