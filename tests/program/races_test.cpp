@@ -7,13 +7,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "class_files.h"
+#include "dialogue_texts.h"
 #include "program_runner.h"
 
 namespace {
+
+// The names in scratch.work() but an export's CSV, sorted.
+std::vector<std::string> names_in(const Scratch& scratch) {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(scratch.work())) {
+    if (entry.path().filename() != "out.csv") {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 const std::string kAnn = student_line("Ann Lee", "F1.6  15");
 const std::string kBob = student_line("Bob Lim", "M12.5 7 ");
@@ -54,6 +70,88 @@ TEST(Races, TwoExportsOntoOneFile) {
   EXPECT_NE(csv.find("Bob Lim"), std::string::npos) << csv;
   EXPECT_EQ(csv.find("Ann Lee"), std::string::npos) << csv;
   EXPECT_FALSE(shared.exists("work/all.csv.fitness_update.new"));
+}
+
+// While a run waits at each of its prompts (holding the roster shared and
+// the results file), every other writer of those files stops with 75 and
+// changes nothing, and the readers read; the run then ends as if alone.
+TEST(Races, EveryWriterWhileARunWaitsAtEachPrompt) {
+  const std::string kRoster = "2\n" + kAnn + kBob;
+  const std::string kLastWeek = "2\n" +
+                                student_line("Ann Lee", "F1.6  1512:40  31") +
+                                student_line("Bob Lim", "M12.507 10:058 30");
+  const std::string kCsv = "Name,Sex,D,W\nCy Tan,M,1,2\n";
+  struct Other {
+    std::vector<std::string> arguments;
+    int status;
+    std::string held;  // the file it finds in use; "" for a reader
+  };
+  const Other others[] = {
+      {{}, 75, "stud_rec.dat"},
+      {{"--resume"}, 75, "stud_rec.dat"},
+      {{"--redo", "1"}, 75, "stud_rec.dat"},
+      {{"--restore", "stud_rec.dat~"}, 75, "stud_rec.dat"},
+      {{"--import", "class.csv"}, 75, "store.dat"},
+      {{"--export", "out.csv"}, 0, ""},
+      {{"--list"}, 0, ""},
+      {{"--check"}, 0, ""},
+      {{"--history"}, 0, ""},
+  };
+  struct Step {
+    std::string prompt;  // shown last before the run waits
+    std::string answer;
+    std::string saved;  // stud_rec.dat as it stands at the prompt
+  };
+  const std::string kAnnSaved = student_line("Ann Lee", "F1.6  1512:30  25");
+  const Step steps[] = {
+      {kStart + echo("Ann Lee                  ", 'F') + kFemaleRun, "12:30\n",
+       "2\n"},
+      {kSitups, "25\n", "2\n"},
+      {echo("Bob Lim                  ", 'M') + kMaleRun, "10:05\n",
+       "2\n" + kAnnSaved},
+      {kChinups, "8\n", "2\n" + kAnnSaved},
+      {kSitups, "30\n", "2\n" + kAnnSaved},
+  };
+  Scratch scratch;
+  scratch.write("work/store.dat", kRoster);
+  scratch.write("work/stud_rec.dat", kLastWeek);
+  scratch.write("work/class.csv", kCsv);
+  Conversation first(scratch);
+  for (const Step& step : steps) {
+    first.expect(step.prompt);
+    for (const Other& other : others) {
+      std::string what = "a run";
+      for (const std::string& argument : other.arguments)
+        what += " " + argument;
+      SCOPED_TRACE(what + " at " + step.prompt);
+      const std::vector<std::string> names_before = names_in(scratch);
+      Run_options options;
+      options.arguments = other.arguments;
+      options.input = "12:00\n20\n9:00\n5\n40\n";
+      Run_result run = run_program(scratch, options);
+      EXPECT_EQ(run.status, other.status) << run.err;
+      if (other.held.empty()) {
+        EXPECT_EQ(run.err, "");
+      } else {
+        EXPECT_EQ(run.err,
+                  "fitness_update: " + other.held +
+                      ": in use by another run of fitness_update (process " +
+                      std::to_string(first.pid()) +
+                      "); nothing was changed; a run stopped with Ctrl-Z "
+                      "goes on with 'fg' in its terminal\n");
+      }
+      EXPECT_EQ(scratch.read("work/store.dat"), kRoster);
+      EXPECT_EQ(scratch.read("work/stud_rec.dat"), step.saved);
+      EXPECT_EQ(scratch.read("work/stud_rec.dat~"), kLastWeek);
+      EXPECT_EQ(scratch.read("work/class.csv"), kCsv);
+      EXPECT_EQ(names_in(scratch), names_before);
+    }
+    first.answer(step.answer);
+  }
+  EXPECT_EQ(first.finish(), 0);
+  EXPECT_EQ(scratch.read("work/stud_rec.dat"),
+            "2\n" + kAnnSaved + student_line("Bob Lim", "M12.507 10:058 30"));
+  EXPECT_EQ(scratch.read("work/stud_rec.dat~"), kLastWeek);
 }
 
 }  // namespace
