@@ -366,4 +366,55 @@ TEST(WindowsTraits, AnImportWritesTheSystemsLineEnds) {
   }
 }
 
+// A CSV file dropped on the program's icon (its one argument, in a console
+// window of its own) asks to be imported, on Windows only.
+TEST(WindowsTraits, ACsvFileDroppedOnTheProgram) {
+  const std::string kCsv = "Name,Sex,Run,Count\nBob Lim,M,12.50,7\n";
+  struct Case {
+    std::string what;
+    platform::Traits traits;
+    bool window;
+    std::string path;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string kAsked =
+      "Make store.dat from class.csv? Press Enter to import, or close this "
+      "window:";
+  const Case cases[] = {
+      {"Windows, a window of its own", memory::windows_traits(), true,
+       "class.csv", 0,
+       kAsked +
+           "store.dat: 1 student from class.csv; fitness_update --check finds "
+           "nothing in it\nPress Enter to close this window.\n",
+       ""},
+      {"Windows, from a prompt", memory::windows_traits(), false, "class.csv",
+       64, "",
+       "fitness_update: class.csv: a spreadsheet's CSV file; to make "
+       "store.dat from it, run fitness_update --import class.csv\n"},
+      {"POSIX", posix(), true, "class.csv", 64,
+       "Press Enter to close this window.\n",
+       "fitness_update: class.csv: a spreadsheet's CSV file; to make "
+       "store.dat from it, run 'fitness_update --import class.csv'\n"},
+      {"Windows, in another folder", memory::windows_traits(), true,
+       "C:\\4B\\class.csv", 66,
+       "Make C:\\4B\\store.dat from class.csv? Press Enter to import, or "
+       "close this window:Press Enter to close this window.\n",
+       // The test platform has no other folder to go to.
+       "fitness_update: C:\\4B\\: Function not implemented\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Traits_of system(c.traits, "fitness_update");
+    memory::reset({{"class.csv", kCsv}, {"C:\\4B\\class.csv", kCsv}}, {"\n"});
+    memory::set_traits(c.traits);
+    memory::set_console_window_of_its_own(c.window);
+    Memory_outcome outcome = run_now({c.path});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
 }  // namespace

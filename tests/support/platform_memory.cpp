@@ -92,7 +92,8 @@ struct State {
   int partial_error = 0;
   int held_depth = 0;  // Interrupts_held alive
   bool interrupt_pending = false;
-  bool terminal = false;  // standard input is a terminal
+  bool terminal = false;        // standard input is a terminal
+  bool console_window = false;  // console_window_of_its_own()
   // Folder locks by folder ("" the current one), taken here or held by
   // another process; a Folder_lock holds the folder of its index, from 1.
   std::map<std::string, int> folder_locks;
@@ -346,6 +347,8 @@ void reset(const Files& files, const std::vector<std::string>& chunks) {
 }
 
 void set_traits(const platform::Traits& traits) { state().traits = traits; }
+
+void set_console_window_of_its_own(bool own) { state().console_window = own; }
 
 void make_link(const std::string& name, const std::string& target) {
   state().links[name] = target;
@@ -888,7 +891,7 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
 }
 std::string current_folder() { return memory_platform::kCurrentFolder; }
 
-bool console_window_of_its_own() { return false; }
+bool console_window_of_its_own() { return state().console_window; }
 
 bool standard_output_line_open() { return state().line_open; }
 
