@@ -8,10 +8,10 @@ compile). This test also finds what the build cannot: a header that a floor
 takes from a floor above through an include path it should not have, a loop
 of includes among the files of one floor, a mode or the command line that
 calls the platform (the value types platform::Error and platform::Traits,
-handed up, are theirs to read, and so is the path splitter), and
-platform::kWindows outside the platform: what the program does differently
+handed up, are theirs to read, and so is the path splitter),
+platform::kWindows outside the platform (what the program does differently
 on Windows is a trait of the platform, so that the test platform can take
-Windows' traits.
+Windows' traits), and a program file's name in the file replacer.
 
 Usage: layers_test.py SRC_DIR        checks SRC_DIR
        layers_test.py --self-test SRC_DIR
@@ -32,6 +32,10 @@ FLOORS = ["platform", "text", "records", "files", "modes", "cli"]
 # Windows, which asks the platform what it is.
 CONSOLE_WINDOW = {"console", "message", "dropped_file", "fitness_update",
                   "main"}
+
+# The mechanisms that know no file of the program by name: the file
+# replacer (the rules of the program's files are own_files').
+NAMELESS = {"new_file"}
 
 INCLUDE = re.compile(r'^#include "([a-z_0-9]+)\.h(?:\.in)?"', re.M)
 # A call of the platform or a use of one of its other types.
@@ -100,6 +104,10 @@ def check(src):
                               f"({to}): an arrow upward")
             elif to == floor and included != stem:
                 edges.setdefault(stem, set()).add(included)
+        if stem in NAMELESS and ('#include "file_names.h"' in text
+                                 or '"stud_rec.dat' in text
+                                 or '"store.dat' in text):
+            faults.append(f"{name}: names the program's files")
         if level >= FLOORS.index("modes") and stem not in CONSOLE_WINDOW:
             if '#include "platform.h"' in text:
                 faults.append(f"{name}: above the files, includes platform.h")

@@ -11,17 +11,8 @@
 #include "characters.h"
 #include "dropped_file.h"
 #include "exit_status.h"
-#include "export_csv.h"
-#include "history.h"
-#include "interrupt_ledger.h"
-#include "list_mode.h"
 #include "message.h"
 #include "ordinary_file.h"
-#include "restore.h"
-#include "roster_check.h"
-#include "roster_import.h"
-#include "update_run.h"
-#include "version.h"
 
 namespace {
 
@@ -39,96 +30,41 @@ constexpr Argument kResultsToRestore{
     Argument::Kind::kFileName, "FILE",
     "one file name, the kept results file to bring back"};
 
-// What the options do.
-
-int run(const Command& /*command*/, Console& console) {
-  return update_run(console);
-}
-
-int resume(const Command& /*command*/, Console& console) {
-  return update_run(console, Run_request::rest_after_saved());
-}
-
-int redo(const Command& command, Console& console) {
-  return update_run(console, Run_request::one_again(command.student));
-}
-
-int import_csv(const Command& command, Console& console) {
-  return import_roster(console, command.file);
-}
-
-int import_dropped(const Command& command, Console& console) {
-  return import_dropped_csv(console, command.file);
-}
-
-// A check's findings are its output: when they cannot all be written, the
-// check failed, whatever it found. It changes nothing, and an interrupt
-// says so.
-int check(const Command& /*command*/, Console& console) {
-  Interrupt_ledger nothing_changed;
-  Interrupt_ledger::Guard interrupts(nothing_changed);
-  int status = check_roster(console);
-  console.out.flush();
-  return console.out.bad() ? kExitIoError : status;
-}
-
-int list(const Command& command, Console& console) {
-  return list_results(console, command.results);
-}
-
-int export_file(const Command& command, Console& console) {
-  return export_results(console, command.file, command.results);
-}
-
-int history(const Command& /*command*/, Console& console) {
-  return list_history(console);
-}
-
-int restore(const Command& command, Console& console) {
-  return restore_results(console, command.file);
-}
-
-int help(const Command& command, Console& console);
-
-int version(const Command& /*command*/, Console& console) {
-  console.out << "fitness_update " << FITNESS_UPDATE_VERSION << std::endl;
-  return kExitOk;
-}
-
 }  // namespace
 
 const std::vector<Option>& options() {
-  // name, what it takes, help line, action, where taken, where shown.
+  // name, what it takes, help line, mode, where taken, where shown.
   static const std::vector<Option> kOptions = {
       {"--resume", kNoArgument,
-       "go on after the students saved in stud_rec.dat", resume,
+       "go on after the students saved in stud_rec.dat", Mode::kResume,
        Platforms::kAll, Listing::kOwnLine},
       {"--redo", kStudentNumber,
-       "ask student N again, replacing the saved line", redo, Platforms::kAll,
-       Listing::kOwnLine},
+       "ask student N again, replacing the saved line", Mode::kRedo,
+       Platforms::kAll, Listing::kOwnLine},
       {"--import", kCsvToRead, "write store.dat from a spreadsheet's CSV file",
-       import_csv, Platforms::kAll, Listing::kOwnLine},
+       Mode::kImport, Platforms::kAll, Listing::kOwnLine},
       {"--check", kNoArgument, "check store.dat; asks nothing, writes nothing",
-       check, Platforms::kAll, Listing::kOwnLine},
+       Mode::kCheck, Platforms::kAll, Listing::kOwnLine},
       {"--list", kResultsToRead,
-       "show the class with the results saved (in FILE)", list, Platforms::kAll,
-       Listing::kOwnLine},
+       "show the class with the results saved (in FILE)", Mode::kList,
+       Platforms::kAll, Listing::kOwnLine},
       {"--export", kCsvToWrite, "write the class and results (of FILE) as CSV",
-       export_file, Platforms::kAll, Listing::kOwnLine},
+       Mode::kExport, Platforms::kAll, Listing::kOwnLine},
       {"--history", kNoArgument,
-       "list stud_rec.dat and its kept copies, newest first", history,
+       "list stud_rec.dat and its kept copies, newest first", Mode::kHistory,
        Platforms::kAll, Listing::kOwnLine},
       {"--restore", kResultsToRestore,
-       "bring a kept results file FILE back as stud_rec.dat", restore,
+       "bring a kept results file FILE back as stud_rec.dat", Mode::kRestore,
        Platforms::kAll, Listing::kOwnLine},
-      {"--help", kNoArgument, "show this text", help, Platforms::kAll,
+      {"--help", kNoArgument, "show this text", Mode::kHelp, Platforms::kAll,
        Listing::kOwnLine},
-      {"-h", kNoArgument, "", help, Platforms::kAll, Listing::kUnlisted},
-      {"/?", kNoArgument, "", help, Platforms::kWindowsOnly, Listing::kBeside},
-      {"-?", kNoArgument, "", help, Platforms::kWindowsOnly,
+      {"-h", kNoArgument, "", Mode::kHelp, Platforms::kAll, Listing::kUnlisted},
+      {"/?", kNoArgument, "", Mode::kHelp, Platforms::kWindowsOnly,
+       Listing::kBeside},
+      {"-?", kNoArgument, "", Mode::kHelp, Platforms::kWindowsOnly,
        Listing::kUnlisted},
-      {"--version", kNoArgument, "show the version", version, Platforms::kAll,
-       Listing::kOwnLine},
+      {"--version", kNoArgument, "show the version", Mode::kVersion,
+       Platforms::kAll, Listing::kOwnLine},
   };
   return kOptions;
 }
@@ -240,14 +176,6 @@ std::string shown(std::string_view name, const Option& option) {
 // " (try 'fitness_update --help')", as the operator started the program.
 std::string try_help() { return " (try " + advice("--help") + ")"; }
 
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // The option that `argument` spells here, null for none: an option's name,
 // and on Windows also its slash name in any case (/resume, /H).
 const Option* option_of(const std::string& argument) {
@@ -258,7 +186,7 @@ const Option* option_of(const std::string& argument) {
       argument[0] != '/') {
     return nullptr;
   }
-  std::string name = lower_case(argument);
+  std::string name = ascii_lower_case(argument);
   for (const Option& option : options()) {
     if (name == slash_name(option)) return &option;
   }
@@ -284,7 +212,7 @@ bool one_edit_apart(std::string_view a, std::string_view b) {
 // names in any case), or a long option written in another case, with other
 // dashes or one letter apart.
 const Option* near_option(const std::string& argument) {
-  std::string lower = lower_case(argument);
+  std::string lower = ascii_lower_case(argument);
   for (const Option& option : options()) {
     std::string slash = slash_name(option);
     if (argument == option.name || (!slash.empty() && lower == slash)) {
@@ -293,7 +221,7 @@ const Option* near_option(const std::string& argument) {
   }
   std::size_t start = argument.find_first_not_of("-/");
   if (start == std::string::npos) return nullptr;
-  std::string name = lower_case(argument.substr(start));
+  std::string name = ascii_lower_case(argument.substr(start));
   if (name.size() < 3) return nullptr;
   for (const Option& option : options()) {
     if (option.name.substr(0, 2) == "--" &&
@@ -309,10 +237,6 @@ const Option* near_option(const std::string& argument) {
 std::string as_argument(const std::string& text) {
   if (text.find_first_of(" \t") == std::string::npos) return text;
   return '"' + text + '"';
-}
-
-bool ends_in_csv(const std::string& name) {
-  return name.size() > 4 && lower_case(name.substr(name.size() - 4)) == ".csv";
 }
 
 // The student number of --redo: decimal digits only, 1 to 2147483647.
@@ -528,8 +452,9 @@ void write_option_lines(std::ostream& out) {
   }
 }
 
-int help(const Command& /*command*/, Console& console) {
-  std::ostream& out = console.out;
+}  // namespace
+
+void write_help(std::ostream& out) {
   write_usage(out);
   out << kAbout;
   write_option_lines(out);
@@ -542,19 +467,16 @@ int help(const Command& /*command*/, Console& console) {
               ? kManualBesideProgram
               : kManualPage)
       << std::flush;
-  return kExitOk;
 }
-
-}  // namespace
 
 Command parse_command_line(const std::vector<std::string>& arguments) {
   Command command;
   if (arguments.empty()) {
-    command.action = run;
+    command.mode = Mode::kRun;
     return command;
   }
   if (is_dropped_csv(arguments)) {
-    command.action = import_dropped;
+    command.mode = Mode::kImportDropped;
     command.file = arguments[0];
     return command;
   }
@@ -583,6 +505,6 @@ Command parse_command_line(const std::vector<std::string>& arguments) {
     }
     return command;
   }
-  command.action = option->action;
+  command.mode = option->mode;
   return command;
 }

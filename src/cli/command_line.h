@@ -2,20 +2,35 @@
 #define FITNESS_UPDATE_COMMAND_LINE_H_
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-
 // The program's command line: one table, options(), with a row per option,
-// from which come the parsing, what each option does and --help.
+// from which come the parsing and --help. It parses only: what each mode
+// does is dispatch.h's.
+
+// What the program is asked to do.
+enum class Mode {
+  kRefused,  // nothing: the arguments are refused
+  kRun,
+  kResume,
+  kRedo,
+  kImport,
+  kImportDropped,  // a CSV file dropped on the program (Windows)
+  kCheck,
+  kList,
+  kExport,
+  kHistory,
+  kRestore,
+  kHelp,
+  kVersion,
+};
 
 // What the arguments ask for.
 struct Command {
-  // Does it on the console and returns the exit status; null when the
-  // arguments are refused.
-  int (*action)(const Command& command, Console& console) = nullptr;
+  Mode mode = Mode::kRefused;
   std::int32_t student = 0;  // the N of --redo N
   std::string file;          // the CSV file to import, export or offer
   // The results file of --list, --export and --restore: stud_rec.dat, or a
@@ -55,7 +70,7 @@ struct Option {
   // Its help line; "" for another spelling of the nearest option above that
   // has one.
   std::string_view help;
-  int (*action)(const Command& command, Console& console);
+  Mode mode;
   Platforms platforms;
   Listing listing;
 };
@@ -73,5 +88,9 @@ const std::vector<Option>& options();
 // file, how to import it. Opens nothing but, for a lone argument ending in
 // .csv, that file to see whether it can be read.
 Command parse_command_line(const std::vector<std::string>& arguments);
+
+// Writes --help to `out`: the usage line, what the program does, a line per
+// option taken here, and where the manual is.
+void write_help(std::ostream& out);
 
 #endif  // FITNESS_UPDATE_COMMAND_LINE_H_

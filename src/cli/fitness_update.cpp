@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "command_line.h"
+#include "dispatch.h"
 #include "exit_status.h"
 #include "message.h"
 #include "platform.h"
@@ -36,8 +37,8 @@ int fitness_update(const std::vector<std::string>& arguments,
                    Console& console) {
   Command command = parse_command_line(arguments);
   int status = kExitUsage;
-  if (command.action != nullptr) {
-    status = command.action(command, console);
+  if (command.mode != Mode::kRefused) {
+    status = dispatch(command, console);
   } else {
     report(console.err, command.usage_error);
   }

@@ -33,10 +33,6 @@ Stop not_read(const Results_file& file) {
 
 }  // namespace
 
-std::string utf8_text(std::string_view text) {
-  return is_utf8(text) ? std::string(text) : windows_1252_to_utf8(text);
-}
-
 std::string unsplit_reason(const Table_row& row) {
   std::string reason = "line " + std::to_string(row.line) + ", student " +
                        std::to_string(row.student) + " " + quote(row.name) +
@@ -192,9 +188,9 @@ Step Class_table::next_of_this_roster(Table_row* row) {
   std::string line;
   if (Step stop = roster_.read_student(next_, record, &line)) return stop;
   std::string_view columns(line);
-  row->name = utf8_text(
-      without_trailing_blanks(columns.substr(0, Studrec::kNameWidth)));
-  row->sex = utf8_text(columns.substr(Studrec::kSexOffset, 1));
+  row->name =
+      as_utf8(without_trailing_blanks(columns.substr(0, Studrec::kNameWidth)));
+  row->sex = as_utf8(columns.substr(Studrec::kSexOffset, 1));
   row->decimal = std::string(
       trimmed(columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth)));
   row->whole = std::string(
@@ -234,8 +230,8 @@ Step Class_table::next_of_another_roster(Table_row* row) {
   if (!read_line_columns(saved_line.head, fixed_, &columns)) {
     return changed(results_.name());
   }
-  row->name = utf8_text(without_trailing_blanks(columns.name));
-  row->sex = utf8_text(std::string_view(&columns.sex, 1));
+  row->name = as_utf8(without_trailing_blanks(columns.name));
+  row->sex = as_utf8(std::string_view(&columns.sex, 1));
   row->decimal = columns.decimal;
   row->whole = columns.whole;
   row->male = male;
@@ -274,7 +270,7 @@ Step Class_table::next_of_another_roster(Table_row* row) {
     row->difference =
         std::string(kRosterFile) + "'s student " + std::to_string(next_) +
         " is " +
-        quote(utf8_text(without_trailing_blanks(
+        quote(as_utf8(without_trailing_blanks(
             std::string_view(here).substr(0, Studrec::kNameWidth)))) +
         (looked ? "; this name is not in " + std::string(kRosterFile) : "");
   } else {

@@ -17,10 +17,6 @@
 // of the roster, with the results saved in the results file split into
 // their fields.
 
-// `text` as UTF-8: as it stands when it is UTF-8, otherwise read as
-// Windows-1252 (a roster saved as "ANSI" text).
-std::string utf8_text(std::string_view text);
-
 // One student. Text is UTF-8, its outer blanks dropped (only the trailing
 // ones of the name).
 struct Table_row {

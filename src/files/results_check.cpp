@@ -10,6 +10,7 @@
 #include "male_physical.h"
 #include "message.h"
 #include "new_file.h"
+#include "own_files.h"
 #include "results_line_writer.h"
 
 namespace {
@@ -152,7 +153,7 @@ std::string first_kept_roster_of(Results_file& file) {
   std::vector<std::string> kept = {kPreviousRosterFile};
   std::vector<std::string> numbered;
   platform::Error ignored;
-  if (New_file::numbered_names(kRosterFile, &numbered, &ignored)) {
+  if (numbered_names(kRosterFile, &numbered, &ignored)) {
     kept.insert(kept.end(), numbered.begin(), numbered.end());
   }
   for (const std::string& name : kept) {

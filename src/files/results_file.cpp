@@ -10,6 +10,7 @@
 #include "file_names.h"
 #include "message.h"
 #include "ordinary_file.h"
+#include "own_files.h"
 #include "platform.h"
 
 namespace {
@@ -41,42 +42,10 @@ Results_file::~Results_file() {
   (void)finish(false);
 }
 
-Step Results_file::open(int roster_fd, When_missing when_missing) {
+// The files this run replaces or removes must be neither the results nor
+// the roster, through any link; nor may the results overwrite a kept copy.
+Step Results_file::refuse_own_files_as(int roster_fd) const {
   platform::Error error;
-  bool created = false;
-  if (when_missing == When_missing::kRefuse) {
-    int fd = platform::open_for_reading(kResultsFile, &error);
-    // A socket is refused below, as a pipe is.
-    if (fd < 0 && error.kind != platform::Error_kind::kIsSocket) {
-      missing_ = error.kind == platform::Error_kind::kNotFound;
-      return stop_for(kExitNoInput, kResultsFile, error);
-    }
-    if (fd >= 0) (void)platform::close(fd, &error);
-  }
-  fd_ = platform::open_for_update(kResultsFile, &created, &error);
-  // A pipe, a device or a socket keeps no results: refused before anything
-  // waits on it or writes to it.
-  if (Step refused =
-          refuse_unless_file(fd_, error, kExitCannotCreate, kResultsFile,
-                             "; nothing was changed")) {
-    return refused;
-  }
-  if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
-    return stop_for(kExitInUse, kResultsFile, error, "; nothing was changed");
-  }
-  if (fd_ < 0) return stop_for(kExitCannotCreate, kResultsFile, error);
-  // Before the lock: the roster's own shared lock would look like another
-  // run's.
-  if (platform::same_file(roster_fd, fd_)) {
-    return Stop{kExitCannotCreate, kResultsFile,
-                std::string("is the roster ") + kRosterFile +
-                    " itself; nothing was changed"};
-  }
-  // The file the name leads to, now that it exists: --redo's new file goes
-  // beside it, and a new one is named in its folder.
-  target_ = platform::link_target(kResultsFile);
-  // The files this run replaces or removes must be neither the results nor
-  // the roster, through any link; nor may the results overwrite a kept copy.
   for (const Own_file& own : own_files()) {
     if (own.kind == Own_file::Kind::kRoster ||
         own.kind == Own_file::Kind::kResults) {
@@ -94,6 +63,50 @@ Step Results_file::open(int roster_fd, When_missing when_missing) {
                       " itself; nothing was changed"};
     }
   }
+  return std::nullopt;
+}
+
+Step Results_file::open_for_update(When_missing when_missing, bool* created) {
+  platform::Error error;
+  if (when_missing == When_missing::kRefuse) {
+    int fd = platform::open_for_reading(kResultsFile, &error);
+    // A socket is refused below, as a pipe is.
+    if (fd < 0 && error.kind != platform::Error_kind::kIsSocket) {
+      missing_ = error.kind == platform::Error_kind::kNotFound;
+      return stop_for(kExitNoInput, kResultsFile, error);
+    }
+    if (fd >= 0) (void)platform::close(fd, &error);
+  }
+  fd_ = platform::open_for_update(kResultsFile, created, &error);
+  // A pipe, a device or a socket keeps no results: refused before anything
+  // waits on it or writes to it.
+  if (Step refused =
+          refuse_unless_file(fd_, error, kExitCannotCreate, kResultsFile,
+                             "; nothing was changed")) {
+    return refused;
+  }
+  if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
+    return stop_for(kExitInUse, kResultsFile, error, "; nothing was changed");
+  }
+  if (fd_ < 0) return stop_for(kExitCannotCreate, kResultsFile, error);
+  return std::nullopt;
+}
+
+Step Results_file::open(int roster_fd, When_missing when_missing) {
+  platform::Error error;
+  bool created = false;
+  if (Step stop = open_for_update(when_missing, &created)) return stop;
+  // Before the lock: the roster's own shared lock would look like another
+  // run's.
+  if (platform::same_file(roster_fd, fd_)) {
+    return Stop{kExitCannotCreate, kResultsFile,
+                std::string("is the roster ") + kRosterFile +
+                    " itself; nothing was changed"};
+  }
+  // The file the name leads to, now that it exists: --redo's new file goes
+  // beside it, and a new one is named in its folder.
+  target_ = platform::link_target(kResultsFile);
+  if (Step stop = refuse_own_files_as(roster_fd)) return stop;
   switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
     case platform::Lock::kTaken:
       break;
@@ -270,8 +283,8 @@ Step Results_file::keep_previous() {
         std::string("); ") + kResultsFile + " was not changed");
   };
   New_file copy(ledger_);
-  bool ok =
-      copy.keep_in_history(fd_, kResultsFile, mode_, &earlier_kept_as_, &error);
+  bool ok = keep_in_history(copy, fd_, kResultsFile, mode_, &earlier_kept_as_,
+                            &error);
   // The reading position moved.
   buffer_begin_ = buffer_end_ = 0;
   if (!ok) {
@@ -356,7 +369,7 @@ Step Results_file::begin_copy(std::int64_t length) {
   if (!regular_) return std::nullopt;  // a device: nothing to read back
   platform::Error error;
   // Beside the name, in this folder, where the numbered copies are.
-  copying_ = copy_.create(kResultsFile, mode_, &error);
+  copying_ = create_replacement(copy_, kResultsFile, mode_, &error);
   if (!copying_) copy_error_ = error;
   if (length == 0) return std::nullopt;
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
@@ -494,7 +507,7 @@ Step Results_file::keep_copy_after(const std::string& what,
   std::string name;
   platform::Error error;
   bool ok = copying_ && write_copy_buffer() &&
-            New_file::next_numbered_name(kResultsFile, &name, &error) &&
+            next_numbered_name(kResultsFile, &name, &error) &&
             copy_.commit_as(name, &error);
   if (copying_ && !ok) drop_copy(error);  // a failed block dropped it
   copying_ = false;
@@ -521,8 +534,8 @@ Step Results_file::check_still_named() {
   platform::Error error;
   std::string name;
   New_file copy(ledger_);
-  bool ok = New_file::next_numbered_name(kResultsFile, &name, &error) &&
-            copy.keep_copy(fd_, name, mode_, &error);
+  bool ok = next_numbered_name(kResultsFile, &name, &error) &&
+            keep_copy_of(copy, fd_, name, mode_, &error);
   std::string reason =
       "was replaced by another program while this run wrote it; ";
   if (!ok) {
@@ -629,7 +642,7 @@ Step Results_file::begin_replacement(const Saved_line& line) {
   replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);
   platform::Error error;
-  if (!replacement_.create(target_, mode_, &error) ||
+  if (!create_replacement(replacement_, target_, mode_, &error) ||
       !copy_range(replacement_, 0, start, &error)) {
     replacement_.abandon();
     if (error.kind == platform::Error_kind::kInUse) {
@@ -661,7 +674,7 @@ Step Results_file::replace_line(std::string_view replacement,
        info.modified != modified_at_open_);
   if (replaced || changed) {
     std::string kept;
-    ok = New_file::next_numbered_name(kResultsFile, &kept, &error) &&
+    ok = next_numbered_name(kResultsFile, &kept, &error) &&
          replacement_.commit_as(kept, &error);
     replacement_.abandon();
     if (ok) {
@@ -677,7 +690,7 @@ Step Results_file::replace_line(std::string_view replacement,
     // the new file takes the name), an interrupt no longer syncs it.
     ledger_.watch_results(-1);
     ok = replacement_.commit_replacing(fd_, &error);
-    then = replacement_.after_failed_commit(kResultsFile, then);
+    then = after_failed_commit(replacement_, kResultsFile, then);
   }
   replacement_.abandon();
   if (!ok) return stop_for(kExitIoError, kResultsFile, error, then);
@@ -688,7 +701,7 @@ Step Results_file::replace_with(Results_file& kept) {
   const std::string then =
       std::string("; ") + kResultsFile + " was not changed";
   platform::Error error;
-  if (!replacement_.create(target_, mode_, &error)) {
+  if (!create_replacement(replacement_, target_, mode_, &error)) {
     replacement_.abandon();
     if (error.kind == platform::Error_kind::kInUse) {
       return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
@@ -714,7 +727,7 @@ Step Results_file::replace_with(Results_file& kept) {
   }
   ledger_.watch_results(-1);
   ok = replacement_.commit_replacing(fd_, &error);
-  std::string said = replacement_.after_failed_commit(kResultsFile, then);
+  std::string said = after_failed_commit(replacement_, kResultsFile, then);
   replacement_.abandon();
   if (!ok) return stop_for(kExitIoError, kResultsFile, error, said);
   // The name leads to the new file now; this one holds nothing to save.

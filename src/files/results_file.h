@@ -87,7 +87,7 @@ class Results_file {
   // stud_rec.dat.~N~ (earlier_kept_as() names it), so no earlier results
   // file is ever overwritten; bytes that a numbered copy holds already are
   // not copied again, that copy becomes stud_rec.dat~ instead (see
-  // New_file::keep_in_history()). The file itself is not changed. A failure
+  // keep_in_history()). The file itself is not changed. A failure
   // says why; every earlier file is then whole under one of the names.
   [[nodiscard]] Step keep_previous();
   // The numbered name keep_previous() moved stud_rec.dat~ to, or "".
@@ -163,6 +163,13 @@ class Results_file {
   [[nodiscard]] Step same_bytes_as(Results_file& other, bool* same);
 
  private:
+  // open()'s opening of stud_rec.dat to read and write, made when it is
+  // missing unless `when_missing` refuses; a pipe, device or socket, or a
+  // file another program holds, refused. *created tells whether it was made.
+  [[nodiscard]] Step open_for_update(When_missing when_missing, bool* created);
+  // open()'s refusal of a results file that is also a kept copy or a
+  // temporary of the program's, or one of those that is the roster.
+  [[nodiscard]] Step refuse_own_files_as(int roster_fd) const;
   [[nodiscard]] bool holds_results(platform::Error* error);
   [[nodiscard]] Step check_still_named();
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,

@@ -16,20 +16,6 @@ const char* const kColumnNames[] = {"name", "sex", "decimal field",
                                     "whole-number field"};
 constexpr std::size_t kColumns = 4;
 
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-// `text` as a message shows it: UTF-8 as it stands, other text read as
-// Windows-1252 (a CSV saved as "ANSI").
-std::string shown(std::string_view text) {
-  return is_utf8(text) ? std::string(text) : windows_1252_to_utf8(text);
-}
-
 bool holds_control_character(std::string_view text) {
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
@@ -136,7 +122,7 @@ class Records {
     std::string whose;
     if (!name_.empty() && what.rfind("name ", 0) != 0 &&
         what.rfind("the name", 0) != 0) {
-      whose = ", " + quote(shown(name_));
+      whose = ", " + quote(as_utf8(name_));
     }
     report(*err_, csv_path_,
            "record " + std::to_string(number_) + whose + ": " + what);
@@ -159,7 +145,7 @@ class Records {
         "no",      "no.", "nr",   "nr.",    "#",      "n\xC2\xBA",
         "n.",      "num", "num.", "number", "nummer", "lfd. nr.",
         "lfd.nr.", "pos", "pos.", "nro",    "nro.",   "n\xC2\xB0"};
-    std::string text = lower_case(field.text);
+    std::string text = ascii_lower_case(field.text);
     for (const char* heading : kHeadings) {
       if (text == heading) return true;
     }
@@ -193,12 +179,12 @@ class Records {
   // Kept text of at most `width` bytes and no line end, for `what`.
   bool fits(const std::string& bytes, std::size_t width, const char* what) {
     if (bytes.find('\n') != std::string::npos) {
-      refuse(std::string(what) + " " + quote(shown(bytes)) +
+      refuse(std::string(what) + " " + quote(as_utf8(bytes)) +
              " holds a line end");
       return false;
     }
     if (bytes.size() > width) {
-      refuse(std::string(what) + " " + quote(shown(bytes)) + " is " +
+      refuse(std::string(what) + " " + quote(as_utf8(bytes)) + " is " +
              counted(static_cast<long long>(bytes.size()), "byte") +
              "; the roster holds " +
              counted(static_cast<long long>(width), "byte"));
@@ -220,9 +206,9 @@ class Records {
       return false;
     }
     if (field.size > Studrec::kNameWidth) {
-      refuse("name " + quote(shown(field.text)) + " is " + name_length(field) +
-             "; the roster holds " + counted(Studrec::kNameWidth, "byte") +
-             ": take off " +
+      refuse("name " + quote(as_utf8(field.text)) + " is " +
+             name_length(field) + "; the roster holds " +
+             counted(Studrec::kNameWidth, "byte") + ": take off " +
              counted(static_cast<long long>(field.size - Studrec::kNameWidth),
                      "byte") +
              (letter_count(field.text) < field.text.size()
@@ -231,7 +217,7 @@ class Records {
       return false;
     }
     if (holds_control_character(field.text)) {
-      refuse("name " + quote(shown(field.text)) +
+      refuse("name " + quote(as_utf8(field.text)) +
              " holds a line end, a tab or another control character");
       return false;
     }
@@ -250,7 +236,7 @@ class Records {
 
   // 'M' or 'F' for a field that names a sex, '\0' otherwise.
   static char sex_of(const Csv_field& field) {
-    std::string sex = lower_case(field.text);
+    std::string sex = ascii_lower_case(field.text);
     if (field.complete() && (sex == "m" || sex == "male")) return 'M';
     if (field.complete() && (sex == "f" || sex == "female")) return 'F';
     return '\0';
@@ -260,7 +246,7 @@ class Records {
     std::string bytes;
     if (kept(field, &bytes)) {
       if (bytes.size() != 1 || bytes[0] == '\n') {
-        refuse("sex " + quote(shown(bytes)) + " is not one character");
+        refuse("sex " + quote(as_utf8(bytes)) + " is not one character");
         return false;
       }
       student.sex = bytes[0];
@@ -268,7 +254,7 @@ class Records {
     }
     student.sex = sex_of(field);
     if (student.sex == '\0') {
-      refuse("sex " + quote(shown(field.text)) +
+      refuse("sex " + quote(as_utf8(field.text)) +
              " is none of M, F, male, female");
       return false;
     }
@@ -289,7 +275,7 @@ class Records {
     }
     std::string text = decimal_text(field);
     if (!is_plain_decimal(text)) {
-      refuse("decimal field " + quote(shown(text)) + " is not a number");
+      refuse("decimal field " + quote(as_utf8(text)) + " is not a number");
       return false;
     }
     if (field.size > Studrec::kDecimalWidth) {

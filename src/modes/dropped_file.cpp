@@ -10,17 +10,6 @@
 #include "roster_import.h"
 #include "stop.h"
 
-namespace {
-
-bool ends_in_csv(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view tail = name.substr(name.size() - 4);
-  return tail[0] == '.' && (tail[1] | 0x20) == 'c' && (tail[2] | 0x20) == 's' &&
-         (tail[3] | 0x20) == 'v';
-}
-
-}  // namespace
-
 bool is_dropped_csv(const std::vector<std::string>& arguments) {
   if (!platform::traits().files_dropped_on_program || arguments.size() != 1 ||
       !ends_in_csv(arguments[0]) || !platform::console_window_of_its_own()) {
@@ -40,9 +29,7 @@ int import_dropped_csv(Console& console, const std::string& path) {
   if (!std::getline(console.in, enter)) return kExitIncomplete;
   platform::Error error;
   if (!folder.empty() && !platform::change_folder(folder.c_str(), &error)) {
-    Stop stop = stop_for(kExitNoInput, folder, error);
-    report(console.err, stop.file, stop.reason);
-    return stop.status;
+    return say_stop(console, stop_for(kExitNoInput, folder, error));
   }
   return import_roster(console, name);
 }

@@ -13,6 +13,7 @@
 #include "new_file.h"
 #include "number_fields.h"
 #include "ordinary_file.h"
+#include "own_files.h"
 #include "stop.h"
 #include "studrec.h"
 #include "text_encoding.h"
@@ -243,13 +244,8 @@ int export_results(Console& console, const std::string& path,
   Interrupt_ledger ledger;
   ledger.follow_file(shown_path.c_str());
   Interrupt_ledger::Guard interrupts(ledger);
-  auto say = [&](const Stop& stop) {
-    console.out.flush();
-    report(console.err, stop.file, stop.reason);
-    return stop.status;
-  };
   auto fail = [&](int status, const std::string& reason) {
-    return say(Stop{status, path, reason});
+    return say_stop(console, Stop{status, path, reason});
   };
 
   Class_table table;
@@ -266,9 +262,8 @@ int export_results(Console& console, const std::string& path,
   // A temporary that an earlier export left here when it was killed goes.
   remove_export_leftovers();
   File_found found;
-  if (Step refused =
-          New_file::refuse_as_target(path, kExitCannotCreate, &found)) {
-    return say(*refused);
+  if (Step refused = refuse_as_target(path, kExitCannotCreate, &found)) {
+    return say_stop(console, *refused);
   }
   unsigned mode = New_file::kNewMode;
   if (found.mode != 0) mode = found.mode;
@@ -277,24 +272,24 @@ int export_results(Console& console, const std::string& path,
   if (found.missing) ledger.set_file_missing();
   const std::string untouched =
       "; " + path + (found.missing ? " was not written" : " was not changed");
-  if (New_file::held_open_elsewhere(path)) {
+  if (held_open_elsewhere(path)) {
     return fail(kExitInUse, in_use_elsewhere());
   }
 
   const Spreadsheet_format format = spreadsheet_format();
   New_file file(ledger);
   platform::Error error;
-  if (!file.create(path, mode, &error)) {
+  if (!create_replacement(file, path, mode, &error)) {
     if (error.kind == platform::Error_kind::kInUse) {
       return fail(kExitInUse,
                   "another run of fitness_update is writing it; nothing was "
                   "changed");
     }
-    return say(
-        stop_for(kExitCannotCreate, path, error, "; nothing was changed"));
+    return say_stop(console, stop_for(kExitCannotCreate, path, error,
+                                      "; nothing was changed"));
   }
   auto write_failed = [&]() {
-    return say(stop_for(kExitIoError, path, error, untouched));
+    return say_stop(console, stop_for(kExitIoError, path, error, untouched));
   };
   std::string pending(kByteOrderMark);
   pending += csv_header(format);
@@ -322,11 +317,12 @@ int export_results(Console& console, const std::string& path,
   }
   if (!file.write(pending, &error)) return write_failed();
   if (!file.commit_replacing(&error)) {
-    if (!file.renamed() && New_file::held_open_elsewhere(path)) {
+    if (!file.renamed() && held_open_elsewhere(path)) {
       return fail(kExitInUse, in_use_elsewhere());
     }
-    return say(stop_for(kExitIoError, path, error,
-                        file.after_failed_commit(path, untouched)));
+    return say_stop(console,
+                    stop_for(kExitIoError, path, error,
+                             after_failed_commit(file, path, untouched)));
   }
   if (table.another_roster()) {
     console.out << shown_path << ": " << counted(table.count(), "student")

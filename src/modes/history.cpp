@@ -10,6 +10,7 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "own_files.h"
 #include "results_check.h"
 #include "results_file.h"
 #include "results_line_reader.h"
@@ -138,21 +139,14 @@ std::string padded(const std::string& text, std::size_t width) {
   return text + std::string(letters < width ? width - letters : 0, ' ');
 }
 
-}  // namespace
-
-int list_history(Console& console) {
-  auto say = [&](const Stop& stop) {
-    console.out.flush();
-    report(console.err, stop.file, stop.reason);
-    return stop.status;
-  };
-  Roster roster;
-  if (Step stop = roster.open()) return say(*stop);
-
+// The rows of the results files of this folder that are there, newest
+// first: stud_rec.dat, stud_rec.dat~ and the numbered copies, the newest
+// of those (the highest number) first when two were written at once.
+Step kept_files(Roster& roster, std::vector<Kept_file>* rows) {
   std::vector<std::string> numbered;
   platform::Error error;
-  if (!New_file::numbered_names(kResultsFile, &numbered, &error)) {
-    return say(stop_for(kExitNoInput, ".", error));
+  if (!numbered_names(kResultsFile, &numbered, &error)) {
+    return stop_for(kExitNoInput, ".", error);
   }
   std::sort(numbered.begin(), numbered.end(),
             [](const std::string& a, const std::string& b) {
@@ -160,27 +154,26 @@ int list_history(Console& console) {
             });
   std::vector<std::string> names = {kResultsFile, kPreviousResultsFile};
   names.insert(names.end(), numbered.begin(), numbered.end());
-  std::vector<Kept_file> rows;
   for (std::size_t i = 0; i < names.size(); ++i) {
     Kept_file row;
     bool found = false;
     if (Step stop =
             describe(names[i], static_cast<int>(i), roster, &row, &found)) {
-      return say(*stop);
+      return stop;
     }
-    if (found) rows.push_back(std::move(row));
+    if (found) rows->push_back(std::move(row));
   }
-  if (rows.empty()) {
-    console.out << "No results file in this folder yet: the first run writes "
-                << kResultsFile << "." << std::endl;
-    return kExitOk;
-  }
-  std::stable_sort(rows.begin(), rows.end(),
+  std::stable_sort(rows->begin(), rows->end(),
                    [](const Kept_file& a, const Kept_file& b) {
                      return a.written != b.written ? a.written > b.written
                                                    : a.order < b.order;
                    });
+  return std::nullopt;
+}
 
+// The table of `rows`, each column as wide as its widest cell, then the
+// commands that show, export or bring back one of them.
+void write_history(std::ostream& out, const std::vector<Kept_file>& rows) {
   std::size_t widths[3] = {4, 7, 8};
   std::vector<std::string> dates;
   for (const Kept_file& row : rows) {
@@ -189,22 +182,36 @@ int list_history(Console& console) {
     widths[1] = std::max(widths[1], letter_count(dates.back()));
     widths[2] = std::max(widths[2], letter_count(row.students));
   }
-  console.out << "Results files in this folder, newest first:\n"
-              << "  " << padded("File", widths[0]) << "  "
-              << padded("Written", widths[1]) << "  "
-              << padded("Students", widths[2]) << "  Roster\n";
+  out << "Results files in this folder, newest first:\n"
+      << "  " << padded("File", widths[0]) << "  "
+      << padded("Written", widths[1]) << "  " << padded("Students", widths[2])
+      << "  Roster\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Kept_file& row = rows[i];
     std::string line = "  " + padded(row.name, widths[0]) + "  " +
                        padded(dates[i], widths[1]) + "  " +
                        padded(row.students, widths[2]) + "  " +
                        escaped(row.roster);
-    console.out << without_trailing_blanks(line) << '\n';
+    out << without_trailing_blanks(line) << '\n';
   }
-  console.out << "To show one: " << typed_command("--list FILE") << '\n'
-              << "To export one: " << typed_command("--export FILE.csv FILE")
-              << '\n'
-              << "To bring one back as " << kResultsFile << ": "
-              << typed_command("--restore FILE") << std::endl;
+  out << "To show one: " << typed_command("--list FILE") << '\n'
+      << "To export one: " << typed_command("--export FILE.csv FILE") << '\n'
+      << "To bring one back as " << kResultsFile << ": "
+      << typed_command("--restore FILE") << std::endl;
+}
+
+}  // namespace
+
+int list_history(Console& console) {
+  Roster roster;
+  if (Step stop = roster.open()) return say_stop(console, *stop);
+  std::vector<Kept_file> rows;
+  if (Step stop = kept_files(roster, &rows)) return say_stop(console, *stop);
+  if (rows.empty()) {
+    console.out << "No results file in this folder yet: the first run writes "
+                << kResultsFile << "." << std::endl;
+    return kExitOk;
+  }
+  write_history(console.out, rows);
   return kExitOk;
 }

@@ -5,6 +5,7 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "own_files.h"
 #include "results_check.h"
 #include "results_file.h"
 #include "roster.h"
@@ -13,58 +14,35 @@
 #include "studrec.h"
 #include "written_at.h"
 
-int restore_results(Console& console, const std::string& kept_name) {
-  Interrupt_ledger ledger;
-  ledger.follow_file(kResultsFile);
-  Interrupt_ledger::Guard interrupts(ledger);
-  auto say = [&](const Stop& stop) {
-    console.out.flush();
-    report(console.err, stop.file, stop.reason);
-    return stop.status;
-  };
+namespace {
 
-  // The roster, and the kept file checked against it as --resume checks.
-  Roster roster;
-  if (Step stop = roster.open()) return say(*stop);
-  if (Step stop = check_before_run(roster)) return say(*stop);
+// Opens `kept_name` as `kept` and checks it against the roster as --resume
+// checks a results file; *saved tells what it holds.
+Step open_kept(Roster& roster, const std::string& kept_name, Results_file& kept,
+               Saved_results* saved) {
+  if (Step stop = roster.open()) return stop;
+  if (Step stop = check_before_run(roster)) return stop;
   // A temporary holds a file being written, not a week.
   if (is_own_temporary(kept_name)) {
-    return say(Stop{kExitDataError, kept_name,
-                    "is a temporary of fitness_update, not a kept results "
-                    "file; nothing was changed"});
+    return Stop{kExitDataError, kept_name,
+                "is a temporary of fitness_update, not a kept results "
+                "file; nothing was changed"};
   }
-  Results_file kept(ledger);
   if (Step stop = kept.open_to_read(kept_name, roster.descriptor())) {
-    return say(*stop);
+    return stop;
   }
   Studrec record;
-  Saved_results saved;
-  if (Step stop = check_saved_results(kept, roster, record, "", &saved)) {
+  if (Step stop = check_saved_results(kept, roster, record, "", saved)) {
     name_kept_roster(kept, &*stop);
-    return say(*stop);
+    return stop;
   }
+  return std::nullopt;
+}
 
-  // The results file, kept as a run keeps it, then replaced.
-  Results_file results(ledger);
-  if (Step stop = results.open(roster.descriptor())) return say(*stop);
-  if (results.same_file_as(kept)) {
-    return say(Stop{
-        kExitDataError, kept_name,
-        std::string("is ") + kResultsFile + " itself; nothing was changed"});
-  }
-  bool same = false;
-  if (Step stop = results.same_bytes_as(kept, &same)) return say(*stop);
-  const std::string what = escaped(kept_name) + " (" +
-                           std::to_string(saved.students) + " of " +
-                           counted(roster.count(), "student") + ", written " +
-                           written_at(kept.modified_at_open()) + ")";
-  if (same) {
-    console.out << kResultsFile << " holds the results of " << what
-                << " already; nothing was changed." << std::endl;
-    return kExitOk;
-  }
-  if (Step stop = results.keep_previous()) return say(*stop);
-  if (Step stop = results.replace_with(kept)) return say(*stop);
+// The closing line: what stud_rec.dat holds now, and where what it held
+// before went.
+void say_restored(Console& console, const std::string& what,
+                  const Interrupt_ledger& ledger, const Results_file& results) {
   console.out << kResultsFile << " now holds the results of " << what;
   if (ledger.previous_kept()) {
     console.out << "; what it held is kept in " << kPreviousResultsFile;
@@ -74,6 +52,47 @@ int restore_results(Console& console, const std::string& kept_name) {
                 << results.earlier_kept_as();
   }
   console.out << "." << std::endl;
-  if (Step stop = results.close()) return say(*stop);
+}
+
+}  // namespace
+
+int restore_results(Console& console, const std::string& kept_name) {
+  Interrupt_ledger ledger;
+  ledger.follow_file(kResultsFile);
+  Interrupt_ledger::Guard interrupts(ledger);
+  Roster roster;
+  Results_file kept(ledger);
+  Saved_results saved;
+  if (Step stop = open_kept(roster, kept_name, kept, &saved)) {
+    return say_stop(console, *stop);
+  }
+
+  // The results file, kept as a run keeps it, then replaced.
+  Results_file results(ledger);
+  if (Step stop = results.open(roster.descriptor())) {
+    return say_stop(console, *stop);
+  }
+  if (results.same_file_as(kept)) {
+    return say_stop(console, Stop{kExitDataError, kept_name,
+                                  std::string("is ") + kResultsFile +
+                                      " itself; nothing was changed"});
+  }
+  bool same = false;
+  if (Step stop = results.same_bytes_as(kept, &same)) {
+    return say_stop(console, *stop);
+  }
+  const std::string what = escaped(kept_name) + " (" +
+                           std::to_string(saved.students) + " of " +
+                           counted(roster.count(), "student") + ", written " +
+                           written_at(kept.modified_at_open()) + ")";
+  if (same) {
+    console.out << kResultsFile << " holds the results of " << what
+                << " already; nothing was changed." << std::endl;
+    return kExitOk;
+  }
+  if (Step stop = results.keep_previous()) return say_stop(console, *stop);
+  if (Step stop = results.replace_with(kept)) return say_stop(console, *stop);
+  say_restored(console, what, ledger, results);
+  if (Step stop = results.close()) return say_stop(console, *stop);
   return kExitOk;
 }

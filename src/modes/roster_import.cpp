@@ -14,6 +14,7 @@
 #include "interrupt_ledger.h"
 #include "message.h"
 #include "new_file.h"
+#include "own_files.h"
 #include "results_check.h"
 #include "results_file.h"
 #include "roster.h"
@@ -140,7 +141,7 @@ Step import_steps(Console& console, const std::string& csv_path,
   // The new roster goes beside the file that a link named store.dat leads
   // to; the old one is kept in this folder, as the results are. Its file is
   // made before the CSV is read.
-  const std::string path = New_file::where_link_leads(kRosterFile);
+  const std::string path = where_link_leads(kRosterFile);
   New_file roster(ledger);
   if (Step stop = create_roster(roster, path, mode, roster_fd >= 0)) {
     return stop;

@@ -8,6 +8,7 @@
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
+#include "own_files.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string untouched(bool roster_existed) {
 Step create_roster(New_file& roster, const std::string& path, unsigned mode,
                    bool roster_existed) {
   platform::Error error;
-  if (roster.create(path, mode, &error)) return std::nullopt;
+  if (create_replacement(roster, path, mode, &error)) return std::nullopt;
   if (error.kind == platform::Error_kind::kInUse) return in_use();
   return stop_for(kExitCannotCreate, path, error,
                   "; " + untouched(roster_existed));
@@ -37,7 +38,7 @@ Step keep_previous_roster(int roster_fd, unsigned mode,
   platform::Error error;
   New_file copy(ledger);
   std::string moved_to;
-  if (!copy.keep_in_history(roster_fd, kRosterFile, mode, &moved_to, &error)) {
+  if (!keep_in_history(copy, roster_fd, kRosterFile, mode, &moved_to, &error)) {
     if (error.kind == platform::Error_kind::kInUse) return in_use();
     Step stop =
         copy.read_failed()
@@ -62,7 +63,7 @@ Step write_roster(const Csv_source& source, New_file& roster,
   Csv_reader& csv = source.csv;
   const std::string& csv_path = source.path;
   const std::string_view line_end = platform::traits().line_end;
-  const std::string path = New_file::where_link_leads(kRosterFile);
+  const std::string path = where_link_leads(kRosterFile);
   const std::string unchanged = "; " + untouched(roster_fd >= 0);
   platform::Error error;
   if (!csv.restart(&error)) return stop_for(kExitNoInput, csv_path, error);
@@ -96,7 +97,7 @@ Step write_roster(const Csv_source& source, New_file& roster,
   if (Step failed = flush()) return failed;
   if (!roster.commit_replacing(roster_fd, &error)) {
     return stop_for(kExitIoError, path, error,
-                    roster.after_failed_commit(kRosterFile, unchanged));
+                    after_failed_commit(roster, kRosterFile, unchanged));
   }
   return std::nullopt;
 }

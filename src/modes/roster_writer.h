@@ -29,7 +29,7 @@ std::string untouched(bool roster_existed);
 // Keeps the roster open on `roster_fd` (with permission bits `mode`) as
 // store.dat~, as the results are kept: what store.dat~ held is moved on to
 // the next numbered name store.dat.~N~ first, and a roster that a kept copy
-// holds already is not copied again (New_file::keep_in_history()); its
+// holds already is not copied again (keep_in_history()); its
 // temporary is named to `ledger`.
 [[nodiscard]] Step keep_previous_roster(int roster_fd, unsigned mode,
                                         Interrupt_ledger& ledger);

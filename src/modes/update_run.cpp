@@ -129,39 +129,20 @@ Step run(Console& console, const Run_request& request,
   return stop;
 }
 
-Step ask_and_save(Console& console, const Run_request& request,
-                  Interrupt_ledger& progress, Roster& roster,
-                  const Roster_findings& findings, Results_file& results) {
+// Where the run starts, in *saved: nobody saved when it writes the results
+// afresh, else after the students saved (--resume, or an unfinished run
+// that the operator at a terminal chooses to go on with). *ask is false when
+// every student is saved already (and that was said).
+Step choose_start(Console& console, Run_request::Kind kind, Roster& roster,
+                  Studrec& record, Results_file& results, Saved_results* saved,
+                  bool* ask) {
   using Kind = Run_request::Kind;
-  const std::int32_t redo_student = request.student;
   const std::int32_t count = roster.count();
-  Studrec roster_record;
-  Male_physical male;
-  Female_physical female;
-
-  if (Step stop = results.open(roster.descriptor(),
-                               request.kind == Kind::kOneAgain
-                                   ? Results_file::When_missing::kRefuse
-                                   : Results_file::When_missing::kCreate)) {
-    return stop;
-  }
-  if (findings.likely_count > 0 && !go_on_with_roster(console, findings)) {
-    results.remove_if_made_unused();
-    return answers_ended(console);
-  }
-  if (request.kind == Kind::kOneAgain) {
-    return redo_student_line(
-        {console, roster, results, roster_record, male, female}, redo_student);
-  }
-
-  // What the run does: as asked, or, when the operator chooses to go on
-  // with an unfinished run, the rest after the saved students.
-  Kind kind = request.kind;
-  Saved_results saved = nothing_saved();
+  *ask = true;
+  *saved = nothing_saved();
   if (kind == Kind::kAllStudents && console.typed) {
     Held held = Held::kNothing;
-    if (Step stop =
-            held_results(results, roster, roster_record, &saved, &held)) {
+    if (Step stop = held_results(results, roster, record, saved, &held)) {
       return stop;
     }
     if (held == Held::kWholeClass &&
@@ -169,13 +150,13 @@ Step ask_and_save(Console& console, const Run_request& request,
       return answers_ended(console);
     }
     if (held == Held::kUnfinished) {
-      switch (ask_to_go_on(console, saved.students, count,
+      switch (ask_to_go_on(console, saved->students, count,
                            results.modified_at_open())) {
         case Restart::kGoOn:
           kind = Kind::kRestAfterSaved;
           break;
         case Restart::kStartAgain:
-          saved = nothing_saved();
+          *saved = nothing_saved();
           if (Step stop = roster.rewind()) return stop;
           break;
         case Restart::kAnswersEnded:
@@ -183,22 +164,32 @@ Step ask_and_save(Console& console, const Run_request& request,
       }
     }
   } else if (kind == Kind::kRestAfterSaved && results.size_at_open() > 0) {
-    if (Step stop = check_saved_results(results, roster, roster_record,
-                                        "--resume", &saved)) {
+    if (Step stop =
+            check_saved_results(results, roster, record, "--resume", saved)) {
       name_kept_roster(results, &*stop);
       return stop;
     }
-    if (saved.students == count) {
+    if (saved->students == count) {
       console.out << "All " << counted(count, "student")
                   << " are already saved in " << kResultsFile
                   << "; nothing to do." << std::endl;
+      *ask = false;
       return std::nullopt;
     }
   }
-  if (kind == Kind::kAllStudents) {
-    if (Step stop = results.keep_previous()) return stop;
-  }
+  // A run that writes the results afresh keeps what the file held first.
+  if (kind == Kind::kAllStudents) return results.keep_previous();
+  return std::nullopt;
+}
 
+// Asks each student after the `saved` ones and writes each line as it is
+// complete; the file is synced before each wait for an answer.
+Step ask_students(Console& console, Roster& roster, Results_file& results,
+                  const Saved_results& saved) {
+  const std::int32_t count = roster.count();
+  Studrec record;
+  Male_physical male;
+  Female_physical female;
   if (Step stop =
           results.start(saved.length, saved.students, saved.line_end, count)) {
     return stop;
@@ -210,25 +201,56 @@ Step ask_and_save(Console& console, const Run_request& request,
                 << (saved.students == 1 ? " is" : " are") << " saved in "
                 << kResultsFile << "." << std::endl;
   }
-
   Sync_before_waiting sync_before_waiting(console.in, results);
   for (std::int32_t student = saved.students + 1; student <= count; ++student) {
-    if (Step stop = roster.read_student(student, roster_record)) {
+    if (Step stop = roster.read_student(student, record)) {
       stop->said = Stop::Said::kBetweenStudents;
       return stop;
     }
-    if (!ask_student(console, roster_record, male, female, student)) {
+    if (!ask_student(console, record, male, female, student)) {
       if (Step stop = results.sync_failure()) return stop;
       return answers_ended(console);
     }
     results.note_wait_over();
-    write_student(results.stream(), roster_record, male, female);
+    write_student(results.stream(), record, male, female);
     if (Step stop = results.line_written()) return stop;
   }
+  return std::nullopt;
+}
 
+Step ask_and_save(Console& console, const Run_request& request,
+                  Interrupt_ledger& progress, Roster& roster,
+                  const Roster_findings& findings, Results_file& results) {
+  using Kind = Run_request::Kind;
+  const bool redo = request.kind == Kind::kOneAgain;
+  if (Step stop = results.open(roster.descriptor(),
+                               redo ? Results_file::When_missing::kRefuse
+                                    : Results_file::When_missing::kCreate)) {
+    return stop;
+  }
+  if (findings.likely_count > 0 && !go_on_with_roster(console, findings)) {
+    results.remove_if_made_unused();
+    return answers_ended(console);
+  }
+  if (redo) {
+    Studrec record;
+    Male_physical male;
+    Female_physical female;
+    return redo_student_line({console, roster, results, record, male, female},
+                             request.student);
+  }
+  Saved_results saved;
+  Studrec record;
+  bool ask = true;
+  if (Step stop = choose_start(console, request.kind, roster, record, results,
+                               &saved, &ask)) {
+    return stop;
+  }
+  if (!ask) return std::nullopt;
+  if (Step stop = ask_students(console, roster, results, saved)) return stop;
   roster.close();
   if (Step stop = results.close()) return stop;
-  say_where_results_are(console, results, progress, count);
+  say_where_results_are(console, results, progress, roster.count());
   return std::nullopt;
 }
 

@@ -19,6 +19,7 @@
 
 #include "line_breaks.h"
 #include "platform.h"
+#include "utf8.h"
 
 // msvcrt's wide command line, split as for main's arguments.
 struct Startup_info {
@@ -73,50 +74,6 @@ void wait_if_interrupted(bool console) {
 
 // --- Text on the console ---------------------------------------------------
 
-// The length of the UTF-8 sequence that `lead` begins, 0 for a byte that
-// begins none.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether `second` may follow `lead` (no overlong form, no surrogate, nothing
-// past U+10FFFF).
-bool second_fits(unsigned char lead, unsigned char second) {
-  if ((second & 0xC0) != 0x80) return false;
-  if (lead == 0xE0) return second >= 0xA0;
-  if (lead == 0xED) return second < 0xA0;
-  if (lead == 0xF0) return second >= 0x90;
-  if (lead == 0xF4) return second < 0x90;
-  return true;
-}
-
-// Whether [text, text + size) is UTF-8, but for a sequence that the end cuts
-// short, whose length goes to *open_tail.
-bool utf8_but_tail(const char* text, std::size_t size, std::size_t* open_tail) {
-  *open_tail = 0;
-  for (std::size_t i = 0; i < size;) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = utf8_length(lead);
-    if (length == 0) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if (i + k == size) {
-        *open_tail = k;
-        return true;
-      }
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if (k == 1 ? !second_fits(lead, next) : (next & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
 // Appends [text, text + size) decoded from `code_page` to *wide.
 void append_decoded(UINT code_page, const char* text, std::size_t size,
                     std::wstring* wide) {
@@ -165,7 +122,8 @@ std::int64_t write_console(int fd, const char* data, std::size_t size,
     std::size_t end = bytes.find('\n', begin);
     end = end == std::string::npos ? bytes.size() : end + 1;
     std::size_t open_tail = 0;
-    if (utf8_but_tail(bytes.data() + begin, end - begin, &open_tail)) {
+    if (utf8_but_tail(std::string_view(bytes.data() + begin, end - begin),
+                      &open_tail)) {
       std::size_t whole = end - begin - open_tail;
       append_decoded(CP_UTF8, bytes.data() + begin, whole, &wide);
       // Only the last line can end inside a sequence.

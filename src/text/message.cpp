@@ -164,8 +164,6 @@ std::string advice(std::string_view options) {
   return bare_advice ? typed : "'" + typed + "'";
 }
 
-std::string_view command_name() { return started_as(); }
-
 std::string_view go_on_advice() { return go_on(); }
 
 std::string counted(long long number, std::string_view noun) {

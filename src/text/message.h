@@ -81,10 +81,6 @@ std::string typed_command(std::string_view options);
 // the quotes as part of the command.
 std::string advice(std::string_view options);
 
-// The program's part of command(), as set_started_as() left it; the text
-// stays until the program ends, so that an interrupt may read it.
-std::string_view command_name();
-
 // How to go on after a stop: "run " and advice("--resume"), or, for a program
 // with a console window of its own (started from Explorer, which takes no
 // options, and where starting it again offers to go on), "start

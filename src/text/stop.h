@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console.h"
+
 // Why a run stops early, as its steps return it: std::nullopt means "go
 // on", a Stop is said in one line on standard error (see Run_messages).
 struct Stop {
@@ -42,5 +44,10 @@ Stop stop_for(int status, std::string file, const platform::Error& error,
 // "); store.dat was not changed").
 Stop stop_for_around(int status, std::string file, std::string_view before,
                      const platform::Error& error, std::string_view after);
+
+// Flushes the dialogue on console.out, says `stop` on console.err in one
+// line, "fitness_update: FILE: REASON", and returns its status: how a mode
+// that keeps no run's progress ends on a stop.
+int say_stop(Console& console, const Stop& stop);
 
 #endif  // FITNESS_UPDATE_STOP_H_

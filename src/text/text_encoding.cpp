@@ -2,26 +2,6 @@
 
 namespace {
 
-// The length of the sequence that `lead` begins, 0 for a byte that begins
-// none.
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether `second` may follow `lead`.
-bool second_fits(unsigned char lead, unsigned char second) {
-  if ((second & 0xC0) != 0x80) return false;
-  if (lead == 0xE0) return second >= 0xA0;
-  if (lead == 0xED) return second < 0xA0;
-  if (lead == 0xF0) return second >= 0x90;
-  if (lead == 0xF4) return second < 0x90;
-  return true;
-}
-
 // Windows-1252 bytes 80-9F as code points; the rest equal their byte.
 constexpr char16_t kHighControls[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -44,22 +24,6 @@ void append_utf8(char32_t code, std::string& out) {
 
 }  // namespace
 
-bool is_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = sequence_length(lead);
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if (k == 1 ? !second_fits(lead, next) : (next & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
 std::size_t letter_count(std::string_view text) {
   if (!is_utf8(text)) return text.size();
   std::size_t letters = 0;
@@ -79,4 +43,8 @@ std::string windows_1252_to_utf8(std::string_view text) {
     append_utf8(code, out);
   }
   return out;
+}
+
+std::string as_utf8(std::string_view text) {
+  return is_utf8(text) ? std::string(text) : windows_1252_to_utf8(text);
 }

@@ -5,14 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "utf8.h"  // is_utf8()
+
 // The two ways a roster's names are written: UTF-8, or a single-byte ANSI
 // code page (Windows-1252 in western Europe). Bytes only, independent of any
 // locale.
-
-// Whether `text` is UTF-8: every byte above 127 part of a well-formed
-// sequence (no overlong form, no surrogate, nothing past U+10FFFF). Plain
-// ASCII is UTF-8.
-[[nodiscard]] bool is_utf8(std::string_view text);
 
 // The letters (code points) of `text`, which is UTF-8; its bytes when it
 // is not.
@@ -22,5 +19,9 @@
 // leaves undefined (81, 8D, 8F, 90, 9D) become the C1 controls of their
 // value, as Windows itself maps them.
 [[nodiscard]] std::string windows_1252_to_utf8(std::string_view text);
+
+// `text` as it is shown and exported: as it stands when it is UTF-8,
+// otherwise read as Windows-1252 (a file saved as "ANSI" text).
+[[nodiscard]] std::string as_utf8(std::string_view text);
 
 #endif  // FITNESS_UPDATE_TEXT_ENCODING_H_

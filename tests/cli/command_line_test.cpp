@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -380,3 +381,61 @@ TEST(CommandLine, AdviceNamesTheProgramAsStarted) {
 }
 
 }  // namespace
+
+// The parser alone: what each command line asks for, without running it.
+TEST(CommandLine, ParsesEachModeAndWhatItTakes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Mode mode;
+    std::int32_t student;
+    std::string file;
+    std::string results;
+  };
+  const Case cases[] = {
+      {{}, Mode::kRun, 0, "", "stud_rec.dat"},
+      {{"--resume"}, Mode::kResume, 0, "", "stud_rec.dat"},
+      {{"--redo", "7"}, Mode::kRedo, 7, "", "stud_rec.dat"},
+      {{"--redo", "2147483647"}, Mode::kRedo, 2147483647, "", "stud_rec.dat"},
+      {{"--import", "class.csv"},
+       Mode::kImport,
+       0,
+       "class.csv",
+       "stud_rec.dat"},
+      {{"--check"}, Mode::kCheck, 0, "", "stud_rec.dat"},
+      {{"--list"}, Mode::kList, 0, "", "stud_rec.dat"},
+      {{"--list", "stud_rec.dat.~3~"}, Mode::kList, 0, "", "stud_rec.dat.~3~"},
+      {{"--export", "a.csv"}, Mode::kExport, 0, "a.csv", "stud_rec.dat"},
+      {{"--export", "a.csv", "stud_rec.dat~"},
+       Mode::kExport,
+       0,
+       "a.csv",
+       "stud_rec.dat~"},
+      {{"--history"}, Mode::kHistory, 0, "", "stud_rec.dat"},
+      {{"--restore", "stud_rec.dat~"},
+       Mode::kRestore,
+       0,
+       "stud_rec.dat~",
+       "stud_rec.dat"},
+      {{"--help"}, Mode::kHelp, 0, "", "stud_rec.dat"},
+      {{"-h"}, Mode::kHelp, 0, "", "stud_rec.dat"},
+      {{"--version"}, Mode::kVersion, 0, "", "stud_rec.dat"},
+      {{"--redo", "0"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--redo", "2147483648"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--resume", "--check"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--import"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--list", "a", "b"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--bogus"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& argument : c.arguments) trace += argument + " ";
+    SCOPED_TRACE(trace);
+    const Command command = parse_command_line(c.arguments);
+    EXPECT_EQ(command.mode, c.mode);
+    EXPECT_EQ(command.usage_error.empty(), c.mode != Mode::kRefused);
+    if (c.mode == Mode::kRefused) continue;
+    EXPECT_EQ(command.student, c.student);
+    EXPECT_EQ(command.file, c.file);
+    EXPECT_EQ(command.results, c.results);
+  }
+}

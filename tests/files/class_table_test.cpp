@@ -89,8 +89,8 @@ TEST(ResultsTable, NamesAsUtf8) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(utf8_text(c.text), c.utf8);
-    EXPECT_EQ(letter_count(utf8_text(c.text)), c.letters);
+    EXPECT_EQ(as_utf8(c.text), c.utf8);
+    EXPECT_EQ(letter_count(as_utf8(c.text)), c.letters);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interrupt_ledger.h"
+#include "own_files.h"
 #include "platform.h"
 #include "program_runner.h"
 
@@ -28,8 +29,8 @@ bool save(const std::string& path, const std::string& bytes, unsigned mode,
           platform::Error* error) {
   Interrupt_ledger ledger;
   New_file file(ledger);
-  return file.create(path, mode, error) && file.write(bytes, error) &&
-         file.commit(error);
+  return create_replacement(file, path, mode, error) &&
+         file.write(bytes, error) && file.commit(error);
 }
 
 TEST(NewFile, WritesNewOrReplacesAndLeavesNothingElse) {
@@ -81,7 +82,7 @@ TEST(NewFile, TemporariesAreRecognisablyTheProgramsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(New_file::temporary_for(c.path), c.temporary);
+    EXPECT_EQ(temporary_for(c.path), c.temporary);
   }
   Scratch scratch;
   scratch.write("work/results.dat.new", "the teacher's");
@@ -97,7 +98,8 @@ TEST(NewFile, AbandonedLeavesTheOldFileAndNoTemporary) {
   {
     Interrupt_ledger ledger;
     New_file file(ledger);
-    ASSERT_TRUE(file.create(scratch.in_work("copy"), 0600, &error));
+    ASSERT_TRUE(
+        create_replacement(file, scratch.in_work("copy"), 0600, &error));
     ASSERT_TRUE(file.write("new", &error));
   }
   EXPECT_EQ(scratch.read_bytes("work/copy"), "old");
@@ -143,7 +145,7 @@ TEST(NewFile, NextNumberedNameIsOneAboveTheHighest) {
     fs::current_path(scratch.work());
     std::string name;
     platform::Error error;
-    bool found = New_file::next_numbered_name("stud_rec.dat", &name, &error);
+    bool found = next_numbered_name("stud_rec.dat", &name, &error);
     fs::current_path(home);
     ASSERT_TRUE(found);
     EXPECT_EQ(name, c.next);
@@ -167,7 +169,7 @@ TEST(NewFile, NamesItsTemporaryToTheLedgerWhileItExists) {
   platform::Error error;
   Interrupt_ledger ledger;
   New_file file(ledger);
-  ASSERT_TRUE(file.create(path, 0600, &error));
+  ASSERT_TRUE(create_replacement(file, path, 0600, &error));
   ASSERT_TRUE(scratch.exists("work/copy.fitness_update.new"));
 #ifndef _WIN32  // Windows removes no file that is open
   (void)interrupt_line(ledger);
@@ -175,7 +177,7 @@ TEST(NewFile, NamesItsTemporaryToTheLedgerWhileItExists) {
       << "the interrupt left the temporary";
 #endif
 
-  ASSERT_TRUE(file.create(path, 0600, &error));
+  ASSERT_TRUE(create_replacement(file, path, 0600, &error));
   ASSERT_TRUE(file.write("bytes", &error));
   ASSERT_TRUE(file.commit(&error));
   scratch.write("work/copy.fitness_update.new", "not the program's now");
@@ -194,12 +196,12 @@ TEST(NewFile, CommitReplacingNotesItInTheLedger) {
   Interrupt_ledger ledger;
   ledger.follow_file("class.csv");
   New_file file(ledger);
-  ASSERT_TRUE(file.create(path, 0600, &error));
+  ASSERT_TRUE(create_replacement(file, path, 0600, &error));
   ASSERT_TRUE(file.write("new", &error));
   EXPECT_EQ(interrupt_line(ledger),
             "fitness_update: interrupted; class.csv was not changed" +
                 std::string(platform::native_line_end()));
-  ASSERT_TRUE(file.create(path, 0600, &error));
+  ASSERT_TRUE(create_replacement(file, path, 0600, &error));
   ASSERT_TRUE(file.write("new", &error));
   int open_fd = platform::open_for_reading(path.c_str(), &error);
   ASSERT_GE(open_fd, 0);
@@ -227,13 +229,13 @@ TEST(NewFile, KeepCopyCopiesTheWholeFile) {
   Interrupt_ledger ledger;
   {
     New_file copy(ledger);
-    ASSERT_TRUE(copy.keep_copy(fd, scratch.in_work("kept"), 0600, &error));
+    ASSERT_TRUE(keep_copy_of(copy, fd, scratch.in_work("kept"), 0600, &error));
   }
   EXPECT_EQ(scratch.read_bytes("work/kept"), "all of it\n");
   {
     New_file copy(ledger);
     EXPECT_FALSE(
-        copy.keep_copy(fd, scratch.in_work("missing/kept"), 0600, &error));
+        keep_copy_of(copy, fd, scratch.in_work("missing/kept"), 0600, &error));
     EXPECT_NE(error.kind, platform::Error_kind::kInUse);
   }
   (void)platform::close(fd, &error);
@@ -325,7 +327,7 @@ TEST(NewFile, RefusesTheProgramsOwnFilesAsTarget) {
   fs::current_path(scratch.work());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    Step refused = New_file::refuse_as_target(c.path, 73);
+    Step refused = refuse_as_target(c.path, 73);
     if (c.reason.empty()) {
       EXPECT_FALSE(refused) << refused->reason;
       continue;
@@ -365,7 +367,7 @@ TEST(NewFile, WhereLinkLeads) {
   fs::current_path(scratch.work());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(New_file::where_link_leads(c.path), c.leads_to);
+    EXPECT_EQ(where_link_leads(c.path), c.leads_to);
   }
   fs::current_path(home);
 }
@@ -374,17 +376,17 @@ TEST(NewFile, HeldOpenElsewhere) {
   Scratch scratch;
   scratch.write("work/class.csv", "an export\r\n");
   const std::string csv = scratch.in_work("class.csv");
-  EXPECT_FALSE(New_file::held_open_elsewhere(csv));
-  EXPECT_FALSE(New_file::held_open_elsewhere(scratch.in_work("missing.csv")));
+  EXPECT_FALSE(held_open_elsewhere(csv));
+  EXPECT_FALSE(held_open_elsewhere(scratch.in_work("missing.csv")));
 #ifdef _WIN32
   // As a spreadsheet opens it: others may only read.
   HANDLE spreadsheet =
       CreateFileA(csv.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(New_file::held_open_elsewhere(csv));
+  EXPECT_TRUE(held_open_elsewhere(csv));
   CloseHandle(spreadsheet);
-  EXPECT_FALSE(New_file::held_open_elsewhere(csv));
+  EXPECT_FALSE(held_open_elsewhere(csv));
 #endif
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "new_file.h"
+#include "own_files.h"
 #include "platform.h"
 #include "program_runner.h"
 
@@ -71,7 +72,7 @@ TEST(KeptHistoryFiles, NextNumberedNameOfAnyLength) {
     fs::current_path(scratch.work());
     std::string name;
     platform::Error error;
-    bool found = New_file::next_numbered_name("stud_rec.dat", &name, &error);
+    bool found = next_numbered_name("stud_rec.dat", &name, &error);
     fs::current_path(home);
     ASSERT_TRUE(found);
     EXPECT_EQ(name, c.next);

@@ -70,7 +70,7 @@ class TeachersTerm : public ::testing::Test {
     ASSERT_EQ(scratch_.read_bytes("work/stud_rec.dat~"), results(2));
     ASSERT_EQ(scratch_.read_bytes("work/stud_rec.dat.~1~"), results(1));
   }
-  void ExpectEveryWeekKept() {
+  void expect_every_week_kept() {
     for (int week = 1; week <= 3; ++week) {
       EXPECT_TRUE(kept(scratch_, results(week))) << "week " << week;
     }
@@ -102,7 +102,7 @@ TEST_F(TeachersTerm, LastWeekOnScreenAndInASpreadsheet) {
             "Ann Lee,F,1.6,15,0:12:11,,30,1\r\n"
             "Bob Lim,M,12.5,7,0:10:11,8,30,2\r\n");
   EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
-  ExpectEveryWeekKept();
+  expect_every_week_kept();
 }
 
 TEST_F(TeachersTerm, AWeekBroughtBack) {
@@ -111,7 +111,7 @@ TEST_F(TeachersTerm, AWeekBroughtBack) {
   EXPECT_EQ(restored.out.substr(0, 57),
             "stud_rec.dat now holds the results of stud_rec.dat.~1~ (2");
   EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(1));
-  ExpectEveryWeekKept();
+  expect_every_week_kept();
   // The teacher goes on with it as with any results file.
   Run_result resumed = run(scratch_, {"--resume"});
   EXPECT_EQ(resumed.status, 0) << resumed.err;
@@ -132,7 +132,7 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
             "kept in store.dat~, and --list and --history still show its "
             "results\n");
   EXPECT_EQ(scratch_.read_bytes("work/store.dat~"), kRoster);
-  ExpectEveryWeekKept();
+  expect_every_week_kept();
 
   Run_result list = run(scratch_, {"--list"});
   EXPECT_EQ(list.status, 0) << list.err;
@@ -163,7 +163,7 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
             "count line \"3\"; stud_rec.dat~ was written for the roster kept "
             "in store.dat~; nothing was changed\n");
   EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
-  ExpectEveryWeekKept();
+  expect_every_week_kept();
 
   // A second import moves the first roster on, and the saved weeks keep
   // their roster in store.dat.~1~.
@@ -189,7 +189,7 @@ TEST_F(TeachersTerm, ANameCorrectedAndAStudentAdded) {
             std::string::npos)
       << redo.err;
   EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
-  ExpectEveryWeekKept();
+  expect_every_week_kept();
 }
 
 #ifndef _WIN32
@@ -293,7 +293,7 @@ TEST_F(TeachersTerm, AReadOnlyFolder) {
   }
   EXPECT_EQ(scratch_.read_bytes("work/stud_rec.dat"), results(3));
   EXPECT_EQ(scratch_.read("week2.csv").substr(0, 3), "\xEF\xBB\xBF");
-  ExpectEveryWeekKept();
+  expect_every_week_kept();
 }
 #endif
 

@@ -11,7 +11,7 @@
 
 #include "memory_run.h"
 #include "message.h"
-#include "new_file.h"
+#include "own_files.h"
 #include "platform.h"
 #include "platform_memory.h"
 #include "roster.h"
@@ -99,10 +99,10 @@ TEST(WindowsTraits, TemporariesOfPathsInEachSystemsWay) {
     SCOPED_TRACE(c.path);
     {
       Traits_of system(posix(), "fitness_update");
-      EXPECT_EQ(New_file::temporary_for(c.path), c.posix);
+      EXPECT_EQ(temporary_for(c.path), c.posix);
     }
     Traits_of system(memory::windows_traits(), "fitness_update");
-    EXPECT_EQ(New_file::temporary_for(c.path), c.windows);
+    EXPECT_EQ(temporary_for(c.path), c.windows);
   }
 }
 
