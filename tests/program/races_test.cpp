@@ -154,6 +154,77 @@ TEST(Races, EveryWriterWhileARunWaitsAtEachPrompt) {
   EXPECT_EQ(scratch.read("work/stud_rec.dat~"), kLastWeek);
 }
 
+// While an export writes its file (held at its first message, its
+// temporary locked), each other run in the class folder: the roster's
+// writer and a second export onto the file stop with 75; the others go on,
+// and the export writes the results as it read them.
+TEST(Races, EveryOtherRunWhileAnExportWrites) {
+  const std::string kRoster = "2\n" + kBob + kAnn;
+  const std::string kResults =
+      "2\n" + kBobResults + student_line("Ann Lee", "F1.60 1512:30  30");
+  const std::string kCsv = "Name,Sex,D,W\nCy Tan,M,1,2\n";
+  const std::string kSplit =
+      "fitness_update: stud_rec.dat: line 2, student 1 \"Bob Lim\": the "
+      "results \"12:3010345\" can be split more than one way; the chin-ups "
+      "and sit-ups are given as they stand\n";
+  struct Other {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;  // "HOLDER" for the export's process id
+  };
+  const Other others[] = {
+      {{}, 0, ""},
+      {{"--redo", "1"}, 0, ""},
+      {{"--restore", "stud_rec.dat~"}, 0, ""},
+      {{"--import", "class.csv"},
+       75,
+       "fitness_update: store.dat: in use by another run of fitness_update "
+       "(process HOLDER); nothing was changed; a run stopped with Ctrl-Z goes "
+       "on with 'fg' in its terminal\n"},
+      {{"--export", "out.csv"},
+       75,
+       "fitness_update: out.csv: another run of fitness_update is writing it; "
+       "nothing was changed\n"},
+      {{"--export", "other.csv"}, 0, kSplit},
+      {{"--list"}, 0, kSplit},
+  };
+  for (const Other& other : others) {
+    std::string what = "a run";
+    for (const std::string& argument : other.arguments) what += " " + argument;
+    SCOPED_TRACE(what);
+    Scratch scratch;
+    scratch.write("work/store.dat", kRoster);
+    scratch.write("work/stud_rec.dat", kResults);
+    scratch.write("work/stud_rec.dat~", kResults);
+    scratch.write("work/class.csv", kCsv);
+    Held_run exporting(scratch, {"--export", "out.csv"});
+    exporting.wait_until_it_locks(
+        scratch.in_work("out.csv.fitness_update.new"));
+    Run_options options;
+    options.arguments = other.arguments;
+    options.input = "12:00\n8\n20\n13:00\n31\n";
+    Run_result run = run_program(scratch, options);
+    EXPECT_EQ(run.status, other.status);
+    std::string err = other.err;
+    const std::size_t holder = err.find("HOLDER");
+    if (holder != std::string::npos) {
+      err.replace(holder, 6, std::to_string(exporting.pid()));
+    }
+    EXPECT_EQ(run.err, err);
+    if (other.status != 0) {
+      EXPECT_EQ(scratch.read("work/store.dat"), kRoster);
+    }
+    Run_result done = exporting.release();
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(done.err, kSplit);
+    EXPECT_EQ(scratch.read_bytes("work/out.csv"),
+              "\xEF\xBB\xBFName,Sex,Decimal field,Whole-number field,Run "
+              "time,Chin-ups,Sit-ups,Student\r\n"
+              "Bob Lim,M,12.5,7,0:12:30,\"=\"\"10345\"\"\",,1\r\n"
+              "Ann Lee,F,1.6,15,0:12:30,,30,2\r\n");
+  }
+}
+
 }  // namespace
 
 #endif  // _WIN32
