@@ -389,6 +389,16 @@ TEST(WindowsTraits, ACsvFileDroppedOnTheProgram) {
            "store.dat: 1 student from class.csv; fitness_update --check finds "
            "nothing in it\nPress Enter to close this window.\n",
        ""},
+      {"Windows, its name in capitals", memory::windows_traits(), true,
+       "CLASS.CSV", 0,
+       "Make store.dat from CLASS.CSV? Press Enter to import, or close this "
+       "window:store.dat: 1 student from CLASS.CSV; fitness_update --check "
+       "finds nothing in it\nPress Enter to close this window.\n",
+       ""},
+      {"Windows, no CSV", memory::windows_traits(), true, "class.txt", 64,
+       "Press Enter to close this window.\n",
+       "fitness_update: unexpected argument 'class.txt' (try fitness_update "
+       "--help)\n"},
       {"Windows, from a prompt", memory::windows_traits(), false, "class.csv",
        64, "",
        "fitness_update: class.csv: a spreadsheet's CSV file; to make "
@@ -407,7 +417,11 @@ TEST(WindowsTraits, ACsvFileDroppedOnTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Traits_of system(c.traits, "fitness_update");
-    memory::reset({{"class.csv", kCsv}, {"C:\\4B\\class.csv", kCsv}}, {"\n"});
+    memory::reset({{"class.csv", kCsv},
+                   {"CLASS.CSV", kCsv},
+                   {"class.txt", kCsv},
+                   {"C:\\4B\\class.csv", kCsv}},
+                  {"\n"});
     memory::set_traits(c.traits);
     memory::set_console_window_of_its_own(c.window);
     Memory_outcome outcome = run_now({c.path});
