@@ -35,6 +35,10 @@ RUN_F = b"2.4Km road run time in MM:SS (min ses forMAT) "
 ALICE = b"\r\nStudent: Alice Tan                 (F)\r\n"
 
 
+# How the questions end, as a terminal shows them.
+PROMPT_ENDS = (b"format) ", b"forMAT) ", b"minute : ", b"minute :")
+
+
 def at_terminal(folder, lines, locale):
     """Runs the program with a pseudo-terminal for its standard input,
     output and error, typing each line once the output has settled.
@@ -49,13 +53,18 @@ def at_terminal(folder, lines, locale):
             os._exit(127)
     shown = b""
 
-    def settle():
+    def settle(prompt=False):
+        """Reads until the output has been quiet a while and, with
+        `prompt`, ends with a question: a slow start (a loaded machine, a
+        sanitizer) is waited for rather than typed ahead of."""
         nonlocal shown
         deadline = time.time() + TIMEOUT
         while time.time() < deadline:
             ready, _, _ = select.select([fd], [], [], 0.3)
             if not ready:
-                return True
+                if not prompt or shown.endswith(PROMPT_ENDS):
+                    return True
+                continue
             try:
                 data = os.read(fd, 4096)
             except OSError:
@@ -65,10 +74,10 @@ def at_terminal(folder, lines, locale):
             shown += data
         return True
 
-    settle()
-    for line in lines:
+    settle(prompt=True)
+    for number, line in enumerate(lines, 1):
         os.write(fd, line + b"\n")
-        if not settle():
+        if not settle(prompt=number < len(lines)):
             break
     os.write(fd, b"\x04")
     settle()

@@ -1,3 +1,5 @@
+// The option table, the parsing of the arguments against it, and --help.
+
 #include "command_line.h"
 
 #include <algorithm>
@@ -76,68 +78,32 @@ namespace {
 constexpr std::string_view kAbout =
     "\n"
     "Brings a class roster up to date with the results of a physical-fitness\n"
-    "test. Run it in the folder that holds the roster store.dat: it shows\n"
-    "each student, asks for the 2.4 km run time, the chin-ups (male students)\n"
-    "and the sit-ups, and writes stud_rec.dat, one line per student, each\n"
-    "saved as soon as the student is answered. What stud_rec.dat held before\n"
-    "is kept in stud_rec.dat~, and what that held in stud_rec.dat.~1~,\n"
-    "stud_rec.dat.~2~, ...: --history lists them with when each was written,\n"
-    "--list FILE shows one and --restore FILE brings it back.\n"
+    "test. Run it in the folder that holds store.dat: it asks for each "
+    "student's\n"
+    "results and writes them to stud_rec.dat; what that held is kept "
+    "(--history).\n"
     "\n";
 
-constexpr std::string_view kStatuses =
+// The statuses in a few words; the manual has them all.
+constexpr std::string_view kStatusesBySignals =
     "\n"
-    "Exit status:\n"
-    "   0  every student saved (--check: nothing found)\n"
-    "   1  the answers ended early (--check: only likely mistakes found)\n"
-    "  64  an argument it does not take\n"
-    "  65  store.dat is malformed or is a UTF-16 file, stud_rec.dat holds "
-    "another\n"
-    "      roster's results (--resume, --redo), or student N is not saved "
-    "yet\n"
-    "      (--redo)\n"
-    "  66  store.dat (or the CSV file of --import, or stud_rec.dat for "
-    "--redo)\n"
-    "      cannot be read\n"
-    "  70  a roster written by --import fails its own check (a fault of\n"
-    "      fitness_update)\n"
-    "  73  stud_rec.dat (or the new file of --redo or --import) cannot be\n"
-    "      written, stud_rec.dat is store.dat or a kept copy, or its previous\n"
-    "      contents cannot be kept in stud_rec.dat~\n"
-    "  74  a write to stud_rec.dat or to standard output failed, or another\n"
-    "      program replaced or changed stud_rec.dat during the run (its lines\n"
-    "      are kept in the next stud_rec.dat.~N~)\n"
-    "  75  another run of fitness_update is using stud_rec.dat or store.dat,\n"
-    "      or another program has stud_rec.dat open; nothing was changed\n"
-    "--list, --export and --history only read (65 for a file that is no\n"
-    "results file, 66 for one that cannot be read); --export FILE.csv ends 73\n"
-    "when FILE.csv cannot be made or is one of the files above, 74 when a\n"
-    "write to it fails and 75 when another program has it open. --restore\n"
-    "FILE refuses another roster's file as --resume does.\n";
-
-constexpr std::string_view kInterruptsBySignals =
-    " 130  interrupted by Ctrl-C (SIGINT)\n"
-    " 143  terminated (SIGTERM)\n"
-    " 129  hung up (SIGHUP)\n"
+    "Exit status: 0 done, 1 the answers ended early, 64 to 75 refused or "
+    "failed,\n"
+    "129, 130 and 143 a signal.\n";
+constexpr std::string_view kStatusesByCtrlC =
     "\n"
-    "After an interrupt every student answered before it is saved; the stop\n"
-    "line says from which student to go on with --resume.\n"
-    "\n";
-constexpr std::string_view kInterruptsByCtrlC =
-    "\n"
-    "After a Ctrl-C every student answered before it is saved; the stop line\n"
-    "says from which student to go on with --resume.\n"
-    "\n";
+    "Exit status: 0 done, 1 the answers ended early, 64 to 75 refused or "
+    "failed.\n";
 constexpr std::string_view kManualPage =
-    "More in the manual: man fitness_update\n";
+    "More in the manual, each status too: man fitness_update\n";
 constexpr std::string_view kManualBesideProgram =
-    "More in the manual: fitness_update.txt, beside fitness_update.exe\n";
+    "More in the manual, each status too: fitness_update.txt, beside the "
+    "program\n";
 
 // The usage line fills 80 columns as it would for a program started as
 // fitness_update, however it was started; the prose fills 72.
 constexpr std::string_view kUsageAsStarted = "Usage: fitness_update ";
 constexpr std::size_t kUsageWidth = 80;
-constexpr std::size_t kProseWidth = 72;
 
 bool taken_here(const Option& option) {
   return option.platforms == Platforms::kAll ||
@@ -392,7 +358,7 @@ void write_usage(std::ostream& out) {
        words, kUsageWidth);
 }
 
-// "Each option may also be written /resume, ... or /version.": the
+// "Also written /resume, ... or /version.": the
 // spellings the usage line does not show.
 void write_other_spellings(std::ostream& out) {
   std::vector<std::string> spellings;
@@ -405,13 +371,12 @@ void write_other_spellings(std::ostream& out) {
       spellings.emplace_back(option.name);
     }
   }
-  std::vector<std::string> words = {"Each", "option", "may",
-                                    "also", "be",     "written"};
+  std::vector<std::string> words = {"Also", "written"};
   for (std::size_t i = 0; i < spellings.size(); ++i) {
     const std::size_t left = spellings.size() - i;
     words.push_back(spellings[i] + (left > 2 ? "," : left == 2 ? " or" : "."));
   }
-  fill(out, "  ", "  ", 2, words, kProseWidth);
+  fill(out, "  ", "  ", 2, words, kUsageWidth);
 }
 
 // A help line: the option, its other spellings beside it, its help.
@@ -459,10 +424,9 @@ void write_help(std::ostream& out) {
   out << kAbout;
   write_option_lines(out);
   const platform::Traits& traits = platform::traits();
-  out << kStatuses
-      << (traits.interrupts == platform::Traits::Interrupts::kCtrlC
-              ? kInterruptsByCtrlC
-              : kInterruptsBySignals)
+  out << (traits.interrupts == platform::Traits::Interrupts::kCtrlC
+              ? kStatusesByCtrlC
+              : kStatusesBySignals)
       << (traits.manual == platform::Traits::Manual::kTextBesideProgram
               ? kManualBesideProgram
               : kManualPage)

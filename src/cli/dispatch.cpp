@@ -1,3 +1,5 @@
+// From a parsed command to the mode that does it.
+
 #include "dispatch.h"
 
 #include <ostream>

@@ -1,3 +1,5 @@
+// The program as started: parse, dispatch, say a refusal, end well.
+
 #include "fitness_update.h"
 
 #include <limits>

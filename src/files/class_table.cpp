@@ -1,3 +1,5 @@
+// The class as rows of --list and --export: the roster and its results.
+
 #include "class_table.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A CSV file read record by record, as spreadsheets write it.
+
 #include "csv_reader.h"
 
 #include <algorithm>

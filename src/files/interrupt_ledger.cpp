@@ -1,3 +1,5 @@
+// What a mode has changed so far, and the line an interrupt ends with.
+
 #include "interrupt_ledger.h"
 
 #include <charconv>

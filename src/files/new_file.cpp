@@ -1,3 +1,5 @@
+// The file replacer: a temporary, synced, renamed, the folder synced.
+
 #include "new_file.h"
 
 #include <cstdint>

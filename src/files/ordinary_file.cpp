@@ -1,3 +1,5 @@
+// Whether a path names an ordinary file the program can read.
+
 #include "ordinary_file.h"
 
 File_found look_at_file(const std::string& path) {

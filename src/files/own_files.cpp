@@ -1,3 +1,5 @@
+// The program's own files: temporaries, kept copies, refusals, leftovers.
+
 #include "own_files.h"
 
 #include <algorithm>
@@ -407,6 +409,8 @@ bool held_elsewhere_or_removed(const std::string& temporary) {
 
 bool create_replacement(New_file& file, const std::string& path, unsigned mode,
                         platform::Error* error) {
+  // The file's own temporary first, which its lock would show as held.
+  file.abandon();
   const std::string temporary = temporary_for(path);
   if (held_elsewhere_or_removed(temporary)) {
     *error = platform::Error{0, platform::Error_kind::kInUse};
@@ -417,6 +421,7 @@ bool create_replacement(New_file& file, const std::string& path, unsigned mode,
 
 bool keep_copy_of(New_file& file, int from_fd, const std::string& path,
                   unsigned mode, platform::Error* error) {
+  file.abandon();
   const std::string temporary = temporary_for(path);
   if (held_elsewhere_or_removed(temporary)) {
     *error = platform::Error{0, platform::Error_kind::kInUse};

@@ -1,6 +1,8 @@
 #ifndef FITNESS_UPDATE_OWN_FILES_H_
 #define FITNESS_UPDATE_OWN_FILES_H_
 
+// The program's own files above the file replacer.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,3 +1,5 @@
+// What an earlier run left in the results file, checked against the roster.
+
 #include "results_check.h"
 
 #include <ios>

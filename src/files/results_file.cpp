@@ -1,3 +1,5 @@
+// The results file stud_rec.dat from open to close, and its kept copies.
+
 #include "results_file.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The roster store.dat, read a line at a time, with why a line will not do.
+
 #include "roster.h"
 
 #include <algorithm>

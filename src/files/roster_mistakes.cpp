@@ -1,3 +1,5 @@
+// The mistakes a roster can hold, found line by line.
+
 #include "roster_mistakes.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The students of a spreadsheet's CSV file, record by record.
+
 #include "csv_students.h"
 
 #include <string_view>

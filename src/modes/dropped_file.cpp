@@ -1,3 +1,5 @@
+// A CSV file dropped on the Windows program: the offer to import it.
+
 #include "dropped_file.h"
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// --export FILE.csv: the class and its results as a CSV file.
+
 #include "export_csv.h"
 
 #include <algorithm>

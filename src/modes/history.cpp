@@ -1,3 +1,5 @@
+// --history: every results file of the folder, newest first.
+
 #include "history.h"
 
 #include <algorithm>

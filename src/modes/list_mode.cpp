@@ -1,3 +1,5 @@
+// --list: the class and its results as a table on the screen.
+
 #include "list_mode.h"
 
 #include <ostream>

@@ -1,3 +1,5 @@
+// --redo N: one student asked again, the saved line replaced.
+
 #include "redo.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// --restore FILE: a kept results file brought back as stud_rec.dat.
+
 #include "restore.h"
 
 #include "exit_status.h"

@@ -1,3 +1,5 @@
+// --check: the roster read as a run reads it, its mistakes told.
+
 #include "roster_check.h"
 
 #include "message.h"

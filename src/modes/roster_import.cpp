@@ -1,3 +1,5 @@
+// --import FILE.csv: store.dat written from a spreadsheet's CSV file.
+
 #include "roster_import.h"
 
 #include <algorithm>

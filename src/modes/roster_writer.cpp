@@ -1,3 +1,5 @@
+// The new store.dat of an import, written and put in place.
+
 #include "roster_writer.h"
 
 #include <algorithm>

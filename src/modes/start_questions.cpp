@@ -1,3 +1,5 @@
+// What a person at a terminal is asked before the first student.
+
 #include "start_questions.h"
 
 #include <cctype>

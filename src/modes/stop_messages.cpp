@@ -1,3 +1,5 @@
+// How a run's stop is said, with its progress and how to go on.
+
 #include "stop_messages.h"
 
 #include <string>

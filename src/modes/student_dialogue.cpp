@@ -1,3 +1,5 @@
+// One student's turn: the echo line and the questions.
+
 #include "student_dialogue.h"
 
 #include <string>

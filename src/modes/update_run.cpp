@@ -1,3 +1,5 @@
+// The run: every student asked and saved, or the rest after the saved.
+
 #include "update_run.h"
 
 #include <cstdint>

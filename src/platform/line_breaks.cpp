@@ -1,3 +1,5 @@
+// Lines broken between words for a console's width.
+
 #include "line_breaks.h"
 
 namespace {

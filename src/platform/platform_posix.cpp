@@ -1,3 +1,4 @@
+// The platform on POSIX systems: every system call of the program.
 // The platform layer on POSIX systems.
 
 #include <dirent.h>

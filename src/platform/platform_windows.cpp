@@ -1,3 +1,4 @@
+// The platform on Windows: every system call of the program.
 // The platform layer on Windows: the C runtime's descriptors in binary mode,
 // Win32 where the runtime has no call.
 

@@ -1,3 +1,5 @@
+// The one UTF-8 check of the program.
+
 #include "utf8.h"
 
 namespace {

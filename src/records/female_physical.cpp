@@ -1,3 +1,5 @@
+// A female student's results: run time and sit-ups.
+
 #include "female_physical.h"
 
 #include <utility>

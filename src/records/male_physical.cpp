@@ -1,3 +1,5 @@
+// A male student's results: run time, chin-ups and sit-ups.
+
 #include "male_physical.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The operator's answers, asked and read one by one.
+
 #include "questions.h"
 
 #include "characters.h"

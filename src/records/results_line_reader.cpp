@@ -1,3 +1,5 @@
+// A saved results line read back: its roster columns and its results.
+
 #include "results_line_reader.h"
 
 #include <algorithm>

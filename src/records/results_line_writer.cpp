@@ -1,3 +1,5 @@
+// A results line written field by field in its columns.
+
 #include "results_line_writer.h"
 
 #include <algorithm>

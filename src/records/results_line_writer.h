@@ -1,6 +1,8 @@
 #ifndef FITNESS_UPDATE_RESULTS_LINE_WRITER_H_
 #define FITNESS_UPDATE_RESULTS_LINE_WRITER_H_
 
+// A results line written field by field in its columns.
+
 #include <cstddef>
 #include <cstdint>
 #include <ios>

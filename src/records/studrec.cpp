@@ -1,3 +1,5 @@
+// A student's four roster fields, read and written.
+
 #include "studrec.h"
 
 #include <string_view>

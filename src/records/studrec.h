@@ -1,6 +1,8 @@
 #ifndef FITNESS_UPDATE_STUDREC_H_
 #define FITNESS_UPDATE_STUDREC_H_
 
+// A student's four roster fields: the record every student line fills.
+
 #include <cstddef>
 #include <cstdint>
 #include <istream>

@@ -1,3 +1,5 @@
+// Answers that look like slips of the keyboard, told to the person typing.
+
 #include "typing_slips.h"
 
 #include <streambuf>

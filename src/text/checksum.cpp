@@ -1,3 +1,5 @@
+// A checksum of bytes, the same however they are cut into pieces.
+
 #include "checksum.h"
 
 #include <cstring>

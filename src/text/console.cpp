@@ -1,3 +1,5 @@
+// The operator's dialogue streams, and the standard console.
+
 #include "console.h"
 
 #include "platform.h"

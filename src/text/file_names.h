@@ -1,6 +1,8 @@
 #ifndef FITNESS_UPDATE_FILE_NAMES_H_
 #define FITNESS_UPDATE_FILE_NAMES_H_
 
+// The program's file names and the CSV name test.
+
 #include <string_view>
 
 #include "characters.h"

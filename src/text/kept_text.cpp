@@ -1,3 +1,5 @@
+// The ="TEXT" formula by which an exported cell keeps its text.
+
 #include "kept_text.h"
 
 #include <utility>

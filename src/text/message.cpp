@@ -1,3 +1,5 @@
+// The words of messages: quoting, advice, the program as started.
+
 #include "message.h"
 
 #include <cstdint>

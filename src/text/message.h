@@ -1,6 +1,8 @@
 #ifndef FITNESS_UPDATE_MESSAGE_H_
 #define FITNESS_UPDATE_MESSAGE_H_
 
+// The words of messages on standard error and in advice.
+
 #include <ostream>
 #include <string>
 #include <string_view>

@@ -1,3 +1,5 @@
+// The conversions of a student line's number columns.
+
 #include "number_fields.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The encoding a roster's names are read in on this system.
+
 #include "roster_encoding.h"
 
 #include <cstdint>

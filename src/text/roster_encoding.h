@@ -1,6 +1,8 @@
 #ifndef FITNESS_UPDATE_ROSTER_ENCODING_H_
 #define FITNESS_UPDATE_ROSTER_ENCODING_H_
 
+// The encoding a roster's names are read in on this system.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,3 +1,5 @@
+// This computer's CSV separator and decimal mark.
+
 #include "spreadsheet_format.h"
 
 #include "platform.h"

@@ -1,3 +1,5 @@
+// A failed call as a stop: its status, file and words.
+
 #include "stop.h"
 
 #include <utility>

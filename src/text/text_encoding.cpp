@@ -1,3 +1,5 @@
+// UTF-8 and Windows-1252 text: letters counted, text converted.
+
 #include "text_encoding.h"
 
 namespace {

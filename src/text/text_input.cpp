@@ -1,3 +1,5 @@
+// A text input stream over a descriptor or bytes in memory.
+
 #include "text_input.h"
 
 #include <algorithm>

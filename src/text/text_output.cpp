@@ -1,3 +1,5 @@
+// A text output stream buffer over a descriptor.
+
 #include "text_output.h"
 
 #include <cstring>

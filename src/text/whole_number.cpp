@@ -1,3 +1,5 @@
+// A whole number read as the stream would, from text.
+
 #include "whole_number.h"
 
 #include <algorithm>

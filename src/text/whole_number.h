@@ -1,6 +1,8 @@
 #ifndef FITNESS_UPDATE_WHOLE_NUMBER_H_
 #define FITNESS_UPDATE_WHOLE_NUMBER_H_
 
+// A whole number read as the stream would, from text.
+
 #include <cstdint>
 #include <istream>
 #include <string>

@@ -1,3 +1,5 @@
+// When a file was written, in words a teacher reads.
+
 #include "written_at.h"
 
 #include "platform.h"

@@ -178,26 +178,88 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
   }
 }
 
-TEST(CommandLine, HelpNamesTheFilesTheStatusesAndTheManual) {
+// --help is one screen of 24 lines (23 and the prompt), 80 columns: the
+// usage, what the program does, the options and the statuses in a few
+// words; the manual has the rest.
+TEST(CommandLine, HelpFitsOneScreen) {
+  const std::string kOptions =
+      "  --resume                  go on after the students saved in "
+      "stud_rec.dat\n"
+      "  --redo N                  ask student N again, replacing the saved "
+      "line\n"
+      "  --import FILE.csv         write store.dat from a spreadsheet's CSV "
+      "file\n"
+      "  --check                   check store.dat; asks nothing, writes "
+      "nothing\n"
+      "  --list [FILE]             show the class with the results saved (in "
+      "FILE)\n"
+      "  --export FILE.csv [FILE]  write the class and results (of FILE) as "
+      "CSV\n"
+      "  --history                 list stud_rec.dat and its kept copies, "
+      "newest first\n"
+      "  --restore FILE            bring a kept results file FILE back as "
+      "stud_rec.dat\n";
+  const std::string kAbout =
+      "\n"
+      "Brings a class roster up to date with the results of a "
+      "physical-fitness\n"
+      "test. Run it in the folder that holds store.dat: it asks for each "
+      "student's\n"
+      "results and writes them to stud_rec.dat; what that held is kept "
+      "(--history).\n"
+      "\n";
+  const std::string expected =
+      platform::kWindows
+          ? "Usage: fitness_update [--resume | --redo N | --import FILE.csv | "
+            "--check |\n"
+            "                      --list [FILE] | --export FILE.csv [FILE] | "
+            "--history |\n"
+            "                      --restore FILE | --help | /? | "
+            "--version]\n" +
+                kAbout + kOptions +
+                "  --help, /?                show this text\n"
+                "  Also written /resume, /redo N, /import FILE.csv, /check, "
+                "/list [FILE],\n"
+                "  /export FILE.csv [FILE], /history, /restore FILE, /help, "
+                "/h, -? or /version.\n"
+                "  --version                 show the version\n"
+                "\n"
+                "Exit status: 0 done, 1 the answers ended early, 64 to 75 "
+                "refused or failed.\n"
+                "More in the manual, each status too: fitness_update.txt, "
+                "beside the program\n"
+          : "Usage: fitness_update [--resume | --redo N | --import FILE.csv | "
+            "--check |\n"
+            "                      --list [FILE] | --export FILE.csv [FILE] | "
+            "--history |\n"
+            "                      --restore FILE | --help | --version]\n" +
+                kAbout + kOptions +
+                "  --help                    show this text\n"
+                "  --version                 show the version\n"
+                "\n"
+                "Exit status: 0 done, 1 the answers ended early, 64 to 75 "
+                "refused or failed,\n"
+                "129, 130 and 143 a signal.\n"
+                "More in the manual, each status too: man fitness_update\n";
   Scratch scratch;
   Run_options options;
   options.arguments = {"--help"};
   Run_result run = run_program(scratch, options);
-  for (const char* text :
-       {"store.dat", "stud_rec.dat", "stud_rec.dat~", "--resume", "--check",
-        "Exit status", " 64 ", " 65 ", " 66 ", " 73 ", " 74 ", " 75 ",
-        platform::kWindows ? "fitness_update.txt" : "man fitness_update"}) {
-    EXPECT_NE(run.out.find(text), std::string::npos) << text;
-  }
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.err, "");
+  std::size_t lines = 0;
+  for (char c : run.out) lines += c == '\n' ? 1 : 0;
+  EXPECT_LE(lines, 23u);
   EXPECT_FALSE(scratch.exists("work/stud_rec.dat"));
 }
 
 // --help shows every option taken here from the table the parsing comes
 // from: in the usage line in the table's order, on its own help line (or
 // beside the option it spells) with the row's help in one column, and on
-// Windows among the other spellings; and every exit status. Its lines fit 80
-// columns. -h, and on Windows /?, -?, /h and /Help, give the same text.
-TEST(CommandLine, HelpShowsEveryOptionAndEveryStatus) {
+// Windows among the other spellings. Its lines fit 80 columns. -h, and on
+// Windows /?, -?, /h and /Help, give the same text.
+TEST(CommandLine, HelpShowsEveryOption) {
   Scratch scratch;
   Run_options run_options;
   run_options.arguments = {"--help"};
@@ -206,9 +268,8 @@ TEST(CommandLine, HelpShowsEveryOptionAndEveryStatus) {
   EXPECT_EQ(help.err, "");
   const std::string& out = help.out;
   const std::string usage = out.substr(0, out.find("\n\n"));
-  const std::string others = platform::kWindows
-                                 ? out.substr(out.find("Each option may"))
-                                 : std::string();
+  const std::string others =
+      platform::kWindows ? out.substr(out.find("Also written")) : std::string();
   std::size_t in_usage = 0;
   std::size_t help_column = std::string::npos;
   std::string help_line;  // of the last option with a help line
@@ -255,16 +316,6 @@ TEST(CommandLine, HelpShowsEveryOptionAndEveryStatus) {
         }
         EXPECT_TRUE(found) << spelling << " in " << others;
       }
-    }
-  }
-  for (const char* status :
-       {"\n   0  ", "\n   1  ", "\n  64  ", "\n  65  ", "\n  66  ", "\n  70  ",
-        "\n  73  ", "\n  74  ", "\n  75  "}) {
-    EXPECT_NE(out.find(status), std::string::npos) << status;
-  }
-  if (!platform::kWindows) {
-    for (const char* status : {"\n 130  ", "\n 143  ", "\n 129  "}) {
-      EXPECT_NE(out.find(status), std::string::npos) << status;
     }
   }
   for (std::size_t start = 0; start < out.size();) {

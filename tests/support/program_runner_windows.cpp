@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <iostream>
 #include <stdexcept>
 
 #include "program_runner.h"
@@ -59,7 +60,11 @@ PROCESS_INFORMATION start(const Scratch& scratch,
   // program's.
   bool started = false;
   for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-    if (attempt > 0) Sleep(200);
+    if (attempt > 0) {
+      std::cerr << "program_runner: CreateProcess " << line << " failed ("
+                << GetLastError() << "); trying again\n";
+      Sleep(200);
+    }
     std::string writable = line;  // CreateProcessA may change it
     started =
         CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, TRUE,
@@ -73,17 +78,60 @@ PROCESS_INFORMATION start(const Scratch& scratch,
   return process;
 }
 
-int exit_status(HANDLE process) {
+DWORD exit_code(HANDLE process) {
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
-  return static_cast<int>(code);
+  return code;
 }
+
+int exit_status(HANDLE process) { return static_cast<int>(exit_code(process)); }
+
+// Whether a process that ended with `code` having written nothing was never
+// run: wine's loader ended it before the program began (a DLL not found or
+// not initialised, an image it could not load). The program's own statuses
+// are below 256, so none of them is taken for one.
+bool start_failed(DWORD code) {
+  switch (code) {
+    case 0xC0000135:  // STATUS_DLL_NOT_FOUND
+    case 0xC0000138:  // STATUS_ORDINAL_NOT_FOUND
+    case 0xC0000139:  // STATUS_ENTRYPOINT_NOT_FOUND
+    case 0xC0000142:  // STATUS_DLL_INIT_FAILED
+    case 0xC000007B:  // STATUS_INVALID_IMAGE_FORMAT
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One run of the program as `options` say; *code is its exit code as
+// Windows gives it, whole.
+Run_result run_once(const Scratch& scratch, const Run_options& options,
+                    DWORD* code);
 
 }  // namespace
 
 bool running_as_root() { return false; }
 
 Run_result run_program(const Scratch& scratch, const Run_options& options) {
+  DWORD code = 0;
+  Run_result result = run_once(scratch, options, &code);
+  // A start that wine failed before the program ran is made once more; a
+  // program that ran is never run again, whatever it did.
+  if (start_failed(code) && result.out.empty() && result.err.empty()) {
+    std::cerr << "program_runner: "
+              << command_line(options.arguments, options.started_as)
+              << " ended with status 0x" << std::hex << code << std::dec
+              << " before it wrote anything: wine failed to start it; "
+                 "starting it once more\n";
+    result = run_once(scratch, options, &code);
+  }
+  return result;
+}
+
+namespace {
+
+Run_result run_once(const Scratch& scratch, const Run_options& options,
+                    DWORD* code) {
   scratch.write("stdin", options.input);
   HANDLE in = nullptr;
   if (options.stdin_kind == Run_options::Stdin::kFile) {
@@ -118,7 +166,8 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
   }
   EXPECT_TRUE(ended) << "the program did not end within the deadline";
   Run_result result;
-  result.status = exit_status(process.hProcess);
+  *code = exit_code(process.hProcess);
+  result.status = static_cast<int>(*code);
   CloseHandle(process.hProcess);
   if (!options.stdout_closed && options.stdout_path.empty()) {
     result.out = scratch.read("stdout");
@@ -126,6 +175,8 @@ Run_result run_program(const Scratch& scratch, const Run_options& options) {
   if (!options.stderr_closed) result.err = scratch.read("stderr");
   return result;
 }
+
+}  // namespace
 
 struct Conversation::Process {
   HANDLE process = nullptr;
