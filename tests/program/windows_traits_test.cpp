@@ -308,22 +308,13 @@ TEST(WindowsTraits, HelpEndsAsEachSystemNeedsIt) {
   };
   const Case cases[] = {
       {"POSIX", posix(),
-       " 130  interrupted by Ctrl-C (SIGINT)\n"
-       " 143  terminated (SIGTERM)\n"
-       " 129  hung up (SIGHUP)\n"
-       "\n"
-       "After an interrupt every student answered before it is saved; the "
-       "stop\n"
-       "line says from which student to go on with --resume.\n"
-       "\n"
-       "More in the manual: man fitness_update\n"},
+       "\nExit status: 0 done, 1 the answers ended early, 64 to 75 refused "
+       "or failed,\n129, 130 and 143 a signal.\nMore in the manual, each "
+       "status too: man fitness_update\n"},
       {"Windows", memory::windows_traits(),
-       "\n"
-       "After a Ctrl-C every student answered before it is saved; the stop "
-       "line\n"
-       "says from which student to go on with --resume.\n"
-       "\n"
-       "More in the manual: fitness_update.txt, beside fitness_update.exe\n"},
+       "\nExit status: 0 done, 1 the answers ended early, 64 to 75 refused "
+       "or failed.\nMore in the manual, each status too: fitness_update.txt, "
+       "beside the program\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.system);
