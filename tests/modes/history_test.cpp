@@ -201,19 +201,21 @@ TEST(History, AReadErrorIsSaidAsOne) {
   }
 }
 
-// A roster that cannot be read at any of its reads or seeks stops the
-// listing, with or without kept files, however far it went.
+// A roster that cannot be opened, locked, told or read at any of those
+// calls stops the listing, with or without kept files, however far it went.
 TEST(History, ARosterReadErrorAtEveryReadStops) {
   const Files kFiles = {{"store.dat", kRoster},
                         {"stud_rec.dat", kThisWeek},
                         {"stud_rec.dat~", kLastWeek},
                         {"store.dat~", kOldRoster}};
   for (memory::Call_name call :
-       {memory::Call_name::kReadSome, memory::Call_name::kSeek}) {
+       {memory::Call_name::kReadSome, memory::Call_name::kSeek,
+        memory::Call_name::kFileInfo, memory::Call_name::kOpenForReading,
+        memory::Call_name::kLock}) {
     memory::reset(kFiles, {});
     (void)run_now({"--history"});
     const std::size_t calls = memory::calls_of(call, "store.dat").size();
-    ASSERT_GE(calls, 2U);
+    ASSERT_GE(calls, 1U);
     for (std::size_t nth = 1; nth <= calls; ++nth) {
       SCOPED_TRACE(std::string(memory::name_of(call)) + " " +
                    std::to_string(nth));
