@@ -50,9 +50,14 @@ struct Set_fault {
   bool fired = false;
 };
 
-// The traits of the system the tests were built for.
+// The traits of the system the tests were built for, but the line end: the
+// test platform's text files end their lines in LF everywhere, as its
+// tests write them.
 platform::Traits built_for_traits() {
-  return platform::kWindows ? windows_traits() : platform::Traits();
+  platform::Traits traits =
+      platform::kWindows ? windows_traits() : platform::Traits();
+  traits.line_end = "\n";
+  return traits;
 }
 
 struct State {
