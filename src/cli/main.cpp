@@ -1,4 +1,3 @@
-// The entry point: the standard console, the arguments, the exit status.
 // fitness_update: brings a class roster up to date with the results of a
 // physical-fitness test. Reads the roster "store.dat", asks the operator for
 // each student's results and writes "stud_rec.dat".

@@ -185,28 +185,42 @@ void split_into(Table_row* row, Saved_fields fields) {
 
 }  // namespace
 
+namespace {
+
+// as_utf8(text) into *to, in the room *to has.
+void assign_utf8(std::string* to, std::string_view text) {
+  if (is_utf8(text)) {
+    to->assign(text);
+  } else {
+    *to = as_utf8(text);
+  }
+}
+
+}  // namespace
+
 Step Class_table::next_of_this_roster(Table_row* row) {
-  Studrec record;
-  std::string line;
-  if (Step stop = roster_.read_student(next_, record, &line)) return stop;
-  std::string_view columns(line);
-  row->name =
-      as_utf8(without_trailing_blanks(columns.substr(0, Studrec::kNameWidth)));
-  row->sex = as_utf8(columns.substr(Studrec::kSexOffset, 1));
-  row->decimal = std::string(
+  // The record, the line and the saved line are members, their buffers
+  // kept from row to row; so are the row's.
+  if (Step stop = roster_.read_student(next_, record_, &roster_line_)) {
+    return stop;
+  }
+  std::string_view columns(roster_line_);
+  assign_utf8(&row->name,
+              without_trailing_blanks(columns.substr(0, Studrec::kNameWidth)));
+  assign_utf8(&row->sex, columns.substr(Studrec::kSexOffset, 1));
+  row->decimal.assign(
       trimmed(columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth)));
-  row->whole = std::string(
+  row->whole.assign(
       trimmed(columns.substr(Studrec::kIntegerOffset, Studrec::kIntegerWidth)));
-  row->roster_columns = std::string(
+  row->roster_columns.assign(
       columns.substr(0, Studrec::kIntegerOffset + Studrec::kIntegerWidth));
-  row->male = record.sex == 'M';
+  row->male = record_.sex == 'M';
   if (!row->saved) return std::nullopt;
-  Results_file::Saved_line saved_line;
-  if (Step stop = next_saved_line(&saved_line)) return stop;
+  if (Step stop = next_saved_line(&saved_line_)) return stop;
   row->line = row_line_;
   fixed_ = fixed_ || row->male;
   Saved_fields fields;
-  if (!read_saved_line(saved_line, record, fixed_, &fields)) {
+  if (!read_saved_line(saved_line_, record_, fixed_, &fields)) {
     return changed(results_.name());
   }
   split_into(row, std::move(fields));

@@ -97,7 +97,10 @@ class Class_table {
   Roster checked_;  // read by open(), held until the end
   Roster roster_;
   Results_file results_;
-  Roster search_;  // for find_in_roster()
+  Roster search_;   // for find_in_roster()
+  Studrec record_;  // next_of_this_roster()'s, kept from row to row
+  std::string roster_line_;
+  Results_file::Saved_line saved_line_;
   int searches_ = 0;
   bool have_results_ = false;
   bool another_roster_ = false;

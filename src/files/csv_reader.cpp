@@ -3,6 +3,7 @@
 #include "csv_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "characters.h"
@@ -13,28 +14,52 @@
 
 namespace {
 
-// Builds a Csv_field byte by byte, dropping its outer blanks and keeping a
-// bounded prefix; a blank inside the field keeps its own byte.
+// Builds a Csv_field from its bytes, dropping its outer blanks and keeping
+// a bounded prefix; a blank inside the field keeps its own byte.
 class Field_builder {
  public:
   explicit Field_builder(Csv_field& field) : field_(field) {
     field_.text.clear();
     field_.size = 0;
   }
-  void add(int c) {
+  void add(char c) {
     if (is_blank(c)) {
-      if (field_.size > 0) blanks_.push_back(static_cast<char>(c));
+      if (field_.size > 0) blanks_.push_back(c);
       return;
     }
-    for (char blank : blanks_) keep(blank);
-    blanks_.clear();
-    keep(static_cast<char>(c));
+    if (!blanks_.empty()) keep_blanks();
+    if (field_.text.size() < Csv_field::kKept) field_.text.push_back(c);
+    ++field_.size;
+  }
+  void add(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (blanks_.empty() && !is_blank(bytes.front()) &&
+        !is_blank(bytes.back())) {
+      keep(bytes);  // most runs: no blanks to drop or to hold
+      return;
+    }
+    constexpr std::string_view kBlanks = " \t";
+    const std::size_t last = bytes.find_last_not_of(kBlanks);
+    if (last == std::string_view::npos) {
+      if (field_.size > 0) blanks_.append(bytes);
+      return;
+    }
+    const std::size_t first =
+        field_.size > 0 ? 0 : bytes.find_first_not_of(kBlanks);
+    keep_blanks();
+    keep(bytes.substr(first, last + 1 - first));
+    blanks_.assign(bytes.substr(last + 1));
   }
 
  private:
-  void keep(char c) {
-    if (field_.text.size() < Csv_field::kKept) field_.text.push_back(c);
-    ++field_.size;
+  void keep_blanks() {
+    keep(blanks_);
+    blanks_.clear();
+  }
+  void keep(std::string_view bytes) {
+    const std::size_t room = Csv_field::kKept - field_.text.size();
+    field_.text.append(bytes.substr(0, std::min(room, bytes.size())));
+    field_.size += bytes.size();
   }
 
   Csv_field& field_;
@@ -129,6 +154,26 @@ int Csv_reader::peek() {
 
 bool Csv_reader::line_end_follows(int c) { return c == '\n' || c == '\r'; }
 
+std::string_view Csv_reader::run_ahead(bool quoted) {
+  if (begin_ == end_ && !fill()) return {};
+  const char* from = buffer_.get() + begin_;
+  const std::size_t available = end_ - begin_;
+  std::size_t n = 0;
+  if (quoted) {
+    const void* quote = std::memchr(from, '"', available);
+    n = quote != nullptr
+            ? static_cast<std::size_t>(static_cast<const char*>(quote) - from)
+            : available;
+  } else {
+    while (n < available && from[n] != separator_ &&
+           !line_end_follows(static_cast<unsigned char>(from[n]))) {
+      ++n;
+    }
+  }
+  begin_ += n;
+  return {from, n};
+}
+
 bool Csv_reader::start(platform::Error* error) {
   utf16_ = false;
   byte_order_mark_ = false;
@@ -145,8 +190,10 @@ bool Csv_reader::start(platform::Error* error) {
   }
   utf16_ = saved_as_utf16(head);
   byte_order_mark_ = head.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  if (!restart(error)) return false;
+  return restart(error) && tell_separator(error) && restart(error);
+}
 
+bool Csv_reader::tell_separator(platform::Error* error) {
   // The first records that hold a separator outside quotes tell which: the
   // one that most of them hold, and of those the one they hold most often,
   // so that a title row with commas in it ("Klasse 4b, Sport;;;") does not
@@ -199,7 +246,7 @@ bool Csv_reader::start(platform::Error* error) {
     }
   }
   separator_ = kSeparators[chosen];
-  return restart(error);
+  return true;
 }
 
 bool Csv_reader::restart(platform::Error* error) {
@@ -235,6 +282,10 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
     Field_builder builder(field);
     if (c == '"') {
       for (;;) {
+        for (std::string_view run = run_ahead(true); !run.empty();
+             run = run_ahead(true)) {
+          builder.add(run);
+        }
         c = get();
         if (c == kNoByte) {
           if (error_.failed()) {
@@ -248,11 +299,15 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
           c = get();
           if (c != '"') break;
         }
-        builder.add(c);
+        builder.add(static_cast<char>(c));
       }
     }
     while (c != kNoByte && c != separator_ && !line_end_follows(c)) {
-      builder.add(c);
+      builder.add(static_cast<char>(c));
+      for (std::string_view run = run_ahead(false); !run.empty();
+           run = run_ahead(false)) {
+        builder.add(run);
+      }
       c = get();
     }
     if (field.size > 0) record.empty = false;

@@ -97,6 +97,9 @@ class Csv_reader {
   std::size_t open_quote_field() const { return open_quote_field_; }
 
  private:
+  // Sets separator_ from the first records read from where the reader
+  // stands, as start() says.
+  [[nodiscard]] bool tell_separator(platform::Error* error);
   static constexpr int kNoByte = -1;
 
   [[nodiscard]] bool rewind(platform::Error* error);
@@ -105,6 +108,11 @@ class Csv_reader {
   int peek();
   bool fill();
   bool line_end_follows(int c);
+  // The bytes in the buffer from the next one up to the first that ends a
+  // run: a quote in a quoted field (`quoted`), else the separator or a line
+  // end; they are taken. Reads a block when the buffer is empty; empty when
+  // the next byte ends the run, or at the end of the input.
+  std::string_view run_ahead(bool quoted);
 
   int fd_ = -1;
   bool owns_fd_ = false;

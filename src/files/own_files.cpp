@@ -66,11 +66,18 @@ bool ends_with(std::string_view name, std::string_view suffix) {
 constexpr std::string_view kNew = ".new";
 constexpr std::string_view kOwnNew = ".fitness_update.new";
 
+// What is at a temporary's name before a writer makes it.
+enum class Leftover {
+  kNone,   // nothing, or a killed run's leftover, now out of the way
+  kHeld,   // another run's, which it is writing
+  kStays,  // a killed run's that cannot be removed or moved
+};
 // Whether another run holds the temporary `temporary` (it is writing it);
 // when nobody does, a leftover of a killed run there is removed, but for
 // a run's copy of its lines (stud_rec.dat.new) that stud_rec.dat does not
-// begin with: that is kept under the next numbered name.
-bool held_elsewhere_or_removed(const std::string& temporary);
+// begin with: that is kept under the next numbered name. kStays says why
+// in *error (a read-only folder, say).
+Leftover clear_leftover(const std::string& temporary, platform::Error* error);
 
 }  // namespace
 
@@ -244,7 +251,8 @@ const char* own_file_words(Own_file::Kind kind) {
 void remove_own_leftovers() {
   for (const Own_file& file : own_files()) {
     if (file.kind == Own_file::Kind::kTemporary) {
-      (void)held_elsewhere_or_removed(file.name);
+      platform::Error ignored;
+      (void)clear_leftover(file.name, &ignored);
     }
   }
   remove_export_leftovers();
@@ -378,12 +386,13 @@ bool begins_with(const std::string& name, int fd, char* ours, char* theirs) {
   return begins;
 }
 
-bool held_elsewhere_or_removed(const std::string& temporary) {
-  platform::Error error;
-  int leftover = platform::open_for_reading(temporary.c_str(), &error);
-  if (leftover < 0) return false;
+Leftover clear_leftover(const std::string& temporary, platform::Error* error) {
+  int leftover = platform::open_for_reading(temporary.c_str(), error);
+  *error = {};
+  if (leftover < 0) return Leftover::kNone;
   bool held = platform::lock(leftover, platform::Lock_kind::kExclusive,
-                             &error) == platform::Lock::kBusy;
+                             error) == platform::Lock::kBusy;
+  *error = {};
   // A killed run's copy of its lines is all there is of them when another
   // program changed stud_rec.dat meanwhile: kept then, as any results file.
   bool keep = false;
@@ -394,13 +403,32 @@ bool held_elsewhere_or_removed(const std::string& temporary) {
   }
   platform::Error ignored;
   (void)platform::close(leftover, &ignored);
-  if (held) return true;
+  if (held) return Leftover::kHeld;
   std::string kept_as;
-  if (!keep) {
-    platform::remove_file(temporary.c_str());  // a killed run's
-  } else {
-    // Left as it is should it not move: better than lost.
-    (void)move_to_numbered(temporary, kResultsFile, &kept_as, &error);
+  // A killed run's; or, should the copy of its lines not move, left as it
+  // is: better than lost.
+  bool cleared =
+      !keep ? platform::remove_file(temporary.c_str(), error) ||
+                  error->kind == platform::Error_kind::kNotFound
+            : move_to_numbered(temporary, kResultsFile, &kept_as, error);
+  if (cleared) {
+    *error = {};
+    return Leftover::kNone;
+  }
+  return Leftover::kStays;
+}
+
+// Fails a writer's create with why its temporary cannot be made: kInUse
+// (no number: the words are the caller's) for another run's.
+bool may_create(const std::string& temporary, platform::Error* error) {
+  switch (clear_leftover(temporary, error)) {
+    case Leftover::kNone:
+      return true;
+    case Leftover::kHeld:
+      *error = platform::Error{0, platform::Error_kind::kInUse};
+      return false;
+    case Leftover::kStays:
+      return false;
   }
   return false;
 }
@@ -412,22 +440,16 @@ bool create_replacement(New_file& file, const std::string& path, unsigned mode,
   // The file's own temporary first, which its lock would show as held.
   file.abandon();
   const std::string temporary = temporary_for(path);
-  if (held_elsewhere_or_removed(temporary)) {
-    *error = platform::Error{0, platform::Error_kind::kInUse};
-    return false;
-  }
-  return file.create(path, temporary, mode, error);
+  return may_create(temporary, error) &&
+         file.create(path, temporary, mode, error);
 }
 
 bool keep_copy_of(New_file& file, int from_fd, const std::string& path,
                   unsigned mode, platform::Error* error) {
   file.abandon();
   const std::string temporary = temporary_for(path);
-  if (held_elsewhere_or_removed(temporary)) {
-    *error = platform::Error{0, platform::Error_kind::kInUse};
-    return false;
-  }
-  return file.keep_copy(from_fd, path, temporary, mode, error);
+  return may_create(temporary, error) &&
+         file.keep_copy(from_fd, path, temporary, mode, error);
 }
 
 std::string after_failed_commit(const New_file& file, const std::string& path,
@@ -469,8 +491,7 @@ bool keep_in_history(New_file& file, int from_fd, const std::string& base,
   }
   // A copy's temporary that another run writes stops it before anything
   // is moved (create() looks again).
-  if (earlier == nullptr && held_elsewhere_or_removed(temporary_for(kept))) {
-    *error = platform::Error{0, platform::Error_kind::kInUse};
+  if (earlier == nullptr && !may_create(temporary_for(kept), error)) {
     return false;
   }
   if (kept_there && !move_to_numbered(kept, base, moved_to, error)) {

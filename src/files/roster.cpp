@@ -228,35 +228,36 @@ bool Roster::next_line(Roster_line& line) {
   line.start.clear();
   line.length = 0;
   line.ended = false;
-  // The first bytes, and the line feed when it comes within them; the rest
-  // of a longer line is passed over.
-  char kept[Roster_line::kKept + 1];
-  in_.getline(kept, sizeof kept);
-  auto taken = static_cast<std::size_t>(in_.gcount());
-  bool longer = in_.fail() && !in_.eof() && taken == Roster_line::kKept;
-  bool ended = !in_.eof() && !longer;
-  in_.clear();
-  if (taken == 0 || read_failed()) return false;
-  line.start.assign(kept, ended ? taken - 1 : taken);
-  line.length = line.start.size();
-  if (longer) {
-    in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    auto rest = static_cast<std::size_t>(in_.gcount());
-    ended = !in_.eof();
-    in_.clear();
-    if (read_failed()) {
-      line = Roster_line();
-      return false;
+  // Straight from the input's buffer: the first bytes are kept, the rest of
+  // a longer line is only counted.
+  Text_inbuf& in = *in_.buffer();
+  bool any = false;
+  for (std::string_view ahead = in.ahead(); !ahead.empty();
+       ahead = in.ahead()) {
+    any = true;
+    const std::size_t end = std::min(ahead.find('\n'), ahead.size());
+    if (line.start.size() < Roster_line::kKept) {
+      line.start.append(ahead.substr(
+          0, std::min(end, Roster_line::kKept - line.start.size())));
     }
-    line.length += ended ? rest - 1 : rest;
+    line.length += end;
+    if (end < ahead.size()) {
+      in.take(end + 1);
+      line.ended = true;
+      return true;
+    }
+    in.take(end);
   }
-  line.ended = ended;
-  return true;
+  if (read_failed()) {
+    line = Roster_line();
+    return false;
+  }
+  return any;
 }
 
 Step Roster::read_student(std::int32_t student, Studrec& record,
                           std::string* line) {
-  Roster_line read;
+  Roster_line& read = read_;
   if (!next_line(read)) {
     if (read_failed()) return unreadable();
     return Stop{
@@ -265,7 +266,7 @@ Step Roster::read_student(std::int32_t student, Studrec& record,
   }
   if (read.holds_fields()) {
     record.take_fields(read.start);
-    if (line != nullptr) *line = std::move(read.start);
+    if (line != nullptr) *line = read.start;
     return std::nullopt;
   }
   if (student == 1 && count_line_.after != '\n' &&

@@ -140,6 +140,7 @@ class Roster {
   int fd_ = -1;
   Text_input in_;
   Count_line count_line_;
+  Roster_line read_;  // read_student()'s, its buffer kept from line to line
   unsigned mode_ = 0;
   std::unique_ptr<platform::Folder_lock> folder_;
 };

@@ -97,11 +97,15 @@ constexpr std::string_view kTabs =
 // at least its first 33 bytes, or all of it. With tabs before the last
 // column, its mistakes come from them: said once.
 void check_student_line(Findings& findings, std::size_t line_number,
-                        std::string_view line, const std::string& student) {
+                        std::string_view line, std::size_t number) {
   std::string what[3];
+  // Built only for a finding: most lines have none.
+  auto student_named = [number]() {
+    return "student " + std::to_string(number);
+  };
   char sex = line[Studrec::kSexOffset];
   if (sex != 'M' && sex != 'F') {
-    what[0] = student + ": sex " + quote(std::string_view(&sex, 1)) +
+    what[0] = student_named() + ": sex " + quote(std::string_view(&sex, 1)) +
               " is neither M nor F; " + (sex == 'm' ? "lower-case m" : "it") +
               " is taken as female";
     if (holds_byte_above_127(line.substr(0, Studrec::kSexOffset + 1))) {
@@ -113,29 +117,32 @@ void check_student_line(Findings& findings, std::size_t line_number,
   std::string_view decimal =
       line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
   if (spells_inf_or_nan(decimal)) {
-    what[1] = student + ": decimal field " + quote(decimal) +
+    what[1] = student_named() + ": decimal field " + quote(decimal) +
               " spells no number; it gives 0";
   } else if (!holds_real_number(decimal) &&
              decimal.find_first_not_of(' ') != std::string_view::npos) {
     // A field left blank (an empty spreadsheet cell) gives 0 on purpose.
-    what[1] = student + ": decimal field " + quote(decimal) +
+    what[1] = student_named() + ": decimal field " + quote(decimal) +
               " holds no number; it gives 0";
-  } else if (std::fabs(text_to_real(decimal)) ==
-             std::numeric_limits<float>::max()) {
-    what[1] = student + ": decimal field " + quote(decimal) +
+  } else if (std::any_of(decimal.begin(), decimal.end(),
+                         [](char c) { return c == 'e' || c == 'E'; }) &&
+             std::fabs(text_to_real(decimal)) ==
+                 std::numeric_limits<float>::max()) {
+    // Five columns hold no number beyond a float's range but by an exponent.
+    what[1] = student_named() + ": decimal field " + quote(decimal) +
               " is beyond the range of a float";
   }
   std::string_view whole = line.substr(
       std::min(line.size(), Studrec::kIntegerOffset), Studrec::kIntegerWidth);
   // Two blanks are a field left blank, as the decimal field's.
   if (!holds_integer_number(whole) && whole != "  ") {
-    what[2] = student + ": whole-number field " + quote(whole) +
+    what[2] = student_named() + ": whole-number field " + quote(whole) +
               " holds no number; it gives 0";
   }
   bool found = !what[0].empty() || !what[1].empty() || !what[2].empty();
   if (found && holds_tab(line.substr(
                    0, Studrec::kIntegerOffset + Studrec::kIntegerWidth))) {
-    findings.likely(line_number, student + ": " + std::string(kTabs));
+    findings.likely(line_number, student_named() + ": " + std::string(kTabs));
     return;
   }
   for (const std::string& finding : what) {
@@ -159,6 +166,142 @@ std::string count_disagrees(std::int32_t count, std::size_t lines) {
 
 // The findings of the roster `roster`, whose count line was read, with the
 // number of student lines read in `students_read`. False when a read failed.
+// The roster's student lines one at a time, the first of them perhaps
+// held from the count line.
+struct Student_lines {
+  Roster& roster;
+  Roster_line line;
+  bool held = false;  // `line` holds the next one already
+  bool next() { return std::exchange(held, false) || roster.next_line(line); }
+};
+
+// What a run makes of the rest of the count line after the count. Sets
+// *first_line to the number of student 1's line and *first_said when that
+// line, blank, was said with the count line; lines.held when the rest of
+// the count line is student 1. False on a read failure.
+bool check_after_count(const Count_line& count_line, Findings& findings,
+                       Student_lines& lines, std::size_t* first_line,
+                       bool* first_said) {
+  const std::int32_t count = count_line.count;
+  *first_line = count_line.number;
+  *first_said = false;
+  if (count_line.after == '\n') {
+    ++*first_line;
+    return true;
+  }
+  if (count_line.after == Count_line::kNone) return true;
+  Roster_line& line = lines.line;
+  lines.held = lines.roster.next_line(line);
+  if (!lines.held && lines.roster.read_failed()) return false;
+  // The count line after the count: the character a run drops, then what
+  // a run takes for student 1.
+  Roster_line rest;
+  rest.start = static_cast<char>(count_line.after) + line.start;
+  rest.start.resize(std::min(rest.start.size(), Roster_line::kKept));
+  rest.length = line.length + 1;
+  const std::string as_typed = quote(count_line.taken + rest.start);
+  if (count <= 0) {
+    // A run reads no student line, so nothing after the count is read.
+    if (!rest.blank()) {
+      findings.likely(count_line.number,
+                      "characters after the count " + as_typed +
+                          "; with a count of " + std::to_string(count) +
+                          " a run reads no student, so they are never "
+                          "read");
+    }
+    lines.held = false;
+    ++*first_line;
+  } else if (line.holds_fields()) {
+    // A run takes the rest of the count line for student 1 and goes
+    // through: a likely mistake, and the lines are checked as a run reads
+    // them.
+    findings.likely(
+        count_line.number,
+        rest.blank()
+            ? "blanks after the count " + as_typed +
+                  "; a run reads the rest of the line as student 1, a "
+                  "student with a blank name, and each student line after "
+                  "it as the student after its own"
+            : "student 1 stands on the count line " + as_typed +
+                  "; a run reads it so, but the count should end its line");
+    *first_said = rest.blank();
+  } else if (rest.blank()) {
+    // Blanks after the count: said once. A run takes the rest of the line
+    // for student 1, too short, and stops; the lines are checked as they
+    // were meant.
+    findings.stopping(count_line.number,
+                      "blanks after the count " + as_typed +
+                          "; the count must end its line, or a run reads "
+                          "the rest of it as student 1");
+    lines.held = false;
+    ++*first_line;
+  } else {
+    findings.after_count(count_line.number,
+                         "characters after the count " + as_typed +
+                             "; the count must end its line");
+  }
+  return true;
+}
+
+// Where the lines went: blank lines among the counted ones are said when a
+// student line follows them; at the end they are no student lines, which
+// the count may say there are.
+struct Lines_seen {
+  std::size_t first_line = 0;     // the number of student 1's line
+  std::size_t read = 0;           // the lines read
+  std::size_t student_lines = 0;  // of the counted ones
+  std::size_t blank_first = 0;    // the index of the first blank line unsaid
+  std::size_t blanks = 0;         // blank lines unsaid
+  std::size_t after_last = 0;     // the index after the last line not blank
+};
+
+void say_blank_lines(Findings& findings, Lines_seen& seen) {
+  findings.stopping(seen.first_line + seen.blank_first,
+                    students_named(seen.blank_first + 1, seen.blanks) +
+                        (seen.blanks == 1 ? ": blank line" : ": blank lines") +
+                        "; a run reads each line after the count as a "
+                        "student");
+  seen.blanks = 0;
+}
+
+// The counted lines, each as a run reads it; `first_said`: student 1's
+// blank line was said with the count line.
+void check_counted_lines(Findings& findings, Student_lines& lines,
+                         std::size_t counted_lines, bool first_said,
+                         Lines_seen& seen) {
+  const Roster_line& line = lines.line;
+  std::size_t& i = seen.read;
+  for (; i < counted_lines && lines.next(); ++i) {
+    if (line.blank() && !line.holds_fields()) {
+      if (seen.blanks++ == 0) seen.blank_first = i;
+      continue;
+    }
+    if (seen.blanks > 0) say_blank_lines(findings, seen);
+    ++seen.student_lines;
+    seen.after_last = i + 1;
+    if (line.blank()) {
+      const std::string student = "student " + std::to_string(i + 1);
+      // Long enough for a run, which takes it for a student with a blank
+      // name: what an empty spreadsheet row gives, not what was meant.
+      if (!(i == 0 && first_said)) {
+        findings.likely(seen.first_line + i,
+                        student +
+                            ": blank line; a run takes it for a student with "
+                            "a blank name and no fields");
+      }
+    } else if (!line.holds_fields()) {
+      findings.stopping(
+          seen.first_line + i,
+          "student " + std::to_string(i + 1) + ": line shorter than " +
+              std::to_string(Studrec::kMinLineLength) + " characters" +
+              (holds_tab(line.start) ? "; " + std::string(kTabs)
+                                     : std::string()));
+    } else if (findings.wants_likely()) {
+      check_student_line(findings, seen.first_line + i, line.start, i + 1);
+    }
+  }
+}
+
 bool check_lines(Roster& roster, Findings& findings,
                  std::int32_t& students_read) {
   const Count_line& count_line = roster.count_line();
@@ -169,139 +312,37 @@ bool check_lines(Roster& roster, Findings& findings,
     return true;
   }
   const std::int32_t count = count_line.count;
-  const std::string& taken = count_line.taken;
-
-  Roster_line line;
-  std::size_t first_line = count_line.number;
-  // Whether `line` holds the first student line already: the rest of the
-  // count line.
-  bool held = false;
-  // Whether that line, blank, was said with the count line.
+  Student_lines lines{roster, {}, false};
+  Lines_seen seen;
   bool first_said = false;
-  if (count_line.after == '\n') {
-    ++first_line;
-  } else if (count_line.after != Count_line::kNone) {
-    held = roster.next_line(line);
-    if (!held && roster.read_failed()) return false;
-    // The count line after the count: the character a run drops, then what
-    // a run takes for student 1.
-    Roster_line rest;
-    rest.start = static_cast<char>(count_line.after) + line.start;
-    rest.start.resize(std::min(rest.start.size(), Roster_line::kKept));
-    rest.length = line.length + 1;
-    const std::string as_typed = quote(taken + rest.start);
-    if (count <= 0) {
-      // A run reads no student line, so nothing after the count is read.
-      if (!rest.blank()) {
-        findings.likely(count_line.number,
-                        "characters after the count " + as_typed +
-                            "; with a count of " + std::to_string(count) +
-                            " a run reads no student, so they are never "
-                            "read");
-      }
-      held = false;
-      ++first_line;
-    } else if (line.holds_fields()) {
-      // A run takes the rest of the count line for student 1 and goes
-      // through: a likely mistake, and the lines are checked as a run reads
-      // them.
-      findings.likely(
-          count_line.number,
-          rest.blank()
-              ? "blanks after the count " + as_typed +
-                    "; a run reads the rest of the line as student 1, a "
-                    "student with a blank name, and each student line after "
-                    "it as the student after its own"
-              : "student 1 stands on the count line " + as_typed +
-                    "; a run reads it so, but the count should end its line");
-      first_said = rest.blank();
-    } else if (rest.blank()) {
-      // Blanks after the count: said once. A run takes the rest of the line
-      // for student 1, too short, and stops; the lines are checked as they
-      // were meant.
-      findings.stopping(count_line.number,
-                        "blanks after the count " + as_typed +
-                            "; the count must end its line, or a run reads "
-                            "the rest of it as student 1");
-      held = false;
-      ++first_line;
-    } else {
-      findings.after_count(count_line.number,
-                           "characters after the count " + as_typed +
-                               "; the count must end its line");
-    }
+  if (!check_after_count(count_line, findings, lines, &seen.first_line,
+                         &first_said)) {
+    return false;
   }
-  auto next_line = [&]() {
-    return std::exchange(held, false) || roster.next_line(line);
-  };
-
-  // Blank lines among the counted ones are said when a student line follows
-  // them; at the end they are no student lines, which the count may say
-  // there are.
-  std::size_t blank_first = 0;  // the index of the first of them
-  std::size_t blanks = 0;
-  std::size_t student_lines = 0;
-  std::size_t after_last = 0;  // the index after the last line not blank
-  auto say_blank_lines = [&]() {
-    findings.stopping(first_line + blank_first,
-                      students_named(blank_first + 1, blanks) +
-                          (blanks == 1 ? ": blank line" : ": blank lines") +
-                          "; a run reads each line after the count as a "
-                          "student");
-    blanks = 0;
-  };
   std::size_t counted_lines = count > 0 ? static_cast<std::size_t>(count) : 0;
-  std::size_t i = 0;
-  for (; i < counted_lines && next_line(); ++i) {
-    if (line.blank() && !line.holds_fields()) {
-      if (blanks++ == 0) blank_first = i;
-      continue;
-    }
-    if (blanks > 0) say_blank_lines();
-    ++student_lines;
-    after_last = i + 1;
-    std::string student = "student " + std::to_string(i + 1);
-    if (line.blank()) {
-      // Long enough for a run, which takes it for a student with a blank
-      // name: what an empty spreadsheet row gives, not what was meant.
-      if (!(i == 0 && first_said)) {
-        findings.likely(first_line + i,
-                        student +
-                            ": blank line; a run takes it for a student with "
-                            "a blank name and no fields");
-      }
-    } else if (!line.holds_fields()) {
-      findings.stopping(first_line + i,
-                        student + ": line shorter than " +
-                            std::to_string(Studrec::kMinLineLength) +
-                            " characters" +
-                            (holds_tab(line.start) ? "; " + std::string(kTabs)
-                                                   : std::string()));
-    } else if (findings.wants_likely()) {
-      check_student_line(findings, first_line + i, line.start, student);
-    }
-  }
+  check_counted_lines(findings, lines, counted_lines, first_said, seen);
   if (roster.read_failed()) return false;
-  students_read = static_cast<std::int32_t>(student_lines);
-  std::size_t extra = 0;
-  std::size_t first_extra = 0;
+  students_read = static_cast<std::int32_t>(seen.student_lines);
   // Lines after the counted ones stop a run only after blank counted ones.
-  if (i == counted_lines && !findings.wants_likely() && blanks == 0) {
+  if (seen.read == counted_lines && !findings.wants_likely() &&
+      seen.blanks == 0) {
     return true;
   }
-  if (i == counted_lines) {
-    for (; next_line(); ++i) {
-      if (line.blank()) continue;
-      if (extra++ == 0) first_extra = first_line + i;
-      after_last = i + 1;
+  std::size_t extra = 0;
+  std::size_t first_extra = 0;
+  if (seen.read == counted_lines) {
+    for (std::size_t i = seen.read; lines.next(); ++i) {
+      if (lines.line.blank()) continue;
+      if (extra++ == 0) first_extra = seen.first_line + i;
+      seen.after_last = i + 1;
     }
     if (roster.read_failed()) return false;
   }
   // Blank lines that more lines follow stop a run where they stand.
-  if (blanks > 0 && extra > 0) say_blank_lines();
-  std::size_t student_lines_in_all = student_lines + extra;
+  if (seen.blanks > 0 && extra > 0) say_blank_lines(findings, seen);
+  std::size_t student_lines_in_all = seen.student_lines + extra;
   if (student_lines_in_all < counted_lines) {
-    findings.stopping(first_line + after_last,
+    findings.stopping(seen.first_line + seen.after_last,
                       count_disagrees(count, student_lines_in_all));
   } else if (student_lines_in_all > counted_lines) {
     findings.likely(first_extra,

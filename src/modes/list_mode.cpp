@@ -2,6 +2,7 @@
 
 #include "list_mode.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "exit_status.h"
@@ -35,9 +36,18 @@ std::size_t number_width(std::int32_t count) {
 // `text`, shown as text from a file is shown, padded to `width` letters,
 // and the gap to the next column.
 void add(std::string* line, const std::string& text, std::size_t width) {
-  const std::string shown = escaped(text);
-  *line += shown;
-  std::size_t letters = letter_count(shown);
+  // Printable ASCII, as most names and every number are, shows as it
+  // stands, a letter a byte: no escaping to build.
+  const bool plain = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return c >= ' ' && c <= '~'; });
+  std::size_t letters = text.size();
+  if (plain) {
+    *line += text;
+  } else {
+    const std::string shown = escaped(text);
+    *line += shown;
+    letters = letter_count(shown);
+  }
   if (letters < width) line->append(width - letters, ' ');
   *line += kGap;
 }
@@ -57,9 +67,17 @@ std::string list_header(std::int32_t count) {
 }
 
 std::string list_line(const Table_row& row, std::int32_t count) {
+  std::string line;
+  list_line_into(row, count, &line);
+  return line;
+}
+
+void list_line_into(const Table_row& row, std::int32_t count,
+                    std::string* shown) {
+  std::string& line = *shown;
   std::string number = std::to_string(row.student);
   std::size_t width = number_width(count);
-  std::string line(width > number.size() ? width - number.size() : 0, ' ');
+  line.assign(width > number.size() ? width - number.size() : 0, ' ');
   line += number;
   line += kGap;
   add(&line, row.name, kNameLetters);
@@ -73,7 +91,7 @@ std::string list_line(const Table_row& row, std::int32_t count) {
     add(&line, row.results.chinups, kChinups.width);
     add(&line, row.results.situps, kSitups.width);
   }
-  return std::string(without_trailing_blanks(line));
+  line.resize(without_trailing_blanks(line).size());
 }
 
 int list_results(Console& console, const std::string& results) {
@@ -87,6 +105,7 @@ int list_results(Console& console, const std::string& results) {
   }
   if (!stop) console.out << list_header(table.count()) << '\n';
   Table_row row;
+  std::string line;  // each row's, in the same buffer
   for (bool done = false; !stop;) {
     stop = table.next(&row, &done);
     if (stop || done) break;
@@ -94,7 +113,8 @@ int list_results(Console& console, const std::string& results) {
       console.out.flush();
       report(console.err, name, unsplit_reason(row));
     }
-    console.out << list_line(row, table.count()) << '\n';
+    list_line_into(row, table.count(), &line);
+    console.out << line << '\n';
     if (!row.difference.empty()) {
       console.out << std::string(number_width(table.count()) + 2, ' ')
                   << row.difference << '\n';

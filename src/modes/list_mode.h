@@ -26,5 +26,8 @@ int list_results(Console& console, const std::string& results = kResultsFile);
 // for a class of `count` students, with no line end.
 std::string list_header(std::int32_t count);
 std::string list_line(const Table_row& row, std::int32_t count);
+// list_line() into *shown, in the room it has.
+void list_line_into(const Table_row& row, std::int32_t count,
+                    std::string* shown);
 
 #endif  // FITNESS_UPDATE_LIST_MODE_H_

@@ -6,7 +6,7 @@
 
 #include "message.h"
 
-int Run_messages::say(const Stop& stop) {
+int Stop_messages::say(const Stop& stop) {
   console_.new_line_if_prompt_open(console_.err);
   std::string reason = stop.reason;
   char text[512];

@@ -9,9 +9,9 @@
 // its own, "fitness_update: FILE: REASON", with the run's progress when the
 // stop came part way through a student and the notes that `progress` gives
 // (where the previous results are, how to go on).
-class Run_messages {
+class Stop_messages {
  public:
-  Run_messages(Console& console, const Interrupt_ledger& progress)
+  Stop_messages(Console& console, const Interrupt_ledger& progress)
       : console_(console), progress_(progress) {}
 
   // Flushes the dialogue, says `stop` and returns its status.

@@ -14,8 +14,8 @@
 // female record, chosen by the sex character (exactly M is male).
 
 // Shows `record` and asks for its results; `student` is its number in the
-// roster, named in the advice of a slip (see slips.h). Returns whether every
-// answer came.
+// roster, named in the advice of a slip (see typing_slips.h). Returns whether
+// every answer came.
 bool ask_student(Console& console, const Studrec& record, Male_physical& male,
                  Female_physical& female, std::int32_t student = 0);
 

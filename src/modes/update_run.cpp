@@ -260,7 +260,7 @@ Step ask_and_save(Console& console, const Run_request& request,
 
 int update_run(Console& console, const Run_request& request) {
   Interrupt_ledger progress;
-  Run_messages messages(console, progress);
+  Stop_messages messages(console, progress);
   console.out << "after decclaration\\ " << std::endl;
   if (Step stop = run(console, request, progress)) {
     return messages.say(*stop);

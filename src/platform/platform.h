@@ -325,6 +325,8 @@ bool names_file(const char* path, int fd);
 
 // Removes `path`; quietly does nothing when it cannot.
 void remove_file(const char* path);
+// The same, saying why it could not (a missing file included).
+[[nodiscard]] bool remove_file(const char* path, Error* error);
 
 // Whether two file names name the same file as this platform compares them:
 // exactly on POSIX, without regard to the case of ASCII letters on Windows.

@@ -45,7 +45,11 @@ volatile std::sig_atomic_t output_line_open = 0;
 std::string_view native_line_end() { return "\n"; }
 
 const Traits& traits() {
-  static const Traits posix;
+  static const Traits posix = [] {
+    Traits found;
+    found.line_end = native_line_end();
+    return found;
+  }();
   return posix;
 }
 
@@ -436,6 +440,12 @@ bool rename_replacing(const char* from, const char* to, Error* error) {
 }
 
 void remove_file(const char* path) { (void)::unlink(path); }
+
+bool remove_file(const char* path, Error* error) {
+  if (::unlink(path) == 0) return true;
+  *error = error_from(errno);
+  return false;
+}
 
 Error error_from(int number) {
   switch (number) {

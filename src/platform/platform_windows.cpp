@@ -366,7 +366,7 @@ const Traits& traits() {
     found.windows_spellings = true;
     found.interrupts = Traits::Interrupts::kCtrlC;
     found.manual = Traits::Manual::kTextBesideProgram;
-    found.line_end = "\r\n";
+    found.line_end = native_line_end();
     found.zips_open_in_temporary_folders = true;
     found.folder_separators = "\\/:";
     found.renames_onto_open_files = false;
@@ -785,6 +785,12 @@ bool change_folder(const char* path, Error* error) {
 
 void remove_file(const char* path) {
   (void)::_wunlink(wide_path(path).c_str());
+}
+
+bool remove_file(const char* path, Error* error) {
+  if (::_wunlink(wide_path(path).c_str()) == 0) return true;
+  *error = error_from(errno);
+  return false;
 }
 
 Error error_from(int number) {

@@ -1,6 +1,8 @@
 #ifndef FITNESS_UPDATE_QUESTIONS_H_
 #define FITNESS_UPDATE_QUESTIONS_H_
 
+// The questions of a student's turn: each asked, its answer read.
+
 #include <cstdint>
 #include <string>
 

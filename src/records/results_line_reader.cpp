@@ -3,12 +3,11 @@
 #include "results_line_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <ios>
-#include <sstream>
 
 #include "characters.h"
-#include "male_physical.h"
 #include "message.h"
 #include "results_line_writer.h"
 
@@ -113,15 +112,68 @@ Results_split split_results(std::string_view results, bool male) {
   return split;
 }
 
-std::string roster_columns(const Studrec& record, bool fixed) {
-  std::ostringstream out;
-  out.setf(std::ios_base::left, std::ios_base::adjustfield);
-  if (fixed) Male_physical::set_notation(out);
-  {
-    Results_line_writer line(out);
-    record.write_roster_fields(line);
+namespace {
+
+// `value` and the blanks up to `width` (none when it is wider), in `out`.
+void append_padded(std::string_view value, std::size_t width,
+                   std::string* out) {
+  out->append(value);
+  if (value.size() < width) out->append(width - value.size(), ' ');
+}
+
+// The decimal field as a run writes it in the notation `fixed` or not.
+std::string decimal_columns(const Studrec& record, bool fixed) {
+  return decimal_text(record.decimal_field,
+                      fixed ? std::ios_base::fixed : std::ios_base::fmtflags{},
+                      fixed ? 2 : 6);
+}
+
+// Whether `line` holds `value` padded to `width` from `*at`; moves *at past
+// it if so.
+bool holds_padded(std::string_view line, std::string_view value,
+                  std::size_t width, std::size_t* at) {
+  const std::size_t size = std::max(value.size(), width);
+  if (line.size() < *at + size) return false;
+  std::string_view field = line.substr(*at, size);
+  if (field.substr(0, value.size()) != value) return false;
+  for (char c : field.substr(value.size())) {
+    if (c != ' ') return false;
   }
-  return out.str();
+  *at += size;
+  return true;
+}
+
+// Where the results begin when `line` begins with the roster columns of
+// `record` (see roster_columns()); 0 when it does not.
+std::size_t after_roster_columns(std::string_view line, const Studrec& record,
+                                 bool fixed) {
+  char digits[16];
+  auto end =
+      std::to_chars(digits, digits + sizeof digits, record.integer_field).ptr;
+  std::size_t at = 0;
+  bool holds = holds_padded(line, record.name, Studrec::kNameWidth, &at) &&
+               holds_padded(line, std::string_view(&record.sex, 1),
+                            Studrec::kSexWidth, &at) &&
+               holds_padded(line, decimal_columns(record, fixed),
+                            Studrec::kDecimalWidth, &at) &&
+               holds_padded(line,
+                            std::string_view(
+                                digits, static_cast<std::size_t>(end - digits)),
+                            Studrec::kIntegerWidth, &at);
+  return holds ? at : 0;
+}
+
+}  // namespace
+
+std::string roster_columns(const Studrec& record, bool fixed) {
+  std::string columns;
+  append_padded(record.name, Studrec::kNameWidth, &columns);
+  append_padded(std::string_view(&record.sex, 1), Studrec::kSexWidth, &columns);
+  append_padded(decimal_columns(record, fixed), Studrec::kDecimalWidth,
+                &columns);
+  append_padded(std::to_string(record.integer_field), Studrec::kIntegerWidth,
+                &columns);
+  return columns;
 }
 
 Saved_fields results_of(const Saved_line& line, std::size_t results_from,
@@ -141,12 +193,11 @@ Saved_fields results_of(const Saved_line& line, std::size_t results_from,
 
 bool read_saved_line(const Saved_line& line, const Studrec& record, bool fixed,
                      Saved_fields* fields) {
-  const std::string columns = roster_columns(record, fixed);
-  if (std::string_view(line.head).substr(0, columns.size()) != columns) {
-    return false;
-  }
+  const std::size_t results_from =
+      after_roster_columns(line.head, record, fixed);
+  if (results_from == 0) return false;
   if (fields != nullptr) {
-    *fields = results_of(line, columns.size(), record.sex == 'M');
+    *fields = results_of(line, results_from, record.sex == 'M');
   }
   return true;
 }

@@ -50,13 +50,15 @@ bool fixed_two_decimals(float value, std::string& text) {
   if (!(std::fabs(hundredths) < 9007199254740992.0)) return false;
   auto rounded =
       static_cast<std::int64_t>(std::nearbyint(std::fabs(hundredths)));
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, rounded / 100).ptr;
-  if (std::signbit(value)) text.push_back('-');
-  text.append(digits, end);
-  text.push_back('.');
-  text.push_back(static_cast<char>('0' + rounded % 100 / 10));
-  text.push_back(static_cast<char>('0' + rounded % 10));
+  // Sign, whole part, point and two digits: written once into the string.
+  char digits[32];
+  char* end = digits;
+  if (std::signbit(value)) *end++ = '-';
+  end = std::to_chars(end, digits + sizeof digits, rounded / 100).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + rounded % 100 / 10);
+  *end++ = static_cast<char>('0' + rounded % 10);
+  text.assign(digits, end);
   return true;
 }
 

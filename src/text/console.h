@@ -25,7 +25,7 @@ struct Console {
   bool names_in_utf8 = false;
   std::int32_t student = 0;
   // Whether the answer being taken is the rest of a line that answered the
-  // question before (the ask functions of answers.h tell): no line end was
+  // question before (the ask functions of questions.h tell): no line end was
   // typed after its prompt, so a note about it starts a line of its own.
   bool answer_on_prompt_line = false;
 

@@ -47,9 +47,14 @@ bool holds_real_number(std::string_view field) {
 }
 
 bool spells_inf_or_nan(std::string_view field) {
-  std::string letters(field.substr(skip_to_digits(field), 3));
-  for (char& c : letters) c = static_cast<char>(c | 0x20);  // lower case
-  return letters == "inf" || letters == "nan";
+  std::string_view letters = field.substr(skip_to_digits(field), 3);
+  if (letters.size() < 3) return false;
+  char lower[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    lower[i] = static_cast<char>(letters[i] | 0x20);
+  }
+  std::string_view word(lower, 3);
+  return word == "inf" || word == "nan";
 }
 
 bool holds_integer_number(std::string_view field) {

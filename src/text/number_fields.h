@@ -7,7 +7,7 @@
 // The conversions of a student line's number columns. text_to_real reads
 // short decimals exactly without strtod (the common case, and the speed of
 // the roster read); it must agree with strtod followed by a conversion to
-// float, which field_conversion_test and the fuzzers check. Neither ever fails:
+// float, which number_fields_test and the fuzzers check. Neither ever fails:
 // a field that holds no number gives 0, and whatever follows a number in the
 // field is ignored.
 

@@ -8,7 +8,8 @@
 #include "console.h"
 
 // Why a run stops early, as its steps return it: std::nullopt means "go
-// on", a Stop is said in one line on standard error (see Run_messages).
+// on", a Stop is said in one line on standard error (see Stop_messages and
+// say_stop()).
 struct Stop {
   int status = 0;
   std::string file;    // what the line names first: "store.dat", ...; "" for

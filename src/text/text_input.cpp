@@ -112,6 +112,11 @@ Text_inbuf::int_type Text_inbuf::underflow() {
   return traits_type::eof();
 }
 
+std::string_view Text_inbuf::ahead() {
+  if (gptr() == egptr() && underflow() == traits_type::eof()) return {};
+  return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+}
+
 Text_input::Text_input() : std::istream(nullptr) { init(&buffer_); }
 
 Text_input::Text_input(int fd) : std::istream(nullptr), buffer_(fd) {

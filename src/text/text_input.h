@@ -7,6 +7,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "platform.h"
 
@@ -70,6 +71,12 @@ class Text_inbuf : public std::streambuf {
   void show_before_wait(std::ostream* out) { shown_ = out; }
   std::ostream* shown_before_wait() const { return shown_; }
 
+  // The bytes read ahead and not yet handed out, after reading a block when
+  // there are none; empty at the end of the input. For a reader that finds
+  // line ends in them itself; take() hands out the first `n` of them.
+  std::string_view ahead();
+  void take(std::size_t n) { gbump(static_cast<int>(n)); }
+
  protected:
   int_type underflow() override;
 
@@ -114,6 +121,7 @@ class Text_input : public std::istream {
   std::ostream* shown_before_wait() const {
     return buffer_.shown_before_wait();
   }
+  Text_inbuf* buffer() { return &buffer_; }
 
  private:
   Text_inbuf buffer_;

@@ -152,6 +152,28 @@ TEST(CsvReader, Records) {
   }
 }
 
+// Blanks where the reads' blocks end: outer ones dropped and inner ones
+// kept whichever block they come in, for every block size up to a record's.
+TEST(CsvReader, BlanksAcrossBlocks) {
+  struct Case {
+    std::string bytes;
+    std::vector<Fields> records;
+  };
+  const Case cases[] = {
+      {"ab   cd  ,x\n", {{"ab   cd", "x"}}},
+      {"   ab,  \t  ,x\n", {{"ab", "", "x"}}},
+      {"\" a  \"\"b \" ,c\n", {{"a  \"b", "c"}}},
+      {"\"a,\r\n b\"  c d \r\n", {{"a,\r\n b  c d"}}},
+      {"a \"b\" c,\"\"\n", {{"a \"b\" c", ""}}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block = 1; block <= c.bytes.size(); ++block) {
+      SCOPED_TRACE(c.bytes + ", blocks of " + std::to_string(block));
+      EXPECT_EQ(records_of(c.bytes, block), c.records);
+    }
+  }
+}
+
 TEST(CsvReader, Utf16) {
   struct Case {
     std::string bytes;

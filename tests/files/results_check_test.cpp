@@ -322,4 +322,61 @@ TEST(SavedResults, RosterColumns) {
   }
 }
 
+// Whether a saved line begins with the columns a run writes for the
+// roster's student, field by field: each value and exactly the blanks up
+// to its width; where its results begin.
+TEST(SavedResults, ReadSavedLineMatchesTheColumnsExactly) {
+  struct Case {
+    std::string roster_line;
+    bool fixed;
+    std::string saved;
+    bool matches;
+    std::string results;  // when it matches
+  };
+  const Case cases[] = {
+      {"Bob Lim                  M12.5007", true,
+       "Bob Lim                  M12.507 10:058 30", true, "10:058 30"},
+      {"Bob Lim                  M12.5007", false,
+       "Bob Lim                  M12.507 10:058 30", false, ""},
+      {"Bob Lim                  M12.5007", false,
+       "Bob Lim                  M12.5 7 10:058 30", true, "10:058 30"},
+      {"Bob Lim                  M12.5007", true,
+       "Bob Lim                  M12.507x10:058 30", false, ""},
+      {"Bob Lim                  M12.5007", true,
+       "Bob Lim                  M12.50710:058 30", false, ""},
+      {"Bob Lim                  M12.5007", true,
+       "Bob Lim                  M12.507 ", true, ""},
+      {"Bob Lim                  M12.5007", true,
+       "Bob Lim                  M12.5", false, ""},
+      {"Bob Lim                  M12.5007", true,
+       "Bob Lix                  M12.507 10:058 30", false, ""},
+      {"Bob Lim                  M12.5007", true,
+       "Bob Lim                  F12.507 10:058 30", false, ""},
+      {"Big Value                M12345 7", true,
+       "Big Value                M12345.007 9:591 2 ", true, "9:591 2 "},
+      {"Daniel Ong               M.5   -9", true,
+       "Daniel Ong               M0.50 -99:591 2 ", true, "9:591 2 "},
+      {"Alice Tan                F1.6  15", false,
+       "Alice Tan                F1.6  1512:30  25", true, "12:30  25"},
+      {"Alice Tan                F1.6  15", false,
+       "Alice Tan                F1.6 \t1512:30  25", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved + (c.fixed ? " fixed" : " general"));
+    Text_input in(c.roster_line + "\n");
+    Studrec record;
+    record.read_record(in);
+    ASSERT_TRUE(in);
+    Saved_line line;
+    line.head = c.saved;
+    line.size = static_cast<std::int64_t>(c.saved.size());
+    line.complete = true;
+    Saved_fields fields;
+    EXPECT_EQ(read_saved_line(line, record, c.fixed, &fields), c.matches);
+    if (c.matches) {
+      EXPECT_EQ(fields.text, c.results);
+    }
+  }
+}
+
 }  // namespace

@@ -441,6 +441,59 @@ TEST(Roster, NextLineKeepsTheFirstBytes) {
   EXPECT_FALSE(roster.read_failed());
 }
 
+// Lines where the 64 KiB blocks of the roster's reads end: a line end on
+// either side of a block's end, a CR LF split by one, a line longer than a
+// block. After the count line "1\n", a line of 65533 bytes ends at the
+// first block's last byte.
+TEST(Roster, NextLineAcrossReadBlocks) {
+  struct Expected {
+    std::string start;
+    std::size_t length;
+    bool ended;
+  };
+  struct Case {
+    std::string what;
+    std::string roster;
+    std::vector<Expected> lines;
+  };
+  const std::string kA128(128, 'a');
+  const Case cases[] = {
+      {"the line feed is a block's last byte",
+       "1\n" + std::string(65533, 'a') + "\nnext",
+       {{kA128, 65533, true}, {"next", 4, false}}},
+      {"the line feed is the next block's first byte",
+       "1\n" + std::string(65534, 'a') + "\nnext\n",
+       {{kA128, 65534, true}, {"next", 4, true}}},
+      {"a CR LF split by a block's end",
+       "1\n" + std::string(65533, 'a') + "\r\nb\r\n",
+       {{kA128, 65533, true}, {"b", 1, true}}},
+      {"a lone CR at a block's end stays in its line",
+       "1\n" + std::string(65533, 'a') + "\rb\n",
+       {{kA128, 65535, true}}},
+      {"a student line across a block's end",
+       "1\n" + std::string(65529, 'a') + "\n" + kBob,
+       {{kA128, 65529, true}, {"Bob Lim                  M12.5007", 33, true}}},
+      {"a line longer than three blocks",
+       "1\n" + std::string(200000, 'x') + "\nlast",
+       {{std::string(128, 'x'), 200000, true}, {"last", 4, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset({{"store.dat", c.roster}}, {});
+    Roster roster;
+    ASSERT_EQ(said(roster.open()), "(none)");
+    Roster_line line;
+    for (const Expected& e : c.lines) {
+      ASSERT_TRUE(roster.next_line(line));
+      EXPECT_EQ(line.start, e.start);
+      EXPECT_EQ(line.length, e.length);
+      EXPECT_EQ(line.ended, e.ended);
+    }
+    EXPECT_FALSE(roster.next_line(line));
+    EXPECT_FALSE(roster.read_failed());
+  }
+}
+
 // The short-line rule and the blank-line rule, at their boundaries.
 TEST(Roster, LineRules) {
   struct Case {

@@ -115,7 +115,7 @@ TEST(RunMessages, Say) {
     std::ostringstream out;
     std::ostringstream err;
     Console console{in, out, err};
-    EXPECT_EQ(Run_messages(console, progress).say(c.stop), c.stop.status);
+    EXPECT_EQ(Stop_messages(console, progress).say(c.stop), c.stop.status);
     EXPECT_EQ(err.str(), c.err);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(memory::standard_output(), c.shown);
@@ -134,7 +134,7 @@ TEST(RunMessages, FlushesTheDialogueFirst) {
   std::ostringstream err;
   Console console{in, out, err, &out};
   out << "\nStudent: Alice Tan                 (F)\n" << kSitupsPrompt;
-  EXPECT_EQ(Run_messages(console, progress)
+  EXPECT_EQ(Stop_messages(console, progress)
                 .say({1, "", "the answers ended", Stop::Said::kWithProgress}),
             1);
   EXPECT_EQ(memory::standard_output(),

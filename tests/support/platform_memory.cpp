@@ -835,10 +835,19 @@ bool rename_replacing(const char* from, const char* to, Error* error) {
 }
 
 void remove_file(const char* path) {
+  Error ignored;
+  (void)remove_file(path, &ignored);
+}
+
+bool remove_file(const char* path, Error* error) {
   Call call(Call_name::kRemoveFile, path);
-  if (call.error() != 0) return;
-  state().names.erase(path);
-  state().links.erase(path);  // the link, never what it leads to
+  if (call.failed(error)) return false;
+  State& s = state();
+  if (s.names.erase(path) + s.links.erase(path) == 0) {
+    *error = error_from(ENOENT);
+    return false;
+  }
+  return true;  // the link, never what it leads to
 }
 
 Error error_from(int number) {
