@@ -8,9 +8,10 @@ compile). This test also finds what the build cannot: a header that a floor
 takes from a floor above through an include path it should not have, a loop
 of includes among the files of one floor, a mode or the command line that
 calls the platform (the value types platform::Error and platform::Traits,
-handed up, are theirs to read), platform::kWindows outside the platform
-and the console window's code, and a program file's name in the file
-replacer.
+handed up, are theirs to read, and so is the path splitter),
+platform::kWindows outside the platform (what the program does differently
+on Windows is a trait of the platform, so that the test platform can take
+Windows' traits), and a program file's name in the file replacer.
 
 Usage: layers_test.py SRC_DIR        checks SRC_DIR
        layers_test.py --self-test SRC_DIR
@@ -39,7 +40,8 @@ NAMELESS = {"new_file"}
 INCLUDE = re.compile(r'^#include "([a-z_0-9]+)\.h(?:\.in)?"', re.M)
 # A call of the platform or a use of one of its other types.
 PLATFORM_USE = re.compile(
-    r"platform::(?!Error\b|Error_kind\b|Traits\b|traits\b)(\w+)")
+    r"platform::(?!Error\b|Error_kind\b|Traits\b|traits\b|Path_parts\b"
+    r"|split_path\b)(\w+)")
 
 
 def source_files(src):
@@ -111,10 +113,9 @@ def check(src):
                 faults.append(f"{name}: above the files, includes platform.h")
             for use in sorted(set(PLATFORM_USE.findall(text))):
                 faults.append(f"{name}: above the files, uses platform::{use}")
-        if ("platform::kWindows" in text and floor != "platform"
-                and stem not in CONSOLE_WINDOW):
+        if "platform::kWindows" in text and floor != "platform":
             faults.append(f"{name}: platform::kWindows outside the "
-                          "platform and the console window")
+                          "platform (ask platform::traits())")
     for loop in loops(edges):
         faults.append(f"a loop of includes in {floor_of[loop[0]]}: "
                       + " -> ".join(loop))

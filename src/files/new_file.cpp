@@ -64,7 +64,7 @@ bool New_file::commit(platform::Error* error) {
 }
 
 bool New_file::commit_replacing(int& open_fd, platform::Error* error) {
-  if (!platform::kRenamesOntoOpenFiles && open_fd >= 0) {
+  if (!platform::traits().renames_onto_open_files && open_fd >= 0) {
     platform::Error ignored;
     (void)platform::close(open_fd, &ignored);
     open_fd = -1;

@@ -92,7 +92,7 @@ bool is_numbered_temporary(std::string_view name, std::string_view base) {
 }
 
 bool is_export_temporary(std::string_view name) {
-  if (name.find_first_of(platform::kFolderSeparators) != std::string::npos) {
+  if (!platform::split_path(name).folder.empty()) {
     return false;
   }
   if (ends_with(name, kOwnNew)) {
@@ -110,16 +110,15 @@ std::string workbook_part_for(const std::string& path) {
 }
 
 std::string temporary_for(const std::string& path) {
-  std::size_t slash = path.find_last_of("/\\");
-  std::string_view name =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const platform::Path_parts parts = platform::split_path(path);
+  const std::string_view name = parts.name;
   for (std::string_view own :
        {kRosterFile, kPreviousRosterFile, kResultsFile, kPreviousResultsFile}) {
     if (name == own) return path + ".new";
   }
   // A numbered copy is the program's own only in this folder.
   for (std::string_view base : kKeptBases) {
-    if (slash == std::string::npos && is_numbered_name(name, base)) {
+    if (parts.folder.empty() && is_numbered_name(name, base)) {
       return path + ".new";
     }
   }
@@ -139,14 +138,13 @@ namespace {
 // The file name of `path` when it names a file in the current folder, ""
 // otherwise.
 std::string_view name_here(std::string_view path) {
-  constexpr std::string_view kSeparators = platform::kFolderSeparators;
+  const std::string_view separators = platform::traits().folder_separators;
   // "./name", and on Windows ".\\name" too.
   while (path.size() >= 2 && path[0] == '.' && path[1] != ':' &&
-         kSeparators.find(path[1]) != std::string_view::npos) {
+         separators.find(path[1]) != std::string_view::npos) {
     path.remove_prefix(2);
   }
-  bool folder = path.find_first_of(kSeparators) != std::string_view::npos;
-  return folder ? std::string_view() : path;
+  return platform::split_path(path).folder.empty() ? path : std::string_view();
 }
 
 }  // namespace

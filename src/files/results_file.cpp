@@ -147,10 +147,12 @@ void Results_file::remove_if_made_unused() {
   platform::Error ignored;
   // Removed under the lock where the system allows it, so that no other run
   // takes the name meanwhile.
-  if (platform::kRenamesOntoOpenFiles) platform::remove_file(target_.c_str());
+  if (platform::traits().renames_onto_open_files)
+    platform::remove_file(target_.c_str());
   (void)platform::close(fd_, &ignored);
   fd_ = -1;
-  if (!platform::kRenamesOntoOpenFiles) platform::remove_file(target_.c_str());
+  if (!platform::traits().renames_onto_open_files)
+    platform::remove_file(target_.c_str());
 }
 
 Step Results_file::open_to_read(const std::string& path, int roster_fd) {

@@ -32,7 +32,8 @@ bool inside_a_zip(const std::string& folder) {
   for (std::size_t end = lower.find(".zip"); end != std::string::npos;
        end = lower.find(".zip", end + 1)) {
     std::size_t after = end + 4;
-    if (after == lower.size() || lower[after] == '\\' || lower[after] == '/') {
+    if (after == lower.size() ||
+        platform::split_path(lower.substr(0, after + 1)).name.empty()) {
       return true;
     }
   }

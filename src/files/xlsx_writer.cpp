@@ -161,15 +161,14 @@ bool Xlsx_writer::finish(New_file& file, platform::Error* error) {
 }
 
 std::string class_sheet_name() {
-  std::string folder = platform::current_folder();
-  while (folder.size() > 1 &&
-         std::string_view(platform::kFolderSeparators).find(folder.back()) !=
-             std::string_view::npos) {
-    folder.pop_back();
+  const std::string folder = platform::current_folder();
+  const std::string_view separators = platform::traits().folder_separators;
+  std::string_view path = folder;
+  while (path.size() > 1 &&
+         separators.find(path.back()) != std::string_view::npos) {
+    path.remove_suffix(1);
   }
-  std::size_t slash = folder.find_last_of(platform::kFolderSeparators);
-  if (slash != std::string::npos) folder.erase(0, slash + 1);
-  return sheet_name(as_utf8(folder), "Class");
+  return sheet_name(as_utf8(platform::split_path(path).name), "Class");
 }
 
 std::string sheet_name(std::string_view name, std::string_view otherwise) {

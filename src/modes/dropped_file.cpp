@@ -12,19 +12,8 @@
 #include "roster_import.h"
 #include "stop.h"
 
-namespace {
-
-// Where the folder part of `path` ends (after its last separator), 0 when
-// it has none.
-std::size_t name_start(std::string_view path) {
-  std::size_t last = path.find_last_of(platform::kWindows ? "\\/:" : "/");
-  return last == std::string_view::npos ? 0 : last + 1;
-}
-
-}  // namespace
-
 bool is_dropped_csv(const std::vector<std::string>& arguments) {
-  if (!platform::kWindows || arguments.size() != 1 ||
+  if (!platform::traits().files_dropped_on_program || arguments.size() != 1 ||
       !ends_in_csv(arguments[0]) || !platform::console_window_of_its_own()) {
     return false;
   }
@@ -32,13 +21,9 @@ bool is_dropped_csv(const std::vector<std::string>& arguments) {
 }
 
 int import_dropped_csv(Console& console, const std::string& path) {
-  const std::size_t start = name_start(path);
-  const std::string name = path.substr(start);
-  std::string folder = path.substr(0, start);
-  const std::string separator = platform::kWindows ? "\\" : "/";
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') {
-    folder += separator;
-  }
+  const platform::Path_parts parts = platform::split_path(path);
+  const std::string name(parts.name);
+  const std::string folder(parts.folder);
   console.out << "Make " << escaped(folder) << kRosterFile << " from "
               << escaped(name)
               << "? Press Enter to import, or close this window:" << std::flush;

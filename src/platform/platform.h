@@ -25,13 +25,6 @@ inline constexpr bool kWindows = true;
 inline constexpr bool kWindows = false;
 #endif
 
-// Whether a file may be renamed onto while it is open (not on Windows, where
-// the file's descriptors must be closed first).
-inline constexpr bool kRenamesOntoOpenFiles = !kWindows;
-// The characters that end a folder's name in a path: '/', and on Windows
-// also '\\' and a drive's ':'.
-inline constexpr std::string_view kFolderSeparators = kWindows ? "\\/:" : "/";
-
 // What the program does differently on the system it was built for, the
 // same for the whole run.
 struct Traits {
@@ -52,10 +45,47 @@ struct Traits {
   // temporary folder named after the ZIP (Windows Explorer does), so that a
   // class folder that is missing there wants the ZIP extracted.
   bool zips_open_in_temporary_folders = false;
+  // The characters that end a folder's name in a path: '/', and on Windows
+  // also '\\' and a drive's ':'. The first is the one the system writes
+  // between a folder and a name.
+  std::string_view folder_separators = "/";
+  // Whether a file may be renamed onto while it is open (not on Windows,
+  // where the file's descriptors must be closed first).
+  bool renames_onto_open_files = true;
+  // Whether advice names the program as the operator started it, bare, as
+  // cmd takes a command ("C:\\fu\\fitness_update.exe --resume"), rather
+  // than 'fitness_update --resume' between single quotes as a shell does.
+  bool advice_as_started = false;
+  // Whether a run stopped with Ctrl-Z goes on with 'fg' in its terminal
+  // (a POSIX shell's job control; on Windows Ctrl-Z ends the input).
+  bool job_control = true;
+  // Whether the file manager starts the program with a file dropped on its
+  // icon as its one argument (Explorer does), so that a lone CSV file in a
+  // console window of the program's own asks to be imported.
+  bool files_dropped_on_program = false;
 };
 
 // This system's traits.
 const Traits& traits();
+
+// A path cut after its last folder separator (traits().folder_separators):
+// the folder, with that separator ("class/", "C:\\", "C:"; "" when the
+// path names none), and the file's name ("store.dat"; "" after a trailing
+// separator). Both view `path`. With `separators`, cut as a system with
+// those folder separators would (a Windows desk's advice, told on POSIX).
+struct Path_parts {
+  std::string_view folder;
+  std::string_view name;
+};
+inline Path_parts split_path(std::string_view path,
+                             std::string_view separators) {
+  const std::size_t last = path.find_last_of(separators);
+  const std::size_t start = last == std::string_view::npos ? 0 : last + 1;
+  return Path_parts{path.substr(0, start), path.substr(start)};
+}
+inline Path_parts split_path(std::string_view path) {
+  return split_path(path, traits().folder_separators);
+}
 
 // What kind of failure an Error is, classified here from the system's
 // number, for the program to act on and to word. The last two are the

@@ -232,11 +232,18 @@ bool sync(int fd, Error* error) {
   return true;
 }
 
+namespace {
+
+// The folder that holds `path`, to open: "." for a name alone.
+std::string folder_of(const char* path) {
+  const std::string_view folder = split_path(path).folder;
+  return folder.empty() ? std::string(".") : std::string(folder);
+}
+
+}  // namespace
+
 bool sync_folder(const char* path, Error* error) {
-  const char* slash = std::strrchr(path, '/');
-  std::string folder = slash == nullptr ? std::string(".")
-                       : slash == path  ? std::string("/")
-                                        : std::string(path, slash);
+  const std::string folder = folder_of(path);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     *error = error_from(errno);
@@ -288,10 +295,7 @@ Lock lock(int fd, Lock_kind kind, Error* error) {
 }
 
 Lock Folder_lock::take(const char* path, Error* error) {
-  const char* slash = std::strrchr(path, '/');
-  std::string folder = slash == nullptr ? std::string(".")
-                       : slash == path  ? std::string("/")
-                                        : std::string(path, slash);
+  const std::string folder = folder_of(path);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     *error = error_from(errno);

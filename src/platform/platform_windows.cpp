@@ -368,6 +368,11 @@ const Traits& traits() {
     found.manual = Traits::Manual::kTextBesideProgram;
     found.line_end = native_line_end();
     found.zips_open_in_temporary_folders = true;
+    found.folder_separators = "\\/:";
+    found.renames_onto_open_files = false;
+    found.advice_as_started = true;
+    found.job_control = false;
+    found.files_dropped_on_program = true;
     return found;
   }();
   return windows;

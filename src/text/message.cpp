@@ -115,11 +115,12 @@ void set_started_as(std::string_view program) {
   started_as();
   to_the_folder();
   go_on();
-  set_started_as(
-      program,
-      Desk{platform::kWindows, platform::console_window_of_its_own(),
-           platform::console_window_of_its_own() ? platform::current_folder()
-                                                 : std::string()});
+  set_started_as(program, Desk{platform::traits().advice_as_started,
+                               platform::console_window_of_its_own(),
+                               platform::console_window_of_its_own()
+                                   ? platform::current_folder()
+                                   : std::string(),
+                               platform::traits().folder_separators});
 }
 
 void set_started_as(std::string_view program, const Desk& desk) {
@@ -128,21 +129,20 @@ void set_started_as(std::string_view program, const Desk& desk) {
   bare_advice = desk.windows;
   go_on() = "run " + advice("--resume");
   if (!desk.windows || program.empty()) return;
-  const std::size_t end = program.find_last_of("\\/");
-  const std::string_view file =
-      end == std::string_view::npos ? program : program.substr(end + 1);
+  const platform::Path_parts parts =
+      platform::split_path(program, desk.folder_separators);
   started_as() = as_typed(program);
   if (desk.window_of_its_own && !desk.folder.empty()) {
     // A new Command Prompt opens in the user's folder, not in this one.
     to_the_folder() = "cd /d \"" + desk.folder + "\" && ";
-    std::string_view folder =
-        end == std::string_view::npos ? "" : program.substr(0, end);
+    std::string_view folder = parts.folder;
+    if (!folder.empty()) folder.remove_suffix(1);
     if (platform::same_file_name(folder, desk.folder)) {
-      started_as() = as_typed(file);
+      started_as() = as_typed(parts.name);
     }
   }
   if (desk.window_of_its_own) {
-    go_on() = "start " + std::string(file) + " again";
+    go_on() = "start " + std::string(parts.name) + " again";
   } else {
     go_on() = "run " + advice("--resume");
   }
@@ -226,7 +226,7 @@ std::string in_use(int fd) {
   std::int64_t holder = platform::lock_holder(fd);
   if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
   reason += "; nothing was changed";
-  if (!platform::kWindows) {
+  if (platform::traits().job_control) {
     reason += "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
   }
   return reason;

@@ -53,11 +53,13 @@ void set_started_as(std::string_view program);
 
 // Where the program runs, as set_started_as() tells it for advice: on
 // Windows or not, in a console window of its own (started from Explorer,
-// where no prompt is in the class folder) or not, and the class folder.
+// where no prompt is in the class folder) or not, the class folder, and
+// the characters that end a folder's name in the program's path.
 struct Desk {
   bool windows = false;
   bool window_of_its_own = false;
   std::string folder;
+  std::string_view folder_separators = "/";
 };
 // set_started_as() for `desk` instead of the platform's own.
 void set_started_as(std::string_view program, const Desk& desk);

@@ -60,6 +60,11 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
        "",
        kUnknown + "--verison'; did you mean --version?\n"},
       {{"--redoo", "1"}, 64, "", kUnknown + "--redoo'; did you mean --redo?\n"},
+      {{"--lsit"}, 64, "", kUnknown + "--lsit'; did you mean --list?\n"},
+      // Two edits apart, though one letter stands where the next should.
+      {{"--lsxt"}, 64, "", kUnknown + "--lsxt'" + kTry},
+      // Two letters swapped at the start.
+      {{"--xeport"}, 64, "", kUnknown + "--xeport'; did you mean --export?\n"},
       {{"--rsme"}, 64, "", kUnknown + "--rsme'" + kTry},
       {{"--resu"}, 64, "", kUnknown + "--resu'" + kTry},
       {{"--x"}, 64, "", kUnknown + "--x'" + kTry},

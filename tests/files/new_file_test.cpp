@@ -58,7 +58,8 @@ TEST(NewFile, ReplacesALeftoverTemporary) {
 
 // The temporary of a file of the program's own name ends in ".new"; beside
 // any other name it is recognisably the program's, so that a file of the
-// teacher's ("results.dat.new") is never taken for a leftover.
+// teacher's ("results.dat.new") is never taken for a leftover. (Paths in the
+// way of each system, backslashes and drives, are in windows_traits_test.)
 TEST(NewFile, TemporariesAreRecognisablyTheProgramsOwn) {
   struct Case {
     std::string path;
@@ -71,7 +72,6 @@ TEST(NewFile, TemporariesAreRecognisablyTheProgramsOwn) {
       {"store.dat~", "store.dat~.new"},
       {"/classes/4b/stud_rec.dat", "/classes/4b/stud_rec.dat.new"},
       {"/classes/4b/results.dat", "/classes/4b/results.dat.fitness_update.new"},
-      {"C:\\Classes\\store.dat", "C:\\Classes\\store.dat.new"},
       {"stud_rec.dat.old", "stud_rec.dat.old.fitness_update.new"},
       {"stud_rec.dat.~3~", "stud_rec.dat.~3~.new"},
       // Numbered copies are the program's only here: in another folder (where
@@ -207,7 +207,7 @@ TEST(NewFile, CommitReplacingNotesItInTheLedger) {
   ASSERT_GE(open_fd, 0);
   ASSERT_TRUE(file.commit_replacing(open_fd, &error))
       << platform::error_text(error);
-  EXPECT_EQ(open_fd >= 0, platform::kRenamesOntoOpenFiles);
+  EXPECT_EQ(open_fd >= 0, platform::traits().renames_onto_open_files);
   if (open_fd >= 0) (void)platform::close(open_fd, &error);
   EXPECT_EQ(scratch.read_bytes("work/class.csv"), "new");
   EXPECT_EQ(interrupt_line(ledger),

@@ -124,6 +124,33 @@ TEST(ExportCrash, AFaultOntoANewFileWritesNothing) {
   }
 }
 
+// The folder's sync fails after the rename: the new file is in place, and
+// the stop, or an interrupt that comes then, says so.
+TEST(ExportCrash, TheFolderSyncFailsAfterTheRename) {
+  memory::reset(kFiles, {});
+  (void)export_now();
+  const std::vector<std::int64_t> syncs =
+      memory::calls_of(memory::Call_name::kSyncFolder, "class.csv");
+  ASSERT_EQ(syncs.size(), 1U);
+  for (bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "interrupted then" : "not interrupted");
+    memory::reset(kFiles, {});
+    memory::add_fault({memory::Call_name::kSyncFolder, "class.csv", 1, EIO});
+    if (interrupted) memory::interrupt_after(syncs[0]);
+    Memory_outcome outcome = export_now();
+    EXPECT_EQ(file_in(memory::files(), "class.csv"), kNew);
+    if (interrupted) {
+      EXPECT_EQ(memory::interrupt_line(),
+                "fitness_update: interrupted; class.csv was written\n");
+    } else {
+      EXPECT_EQ(outcome.status, 74);
+      EXPECT_EQ(outcome.err,
+                "fitness_update: class.csv: Input/output error; class.csv was "
+                "written, but a crash may yet undo it\n");
+    }
+  }
+}
+
 TEST(ExportCrash, InterruptedAfterEveryCall) {
   memory::reset(kFiles, {});
   (void)export_now();

@@ -153,6 +153,38 @@ TEST(Csv, Records) {
             "A,F,\"1,5\",2,,,,7\r\n");
 }
 
+// Each first character that a spreadsheet reads as the start of a formula
+// (or of a number), and a blank that a spreadsheet would trim, keep the name
+// text; control bytes and bytes that are no UTF-8 anywhere do too; other
+// characters first leave it as it is.
+TEST(Csv, NamesThatASpreadsheetWouldTakeForAFormula) {
+  struct Case {
+    std::string name;
+    std::string record;  // with kComma
+  };
+  const Case cases[] = {
+      {"=Lee", "\"=\"\"=Lee\"\"\",F,1,2,,,,7\r\n"},
+      {"+Lee", "\"=\"\"+Lee\"\"\",F,1,2,,,,7\r\n"},
+      {"-Lee", "\"=\"\"-Lee\"\"\",F,1,2,,,,7\r\n"},
+      {"@Lee", "\"=\"\"@Lee\"\"\",F,1,2,,,,7\r\n"},
+      {"\tLee", "\"=CHAR(9)&\"\"Lee\"\"\",F,1,2,,,,7\r\n"},
+      {"\rLee", "\"=CHAR(13)&\"\"Lee\"\"\",F,1,2,,,,7\r\n"},
+      {"Lee\x01", "\"=\"\"Lee\"\"&CHAR(1)\",F,1,2,,,,7\r\n"},
+      {"Lee\x1f", "\"=\"\"Lee\"\"&CHAR(31)\",F,1,2,,,,7\r\n"},
+      {"Lee\x7f", "\"=\"\"Lee\"\"&CHAR(127)\",F,1,2,,,,7\r\n"},
+      {"#Lee", "#Lee,F,1,2,,,,7\r\n"},
+      {"'Lee", "'Lee,F,1,2,,,,7\r\n"},
+      {" Lee", "\"=\"\" Lee\"\"\",F,1,2,,,,7\r\n"},
+      {"Lee-Ann", "Lee-Ann,F,1,2,,,,7\r\n"},
+      {"Lee=", "Lee=,F,1,2,,,,7\r\n"},
+      {"Lee \x80", "\"=\"\"Lee \"\"&CHAR(128)\",F,1,2,,,,7\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(csv_record(row(c.name, "F", "1", "2", false), kComma), c.record);
+  }
+}
+
 // The environment of the programs a test runs, set for its lifetime: a
 // locale whose decimal mark is a full stop, or, on POSIX, one whose decimal
 // mark is a comma when the system can make one.

@@ -201,4 +201,56 @@ TEST(History, AReadErrorIsSaidAsOne) {
   }
 }
 
+// A roster that cannot be opened, locked, told or read at any of those
+// calls stops the listing, with or without kept files, however far it went.
+TEST(History, ARosterReadErrorAtEveryReadStops) {
+  const Files kFiles = {{"store.dat", kRoster},
+                        {"stud_rec.dat", kThisWeek},
+                        {"stud_rec.dat~", kLastWeek},
+                        {"store.dat~", kOldRoster}};
+  for (memory::Call_name call :
+       {memory::Call_name::kReadSome, memory::Call_name::kSeek,
+        memory::Call_name::kFileInfo, memory::Call_name::kOpenForReading,
+        memory::Call_name::kLock}) {
+    memory::reset(kFiles, {});
+    (void)run_now({"--history"});
+    const std::size_t calls = memory::calls_of(call, "store.dat").size();
+    ASSERT_GE(calls, 1U);
+    for (std::size_t nth = 1; nth <= calls; ++nth) {
+      SCOPED_TRACE(std::string(memory::name_of(call)) + " " +
+                   std::to_string(nth));
+      memory::reset(kFiles, {});
+      memory::add_fault({call, "store.dat", static_cast<int>(nth), EIO});
+      Memory_outcome outcome = run_now({"--history"});
+      EXPECT_EQ(outcome.status, 66);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(outcome.err, "fitness_update: store.dat: Input/output error\n");
+      EXPECT_EQ(memory::files(), kFiles);
+    }
+  }
+}
+
+// Numbered copies of one time in the order of their numbers, newest (the
+// highest) first: ~10~ before ~9~, as numbers, not as text.
+TEST(History, NumberedCopiesByTheirNumbers) {
+  memory::reset({{"store.dat", kRoster},
+                 {"stud_rec.dat.~9~", kThisWeek},
+                 {"stud_rec.dat.~10~", kThisWeek},
+                 {"stud_rec.dat.~100~", kThisWeek}},
+                {});
+  Memory_outcome outcome = run_now({"--history"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out,
+            "Results files in this folder, newest first:\n"
+            "  File                Written                Students         "
+            "          Roster\n"
+            "  stud_rec.dat.~100~  Mon 14 Dec 2026 10:42  2 of 2 students, "
+            "complete  this store.dat\n"
+            "  stud_rec.dat.~10~   Mon 14 Dec 2026 10:42  2 of 2 students, "
+            "complete  this store.dat\n"
+            "  stud_rec.dat.~9~    Mon 14 Dec 2026 10:42  2 of 2 students, "
+            "complete  this store.dat\n" +
+                kAdvice);
+}
+
 }  // namespace

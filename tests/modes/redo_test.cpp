@@ -17,6 +17,9 @@
 
 namespace {
 
+// The folder separators of a path on Windows.
+constexpr std::string_view kWindowsSeparators = "\\/:";
+
 namespace memory = memory_platform;
 using memory::Files;
 
@@ -237,6 +240,27 @@ TEST(Redo, SavedLineReadAsListReadsIt) {
       {2, "       25", "12:30\n25\n", "                    25",
        "run time \"\", sit-ups 25",
        "run time \"\" is now 12:30 (sit-ups 25 as before)."},
+      // Counts of one digit and of more than their columns hold; a tab and
+      // a control byte in a saved value, escaped as --list shows them.
+      {2, "12:30  5 ", "12:30\n5\n", "12:30               5",
+       "run time 12:30, sit-ups 5",
+       "nothing changed (run time 12:30, sit-ups 5 as before)."},
+      {2, "12:30  1000", "12:30\n25\n", "12:30               1000",
+       "run time 12:30, sit-ups 1000",
+       "sit-ups 1000 is now 25 (run time 12:30 as before)."},
+      {2, "12\t30  25", "12:30\n25\n", "12\\t30              25",
+       "run time \"12\\t30\", sit-ups 25",
+       "run time \"12\\t30\" is now 12:30 (sit-ups 25 as before)."},
+      {2, "12:3\x01  25", "12:30\n25\n", "12:3\\x01            25",
+       "run time \"12:3\\x01\", sit-ups 25",
+       "run time \"12:3\\x01\" is now 12:30 (sit-ups 25 as before)."},
+      {1, "10:005 5 ", "10:00\n5\n5\n", "10:00     5         5",
+       "run time 10:00, chin-ups 5, sit-ups 5",
+       "nothing changed (run time 10:00, chin-ups 5, sit-ups 5 as before)."},
+      {1, "10:00100100", "10:00\n100\n100\n", "10:00     100       100",
+       "run time 10:00, chin-ups 100, sit-ups 100",
+       "nothing changed (run time 10:00, chin-ups 100, sit-ups 100 as "
+       "before)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.results);
@@ -554,11 +578,13 @@ TEST(Redo, NotSavedYetAdvisesAsStarted) {
       {"fitness_update", Desk{},
        "fitness_update: stud_rec.dat: student 3 is not saved yet; run "
        "'fitness_update --resume' to go on from student 3\n"},
-      {"C:\\fitness_update\\fitness_update.exe", Desk{true, false, ""},
+      {"C:\\fitness_update\\fitness_update.exe",
+       Desk{true, false, "", kWindowsSeparators},
        "fitness_update: stud_rec.dat: student 3 is not saved yet; run "
        "C:\\fitness_update\\fitness_update.exe --resume to go on from "
        "student 3\n"},
-      {"C:\\4B\\fitness_update.exe", Desk{true, true, "C:\\4B"},
+      {"C:\\4B\\fitness_update.exe",
+       Desk{true, true, "C:\\4B", kWindowsSeparators},
        "fitness_update: stud_rec.dat: student 3 is not saved yet; start "
        "fitness_update.exe again to go on from student 3\n"},
   };

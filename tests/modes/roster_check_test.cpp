@@ -223,6 +223,15 @@ TEST(Check, Table) {
        "line 2: student 1: decimal field \"M1.6 \" holds no number; it gives "
        "0\n",
        "store.dat: 1 student, 2 findings\n"},
+      // The lowest byte above 127, in a Windows-1252 name.
+      {"a name with a byte of 128",
+       "1\nJos\x80\x80 Cruz                M1.6  15\n", 1,
+       "line 2: student 1: sex \" \" is neither M nor F; it is taken as "
+       "female; the name holds bytes above 127: columns are counted in bytes, "
+       "so a name padded by characters moves the sex column\n"
+       "line 2: student 1: decimal field \"M1.6 \" holds no number; it gives "
+       "0\n",
+       "store.dat: 1 student, 2 findings\n"},
       {"fields without numbers", "1\nAlice Tan                Fabcdex1\n", 1,
        "line 2: student 1: decimal field \"abcde\" holds no number; it gives "
        "0\nline 2: student 1: whole-number field \"x1\" holds no number; it "

@@ -244,6 +244,13 @@ TEST_F(Import, RefusesAndChangesNothing) {
       {"a line end in the name", "\"Alice\nTan\",F,1.6,15\n",
        "record 1: name \"Alice\\nTan\" holds a line end, a tab or another "
        "control character\n1 refusal; store.dat was not changed\n"},
+      // A kept field that ends in a carriage return would lose it to the
+      // line end of the roster.
+      {"a whole-number field that ends in a carriage return",
+       "Bob Lim,M,12.5,\"=\"\"7\"\"&CHAR(13)\"\n",
+       "record 1, \"Bob Lim\": whole-number field \"7\\r\" ends the line in a "
+       "carriage return, which a run takes for part of the line end\n1 "
+       "refusal; store.dat was not changed\n"},
       {"a DEL byte in the name", "Alice\x7fTan,F,1.6,15\n",
        "record 1: name \"Alice\\x7fTan\" holds a line end, a tab or another "
        "control character\n1 refusal; store.dat was not changed\n"},

@@ -206,7 +206,7 @@ TEST(RosterWriter, TheStepsWriteTheRosterAndKeepTheOld) {
   EXPECT_EQ(memory::durable_files(), memory::files());
   EXPECT_EQ(outcome.interrupt_line,
             "fitness_update: interrupted; store.dat was written\n");
-  EXPECT_EQ(outcome.roster_open, platform::kRenamesOntoOpenFiles);
+  EXPECT_EQ(outcome.roster_open, platform::traits().renames_onto_open_files);
 }
 
 // A roster that cannot be made where there was none says so: it "was not

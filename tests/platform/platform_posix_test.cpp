@@ -383,6 +383,101 @@ TEST(PosixPlatform, AFolderLockIsHeldWhileItLives) {
 
 // Whether a name still leads to an open file: a file renamed over it (a new
 // inode on the same device) is another file.
+// Whether a prompt stands open on standard output follows the last byte that
+// went out, also when a write took only part of its bytes.
+TEST(PosixPlatform, TheOutputLineIsOpenAfterTheLastByteWritten) {
+  Pipe pipe;
+  const int saved = ::dup(platform::kStandardOutput);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(::dup2(pipe.ends[1], platform::kStandardOutput),
+            platform::kStandardOutput);
+  ASSERT_EQ(::fcntl(platform::kStandardOutput, F_SETFL, O_NONBLOCK), 0);
+  // Full, then one page read out: a write of more than a page goes in part.
+  const std::string filler(4096, 'x');
+  while (::write(platform::kStandardOutput, filler.data(), filler.size()) > 0) {
+  }
+  std::string page(4096, '\0');
+  const ssize_t freed = ::read(pipe.ends[0], page.data(), page.size());
+  std::string bytes(4095, 'a');
+  bytes += '\n';
+  bytes += std::string(4096, 'b');  // no line end at its end
+  platform::Error error;
+  const std::int64_t written = platform::write_some(
+      platform::kStandardOutput, bytes.data(), bytes.size(), &error);
+  const bool open_after_part = platform::standard_output_line_open();
+  (void)::fcntl(pipe.ends[0], F_SETFL, O_NONBLOCK);
+  while (::read(pipe.ends[0], page.data(), page.size()) > 0) {
+  }
+  const bool wrote_prompt =
+      platform::write_some(platform::kStandardOutput, "Name? ", 6, &error) == 6;
+  const bool open_after_prompt = platform::standard_output_line_open();
+  ASSERT_EQ(::dup2(saved, platform::kStandardOutput),
+            platform::kStandardOutput);
+  ::close(saved);
+  ASSERT_EQ(freed, 4096);
+  ASSERT_EQ(written, 4096) << "the pipe took another part";
+  EXPECT_FALSE(open_after_part);
+  ASSERT_TRUE(wrote_prompt);
+  EXPECT_TRUE(open_after_prompt);
+}
+
+// An exclusive create fails with kExists on whatever has the name, a link
+// included, and leaves it as it was; an open for update creates only what
+// is missing and keeps an existing file's bytes.
+TEST(PosixPlatform, CreatesOnlyWhatIsMissing) {
+  struct Case {
+    std::string what;
+    std::string target;      // what "there" leads to: "" none, "file", "link"
+    bool created_exclusive;  // create_exclusive() makes it
+    bool created_update;     // open_for_update() makes it
+    std::string bytes;       // what "file" holds after both
+  };
+  const Case cases[] = {
+      {"nothing there", "", true, true, ""},
+      {"a file", "file", false, false, "another writer's"},
+      {"a link to a file", "link", false, false, "another writer's"},
+      {"a link that leads nowhere", "dangling", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool exclusive : {true, false}) {
+      Scratch scratch;
+      const std::string there = scratch.in_work("there");
+      const std::string file = scratch.in_work("file");
+      if (c.target == "file") scratch.write("work/there", "another writer's");
+      if (c.target == "link") {
+        scratch.write("work/file", "another writer's");
+        fs::create_symlink(file, there);
+      }
+      if (c.target == "dangling") fs::create_symlink(file, there);
+      platform::Error error;
+      bool created = false;
+      int fd = exclusive
+                   ? platform::create_exclusive(there.c_str(), 0600, &error)
+                   : platform::open_for_update(there.c_str(), &created, &error);
+      if (exclusive) {
+        created = fd >= 0;
+        EXPECT_EQ(created, c.created_exclusive);
+        if (fd < 0) {
+          EXPECT_EQ(error.kind, platform::Error_kind::kExists);
+        }
+      } else {
+        EXPECT_GE(fd, 0) << platform::error_text(error);
+        EXPECT_EQ(created, c.created_update);
+      }
+      if (fd >= 0) close_fd(fd);
+      const std::string holder = c.target == "file" ? there : file;
+      if (c.target.empty() || c.target == "file") {
+        EXPECT_EQ(file_bytes(there), c.bytes);
+      } else {
+        EXPECT_TRUE(fs::is_symlink(there));
+        EXPECT_EQ(file_bytes(holder), c.bytes);
+        EXPECT_EQ(fs::exists(file), c.target == "link" || !exclusive);
+      }
+    }
+  }
+}
+
 TEST(PosixPlatform, ANameLeadsToTheOpenFileUntilAnotherTakesIt) {
   Scratch scratch;
   scratch.write("work/stud_rec.dat", "2\n");

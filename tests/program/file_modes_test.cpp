@@ -76,6 +76,63 @@ TEST(FileModes, AReplacedFileKeepsItsMode) {
   }
 }
 
+// A kept copy gets its original's bits, whether it is new or takes the place
+// of an older copy of other bits (which keeps its own, numbered), whatever
+// the umask.
+TEST(FileModes, AKeptCopyGetsItsOriginalsMode) {
+  for (mode_t umask : {022, 077}) {
+    const mode_t before = ::umask(umask);
+    for (unsigned mode : {0600U, 0640U, 0644U, 0664U}) {
+      for (const Writer& w : kWriters) {
+        for (bool copy_there : {false, true}) {
+          if (w.kept.empty()) continue;
+          SCOPED_TRACE(
+              "umask 0" + std::to_string(umask / 8) +
+              std::to_string(umask % 8) + ", " + w.what + ", mode 0" +
+              std::to_string(mode / 64) + std::to_string(mode / 8 % 8) +
+              std::to_string(mode % 8) +
+              (copy_there ? ", an older copy of mode 0666" : ", no copy"));
+          Scratch scratch;
+          scratch.write("work/store.dat", kRoster);
+          scratch.write("work/stud_rec.dat", kResults);
+          scratch.write("work/class.csv", kCsv);
+          if (w.replaced == "stud_rec.dat" || copy_there) {
+            // --restore brings back a copy that is there.
+            scratch.write("work/stud_rec.dat~", kLastWeek);
+            ASSERT_EQ(::chmod(scratch.in_work("stud_rec.dat~").c_str(),
+                              copy_there ? 0666 : mode),
+                      0);
+          }
+          if (copy_there) {
+            scratch.write("work/store.dat~",
+                          "1\n" + student_line("Old Copy", "M12.5 7 "));
+            ASSERT_EQ(::chmod(scratch.in_work("store.dat~").c_str(), 0666), 0);
+          }
+          if (!copy_there && w.arguments.empty()) {
+            ASSERT_EQ(::unlink(scratch.in_work("stud_rec.dat~").c_str()), 0);
+          }
+          ASSERT_EQ(::chmod(scratch.in_work(w.replaced).c_str(), mode), 0);
+          Run_options options;
+          options.arguments = w.arguments;
+          options.input = w.input;
+          Run_result run = run_program(scratch, options);
+          ASSERT_EQ(run.status, 0) << run.err;
+          for (const std::string& copy : w.kept) {
+            EXPECT_EQ(mode_of(scratch, copy), mode) << copy;
+            // The older copy, numbered, keeps its own.
+            if (copy_there) {
+              EXPECT_EQ(
+                  mode_of(scratch, copy.substr(0, copy.size() - 1) + ".~1~"),
+                  0666U);
+            }
+          }
+        }
+      }
+    }
+    ::umask(before);
+  }
+}
+
 TEST(FileModes, ANewFileGetsWhatTheUmaskLeaves) {
   struct Case {
     unsigned umask;

@@ -24,7 +24,7 @@ TEST(Slips, RunTimeForm) {
       {"123:30", false},  {"12.30", false},  {"12:3O", false},
       {"", false},        {"12:30 ", false}, {" 12:30", false},
       {":30", false},     {"1230", false},   {"\x1b[A12:30", false},
-      {"12:30.5", false},
+      {"12:30.5", false}, {"12:305", false}, {"9:588", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

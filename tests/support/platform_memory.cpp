@@ -13,6 +13,22 @@
 #include "platform.h"
 
 namespace memory_platform {
+
+platform::Traits windows_traits() {
+  platform::Traits windows;
+  windows.windows_spellings = true;
+  windows.interrupts = platform::Traits::Interrupts::kCtrlC;
+  windows.manual = platform::Traits::Manual::kTextBesideProgram;
+  windows.line_end = "\r\n";
+  windows.zips_open_in_temporary_folders = true;
+  windows.folder_separators = "\\/:";
+  windows.renames_onto_open_files = false;
+  windows.advice_as_started = true;
+  windows.job_control = false;
+  windows.files_dropped_on_program = true;
+  return windows;
+}
+
 namespace {
 
 struct Inode {
@@ -34,7 +50,18 @@ struct Set_fault {
   bool fired = false;
 };
 
+// The traits of the system the tests were built for, but the line end: the
+// test platform's text files end their lines in LF everywhere, as its
+// tests write them.
+platform::Traits built_for_traits() {
+  platform::Traits traits =
+      platform::kWindows ? windows_traits() : platform::Traits();
+  traits.line_end = "\n";
+  return traits;
+}
+
 struct State {
+  platform::Traits traits = built_for_traits();
   platform::Spreadsheet_format spreadsheet;
   std::map<std::string, std::shared_ptr<Inode>> names;
   std::map<std::string, std::shared_ptr<Inode>> durable_names;
@@ -70,7 +97,8 @@ struct State {
   int partial_error = 0;
   int held_depth = 0;  // Interrupts_held alive
   bool interrupt_pending = false;
-  bool terminal = false;  // standard input is a terminal
+  bool terminal = false;        // standard input is a terminal
+  bool console_window = false;  // console_window_of_its_own()
   // Folder locks by folder ("" the current one), taken here or held by
   // another process; a Folder_lock holds the folder of its index, from 1.
   std::map<std::string, int> folder_locks;
@@ -95,8 +123,9 @@ Unfired_report unfired_report = nullptr;
 
 // The folder that holds `name`: "" for the current one.
 std::string folder_of(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? "" : name.substr(0, slash);
+  std::string_view folder = platform::split_path(name).folder;
+  if (!folder.empty()) folder.remove_suffix(1);
+  return std::string(folder);
 }
 
 // Where `path` leads through links (the name of a file, there or not), or
@@ -322,6 +351,10 @@ void reset(const Files& files, const std::vector<std::string>& chunks) {
   s.input = chunks;
 }
 
+void set_traits(const platform::Traits& traits) { state().traits = traits; }
+
+void set_console_window_of_its_own(bool own) { state().console_window = own; }
+
 void make_link(const std::string& name, const std::string& target) {
   state().links[name] = target;
   state().durable_links[name] = target;
@@ -428,21 +461,7 @@ using memory_platform::state;
 
 std::string_view native_line_end() { return "\n"; }
 
-// The traits of the system the tests were built for.
-const Traits& traits() {
-  static const Traits built_for = [] {
-    Traits found;
-    found.windows_spellings = kWindows;
-    found.interrupts =
-        kWindows ? Traits::Interrupts::kCtrlC : Traits::Interrupts::kSignals;
-    found.manual = kWindows ? Traits::Manual::kTextBesideProgram
-                            : Traits::Manual::kManualPage;
-    found.line_end = native_line_end();
-    found.zips_open_in_temporary_folders = kWindows;
-    return found;
-  }();
-  return built_for;
-}
+const Traits& traits() { return state().traits; }
 
 void prepare_standard_descriptors() {}
 
@@ -886,7 +905,7 @@ bool names_in_folder(std::string_view prefix, std::vector<std::string>* names,
 }
 std::string current_folder() { return memory_platform::kCurrentFolder; }
 
-bool console_window_of_its_own() { return false; }
+bool console_window_of_its_own() { return state().console_window; }
 
 bool standard_output_line_open() { return state().line_open; }
 

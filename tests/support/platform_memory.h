@@ -84,6 +84,14 @@ void reset(const Files& files, const std::vector<std::string>& chunks);
 // Makes `name` a symbolic link to `target` (a name as in Files), durable as
 // it stands; a link to a name that holds no file leads nowhere.
 void make_link(const std::string& name, const std::string& target);
+// The traits that traits() tells from now on: those of the system the tests
+// were built for until set, and again after reset().
+void set_traits(const platform::Traits& traits);
+// Windows' traits, as the Windows platform tells them.
+platform::Traits windows_traits();
+// Whether the program has a console window of its own (started from
+// Explorer), from now on until reset(): never until set.
+void set_console_window_of_its_own(bool own);
 // Makes `name` a file of `kind` that is no ordinary file, durable as it
 // stands: a pipe or a device opens (never waiting, as platform.h has it),
 // and file_info() tells its kind; a socket fails every open (kIsSocket). A

@@ -125,6 +125,35 @@ class Conversation {
   bool broken_ = false;
 };
 
+#ifndef _WIN32
+// POSIX only: the built fitness_update started in scratch.work() with
+// `arguments` and no input, its standard error a pipe that is full before it
+// starts, so that the program stops at its first message (whatever it holds
+// then, it holds) until release() reads the pipe. Its standard output is
+// read at release() too.
+class Held_run {
+ public:
+  Held_run(const Scratch& scratch, const std::vector<std::string>& arguments);
+  ~Held_run();  // kills the program if it still runs
+  Held_run(const Held_run&) = delete;
+  Held_run& operator=(const Held_run&) = delete;
+
+  // Waits (bounded) until the program holds a lock on the file at `path`
+  // that keeps a shared lock out; a test failure when it ends or times out
+  // first.
+  void wait_until_it_locks(const std::string& path);
+  // Lets it go on and returns its result as run_program() does.
+  Run_result release();
+  std::int64_t pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  std::size_t filler_ = 0;  // bytes in the pipe before the program wrote
+};
+#endif
+
 // The bytes of the file at `path`, as they stand ("" when it cannot be read).
 std::string file_bytes(const std::string& path);
 

@@ -6,12 +6,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -290,5 +292,108 @@ int Conversation::wait_for_exit() {
   process_->pid = -1;
   int result = status_of(status);
   check_started(result);
+  return result;
+}
+
+Held_run::Held_run(const Scratch& scratch,
+                   const std::vector<std::string>& arguments) {
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  // Full: the program's first write to it waits.
+  (void)fcntl(err[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, '.');
+  for (;;) {
+    ssize_t n = write(err[1], filler.data(), filler.size());
+    if (n <= 0) break;
+    filler_ += static_cast<std::size_t>(n);
+  }
+  (void)fcntl(err[1], F_SETFL, 0);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]), close(out[1]), close(err[0]), close(err[1]);
+    close(0);
+    int fd = open("/dev/null", O_RDONLY);
+    if (fd > 0) dup2(fd, 0), close(fd);
+    exec_program(scratch, arguments);
+  }
+  close(out[1]);
+  close(err[1]);
+  out_ = out[0];
+  err_ = err[0];
+}
+
+Held_run::~Held_run() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) close(out_);
+  if (err_ >= 0) close(err_);
+}
+
+void Held_run::wait_until_it_locks(const std::string& path) {
+  auto deadline = Clock::now() + kDeadline;
+  for (;;) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      close(fd);
+      if (held) return;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      ADD_FAILURE() << "the held run ended (status " << status_of(status)
+                    << ") before it locked " << path;
+      return;
+    }
+    if (Clock::now() > deadline) {
+      ADD_FAILURE() << "the held run never locked " << path;
+      return;
+    }
+    usleep(1000);
+  }
+}
+
+Run_result Held_run::release() {
+  std::string raw[2];
+  pollfd streams[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+  auto deadline = Clock::now() + kDeadline;
+  bool killed = false;
+  for (int open_streams = 2; open_streams > 0;) {
+    if (!killed && Clock::now() > deadline && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      killed = true;
+    }
+    if (poll(streams, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char chunk[65536];
+      ssize_t n = read(streams[i].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        raw[i].append(chunk, static_cast<std::size_t>(n));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        --open_streams;
+      }
+    }
+  }
+  out_ = err_ = -1;
+  Run_result result;
+  if (pid_ > 0) {
+    int wstatus = 0;
+    waitpid(pid_, &wstatus, 0);
+    pid_ = -1;
+    result.status = status_of(wstatus);
+    check_started(result.status);
+  }
+  EXPECT_FALSE(killed) << "the program did not end within the deadline";
+  result.out = plain_lines(raw[0]);
+  result.err = plain_lines(raw[1].substr(std::min(filler_, raw[1].size())));
   return result;
 }

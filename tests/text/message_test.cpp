@@ -9,6 +9,9 @@
 
 namespace {
 
+// The folder separators of a path on Windows.
+constexpr std::string_view kWindowsSeparators = "\\/:";
+
 using namespace std::string_literals;
 
 TEST(Message, Report) {
@@ -201,21 +204,25 @@ TEST(Message, AdviceWorksWhereItIsTyped) {
       {"/usr/bin/fitness_update", Desk{false, false, ""},
        "fitness_update --redo 1", "'fitness_update --redo 1'",
        "run 'fitness_update --resume'"},
-      {"fitness_update", Desk{true, false, ""}, "fitness_update --redo 1",
-       "fitness_update --redo 1", "run fitness_update --resume"},
-      {"C:\\Program Files\\fitness_update.exe", Desk{true, false, ""},
+      {"fitness_update", Desk{true, false, "", kWindowsSeparators},
+       "fitness_update --redo 1", "fitness_update --redo 1",
+       "run fitness_update --resume"},
+      {"C:\\Program Files\\fitness_update.exe",
+       Desk{true, false, "", kWindowsSeparators},
        "\"C:\\Program Files\\fitness_update.exe\" --redo 1",
        "\"C:\\Program Files\\fitness_update.exe\" --redo 1",
        "run \"C:\\Program Files\\fitness_update.exe\" --resume"},
       // Double-clicked in the class folder.
-      {kClass + "\\fitness_update.exe", Desk{true, true, kClass},
+      {kClass + "\\fitness_update.exe",
+       Desk{true, true, kClass, kWindowsSeparators},
        "fitness_update.exe --redo 1",
        "cd /d \"C:\\Users\\Teacher\\My Classes\\4B\" && "
        "fitness_update.exe --redo 1",
        "start fitness_update.exe again"},
       // Double-clicked elsewhere, the class folder the current one (a
       // shortcut's "Start in").
-      {"C:\\fitness_update\\fitness_update.exe", Desk{true, true, kClass},
+      {"C:\\fitness_update\\fitness_update.exe",
+       Desk{true, true, kClass, kWindowsSeparators},
        "C:\\fitness_update\\fitness_update.exe --redo 1",
        "cd /d \"C:\\Users\\Teacher\\My Classes\\4B\" && "
        "C:\\fitness_update\\fitness_update.exe --redo 1",

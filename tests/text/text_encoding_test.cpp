@@ -27,7 +27,10 @@ TEST(TextEncoding, TellsUtf8AndCountsLetters) {
       {"\xE0\x80\xAF", false, 3},      // overlong, three bytes
       {"\xED\xA0\x80", false, 3},      // a surrogate
       {"\xF4\x90\x80\x80", false, 4},  // past U+10FFFF
-      {"\xC3\xA9\xE9", false, 3},      // UTF-8, then 1252
+      {"\xF4\x8F\xBF\xBF", true, 1},   // U+10FFFF itself
+      {"\xF5\x80\x80\x80", false, 4},  // no lead byte of UTF-8
+      {"\xF7\xBF\xBF\xBF", false, 4},
+      {"\xC3\xA9\xE9", false, 3},  // UTF-8, then 1252
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
