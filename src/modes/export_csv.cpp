@@ -278,95 +278,84 @@ int export_results(Console& console, const std::string& path,
   return export_table(console, path, results, writer);
 }
 
-int export_table(Console& console, const std::string& path,
-                 const std::string& results, Export_writer& writer) {
-  // The interrupt line names the file as every message does.
-  const std::string shown_path = escaped(path);
-  Interrupt_ledger ledger;
-  ledger.follow_file(shown_path.c_str());
-  Interrupt_ledger::Guard interrupts(ledger);
-  auto fail = [&](int status, const std::string& reason) {
-    return say_stop(console, Stop{status, path, reason});
-  };
+namespace {
 
-  Class_table table;
-  if (Step stop = table.open(results)) {
-    report(console.err, stop->file, stop->reason);
-    return stop->status;
-  }
-  const std::string& name = table.results_name();
-  if (table.another_roster()) {
-    report(console.err, name,
-           "written for another roster than today's " +
-               std::string(kRosterFile) + "; exported from its own lines");
-  }
+// The stop of a writer that another run of the program holds.
+Stop another_run_writes(const std::string& path) {
+  return Stop{kExitInUse, path,
+              "another run of fitness_update is writing it; nothing was "
+              "changed"};
+}
+
+// Makes `file` the new file that replaces `path` and begins `writer` there:
+// refused as a target of the program's own, a file another program holds,
+// a temporary another run writes. *untouched is what a later stop says of
+// `path`: "was not written" when it was not there, else "was not changed".
+Step create_target(const std::string& path, Interrupt_ledger& ledger,
+                   New_file& file, Export_writer& writer,
+                   std::string* untouched) {
   // A temporary that an earlier export left here when it was killed goes.
   remove_export_leftovers();
   File_found found;
   if (Step refused = refuse_as_target(path, kExitCannotCreate, &found)) {
-    return say_stop(console, *refused);
+    return refused;
   }
   unsigned mode = New_file::kNewMode;
   if (found.mode != 0) mode = found.mode;
   // A stop or an interrupt before the new file is in place says that a file
   // that was not there "was not written".
   if (found.missing) ledger.set_file_missing();
-  const std::string untouched =
+  *untouched =
       "; " + path + (found.missing ? " was not written" : " was not changed");
   if (held_open_elsewhere(path)) {
-    return fail(kExitInUse, in_use_elsewhere());
+    return Stop{kExitInUse, path, in_use_elsewhere()};
   }
-
-  New_file file(ledger);
   platform::Error error;
-  if (!create_replacement(file, path, mode, &error)) {
+  if (!create_replacement(file, path, mode, &error) ||
+      !writer.begin(path, file, ledger, &error)) {
     if (error.kind == platform::Error_kind::kInUse) {
-      return fail(kExitInUse,
-                  "another run of fitness_update is writing it; nothing was "
-                  "changed");
+      return another_run_writes(path);
     }
-    return say_stop(console, stop_for(kExitCannotCreate, path, error,
-                                      "; nothing was changed"));
+    return stop_for(kExitCannotCreate, path, error, "; nothing was changed");
   }
-  auto write_failed = [&]() {
-    return say_stop(console, stop_for(kExitIoError, path, error, untouched));
-  };
-  if (!writer.begin(path, file, ledger, &error)) {
-    if (error.kind == platform::Error_kind::kInUse) {
-      return fail(kExitInUse,
-                  "another run of fitness_update is writing it; nothing was "
-                  "changed");
-    }
-    return say_stop(console, stop_for(kExitCannotCreate, path, error,
-                                      "; nothing was changed"));
-  }
+  return std::nullopt;
+}
+
+// Writes each row of `table` through `writer`, naming on `err` each saved
+// value that does not split and each student that differs from today's
+// roster.
+Step write_rows(std::ostream& err, Class_table& table, Export_writer& writer,
+                New_file& file, const std::string& path,
+                const std::string& untouched) {
+  const std::string& name = table.results_name();
+  platform::Error error;
   Table_row row;
   for (bool done = false;;) {
-    if (Step stop = table.next(&row, &done)) {
-      report(console.err, stop->file, stop->reason);
-      return stop->status;
-    }
+    if (Step stop = table.next(&row, &done)) return stop;
     if (done) break;
     if (row.saved && row.results.unsplit_from < 3) {
-      report(console.err, name, unsplit_reason(row));
+      report(err, name, unsplit_reason(row));
     }
     if (!row.difference.empty()) {
-      report(console.err, name,
+      report(err, name,
              "line " + std::to_string(row.line) + ", student " +
                  std::to_string(row.student) + " " + quote(row.name) + ": " +
                  row.difference);
     }
-    if (!writer.row(row, file, &error)) return write_failed();
-  }
-  if (!writer.end(file, &error)) return write_failed();
-  if (!file.commit_replacing(&error)) {
-    if (!file.renamed() && held_open_elsewhere(path)) {
-      return fail(kExitInUse, in_use_elsewhere());
+    if (!writer.row(row, file, &error)) {
+      return stop_for(kExitIoError, path, error, untouched);
     }
-    return say_stop(console,
-                    stop_for(kExitIoError, path, error,
-                             after_failed_commit(file, path, untouched)));
   }
+  if (!writer.end(file, &error)) {
+    return stop_for(kExitIoError, path, error, untouched);
+  }
+  return std::nullopt;
+}
+
+// The closing line: how many students went where, from which files.
+void say_exported(Console& console, const std::string& shown_path,
+                  const Class_table& table, const Export_writer& writer) {
+  const std::string& name = table.results_name();
   if (table.another_roster()) {
     console.out << shown_path << ": " << counted(table.count(), "student")
                 << " from " << escaped(name) << ", " << table.saved()
@@ -377,5 +366,43 @@ int export_table(Console& console, const std::string& path,
                 << " of them saved in " << escaped(name)
                 << writer.written_note() << std::endl;
   }
+}
+
+}  // namespace
+
+int export_table(Console& console, const std::string& path,
+                 const std::string& results, Export_writer& writer) {
+  // The interrupt line names the file as every message does.
+  const std::string shown_path = escaped(path);
+  Interrupt_ledger ledger;
+  ledger.follow_file(shown_path.c_str());
+  Interrupt_ledger::Guard interrupts(ledger);
+
+  Class_table table;
+  if (Step stop = table.open(results)) return say_stop(console, *stop);
+  if (table.another_roster()) {
+    report(console.err, table.results_name(),
+           "written for another roster than today's " +
+               std::string(kRosterFile) + "; exported from its own lines");
+  }
+  New_file file(ledger);
+  std::string untouched;
+  if (Step stop = create_target(path, ledger, file, writer, &untouched)) {
+    return say_stop(console, *stop);
+  }
+  if (Step stop =
+          write_rows(console.err, table, writer, file, path, untouched)) {
+    return say_stop(console, *stop);
+  }
+  platform::Error error;
+  if (!file.commit_replacing(&error)) {
+    if (!file.renamed() && held_open_elsewhere(path)) {
+      return say_stop(console, Stop{kExitInUse, path, in_use_elsewhere()});
+    }
+    return say_stop(console,
+                    stop_for(kExitIoError, path, error,
+                             after_failed_commit(file, path, untouched)));
+  }
+  say_exported(console, shown_path, table, writer);
   return kExitOk;
 }

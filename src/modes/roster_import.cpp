@@ -130,6 +130,49 @@ Step check_csv(std::ostream& err, Record_source& csv,
 }
 
 // The import's steps, in order; the stop of the first that fails.
+// What an import wrote, for its closing line.
+struct Imported {
+  std::size_t students = 0;
+  bool numbered = false;  // the CSV's first column numbered the rows
+  long long likely = 0;   // the likely mistakes --check finds in it
+  bool roster_existed = false;
+};
+
+// The closing line: how many students came from where, what --check finds,
+// and which roster stud_rec.dat was written for. A stop when standard output
+// failed.
+Step say_imported(Console& console, const std::string& csv_path,
+                  Interrupt_ledger& ledger, const Imported& imported) {
+  console.out << kRosterFile << ": "
+              << counted(static_cast<long long>(imported.students), "student")
+              << " from " << escaped(csv_path)
+              << (imported.numbered
+                      ? ", whose first column numbers the rows and was "
+                        "skipped"
+                      : "")
+              << "; " << command("--check") << " finds "
+              << (imported.likely == 0
+                      ? std::string("nothing in it")
+                      : counted(imported.likely, "likely mistake") +
+                            " in it, said above");
+  const std::string results_roster = roster_of_results(ledger);
+  if (!results_roster.empty()) {
+    // "now" for the roster this import replaced.
+    console.out << "; " << kResultsFile << " was written for the roster "
+                << (results_roster == kPreviousRosterFile ? "now " : "")
+                << "kept in " << results_roster
+                << ", and --list and --history still show its results";
+  }
+  console.out << std::endl;
+  if (console.out.bad()) {
+    // The program then says why standard output failed.
+    return Stop{kExitIoError, "",
+                written_note(csv_path, imported.roster_existed) +
+                    ", but its line on standard output was not written"};
+  }
+  return std::nullopt;
+}
+
 Step import_steps(Console& console, const std::string& csv_path,
                   Interrupt_ledger& ledger) {
   // The folder and the roster are locked first: one import at a time, and
@@ -186,32 +229,8 @@ Step import_steps(Console& console, const std::string& csv_path,
   if (Step stop = check_written(console, csv_path, roster_existed, &likely)) {
     return stop;
   }
-  console.out << kRosterFile << ": "
-              << counted(static_cast<long long>(students), "student")
-              << " from " << escaped(csv_path)
-              << (numbered ? ", whose first column numbers the rows and was "
-                             "skipped"
-                           : "")
-              << "; " << command("--check") << " finds "
-              << (likely == 0 ? std::string("nothing in it")
-                              : counted(likely, "likely mistake") +
-                                    " in it, said above");
-  const std::string results_roster = roster_of_results(ledger);
-  if (!results_roster.empty()) {
-    // "now" for the roster this import replaced.
-    console.out << "; " << kResultsFile << " was written for the roster "
-                << (results_roster == kPreviousRosterFile ? "now " : "")
-                << "kept in " << results_roster
-                << ", and --list and --history still show its results";
-  }
-  console.out << std::endl;
-  if (console.out.bad()) {
-    // The program then says why standard output failed.
-    return Stop{kExitIoError, "",
-                written_note(csv_path, roster_existed) +
-                    ", but its line on standard output was not written"};
-  }
-  return std::nullopt;
+  return say_imported(console, csv_path, ledger,
+                      {students, numbered, likely, roster_existed});
 }
 
 }  // namespace
