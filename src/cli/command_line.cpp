@@ -265,6 +265,14 @@ bool wants_argument(const Option& option) {
       return false;
     }
   }
+  // A file to read or write named as an option is an option too many (a
+  // file of that name is ./--history): --export --history writes no file
+  // named --history.
+  if (argument.kind != Argument::Kind::kNothing &&
+      argument.kind != Argument::Kind::kStudentNumber && given >= 1 &&
+      option_of(arguments[1]) != nullptr) {
+    return false;
+  }
   switch (argument.kind) {
     case Argument::Kind::kNothing:
       return given == 0;

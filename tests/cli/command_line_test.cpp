@@ -145,6 +145,9 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
        "fitness_update: b.dat: No such file or directory\n"},
       {{"--export", "a.csv", "b.dat", "c"}, 64, "", kExport},
       {{"--export", "a.csv", "--list"}, 64, "", kTwo},
+      // A file named as an option is an option too many.
+      {{"--export", "--history"}, 64, "", kExport},
+      {{"--import", "--check"}, 64, "", kImport},
       {{"--history", "x"}, 64, "", kUnexpected + "x' after --history" + kTry},
       {{"--restore"},
        64,
@@ -511,6 +514,10 @@ TEST(CommandLine, ParsesEachModeAndWhatItTakes) {
       {{"--import"}, Mode::kRefused, 0, "", "stud_rec.dat"},
       {{"--list", "a", "b"}, Mode::kRefused, 0, "", "stud_rec.dat"},
       {{"--bogus"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--export", "--history"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--list", "--history"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--restore", "--list"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--list", "./--history"}, Mode::kList, 0, "", "./--history"},
   };
   for (const Case& c : cases) {
     std::string trace;
