@@ -100,9 +100,9 @@ def sites_in(path, text):
         for mo in re.finditer(r"!(?!=)", m):
             add(mo.start(), "!", "", "drop !")
         for mo in re.finditer(r"(?<![\w.'])(\d+)(?=[uUlL]*(?![\w.']))", m):
-            value = int(mo.group(1), 8 if len(mo.group(1)) > 1 and mo.group(1)[0] == "0" else 10)
             if mo.group(1).startswith("0") and len(mo.group(1)) > 1:
-                continue
+                continue  # octal
+            value = int(mo.group(1))
             add(mo.start(), mo.group(1), str(value + 1), "literal +1")
             add(mo.start(), mo.group(1), str(value - 1) if value else "(-1)", "literal -1")
         for mo in re.finditer(r"\breturn (true|false);", m):
@@ -112,8 +112,9 @@ def sites_in(path, text):
         if (CALL_LINE.match(m) and not stripped.startswith(("return", "throw"))
                 and "=" not in stripped.replace("==", "").replace("!=", "")
                 and stripped.count("(") == stripped.count(")")
-                and no >= 2 and mlines[no - 2].rstrip().endswith((";", "{", "}", ""))
-                and (mlines[no - 2].strip() == "" or mlines[no - 2].rstrip()[-1] in ";{}")):
+                and no >= 2
+                and (mlines[no - 2].strip() == ""
+                     or mlines[no - 2].rstrip()[-1] in ";{}")):
             indent = len(line) - len(line.lstrip())
             add(indent, line.strip(), "", "delete call")
     return found
