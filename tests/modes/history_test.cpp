@@ -254,3 +254,78 @@ TEST(History, NumberedCopiesByTheirNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kept name that is refused before a line is read is named in its row
+// with the refusal's own words, without the "nothing was changed" of a
+// run that stops: short reasons and long ones, with that ending and
+// without it.
+TEST(History, ARefusedFileIsNamedWithItsReason) {
+  struct Case {
+    std::string what;
+    platform::File_kind kind;  // kRegular: a link to the roster
+    int open_error;            // 0: none
+    std::string out;
+  };
+  const std::string kHeading = "Results files in this folder, newest first:\n";
+  const Case cases[] = {
+      {"a pipe", platform::File_kind::kPipe, 0,
+       kHeading +
+           "  File           Written                Students                   "
+           "Roster\n"
+           "  stud_rec.dat   Mon 14 Dec 2026 10:42  2 of 2 students, complete  "
+           "this store.dat\n"
+           "  stud_rec.dat~  unknown                is a pipe, not a file\n" +
+           kAdvice},
+      {"a device", platform::File_kind::kDevice, 0,
+       kHeading +
+           "  File           Written                Students                   "
+           "Roster\n"
+           "  stud_rec.dat   Mon 14 Dec 2026 10:42  2 of 2 students, complete  "
+           "this store.dat\n"
+           "  stud_rec.dat~  unknown                is a device, not a file\n" +
+           kAdvice},
+      {"a link to the roster", platform::File_kind::kRegular, 0,
+       kHeading +
+           "  File           Written                Students                   "
+           "     Roster\n"
+           "  stud_rec.dat   Mon 14 Dec 2026 10:42  2 of 2 students, complete  "
+           "     this store.dat\n"
+           "  stud_rec.dat~  unknown                is the roster store.dat "
+           "itself\n" +
+           kAdvice},
+      {"a long reason of the system's", platform::File_kind::kOther, ELOOP,
+       kHeading +
+           "  File           Written                Students                   "
+           "                         Roster\n"
+           "  stud_rec.dat   Mon 14 Dec 2026 10:42  2 of 2 students, complete  "
+           "                         this store.dat\n"
+           "  stud_rec.dat~  unknown                cannot be read (Too many "
+           "levels of symbolic links)\n" +
+           kAdvice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset({{"store.dat", kRoster},
+                   {"stud_rec.dat", kThisWeek},
+                   {"stud_rec.dat~", kLastWeek}},
+                  {});
+    if (c.open_error != 0) {
+      memory::add_fault(memory::Fault(memory::Call_name::kOpenForReading,
+                                      "stud_rec.dat~", 1, c.open_error));
+    } else if (c.kind == platform::File_kind::kRegular) {
+      memory::reset({{"store.dat", kRoster}, {"stud_rec.dat", kThisWeek}}, {});
+      memory::make_link("stud_rec.dat~", "store.dat");
+    } else {
+      memory::reset({{"store.dat", kRoster}, {"stud_rec.dat", kThisWeek}}, {});
+      memory::make_special("stud_rec.dat~", c.kind);
+    }
+    Memory_outcome outcome = run_now({"--history"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+}  // namespace

@@ -37,6 +37,13 @@ TEST(LineBreaks, BetweenWordsOnly) {
       {L"a sex in lower-case letters", 0, 0, L"a sex in lower-case letters"},
       // A surrogate pair takes one column.
       {L"ab \xD83D\xDE00\xD83D\xDE00x", 0, 7, L"ab \xD83D\xDE00\xD83D\xDE00x"},
+      // The first and the last second halves (U+10000, U+10FFFF) as well.
+      {L"ab \xD800\xDC00\xD800\xDC00x", 0, 7, L"ab \xD800\xDC00\xD800\xDC00x"},
+      {L"ab \xDBFF\xDFFF\xDBFF\xDFFFx", 0, 7, L"ab \xDBFF\xDFFF\xDBFF\xDFFFx"},
+      // Blanks past the last column go on to the next line's first: the
+      // word after them fits there.
+      {L"abc    defg", 0, 6, L"abc    defg"},
+      {L"abc     defg", 0, 6, L"abc    \r\ndefg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
