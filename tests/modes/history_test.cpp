@@ -295,14 +295,16 @@ TEST(History, ARefusedFileIsNamedWithItsReason) {
            "  stud_rec.dat~  unknown                is the roster store.dat "
            "itself\n" +
            kAdvice},
-      {"a long reason of the system's", platform::File_kind::kOther, ELOOP,
+      // The system's reason whole, however wide its column makes the table
+      // (words that msvcrt and glibc share).
+      {"a long reason of the system's", platform::File_kind::kOther, EACCES,
        kHeading +
            "  File           Written                Students                   "
-           "                         Roster\n"
+           "         Roster\n"
            "  stud_rec.dat   Mon 14 Dec 2026 10:42  2 of 2 students, complete  "
-           "                         this store.dat\n"
-           "  stud_rec.dat~  unknown                cannot be read (Too many "
-           "levels of symbolic links)\n" +
+           "         this store.dat\n"
+           "  stud_rec.dat~  unknown                cannot be read (Permission "
+           "denied)\n" +
            kAdvice},
   };
   for (const Case& c : cases) {
