@@ -456,6 +456,39 @@ class Run:
                 self.check(what + ": store.dat unchanged",
                            roster.read() == ROSTER)
 
+    def term_shared_names_checks(self):
+        """Two students of one name, in another order in an earlier week's
+        roster: each of the week's lines goes to a student of that name,
+        the first to the first; none is dropped."""
+        import openpyxl
+        ann, bea = (b"Ann Lee                  F1.6  15",
+                    b"Bea Lim                  F1.6  15")
+        folder = self.folder("shared", roster=b"3\n" + ann + b"\n" + bea +
+                             b"\n" + ann + b"\n", results=None)
+        with open(os.path.join(folder, "store.dat~"), "wb") as out:
+            out.write(b"3\n" + ann + b"\n" + ann + b"\n" + bea + b"\n")
+        with open(os.path.join(folder, "stud_rec.dat~"), "wb") as out:
+            out.write(b"3\n" + ann + b"10:00  10\n" + ann + b"11:00  11\n" +
+                      bea + b"19:00  19\n")
+        with open(os.path.join(folder, "stud_rec.dat"), "wb") as out:
+            out.write(b"3\n" + ann + b"20:00  20\n" + bea + b"19:30  18\n" +
+                      ann + b"21:00  21\n")
+        os.utime(os.path.join(folder, "stud_rec.dat~"), (86400, 86400))
+        os.utime(os.path.join(folder, "stud_rec.dat"), (172800, 172800))
+        env = dict(os.environ, LC_ALL="C", TZ="UTC0")
+        run = subprocess.run([self.program, "--export", "term.xlsx",
+                              "--history"], cwd=folder, env=env,
+                             capture_output=True, timeout=120)
+        self.check("shared names: status", run.returncode == 0, run.stderr)
+        book = openpyxl.load_workbook(os.path.join(folder, "term.xlsx"))
+        rows = list(book["Term"].iter_rows(values_only=True))[2:]
+        got = [(row[0], row[1], row[3], row[4], row[6]) for row in rows]
+        want = [("Ann Lee", minutes("10:00"), 10, minutes("20:00"), 20),
+                ("Bea Lim", minutes("19:00"), 19, minutes("19:30"), 18),
+                ("Ann Lee", minutes("11:00"), 11, minutes("21:00"), 21)]
+        self.check("shared names: every week's line kept", got == want,
+                   "%r, want %r" % (got, want))
+
     def term_checks(self):
         import openpyxl
         folder = self.folder("term", roster=TERM_ROSTER, results=None)
@@ -622,6 +655,7 @@ def main():
         if which == "openpyxl":
             run.openpyxl_checks()
             run.term_checks()
+            run.term_shared_names_checks()
         elif which == "libreoffice":
             run.libreoffice_checks()
         else:

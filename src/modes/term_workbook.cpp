@@ -136,7 +136,7 @@ class Term_writer final : public Export_writer {
       if (Step stop = table.next(&row, &done)) return stop;
       if (done) break;
       names_.push_back(row.name);
-      by_name_.emplace(row.name, names_.size());
+      by_name_[row.name].push_back(names_.size());
     }
     return std::nullopt;
   }
@@ -156,6 +156,9 @@ class Term_writer final : public Export_writer {
     book_->add_sheet(sheet_name(name, "Results"), 1);
     Class_sheet sheet(*book_);
     std::vector<Saved> saved;
+    // Of a name that several students share, the file's first line goes to
+    // the first of them, its second to the second, and so on.
+    std::map<std::string, std::size_t> seen;
     Table_row row;
     for (bool done = false;;) {
       if (Step stop = table.next(&row, &done)) {
@@ -168,7 +171,10 @@ class Term_writer final : public Export_writer {
       std::size_t student = 0;
       if (table.another_roster() || !by_number_) {
         auto found = by_name_.find(row.name);
-        if (found != by_name_.end()) student = found->second;
+        std::size_t nth = seen[row.name]++;
+        if (found != by_name_.end() && nth < found->second.size()) {
+          student = found->second[nth];
+        }
       } else if (row.student >= 1 &&
                  static_cast<std::size_t>(row.student) <= names_.size()) {
         student = static_cast<std::size_t>(row.student);
@@ -223,8 +229,9 @@ class Term_writer final : public Export_writer {
   int runs_ = 0;
   int files_ = 0;
   bool by_number_ = true;
-  std::vector<std::string> names_;              // today's, by number - 1
-  std::map<std::string, std::size_t> by_name_;  // the first of each name
+  std::vector<std::string> names_;  // today's, by number - 1
+  // Each name's students, by number, in the roster's order.
+  std::map<std::string, std::vector<std::size_t>> by_name_;
 };
 
 }  // namespace
