@@ -265,12 +265,13 @@ bool wants_argument(const Option& option) {
       return false;
     }
   }
-  // A file to read or write named as an option is an option too many (a
-  // file of that name is ./--history): --export --history writes no file
-  // named --history.
+  // A file to read or write named as an option, or as a mistyped one, is
+  // an option too many (a file of such a name is ./--history): --export
+  // --histroy writes no file named --histroy.
   if (argument.kind != Argument::Kind::kNothing &&
       argument.kind != Argument::Kind::kStudentNumber && given >= 1 &&
-      option_of(arguments[1]) != nullptr) {
+      (option_of(arguments[1]) != nullptr ||
+       (!arguments[1].empty() && arguments[1][0] == '-'))) {
     return false;
   }
   switch (argument.kind) {

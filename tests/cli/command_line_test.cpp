@@ -148,6 +148,8 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
       // A file named as an option is an option too many.
       {{"--export", "--history"}, 64, "", kExport},
       {{"--import", "--check"}, 64, "", kImport},
+      {{"--export", "--histroy"}, 64, "", kExport},
+      {{"--import", "-"}, 64, "", kImport},
       {{"--history", "x"}, 64, "", kUnexpected + "x' after --history" + kTry},
       {{"--restore"},
        64,
@@ -518,6 +520,8 @@ TEST(CommandLine, ParsesEachModeAndWhatItTakes) {
       {{"--list", "--history"}, Mode::kRefused, 0, "", "stud_rec.dat"},
       {{"--restore", "--list"}, Mode::kRefused, 0, "", "stud_rec.dat"},
       {{"--list", "./--history"}, Mode::kList, 0, "", "./--history"},
+      {{"--export", "-x.csv"}, Mode::kRefused, 0, "", "stud_rec.dat"},
+      {{"--export", "./-x.csv"}, Mode::kExport, 0, "./-x.csv", "stud_rec.dat"},
   };
   for (const Case& c : cases) {
     std::string trace;
