@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <ios>
 
 #include "characters.h"
 #include "message.h"
+#include "number_fields.h"
 #include "results_line_writer.h"
 
 namespace {
@@ -48,7 +50,7 @@ bool read_count_line(const Saved_line& line, std::int32_t* count) {
   return std::to_string(*count) == text;
 }
 
-Results_split split_results(std::string_view results, bool male) {
+Results_split_view split_results_view(std::string_view results, bool male) {
   // Each split that fits: where the run time ends, and for a male line
   // where the chin-ups end.
   struct Fit {
@@ -89,26 +91,36 @@ Results_split split_results(std::string_view results, bool male) {
       ++fits;
     }
   }
-  Results_split split;
+  Results_split_view split;
   if (fits != 1) {
     split.ambiguous = fits > 1;
     split.unsplit_from = fits > 1 && same_run_end ? 1 : 0;
     if (split.unsplit_from == 0) {
-      split.run_time = std::string(without_trailing_blanks(results));
+      split.run_time = without_trailing_blanks(results);
     } else {
-      split.run_time = std::string(
-          without_trailing_blanks(results.substr(0, first.run_end)));
-      split.chinups = std::string(trimmed(results.substr(first.run_end)));
+      split.run_time =
+          without_trailing_blanks(results.substr(0, first.run_end));
+      split.chinups = trimmed(results.substr(first.run_end));
     }
     return split;
   }
-  split.run_time =
-      std::string(without_trailing_blanks(results.substr(0, first.run_end)));
+  split.run_time = without_trailing_blanks(results.substr(0, first.run_end));
   if (male) {
-    split.chinups = std::string(trimmed(
-        results.substr(first.run_end, first.chinups_end - first.run_end)));
+    split.chinups = trimmed(
+        results.substr(first.run_end, first.chinups_end - first.run_end));
   }
-  split.situps = std::string(trimmed(results.substr(first.chinups_end)));
+  split.situps = trimmed(results.substr(first.chinups_end));
+  return split;
+}
+
+Results_split split_results(std::string_view results, bool male) {
+  const Results_split_view view = split_results_view(results, male);
+  Results_split split;
+  split.run_time = std::string(view.run_time);
+  split.chinups = std::string(view.chinups);
+  split.situps = std::string(view.situps);
+  split.unsplit_from = view.unsplit_from;
+  split.ambiguous = view.ambiguous;
   return split;
 }
 
@@ -189,6 +201,89 @@ Saved_fields results_of(const Saved_line& line, std::size_t results_from,
     fields.results = split_results(fields.text, male);
   }
   return fields;
+}
+
+std::size_t decimal_columns_text(std::string_view field, bool fixed,
+                                 char* out) {
+  // A decimal of at most five characters without an exponent has at most
+  // five significant digits and a magnitude below 2^17: a float keeps six
+  // digits, and two decimals to within 0.004, so the text a run writes
+  // follows from the digits alone. Anything else goes through the float.
+  std::size_t i = 0;
+  const std::size_t n = field.size();
+  while (i < n && is_white_space(static_cast<unsigned char>(field[i]))) ++i;
+  bool negative = false;
+  if (i < n && (field[i] == '+' || field[i] == '-')) {
+    negative = field[i] == '-';
+    ++i;
+  }
+  std::size_t whole_from = i;
+  while (i < n && is_digit(field[i])) ++i;
+  const std::size_t whole_end = i;
+  std::size_t part_from = i;
+  std::size_t part_end = i;
+  if (i < n && field[i] == '.') {
+    part_from = ++i;
+    while (i < n && is_digit(field[i])) ++i;
+    part_end = i;
+  }
+  const bool plain = n <= Studrec::kDecimalWidth &&
+                     (whole_end > whole_from || part_end > part_from) &&
+                     !(i < n && (field[i] == 'e' || field[i] == 'E')) &&
+                     !(fixed && part_end - part_from > 2);
+  if (!plain) {
+    const std::string text =
+        decimal_text(text_to_real(field),
+                     fixed ? std::ios_base::fixed : std::ios_base::fmtflags{},
+                     fixed ? 2 : 6);
+    const std::size_t size = std::min(text.size(), kDecimalTextRoom);
+    std::memcpy(out, text.data(), size);
+    return size;
+  }
+  char* at = out;
+  if (negative) *at++ = '-';
+  while (whole_from < whole_end && field[whole_from] == '0') ++whole_from;
+  if (whole_from == whole_end) *at++ = '0';
+  for (std::size_t j = whole_from; j < whole_end; ++j) *at++ = field[j];
+  if (fixed) {
+    *at++ = '.';
+    for (std::size_t j = part_from; j < part_end; ++j) *at++ = field[j];
+    for (std::size_t j = part_end - part_from; j < 2; ++j) *at++ = '0';
+  } else {
+    while (part_end > part_from && field[part_end - 1] == '0') --part_end;
+    if (part_end > part_from) *at++ = '.';
+    for (std::size_t j = part_from; j < part_end; ++j) *at++ = field[j];
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+std::size_t results_after_roster_line(std::string_view line,
+                                      std::string_view roster_line,
+                                      bool fixed) {
+  constexpr std::size_t kNameAndSex = Studrec::kDecimalOffset;
+  if (line.size() < kNameAndSex || roster_line.size() < kNameAndSex ||
+      std::memcmp(line.data(), roster_line.data(), kNameAndSex) != 0) {
+    return 0;
+  }
+  char decimal[kDecimalTextRoom];
+  const std::size_t decimal_size = decimal_columns_text(
+      roster_line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth),
+      fixed, decimal);
+  char digits[16];
+  auto end =
+      std::to_chars(digits, digits + sizeof digits,
+                    text_to_integer(roster_line.substr(
+                        std::min(roster_line.size(), Studrec::kIntegerOffset),
+                        Studrec::kIntegerWidth)))
+          .ptr;
+  std::size_t at = kNameAndSex;
+  bool holds = holds_padded(line, std::string_view(decimal, decimal_size),
+                            Studrec::kDecimalWidth, &at) &&
+               holds_padded(line,
+                            std::string_view(
+                                digits, static_cast<std::size_t>(end - digits)),
+                            Studrec::kIntegerWidth, &at);
+  return holds ? at : 0;
 }
 
 bool read_saved_line(const Saved_line& line, const Studrec& record, bool fixed,
