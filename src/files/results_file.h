@@ -76,6 +76,9 @@ class Results_file {
   // then told by read_error()).
   [[nodiscard]] bool read_line(Saved_line* line);
   const platform::Error& read_error() const { return read_error_; }
+  // The open file, for a reader of its lines from the start that does not
+  // go through read_line() (read_from_start() sets read_line() back).
+  int descriptor() const { return fd_; }
   // The file's size when it was opened.
   std::int64_t size_at_open() const { return size_at_open_; }
 

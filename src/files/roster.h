@@ -116,6 +116,9 @@ class Roster {
   // (read_failed(); unreadable() is its stop); `line` is then empty.
   [[nodiscard]] bool next_line(Roster_line& line);
   bool read_failed() const { return in_.error().failed(); }
+  // The input that next_line() reads, for a reader that takes the student
+  // lines from its buffer itself (see Text_lines); after open().
+  Text_inbuf& input() { return *in_.buffer(); }
   // The stop of a failed read (66).
   [[nodiscard]] Stop unreadable() const;
 
