@@ -203,58 +203,85 @@ Saved_fields results_of(const Saved_line& line, std::size_t results_from,
   return fields;
 }
 
-std::size_t decimal_columns_text(std::string_view field, bool fixed,
-                                 char* out) {
+namespace {
+
+// decimal_columns_text() of a plain decimal, from its digits: 0 when
+// `field` is none.
+inline std::size_t plain_decimal_text(std::string_view field, bool fixed,
+                                      char* out) {
   // A decimal of at most five characters without an exponent has at most
   // five significant digits and a magnitude below 2^17: a float keeps six
   // digits, and two decimals to within 0.004, so the text a run writes
-  // follows from the digits alone. Anything else goes through the float.
-  std::size_t i = 0;
-  const std::size_t n = field.size();
-  while (i < n && is_white_space(static_cast<unsigned char>(field[i]))) ++i;
+  // follows from the digits alone.
+  const char* i = field.data();
+  const char* const end = i + field.size();
+  if (field.size() > Studrec::kDecimalWidth) return 0;
+  while (i < end && is_white_space(static_cast<unsigned char>(*i))) ++i;
   bool negative = false;
-  if (i < n && (field[i] == '+' || field[i] == '-')) {
-    negative = field[i] == '-';
+  if (i < end && (*i == '+' || *i == '-')) {
+    negative = *i == '-';
     ++i;
   }
-  std::size_t whole_from = i;
-  while (i < n && is_digit(field[i])) ++i;
-  const std::size_t whole_end = i;
-  std::size_t part_from = i;
-  std::size_t part_end = i;
-  if (i < n && field[i] == '.') {
+  const char* whole_from = i;
+  while (i < end && is_digit(*i)) ++i;
+  const char* const whole_end = i;
+  const char* part_from = i;
+  const char* part_end = i;
+  if (i < end && *i == '.') {
     part_from = ++i;
-    while (i < n && is_digit(field[i])) ++i;
+    while (i < end && is_digit(*i)) ++i;
     part_end = i;
   }
-  const bool plain = n <= Studrec::kDecimalWidth &&
-                     (whole_end > whole_from || part_end > part_from) &&
-                     !(i < n && (field[i] == 'e' || field[i] == 'E')) &&
-                     !(fixed && part_end - part_from > 2);
-  if (!plain) {
-    const std::string text =
-        decimal_text(text_to_real(field),
-                     fixed ? std::ios_base::fixed : std::ios_base::fmtflags{},
-                     fixed ? 2 : 6);
-    const std::size_t size = std::min(text.size(), kDecimalTextRoom);
-    std::memcpy(out, text.data(), size);
-    return size;
+  if ((whole_end == whole_from && part_end == part_from) ||
+      (i < end && (*i == 'e' || *i == 'E')) ||
+      (fixed && part_end - part_from > 2)) {
+    return 0;
   }
   char* at = out;
   if (negative) *at++ = '-';
-  while (whole_from < whole_end && field[whole_from] == '0') ++whole_from;
+  while (whole_from < whole_end && *whole_from == '0') ++whole_from;
   if (whole_from == whole_end) *at++ = '0';
-  for (std::size_t j = whole_from; j < whole_end; ++j) *at++ = field[j];
+  while (whole_from < whole_end) *at++ = *whole_from++;
   if (fixed) {
     *at++ = '.';
-    for (std::size_t j = part_from; j < part_end; ++j) *at++ = field[j];
-    for (std::size_t j = part_end - part_from; j < 2; ++j) *at++ = '0';
+    *at++ = part_from < part_end ? *part_from++ : '0';
+    *at++ = part_from < part_end ? *part_from : '0';
   } else {
-    while (part_end > part_from && field[part_end - 1] == '0') --part_end;
+    while (part_end > part_from && part_end[-1] == '0') --part_end;
     if (part_end > part_from) *at++ = '.';
-    for (std::size_t j = part_from; j < part_end; ++j) *at++ = field[j];
+    while (part_from < part_end) *at++ = *part_from++;
   }
   return static_cast<std::size_t>(at - out);
+}
+
+// Whether `line` holds `value` padded to `width` from `*at`, as
+// holds_padded(); moves *at past it if so.
+inline bool holds_padded_at(std::string_view line, const char* value,
+                            std::size_t size, std::size_t width,
+                            std::size_t* at) {
+  const std::size_t room = size > width ? size : width;
+  if (line.size() < *at + room) return false;
+  const char* field = line.data() + *at;
+  if (std::memcmp(field, value, size) != 0) return false;
+  for (std::size_t i = size; i < room; ++i) {
+    if (field[i] != ' ') return false;
+  }
+  *at += room;
+  return true;
+}
+
+}  // namespace
+
+std::size_t decimal_columns_text(std::string_view field, bool fixed,
+                                 char* out) {
+  if (std::size_t size = plain_decimal_text(field, fixed, out)) return size;
+  // Anything else goes through the float.
+  const std::string text = decimal_text(
+      text_to_real(field),
+      fixed ? std::ios_base::fixed : std::ios_base::fmtflags{}, fixed ? 2 : 6);
+  const std::size_t size = std::min(text.size(), kDecimalTextRoom);
+  std::memcpy(out, text.data(), size);
+  return size;
 }
 
 std::size_t results_after_roster_line(std::string_view line,
@@ -266,23 +293,40 @@ std::size_t results_after_roster_line(std::string_view line,
     return 0;
   }
   char decimal[kDecimalTextRoom];
-  const std::size_t decimal_size = decimal_columns_text(
-      roster_line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth),
-      fixed, decimal);
+  const std::string_view decimal_field =
+      roster_line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
+  std::size_t decimal_size = plain_decimal_text(decimal_field, fixed, decimal);
+  if (decimal_size == 0) {
+    decimal_size = decimal_columns_text(decimal_field, fixed, decimal);
+  }
+  // The whole-number field, at most two characters: -9 to 99.
+  const std::string_view whole_field =
+      roster_line.substr(std::min(roster_line.size(), Studrec::kIntegerOffset),
+                         Studrec::kIntegerWidth);
   char digits[16];
-  auto end =
-      std::to_chars(digits, digits + sizeof digits,
-                    text_to_integer(roster_line.substr(
-                        std::min(roster_line.size(), Studrec::kIntegerOffset),
-                        Studrec::kIntegerWidth)))
-          .ptr;
+  char* digits_end = digits;
+  {
+    const char* i = whole_field.data();
+    const char* const end = i + whole_field.size();
+    while (i < end && is_white_space(static_cast<unsigned char>(*i))) ++i;
+    bool negative = false;
+    if (i < end && (*i == '+' || *i == '-')) {
+      negative = *i == '-';
+      ++i;
+    }
+    int value = 0;
+    for (; i < end && is_digit(*i); ++i) value = value * 10 + (*i - '0');
+    if (negative && value != 0) *digits_end++ = '-';
+    if (value >= 10) *digits_end++ = static_cast<char>('0' + value / 10);
+    *digits_end++ = static_cast<char>('0' + value % 10);
+  }
   std::size_t at = kNameAndSex;
-  bool holds = holds_padded(line, std::string_view(decimal, decimal_size),
-                            Studrec::kDecimalWidth, &at) &&
-               holds_padded(line,
-                            std::string_view(
-                                digits, static_cast<std::size_t>(end - digits)),
-                            Studrec::kIntegerWidth, &at);
+  const bool holds =
+      holds_padded_at(line, decimal, decimal_size, Studrec::kDecimalWidth,
+                      &at) &&
+      holds_padded_at(line, digits,
+                      static_cast<std::size_t>(digits_end - digits),
+                      Studrec::kIntegerWidth, &at);
   return holds ? at : 0;
 }
 
