@@ -139,6 +139,7 @@ Step Class_table::open(const std::string& results) {
     }
     // Checked again from the start, as --resume checks, to say what is
     // wrong, or to show another roster's file from its own lines.
+    saved_lines_.reset();
     results_.reset();
     results_.emplace(progress_);
     have_results_ = false;
@@ -151,9 +152,10 @@ Step Class_table::open(const std::string& results) {
   return std::nullopt;
 }
 
-bool Class_table::check_quickly(const std::string& results, Step* unopened) {
+bool Class_table::begin_quick(const std::string& results, Step* unopened) {
   const Count_line& count_line = checked_.count_line();
-  // A count line with more on it is read as a run reads it, below.
+  // A count line with more on it is read as a run reads it, by
+  // open_checked().
   if (count_line.after != '\n' && count_line.after != Count_line::kNone) {
     return false;
   }
@@ -165,28 +167,31 @@ bool Class_table::check_quickly(const std::string& results, Step* unopened) {
   } else {
     have_results_ = true;
   }
-  Text_lines roster(checked_.input(), Roster_line::kKept);
-  std::optional<Text_lines> saved;
+  saved_lines_.reset();
+  if (!have_results_ || results_->size_at_open() == 0) return true;
+  platform::Error error;
+  if (!platform::seek(results_->descriptor(), 0, &error)) return false;
+  saved_input_.attach(results_->descriptor());
+  saved_lines_.emplace(saved_input_, Saved_line::kHeadSize);
+  // The count line as a run writes it, a byte order mark kept.
   Text_lines::Line line;
-  if (have_results_ && results_->size_at_open() > 0) {
-    platform::Error error;
-    if (!platform::seek(results_->descriptor(), 0, &error)) return false;
-    saved_input_.attach(results_->descriptor());
-    saved.emplace(saved_input_, Saved_line::kHeadSize);
-    // The count line as a run writes it, a byte order mark kept.
-    if (!saved->next(&line) || !line.ended) return false;
-    std::string_view head = line.head;
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      head.remove_prefix(kByteOrderMark.size());
-    }
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, count_).ptr;
-    if (head !=
-        std::string_view(digits, static_cast<std::size_t>(end - digits))) {
-      return false;
-    }
+  if (!saved_lines_->next(&line) || !line.ended) return false;
+  std::string_view head = line.head;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    head.remove_prefix(kByteOrderMark.size());
   }
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, count_).ptr;
+  return head ==
+         std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
+bool Class_table::check_quickly(const std::string& results, Step* unopened) {
+  if (!begin_quick(results, unopened)) return false;
+  Text_lines roster(checked_.input(), Roster_line::kKept);
+  std::optional<Text_lines>& saved = saved_lines_;
+  Text_lines::Line line;
   // Each student line long enough to hold its fields, and each complete
   // results line the columns a run writes for that student.
   bool fixed = false;
@@ -215,10 +220,85 @@ bool Class_table::check_quickly(const std::string& results, Step* unopened) {
   // More results lines than students are not this roster's.
   if (saved && saved->next(&line) && line.ended) return false;
   if (checked_.read_failed() || saved_input_.error().failed()) return false;
+  saved.reset();
   saved_input_.close();
   saved_ = saved_students;
   views_ = views;
   return true;
+}
+
+Step Class_table::open_as_read(const std::string& results) {
+  if (Step stop = checked_.open()) return stop;
+  count_ = checked_.count();
+  Step unopened;
+  if (!begin_quick(results, &unopened)) {
+    if (unopened) {
+      if (Step stop = check_before_run(checked_)) return stop;
+      return unopened;
+    }
+    saved_lines_.reset();
+    results_.reset();
+    results_.emplace(progress_);
+    have_results_ = false;
+    return open_checked(results);
+  }
+  as_read_ = true;
+  views_ = true;
+  roster_lines_.emplace(checked_.input(), Roster_line::kKept);
+  return std::nullopt;
+}
+
+void Class_table::next_as_read(Row_view* row, bool* done) {
+  *done = true;
+  Text_lines::Line line;
+  if (next_ > count_) {
+    // More results lines than students are not this roster's.
+    if (saved_lines_ && saved_lines_->next(&line) && line.ended) {
+      settled_ = false;
+    }
+    if (checked_.read_failed() || saved_input_.error().failed()) {
+      settled_ = false;
+    }
+    return;
+  }
+  Text_lines::Line roster_line;
+  if (!roster_lines_->next(&roster_line) ||
+      !Studrec::holds_fields(roster_line.length)) {
+    settled_ = false;
+    return;
+  }
+  row->student = next_;
+  row->line = 0;
+  row->saved = false;
+  row->roster_columns = roster_line.head.substr(
+      0, Studrec::kIntegerOffset + Studrec::kIntegerWidth);
+  row->male = roster_line.head[Studrec::kSexOffset] == 'M';
+  row->results_text = {};
+  row->results = Results_split_view();
+  if (saved_lines_) {
+    if (!saved_lines_->next(&line) || !line.ended) {
+      if (saved_input_.error().failed()) {
+        settled_ = false;
+        return;
+      }
+      saved_lines_.reset();
+    } else {
+      fixed_ = fixed_ || row->male;
+      const std::size_t from =
+          results_after_roster_line(line.head, roster_line.head, fixed_);
+      if (from == 0 || line.length > Saved_line::kHeadSize) {
+        settled_ = false;
+        return;
+      }
+      row->saved = true;
+      row->line = ++line_;
+      row->results_text = line.head.substr(from);
+      row->results = split_results_view(row->results_text, row->male);
+      saved_ = next_;
+    }
+  }
+  ++next_;
+  *done = false;
 }
 
 Step Class_table::open_checked(const std::string& results) {
@@ -318,6 +398,10 @@ Step Class_table::begin_saved_views() {
 }
 
 Step Class_table::next_view(Row_view* row, bool* done) {
+  if (as_read_) {
+    next_as_read(row, done);
+    return std::nullopt;
+  }
   *done = next_ > count_;
   if (*done) return std::nullopt;
   if (!roster_lines_)

@@ -103,6 +103,16 @@ class Class_table {
   // a file cannot be read (or changed since open()).
   [[nodiscard]] Step next(Table_row* row, bool* done);
 
+  // open(), but for a caller that can take back what it makes of the rows
+  // (a file not yet in place): the lines are checked only as next_view()
+  // reads them, so that each file is read once. Once next_view() said done,
+  // rows_settled() tells whether the rows were the table's; when they were
+  // not, what was made of them must be taken back, and the class read by
+  // open() of a new Class_table, which says what is wrong. When the files
+  // cannot be read so, it is open() itself, and gives_views() may be false.
+  [[nodiscard]] Step open_as_read(const std::string& results = kResultsFile);
+  bool rows_settled() const { return settled_; }
+
   // Whether next_view() gives the rows, in place of next(): the rows of
   // today's roster, each line of which is read where it stands.
   bool gives_views() const { return views_; }
@@ -117,6 +127,11 @@ class Class_table {
   // check them as it always has, to say what it finds. When `results`
   // cannot be opened, false with the stop in *unopened.
   [[nodiscard]] bool check_quickly(const std::string& results, Step* unopened);
+  // check_quickly()'s start: the count lines, the results file opened and
+  // saved_lines_ after its count line (none when it holds nothing).
+  [[nodiscard]] bool begin_quick(const std::string& results, Step* unopened);
+  // next_view() after open_as_read().
+  void next_as_read(Row_view* row, bool* done);
   // open() when check_quickly() will not do.
   [[nodiscard]] Step open_checked(const std::string& results);
   // Sets the results file at its first student's line for next_view().
@@ -149,6 +164,8 @@ class Class_table {
   bool fixed_ = false;
   // For next_view(): the lines as they stand in the reads' buffers.
   bool views_ = false;
+  bool as_read_ = false;  // open_as_read()'s: checked by next_view()
+  bool settled_ = true;
   bool results_at_start_ = false;  // read_from_start() done for next()
   Text_inbuf saved_input_;         // the results file's, for next_view()
   std::optional<Text_lines> roster_lines_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -421,6 +422,7 @@ class Csv_writer final : public Export_writer {
   std::string written_note() const override {
     return std::string("; fields separated by '") + format_.separator + "'";
   }
+  bool rows_as_read() const override { return true; }
 
  private:
   bool flush_when_full(New_file& file, platform::Error* error) {
@@ -547,18 +549,33 @@ void say_exported(Console& console, const std::string& shown_path,
   }
 }
 
+// Puts `file` in place of `path` and says so.
+int put_in_place(Console& console, const std::string& path,
+                 const std::string& shown_path, New_file& file,
+                 const std::string& untouched, const Class_table& table,
+                 const Export_writer& writer) {
+  platform::Error error;
+  if (!file.commit_replacing(&error)) {
+    if (!file.renamed() && held_open_elsewhere(path)) {
+      return say_stop(console, Stop{kExitInUse, path, in_use_elsewhere()});
+    }
+    return say_stop(console,
+                    stop_for(kExitIoError, path, error,
+                             after_failed_commit(file, path, untouched)));
+  }
+  say_exported(console, shown_path, table, writer);
+  return kExitOk;
+}
+
 }  // namespace
 
-int export_table(Console& console, const std::string& path,
-                 const std::string& results, Export_writer& writer) {
-  // The interrupt line names the file as every message does.
-  const std::string shown_path = escaped(path);
-  Interrupt_ledger ledger;
-  ledger.follow_file(shown_path.c_str());
-  Interrupt_ledger::Guard interrupts(ledger);
+namespace {
 
-  Class_table table;
-  if (Step stop = table.open(results)) return say_stop(console, *stop);
+// The rest of an export from `table`, opened and checked by open(): the
+// file made, its rows written, the file put in place.
+int export_checked(Console& console, const std::string& path,
+                   const std::string& shown_path, Interrupt_ledger& ledger,
+                   Class_table& table, Export_writer& writer) {
   if (table.another_roster()) {
     report(console.err, table.results_name(),
            "written for another roster than today's " +
@@ -573,15 +590,96 @@ int export_table(Console& console, const std::string& path,
           write_rows(console.err, table, writer, file, path, untouched)) {
     return say_stop(console, *stop);
   }
+  return put_in_place(console, path, shown_path, file, untouched, table,
+                      writer);
+}
+
+// The rows of `table`, opened by open_as_read(), written through `writer`
+// as they are read, what they have to say kept in `said` until they are
+// known to be the table's. False when they were not (or when too much was
+// to be said to keep): `file` must then be made anew. *stop is a write's
+// failure.
+bool write_rows_as_read(std::ostream& said, Class_table& table,
+                        Export_writer& writer, New_file& file,
+                        const std::string& path, const std::string& untouched,
+                        Step* stop) {
+  constexpr std::streamoff kMostSaid = 64 * 1024;
+  const std::string& name = table.results_name();
   platform::Error error;
-  if (!file.commit_replacing(&error)) {
-    if (!file.renamed() && held_open_elsewhere(path)) {
-      return say_stop(console, Stop{kExitInUse, path, in_use_elsewhere()});
+  Table_row row;
+  Row_view view;
+  bool all_said = true;
+  for (bool done = false;;) {
+    // Read as they come, the rows never stop: rows_settled() tells.
+    (void)table.next_view(&view, &done);
+    if (done) break;
+    // After a failed write the rest is only checked.
+    if (*stop) continue;
+    if (view.saved && view.results.unsplit_from < 3) {
+      fill_row(view, &row);
+      all_said = all_said && said.tellp() < kMostSaid;
+      if (all_said) report(said, name, unsplit_reason(row));
     }
-    return say_stop(console,
-                    stop_for(kExitIoError, path, error,
-                             after_failed_commit(file, path, untouched)));
+    if (!writer.row_view(view, file, &error)) {
+      *stop = stop_for(kExitIoError, path, error, untouched);
+    }
   }
-  say_exported(console, shown_path, table, writer);
-  return kExitOk;
+  if (!table.rows_settled() || !all_said) return false;
+  if (!*stop && !writer.end(file, &error)) {
+    *stop = stop_for(kExitIoError, path, error, untouched);
+  }
+  return true;
+}
+
+}  // namespace
+
+int export_table(Console& console, const std::string& path,
+                 const std::string& results, Export_writer& writer) {
+  // The interrupt line names the file as every message does.
+  const std::string shown_path = escaped(path);
+  Interrupt_ledger ledger;
+  ledger.follow_file(shown_path.c_str());
+  Interrupt_ledger::Guard interrupts(ledger);
+
+  if (writer.rows_as_read()) {
+    // Each file read once, checked as its rows are written: a file of rows
+    // that turn out not to be today's roster's is taken back, and the class
+    // read again, checked first, as below.
+    Class_table table;
+    if (Step stop = table.open_as_read(results)) {
+      return say_stop(console, *stop);
+    }
+    if (!table.gives_views() || table.another_roster()) {
+      return export_checked(console, path, shown_path, ledger, table, writer);
+    }
+    New_file file(ledger);
+    std::string untouched;
+    if (Step stop = create_target(path, ledger, file, writer, &untouched)) {
+      // What the check of the files finds comes first.
+      file.abandon();
+      Class_table checked;
+      if (Step found = checked.open(results)) {
+        return say_stop(console, *found);
+      }
+      if (checked.another_roster()) {
+        report(console.err, checked.results_name(),
+               "written for another roster than today's " +
+                   std::string(kRosterFile) + "; exported from its own lines");
+      }
+      return say_stop(console, *stop);
+    }
+    std::ostringstream said;
+    Step stop;
+    if (write_rows_as_read(said, table, writer, file, path, untouched, &stop)) {
+      console.err << said.str();
+      console.err.flush();
+      if (stop) return say_stop(console, *stop);
+      return put_in_place(console, path, shown_path, file, untouched, table,
+                          writer);
+    }
+    file.abandon();
+  }
+  Class_table table;
+  if (Step stop = table.open(results)) return say_stop(console, *stop);
+  return export_checked(console, path, shown_path, ledger, table, writer);
 }

@@ -54,6 +54,10 @@ class Export_writer {
                                       platform::Error* error);
   [[nodiscard]] virtual bool end(New_file& file, platform::Error* error) = 0;
   virtual std::string written_note() const = 0;
+  // Whether the rows may be written as they are read and checked: when they
+  // turn out not to be today's roster's, the file is made anew, begin()
+  // again.
+  virtual bool rows_as_read() const { return false; }
 
  private:
   Table_row row_;  // row_view()'s
