@@ -72,14 +72,27 @@ std::string_view without_trailing_blanks(std::string_view text) {
   return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-// Whether every byte of `text` is printable ASCII: UTF-8, and no control
-// byte.
-bool printable(std::string_view text) {
-  unsigned bad = 0;
-  for (char c : text) {
-    bad |= static_cast<unsigned>(static_cast<unsigned char>(c) - 0x20u) > 0x5eu;
+bool printable(std::string_view text) { return is_printable_ascii(text); }
+
+// Whether printable `text` holds `a` or `b`, eight bytes at a time.
+bool holds_either(std::string_view text, char a, char b) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const std::uint64_t as = kOnes * static_cast<unsigned char>(a);
+  const std::uint64_t bs = kOnes * static_cast<unsigned char>(b);
+  const char* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, at, 8);
+    const std::uint64_t x_a = x ^ as;
+    const std::uint64_t x_b = x ^ bs;
+    if ((((x_a - kOnes) & ~x_a) | ((x_b - kOnes) & ~x_b)) & kHigh) return true;
   }
-  return bad == 0;
+  for (; left > 0; ++at, --left) {
+    if (*at == a || *at == b) return true;
+  }
+  return false;
 }
 
 // The cells of one student's record.
@@ -155,9 +168,13 @@ class Record {
     char* at = out_->room(2 * field.size() + 3);
     if (fields_++ > 0) *at++ = format_.separator;
     const char separator = format_.separator;
-    bool quote = false;
-    for (char c : field) {
-      quote = quote || c == separator || c == '"' || c == '\r' || c == '\n';
+    bool quote;
+    if (printable(field)) {
+      quote = holds_either(field, separator, '"');
+    } else {
+      quote = std::any_of(field.begin(), field.end(), [=](char c) {
+        return c == separator || c == '"' || c == '\r' || c == '\n';
+      });
     }
     if (!quote) {
       std::memcpy(at, field.data(), field.size());

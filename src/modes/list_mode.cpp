@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "characters.h"
 #include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
@@ -114,22 +115,18 @@ Cells cells_of(const Table_row& row) {
 }
 
 // Whether every byte of `text` is printable ASCII, shown as it stands.
-bool plain(std::string_view text) {
-  unsigned bad = 0;
-  for (char c : text) {
-    bad |= static_cast<unsigned>(static_cast<unsigned char>(c) - 0x20u) > 0x5eu;
-  }
-  return bad == 0;
-}
+bool plain(std::string_view text) { return is_printable_ascii(text); }
 
-// `text` and the blanks up to `width`, then the gap, from `at`.
+// `text` and the blanks up to `width`, then the gap, from `at`; the room
+// there holds 32 bytes more.
 char* put(char* at, std::string_view text, std::size_t width) {
+  // The blanks of any column's padding and its gap, the text over them.
+  std::memset(at, ' ', 32);
   std::memcpy(at, text.data(), text.size());
-  at += text.size();
-  for (std::size_t i = text.size(); i < width; ++i) *at++ = ' ';
-  *at++ = ' ';
-  *at++ = ' ';
-  return at;
+  at += std::max(text.size(), width);
+  at[0] = ' ';
+  at[1] = ' ';
+  return at + 2;
 }
 
 // The lines of the table on `out` a block at a time.

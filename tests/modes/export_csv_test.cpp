@@ -115,6 +115,17 @@ TEST(Csv, Records) {
        "\"Ann \"\"Annie\"\" Lee\";F;1;2;;;;7\r\n"},
       {"the separators", row("Lee, Ann; Jo", "F", "1", "2", false),
        "\"Lee, Ann; Jo\",F,1,2,,,,7\r\n", "\"Lee, Ann; Jo\";F;1;2;;;;7\r\n"},
+      // ... wherever they stand in a longer name.
+      {"a comma further on", row("Annabelle Leeson, Jo", "F", "1", "2", false),
+       "\"Annabelle Leeson, Jo\",F,1,2,,,,7\r\n",
+       "Annabelle Leeson, Jo;F;1;2;;;;7\r\n"},
+      {"a semicolon further on",
+       row("Annabelle Leeson;Jo", "F", "1", "2", false),
+       "Annabelle Leeson;Jo,F,1,2,,,,7\r\n",
+       "\"Annabelle Leeson;Jo\";F;1;2;;;;7\r\n"},
+      {"a quote further on", row("Annabelle \"Jo\" Lee", "F", "1", "2", false),
+       "\"Annabelle \"\"Jo\"\" Lee\",F,1,2,,,,7\r\n",
+       "\"Annabelle \"\"Jo\"\" Lee\";F;1;2;;;;7\r\n"},
       {"UTF-8", row("Jos\xC3\xA9", "M", "1", "2", false),
        "Jos\xC3\xA9,M,1,2,,,,7\r\n", "Jos\xC3\xA9;M;1;2;;;;7\r\n"},
       // Roster fields that are no plain numbers stay text.
