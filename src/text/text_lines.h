@@ -20,7 +20,8 @@ class Text_lines {
     bool ended = false;
   };
 
-  // Reads `in` from where it stands; `in` outlives this.
+  // Reads `in` from where it stands; `in` outlives this, and nothing else
+  // takes from it while this reads it.
   Text_lines(Text_inbuf& in, std::size_t kept) : in_(&in), kept_(kept) {}
 
   // The next line into *line. False at the end of the input, or when a read
@@ -30,6 +31,9 @@ class Text_lines {
  private:
   Text_inbuf* in_;
   std::size_t kept_;
+  // What the input's buffer holds after the lines given, as ahead() gave
+  // it: nothing else takes from the input meanwhile.
+  std::string_view window_;
   std::string spill_;  // the first bytes of a line that a block ends inside
 };
 
