@@ -132,9 +132,27 @@ bool plain(std::string_view text) { return is_printable_ascii(text); }
 // `text` and the blanks up to `width`, then the gap, from `at`; the room
 // there holds 32 bytes more.
 char* put(char* at, std::string_view text, std::size_t width) {
-  // The blanks of any column's padding and its gap, the text over them.
+  // The blanks of any column's padding and its gap, the text over them:
+  // a short text by two copies of a fixed size that overlap.
   std::memset(at, ' ', 32);
-  std::memcpy(at, text.data(), text.size());
+  const char* from = text.data();
+  const std::size_t size = text.size();
+  if (size > 32) {
+    std::memcpy(at, from, size);
+  } else if (size >= 16) {
+    std::memcpy(at, from, 16);
+    std::memcpy(at + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(at, from, 8);
+    std::memcpy(at + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    at[0] = from[0];
+    at[size / 2] = from[size / 2];
+    at[size - 1] = from[size - 1];
+  }
   at += std::max(text.size(), width);
   at[0] = ' ';
   at[1] = ' ';

@@ -63,6 +63,30 @@ bool read_count_line(const Saved_line& line, std::int32_t* count) {
 }
 
 Results_split_view split_results_view(std::string_view results, bool male) {
+  constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
+  constexpr std::size_t kCountWidth = Studrec::kCountWidth;
+  // Most lines: every value in its field, each count of one digit and a
+  // blank or of two characters.
+  auto two_columns = [](const char* field) {
+    if (field[1] == ' ') return is_digit(field[0]);
+    if (field[0] == '-') return field[1] >= '1' && field[1] <= '9';
+    return field[0] >= '1' && field[0] <= '9' && is_digit(field[1]);
+  };
+  if (results.size() == kRunTimeWidth + 2 * kCountWidth) {
+    const char* middle = results.data() + kRunTimeWidth;
+    if ((male ? two_columns(middle) : middle[0] == ' ' && middle[1] == ' ') &&
+        two_columns(middle + kCountWidth)) {
+      Results_split_view split;
+      split.run_time = blanks_dropped_after(results.substr(0, kRunTimeWidth));
+      if (male) {
+        split.chinups =
+            blanks_dropped(results.substr(kRunTimeWidth, kCountWidth));
+      }
+      split.situps =
+          blanks_dropped(results.substr(kRunTimeWidth + kCountWidth));
+      return split;
+    }
+  }
   // Each split that fits: where the run time ends, and for a male line
   // where the chin-ups end.
   struct Fit {
@@ -72,8 +96,6 @@ Results_split_view split_results_view(std::string_view results, bool male) {
   Fit first;
   int fits = 0;
   // Every value in its field: the columns tell.
-  constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
-  constexpr std::size_t kCountWidth = Studrec::kCountWidth;
   if (results.size() == kRunTimeWidth + 2 * kCountWidth) {
     std::string_view middle = results.substr(kRunTimeWidth, kCountWidth);
     if ((male ? count_field(middle) : middle == "  ") &&
