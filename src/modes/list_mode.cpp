@@ -117,6 +117,10 @@ Cells cells_of(const Table_row& row) {
 // without_trailing_blanks() and trimmed(), inline for each row.
 inline std::string_view blanks_dropped_after(std::string_view text) {
   std::size_t end = text.size();
+  // A name's padding eight blanks at a time.
+  while (end >= 8 && std::memcmp(text.data() + end - 8, "        ", 8) == 0) {
+    end -= 8;
+  }
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
 }
