@@ -133,7 +133,7 @@ class Records {
   // The field's text with a decimal comma made a point, where a comma is no
   // separator.
   std::string decimal_text(const Csv_field& field) const {
-    std::string text = field.text;
+    std::string text(field.text);
     if (separator_ != ',') {
       for (char& c : text) {
         if (c == ',') c = '.';
