@@ -118,6 +118,16 @@ Step Csv_reader::open(const std::string& path) {
     return Stop{kExitNoInput, path,
                 not_a_file(info.kind) + std::string(kSaveAsCsv)};
   }
+  // A small file's records fit in a buffer of its size; one that grows
+  // meanwhile is still read whole, its longer records a byte at a time.
+  constexpr std::size_t kLeast = 4096;
+  const auto size =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(info.size, 0));
+  capacity_ = size < 2 * block_size_ - kLeast
+                  ? std::max(kLeast, static_cast<std::size_t>(size) + 1)
+                  : 2 * block_size_;
+  buffer_.reset();
+  begin_ = end_ = 0;
   return std::nullopt;
 }
 
@@ -136,6 +146,7 @@ void Csv_reader::set_separator(char separator) {
 bool Csv_reader::rewind(platform::Error* error) {
   begin_ = end_ = 0;
   at_end_ = false;
+  from_start_ = true;
   error_ = {};
   record_number_ = 0;
   if (from_bytes_) {
@@ -146,6 +157,7 @@ bool Csv_reader::rewind(platform::Error* error) {
 }
 
 bool Csv_reader::fill() {
+  if (end_ > 0) from_start_ = false;
   begin_ = end_ = 0;
   return read_more() && end_ > 0;
 }
@@ -153,6 +165,7 @@ bool Csv_reader::fill() {
 bool Csv_reader::read_more() {
   if (!buffer_) buffer_.reset(new char[capacity_]);
   if (begin_ > 0) {
+    from_start_ = false;
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
@@ -223,7 +236,14 @@ bool Csv_reader::start(platform::Error* error) {
   }
   utf16_ = saved_as_utf16(head);
   byte_order_mark_ = head.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  return restart(error) && tell_separator(error) && restart(error);
+  return back_to_start(error) && tell_separator(error) && back_to_start(error);
+}
+
+bool Csv_reader::back_to_start(platform::Error* error) {
+  if (!from_start_ || error_.failed()) return restart(error);
+  begin_ = byte_order_mark_ ? std::min<std::size_t>(3, end_) : 0;
+  record_number_ = 0;
+  return true;
 }
 
 bool Csv_reader::tell_separator(platform::Error* error) {

@@ -74,7 +74,8 @@ class Csv_reader : public Record_source {
   // field (from 0) the quote opened; kReadFailed with *error set. The record
   // is complete only on kRecord. Its fields' texts lie in the reader's
   // buffer, valid until the next call, where the record fits in it (twice
-  // kBlockSize); a longer record's fields hold their own.
+  // kBlockSize, or a smaller file's size as open() found it); a longer
+  // record's fields hold their own.
   Result next(Csv_record& record, platform::Error* error) override;
 
   // The number of the record that next() read last, from 1, empty records
@@ -102,6 +103,9 @@ class Csv_reader : public Record_source {
   static constexpr int kNoByte = -1;
 
   [[nodiscard]] bool rewind(platform::Error* error);
+  // restart(), or where the buffer holds the file from its start still,
+  // the same without reading it again.
+  [[nodiscard]] bool back_to_start(platform::Error* error);
   // The next byte, or kNoByte at the end of the input or on a read failure.
   int get();
   int peek();
@@ -137,6 +141,7 @@ class Csv_reader : public Record_source {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
+  bool from_start_ = false;  // the buffer holds the file from its first byte
   platform::Error error_;
 
   bool utf16_ = false;
