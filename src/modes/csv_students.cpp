@@ -120,14 +120,18 @@ class Records {
   void refuse(const std::string& what) {
     ++refusals_;
     if (err_ == nullptr) return;
+    std::string& message = message_;
+    message.assign("record ");
+    message += std::to_string(number_);
     // The student too, by the name, where the refusal is not of the name.
-    std::string whose;
     if (!name_.empty() && what.rfind("name ", 0) != 0 &&
         what.rfind("the name", 0) != 0) {
-      whose = ", " + quote(as_utf8(name_));
+      message += ", ";
+      message += quote(as_utf8(name_));
     }
-    report(*err_, csv_path_,
-           "record " + std::to_string(number_) + whose + ": " + what);
+    message += ": ";
+    message += what;
+    report(*err_, csv_path_, message);
   }
 
   // The field's text with a decimal comma made a point, where a comma is no
@@ -350,6 +354,7 @@ class Records {
   std::string_view name_;  // the name cell of record number_, while taken
   std::string bytes_;      // the kept text of a cell, its room reused
   std::string decimal_;    // a decimal field with its comma a point
+  std::string message_;    // a refusal's line, its room reused
   std::size_t refusals_ = 0;
 };
 
