@@ -127,6 +127,7 @@ Step Csv_reader::open(const std::string& path) {
                   ? std::max(kLeast, static_cast<std::size_t>(size) + 1)
                   : 2 * block_size_;
   buffer_.reset();
+  joined_.reset();
   begin_ = end_ = 0;
   return std::nullopt;
 }
@@ -163,13 +164,14 @@ bool Csv_reader::fill() {
 }
 
 bool Csv_reader::read_more() {
-  if (!buffer_) buffer_.reset(new char[capacity_]);
+  if (!buffer_) buffer_.reset(new char[capacity_ + 1]);
   if (begin_ > 0) {
     from_start_ = false;
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
+  buffer_[end_] = '\n';  // ends every run that reaches the end
   if (at_end_) return false;
   const std::size_t room = std::min(block_size_, capacity_ - end_);
   if (room == 0) return false;
@@ -185,6 +187,7 @@ bool Csv_reader::read_more() {
   }
   if (n == 0) at_end_ = true;
   end_ += n;
+  buffer_[end_] = '\n';
   return true;
 }
 
@@ -337,17 +340,27 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
 
 Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
   const char* const bytes = buffer_.get();
-  const std::size_t end = end_;
-  const bool more = !at_end_;  // bytes may follow those read
-  Span spans[Csv_record::kKeptFields];
+  const std::size_t end = end_;  // bytes[end] is a line end
+  const bool more = !at_end_;    // bytes may follow those read
+  const char separator = separator_;
+  const bool* const ends_run = ends_run_.data();
+  auto run_end = [&](std::size_t at) {
+    while (!ends_run[static_cast<unsigned char>(bytes[at])]) ++at;
+    return at;
+  };
   std::size_t count = 0;
   bool empty = true;
   std::size_t at = begin_;
-  for (;;) {
-    Span span;
-    span.from = at;
+  std::size_t put = 0;  // where joined_ is free
+  for (;; ++count) {
+    const bool kept = count < Csv_record::kKeptFields;
+    const char* text = bytes + at;  // the field's bytes, its quotes out
+    std::size_t size = 0;
     if (at < end && bytes[at] == '"') {
-      span.quoted = true;
+      // The inside up to the closing quote, then what follows it up to the
+      // field's end; put together in joined_ where they do not stand so.
+      char* joined = nullptr;
+      bool blanks_only = true;  // of a field not kept
       for (std::size_t from = at + 1;;) {
         const void* quote = std::memchr(bytes + from, '"', end - from);
         if (quote == nullptr) {
@@ -360,32 +373,62 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
         const auto close =
             static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
         if (close + 1 == end && more) return Found::kNeedMore;
-        if (close + 1 < end && bytes[close + 1] == '"') {
-          span.doubled = true;
+        const bool doubled = close + 1 < end && bytes[close + 1] == '"';
+        if (!kept) {
+          blanks_only = blanks_only && !doubled &&
+                        !holds_more_than_blanks(bytes + from, bytes + close);
+          if (doubled) {
+            from = close + 2;
+            continue;
+          }
+          at = run_end(close + 1);
+          blanks_only = blanks_only &&
+                        !holds_more_than_blanks(bytes + close + 1, bytes + at);
+          break;
+        }
+        if (!doubled && joined == nullptr) {
+          at = run_end(close + 1);
+          if (at == close + 1) {  // "TEXT" alone
+            text = bytes + from;
+            size = close - from;
+            break;
+          }
+        }
+        if (joined == nullptr) {
+          if (!joined_) joined_.reset(new char[capacity_]);
+          joined = joined_.get() + put;
+        }
+        // Never more than the record's bytes: it fits.
+        std::memcpy(joined + size, bytes + from, close - from);
+        size += close - from;
+        if (doubled) {
+          joined[size++] = '"';
           from = close + 2;
           continue;
         }
-        span.close = close;
-        at = close + 1;
+        at = run_end(close + 1);
+        std::memcpy(joined + size, bytes + close + 1, at - close - 1);
+        size += at - close - 1;
+        text = joined;
+        put += size;
         break;
       }
+      if (!blanks_only) empty = false;
+    } else {
+      at = run_end(at);
+      size = static_cast<std::size_t>(bytes + at - text);
     }
-    while (at < end && !ends_run_[static_cast<unsigned char>(bytes[at])]) ++at;
     if (at == end && more) return Found::kNeedMore;
-    span.to = at;
-    if (count < Csv_record::kKeptFields) {
-      spans[count] = span;
-    } else if (empty) {  // thrown away, but it may make the record not empty
-      empty = span.quoted
-                  ? !span.doubled &&
-                        !holds_more_than_blanks(bytes + span.from + 1,
-                                                bytes + span.close) &&
-                        !holds_more_than_blanks(bytes + span.close + 1,
-                                                bytes + span.to)
-                  : !holds_more_than_blanks(bytes + span.from, bytes + span.to);
+    while (size > 0 && is_blank(text[0])) ++text, --size;
+    while (size > 0 && is_blank(text[size - 1])) --size;
+    if (size > 0) empty = false;
+    if (kept) {
+      if (count == record.fields.size()) record.fields.emplace_back();
+      Csv_field& field = record.fields[count];
+      field.size = size;
+      field.text = std::string_view(text, std::min(size, Csv_field::kKept));
     }
-    ++count;
-    if (at < end && bytes[at] == separator_) {
+    if (at < end && bytes[at] == separator) {
       ++at;
       continue;
     }
@@ -396,43 +439,14 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
     } else if (at < end) {
       ++at;  // LF
     }
+    ++count;
     break;
   }
   begin_ = at;
   record.field_count = count;
-  record.fields.resize(std::min(count, Csv_record::kKeptFields));
-  for (std::size_t i = 0; i < record.fields.size(); ++i) {
-    take_field(spans[i], record.fields[i]);
-    if (record.fields[i].size > 0) empty = false;
-  }
+  if (record.fields.size() > count) record.fields.resize(count);
   record.empty = empty;
   return Found::kRecord;
-}
-
-void Csv_reader::take_field(const Span& span, Csv_field& field) {
-  char* const bytes = buffer_.get();
-  std::size_t from = span.from;
-  std::size_t to = span.to;
-  if (span.quoted && !span.doubled && span.close + 1 == to) {
-    ++from;  // "TEXT" alone: its inside as it stands
-    --to;
-  } else if (span.quoted) {
-    // The quotes taken out in place: what is kept is never longer.
-    std::size_t put = from;
-    for (std::size_t at = from + 1; at < span.close; ++at) {
-      bytes[put++] = bytes[at];
-      if (bytes[at] == '"') ++at;  // the first of two
-    }
-    for (std::size_t at = span.close + 1; at < to; ++at) {
-      bytes[put++] = bytes[at];
-    }
-    to = put;
-  }
-  while (from < to && is_blank(bytes[from])) ++from;
-  while (to > from && is_blank(bytes[to - 1])) --to;
-  field.size = to - from;
-  field.text =
-      std::string_view(bytes + from, std::min(field.size, Csv_field::kKept));
 }
 
 Csv_reader::Result Csv_reader::next_held(Csv_record& record,

@@ -84,16 +84,6 @@ class Csv_reader : public Record_source {
   std::size_t open_quote_field() const override { return open_quote_field_; }
 
  private:
-  // Where one field of a record lies in the buffer, as offsets from its
-  // start: its bytes from `from` up to `to`; a quoted one opens at `from`
-  // and closes at `close`, with doubled quotes in between when `doubled`.
-  struct Span {
-    std::size_t from = 0;
-    std::size_t to = 0;
-    std::size_t close = 0;
-    bool quoted = false;
-    bool doubled = false;
-  };
   enum class Found { kRecord, kOpenQuote, kNeedMore };
 
   // Sets separator_ from the first records read from where the reader
@@ -124,8 +114,7 @@ class Csv_reader : public Record_source {
   // it may go on past the bytes read so far. On kRecord `record` holds it
   // and begin_ stands after it.
   Found find_record(Csv_record& record);
-  // Field `index` of `record` from `span`, unquoted in place.
-  void take_field(const Span& span, Csv_field& field);
+
   // The record that starts at begin_, read a byte at a time into fields
   // that hold their own text: one too long for the buffer.
   Result next_held(Csv_record& record, platform::Error* error);
@@ -137,7 +126,10 @@ class Csv_reader : public Record_source {
   std::size_t bytes_pos_ = 0;
   std::size_t block_size_ = kBlockSize;
   std::size_t capacity_ = 2 * kBlockSize;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> buffer_;  // capacity_ bytes and a line end after
+  // Where the texts of a record's fields with their quotes taken out lie:
+  // capacity_ bytes, made when first needed.
+  std::unique_ptr<char[]> joined_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
