@@ -11,14 +11,14 @@ namespace {
 
 // Drops the character after a number; after a blank or a tab, also the
 // blanks and tabs that follow and the line end after them.
-void drop_after_number(std::istream& in) {
-  if (!is_blank(in.get())) return;
-  int c = in.peek();
+void drop_after_number(Text_input& in) {
+  if (!is_blank(in.get_char())) return;
+  int c = in.peek_char();
   while (is_blank(c)) {
-    in.get();
-    c = in.peek();
+    in.get_char();
+    c = in.peek_char();
   }
-  if (c == '\n') in.get();
+  if (c == '\n') in.get_char();
 }
 
 // The rest of the current line, which is dropped.
@@ -33,7 +33,7 @@ std::string rest_of_line(std::istream& in) {
 // flushed here unless console.in itself flushes console.out before a read
 // that would wait (so that a scripted run's prompts go out in blocks).
 void show_prompt(Console& console, const char* text) {
-  console.out << text;
+  put_text(console.out, text);
   if (console.in.shown_before_wait() != &console.out &&
       console.in.tie() != &console.out) {
     console.out.flush();
@@ -68,7 +68,7 @@ void say(Console& console, const std::string& text) {
 
 bool ask_line(Console& console, const char* prompt, std::string& answer) {
   ask(console, prompt);
-  return !std::getline(console.in, answer).fail();
+  return console.in.read_line(answer);
 }
 
 bool ask_whole_number(Console& console, const char* prompt,

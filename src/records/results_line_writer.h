@@ -12,18 +12,24 @@
 
 // Why this exists: a results line written with the stream's own field
 // formatting costs a sentry and a locale lookup per field; this writes the
-// same bytes into the buffer directly and keeps the program at the I/O
-// floor. It must agree byte for byte with what a left-justified std::ostream
-// writes (results_line_test checks decimal_text against the stream).
+// same bytes and keeps the program at the I/O floor. It must agree byte for
+// byte with what a left-justified std::ostream writes (results_line_test
+// checks decimal_text against the stream).
 //
 // One results line, written field by field the way a left-justified stream
 // writes fields: each value, then blanks up to its field width; a value
-// wider than its field is kept whole. The fields go straight into the
-// stream's buffer under one check of the stream's state, so a stream that
-// is not good gets nothing, and a write that fails sets badbit.
+// wider than its field is kept whole. The fields are gathered in the
+// writer's own buffer and go into the stream's buffer in one piece (at
+// end(), or when the writer is destroyed, or as the line outgrows the
+// buffer), under one check of the stream's state, so a stream that is not
+// good gets nothing, and a write that fails sets badbit.
 class Results_line_writer {
  public:
   explicit Results_line_writer(std::ostream& out) : out_(out), ready_(out) {}
+  // Hands what the line holds to the stream's buffer, if end() did not.
+  ~Results_line_writer() { (void)spill(); }
+  Results_line_writer(const Results_line_writer&) = delete;
+  Results_line_writer& operator=(const Results_line_writer&) = delete;
 
   void text(std::string_view value, std::size_t width);
   void character(char value) { text(std::string_view(&value, 1), 0); }
@@ -35,8 +41,16 @@ class Results_line_writer {
   void end();
 
  private:
+  // Hands the gathered bytes to the stream's buffer; false when that failed
+  // (badbit is set then) or had failed before.
+  bool spill();
+
+  static constexpr std::size_t kSize = 128;
   std::ostream& out_;
   std::ostream::sentry ready_;
+  bool failed_ = false;
+  std::size_t used_ = 0;
+  char line_[kSize];
 };
 
 // `value`, widened to double, as a stream with this notation (fixed,
@@ -44,5 +58,11 @@ class Results_line_writer {
 // writes it; the stream's other flags are not consulted.
 std::string decimal_text(float value, std::ios_base::fmtflags notation,
                          std::streamsize precision);
+
+// decimal_text() into `to`, which holds `size` bytes: the length written,
+// or 0 (and nothing written) when the text would not fit.
+std::size_t decimal_chars(float value, std::ios_base::fmtflags notation,
+                          std::streamsize precision, char* to,
+                          std::size_t size);
 
 #endif  // FITNESS_UPDATE_RESULTS_LINE_WRITER_H_

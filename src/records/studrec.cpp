@@ -3,7 +3,6 @@
 #include "studrec.h"
 
 #include <string_view>
-#include <utility>
 
 #include "number_fields.h"
 #include "results_line_writer.h"
@@ -26,8 +25,8 @@ void Studrec::take_fields(std::string_view columns) {
       text_to_integer(columns.substr(kIntegerOffset, kIntegerWidth));
 }
 
-void Studrec::set_record(Studrec record) {
-  name = std::move(record.name);
+void Studrec::set_record(const Studrec& record) {
+  name.assign(record.name);
   sex = record.sex;
   decimal_field = record.decimal_field;
   integer_field = record.integer_field;

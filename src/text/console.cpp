@@ -12,6 +12,18 @@ void connect_dialogue(Text_input& in, std::ostream& out, std::ostream& err) {
   err.tie(&out);
 }
 
+void put_text(std::ostream& out, std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (out.good() && out.tie() == nullptr &&
+      !(out.flags() & std::ios_base::unitbuf)) {
+    if (out.rdbuf()->sputn(text.data(), size) != size) {
+      out.setstate(std::ios_base::badbit);
+    }
+    return;
+  }
+  out.write(text.data(), size);
+}
+
 void Console::new_line_if_prompt_open(std::ostream& stream) const {
   out.flush();
   if (platform::standard_output_line_open()) stream << '\n';

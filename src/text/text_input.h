@@ -123,6 +123,15 @@ class Text_input : public std::istream {
   }
   Text_inbuf* buffer() { return &buffer_; }
 
+  // Reads a line into `line` exactly as std::getline(*this, line) does (the
+  // same characters taken, the same states set); returns !fail(). Taken
+  // from the buffer in one piece where the line stands in it whole.
+  bool read_line(std::string& line);
+  // get() and peek() as the stream's own, the same states set, without a
+  // sentry's cost while the stream is good and tied to nothing.
+  int get_char();
+  int peek_char();
+
  private:
   Text_inbuf buffer_;
 };
