@@ -22,8 +22,15 @@ TEST(ResultsLine, FieldsAreLeftJustifiedAndNeverCut) {
     std::string expected;
   };
   const Case cases[] = {
-      {"9:45", 5, "9:45 "},      {"", 5, "     "}, {"12:30", 5, "12:30"},
-      {"12:30.5", 5, "12:30.5"}, {"  ", 0, "  "},  {"x", 1, "x"},
+      {"9:45", 5, "9:45 "},
+      {"", 5, "     "},
+      {"12:30", 5, "12:30"},
+      {"12:30.5", 5, "12:30.5"},
+      {"  ", 0, "  "},
+      {"x", 1, "x"},
+      // Longer than the writer's own buffer, value or blanks.
+      {std::string(300, 'x'), 5, std::string(300, 'x')},
+      {"ab", 300, "ab" + std::string(298, ' ')},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
@@ -63,6 +70,20 @@ TEST(ResultsLine, EndEndsAndFlushesTheLine) {
   line.text("", 40);  // padding longer than one run of blanks
   line.end();
   EXPECT_EQ(counting.str(), "ab M" + std::string(40, ' ') + "\n");
+  EXPECT_EQ(counting.syncs, 1);
+}
+
+TEST(ResultsLine, ALineLongerThanTheBufferKeepsItsBytesInOrder) {
+  Counting_buf counting;
+  std::ostream out(&counting);
+  Results_line_writer line(out);
+  for (int i = 0; i < 40; ++i) line.text("12:3", 5);  // 200 bytes
+  line.number(-7, 2);
+  line.text(std::string(130, 'y'), 0);
+  line.end();
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += "12:3 ";
+  EXPECT_EQ(counting.str(), expected + "-7" + std::string(130, 'y') + "\n");
   EXPECT_EQ(counting.syncs, 1);
 }
 
