@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "checksum.h"
@@ -221,6 +222,7 @@ bool Results_file::read_line(Saved_line* line) {
     std::size_t take =
         lf != nullptr ? static_cast<std::size_t>(lf - from) : available;
     read_checksum_.add(from, take + (lf != nullptr ? 1 : 0));
+    if (copied_while_reading_) note_bytes(from, take + (lf != nullptr ? 1 : 0));
     any = true;
     if (line->head.size() < kHeadSize) {
       line->head.append(from, std::min(take, kHeadSize - line->head.size()));
@@ -249,6 +251,10 @@ bool Results_file::read_line(Saved_line* line) {
 }
 
 bool Results_file::rewind(platform::Error* error) {
+  if (copied_while_reading_) {
+    copied_while_reading_ = false;
+    drop_copy({});
+  }
   buffer_begin_ = buffer_end_ = 0;
   read_offset_ = 0;
   read_at_end_ = false;
@@ -260,8 +266,15 @@ bool Results_file::rewind(platform::Error* error) {
 
 Step Results_file::read_from_start() {
   platform::Error error;
-  if (rewind(&error)) return std::nullopt;
-  return stop_for(kExitNoInput, name_, error);
+  if (!rewind(&error)) return stop_for(kExitNoInput, name_, error);
+  if (std::exchange(copy_while_reading_, false) && !started_ &&
+      !reading_only_ && regular_ && fd_ >= 0) {
+    checksum_ = Checksum();
+    copying_ = create_replacement(copy_, kResultsFile, mode_, &error);
+    if (!copying_) copy_error_ = error;
+    copied_while_reading_ = true;
+  }
+  return std::nullopt;
 }
 
 bool Results_file::holds_results(platform::Error* error) {
@@ -367,6 +380,12 @@ Step Results_file::sync() {
 }
 
 Step Results_file::begin_copy(std::int64_t length) {
+  if (std::exchange(copied_while_reading_, false)) {
+    // The lines read and checked are the bytes kept: copied and summed as
+    // they were read.
+    if (read_offset_ == length) return std::nullopt;
+    drop_copy({});
+  }
   checksum_ = Checksum();
   if (!regular_) return std::nullopt;  // a device: nothing to read back
   platform::Error error;

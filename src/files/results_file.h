@@ -72,6 +72,13 @@ class Results_file {
   [[nodiscard]] bool rewind(platform::Error* error);
   // rewind(), its failure as a stop (66).
   [[nodiscard]] Step read_from_start();
+  // Asks the next read_from_start() to keep what read_line() then takes in
+  // the copy that start() begins (see begin_copy()), so that start() reads
+  // nothing again when it keeps exactly those bytes. Any other rewind, or a
+  // start() that keeps another length, drops them, and start() reads what
+  // it keeps as before. Before start() only; a copy that cannot be made is
+  // dropped as begin_copy() drops one.
+  void copy_while_reading() { copy_while_reading_ = true; }
   // Reads the next line; false at the end of the file (or a read error,
   // then told by read_error()).
   [[nodiscard]] bool read_line(Saved_line* line);
@@ -231,7 +238,9 @@ class Results_file {
   // The copy of the file's bytes (see begin_copy()).
   New_file copy_;
   bool copying_ = false;
-  platform::Error copy_error_;  // why there is no copy
+  bool copy_while_reading_ = false;    // asked for by copy_while_reading()
+  bool copied_while_reading_ = false;  // the copy holds what was read
+  platform::Error copy_error_;         // why there is no copy
   std::unique_ptr<char[]> copy_buffer_;
   std::size_t copy_used_ = 0;
   // Of every byte kept and written, but for those in the copy's buffer.
