@@ -112,8 +112,8 @@ Text_inbuf::int_type Text_inbuf::underflow() {
   return traits_type::eof();
 }
 
-std::string_view Text_inbuf::ahead() {
-  if (gptr() == egptr() && underflow() == traits_type::eof()) return {};
+std::string_view Text_inbuf::ahead_after_reading() {
+  if (underflow() == traits_type::eof()) return {};
   return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
 }
 
