@@ -19,9 +19,9 @@ bool Results_line_writer::spill() {
   return !failed_;
 }
 
-void Results_line_writer::text(std::string_view value, std::size_t width) {
+void Results_line_writer::text_past_buffer(std::string_view value,
+                                           std::size_t pad) {
   if (failed_ || !ready_) return;
-  const std::size_t pad = width > value.size() ? width - value.size() : 0;
   if (value.size() + pad > kSize - used_ && !spill()) return;
   if (value.size() + pad <= kSize - used_) {  // the usual case: it fits
     std::memcpy(line_ + used_, value.data(), value.size());
@@ -46,7 +46,7 @@ void Results_line_writer::text(std::string_view value, std::size_t width) {
   }
 }
 
-void Results_line_writer::number(std::int32_t value, std::size_t width) {
+void Results_line_writer::any_number(std::int32_t value, std::size_t width) {
   char digits[16];
   auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   text(std::string_view(digits, static_cast<std::size_t>(end - digits)), width);

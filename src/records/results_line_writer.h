@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ios>
 #include <ostream>
 #include <string>
@@ -31,9 +32,34 @@ class Results_line_writer {
   Results_line_writer(const Results_line_writer&) = delete;
   Results_line_writer& operator=(const Results_line_writer&) = delete;
 
-  void text(std::string_view value, std::size_t width);
-  void character(char value) { text(std::string_view(&value, 1), 0); }
-  void number(std::int32_t value, std::size_t width);
+  void text(std::string_view value, std::size_t width) {
+    const std::size_t pad = width > value.size() ? width - value.size() : 0;
+    if (ready_ && !failed_ && value.size() + pad <= kSize - used_) {
+      // The usual field: into the line's buffer.
+      std::memcpy(line_ + used_, value.data(), value.size());
+      used_ += value.size();
+      for (std::size_t i = 0; i < pad; ++i) line_[used_++] = ' ';
+      return;
+    }
+    text_past_buffer(value, pad);
+  }
+  void character(char value) {
+    if (ready_ && !failed_ && used_ < kSize) {
+      line_[used_++] = value;
+      return;
+    }
+    text_past_buffer(std::string_view(&value, 1), 0);
+  }
+  void number(std::int32_t value, std::size_t width) {
+    if (value >= 0 && value < 100) {  // the usual count, written directly
+      char digits[2] = {static_cast<char>('0' + value / 10),
+                        static_cast<char>('0' + value % 10)};
+      const bool one = value < 10;
+      text(std::string_view(one ? digits + 1 : digits, one ? 1 : 2), width);
+      return;
+    }
+    any_number(value, width);
+  }
   // `value` in the notation and precision that the stream holds.
   void decimal(float value, std::size_t width);
 
@@ -44,6 +70,10 @@ class Results_line_writer {
   // Hands the gathered bytes to the stream's buffer; false when that failed
   // (badbit is set then) or had failed before.
   bool spill();
+  // text() for a field that does not fit what is left of the buffer, or
+  // after a failure: `pad` blanks after it.
+  void text_past_buffer(std::string_view value, std::size_t pad);
+  void any_number(std::int32_t value, std::size_t width);
 
   static constexpr std::size_t kSize = 128;
   std::ostream& out_;

@@ -2,6 +2,9 @@
 
 #include "console.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform.h"
 #include "text_encoding.h"
 #include "text_output.h"
@@ -45,11 +48,16 @@ Console& standard_console() {
 }
 
 void type_in_encoding_of(std::string_view name) {
-  bool ascii = true;
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) > 127) ascii = false;
+  // Eight bytes at a time: every student's name is looked at.
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    high |= word;
   }
-  if (ascii) return;
+  for (; i < name.size(); ++i) high |= static_cast<unsigned char>(name[i]);
+  if ((high & 0x8080808080808080u) == 0) return;
   platform::set_typed_text(is_utf8(name) ? platform::Typed_text::kUtf8
                                          : platform::Typed_text::kAnsi);
 }
