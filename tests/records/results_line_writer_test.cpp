@@ -87,6 +87,30 @@ TEST(ResultsLine, ALineLongerThanTheBufferKeepsItsBytesInOrder) {
   EXPECT_EQ(counting.syncs, 1);
 }
 
+TEST(ResultsLine, DecimalFieldInFixedNotationWithTwoDecimals) {
+  struct Case {
+    float value;
+    std::string expected;
+  };
+  // Halves go to the even neighbour of the value held, which may lie just
+  // below what the roster said (2.675).
+  const Case cases[] = {
+      {1.6f, "1.60 "},        {0.125f, "0.12 "},    {0.375f, "0.38 "},
+      {2.675f, "2.67 "},      {-0.0f, "-0.00"},     {0.0f, "0.00 "},
+      {0.005f, "0.00 "},      {-12.5f, "-12.50"},   {123.4f, "123.40"},
+      {999.99f, "999.99"},    {999.995f, "999.99"}, {99.995f, "100.00"},
+      {-999.994f, "-999.99"}, {1000.0f, "1000.00"}, {-12345.6f, "-12345.60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::ostringstream out;
+    out.setf(std::ios_base::fixed, std::ios_base::floatfield);
+    out.precision(2);
+    Results_line_writer(out).decimal(c.value, 5);
+    EXPECT_EQ(out.str(), c.expected);
+  }
+}
+
 TEST(ResultsLine, WritesNothingToAStreamThatIsNotGood) {
   std::ostringstream out;
   out.setstate(std::ios_base::failbit);
