@@ -97,8 +97,10 @@ Step Class_table::open(const std::string& results) {
   // A roster that would stop a run part way is refused as a run refuses it.
   if (Step stop = check_before_run(checked_)) return stop;
   count_ = checked_.count();
-  if (Step stop = results_.open_to_read(results, checked_.descriptor())) {
-    if (!results_.missing() || results != kResultsFile) return stop;
+  if (Outcome failure = results_.open_to_read(results, checked_.descriptor())) {
+    if (!results_.missing() || results != kResultsFile) {
+      return stop_of_failure(*failure);
+    }
   } else {
     have_results_ = true;
   }
@@ -123,14 +125,18 @@ Step Class_table::open(const std::string& results) {
   if (roster_.count() != checked_.count()) return changed(kRosterFile);
   if (saved_ > 0) {
     Results_file::Saved_line count_line;
-    if (Step stop = results_.read_from_start()) return stop;
+    if (Outcome failure = results_.read_from_start()) {
+      return stop_of_failure(*failure);
+    }
     if (!results_.read_line(&count_line)) return not_read(results_);
   }
   return std::nullopt;
 }
 
 Step Class_table::check_own_lines() {
-  if (Step stop = results_.read_from_start()) return stop;
+  if (Outcome failure = results_.read_from_start()) {
+    return stop_of_failure(*failure);
+  }
   Results_file::Saved_line line;
   if (!results_.read_line(&line) || !line.complete) return Stop{};
   std::int32_t count = 0;

@@ -87,7 +87,9 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
     }
     return Stop{kExitDataError, file.name(), reason};
   };
-  if (Step stop = file.read_from_start()) return stop;
+  if (Outcome failure = file.read_from_start()) {
+    return stop_of_failure(*failure);
+  }
   Results_file::Saved_line line;
   std::int64_t line_number = 0;
   while (file.read_line(&line) && line.complete) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "message.h"
 #include "ordinary_file.h"

@@ -8,6 +8,7 @@
 
 #include "characters.h"
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "kept_text.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "message.h"
@@ -65,12 +66,12 @@ Step describe(const std::string& name, int order, Roster& roster,
   row->name = name;
   row->order = order;
   *found = true;
-  if (Step refused = file.open_to_read(name, roster.descriptor())) {
+  if (Outcome refused = file.open_to_read(name, roster.descriptor())) {
     *found = !file.missing();
     if (!*found) return std::nullopt;
     // One that cannot be shown is named, with why.
     constexpr std::string_view kUnchanged = "; nothing was changed";
-    std::string reason = refused->reason;
+    std::string reason = stop_of(*refused, nothing).reason;
     if (reason.size() >= kUnchanged.size() &&
         reason.compare(reason.size() - kUnchanged.size(), kUnchanged.size(),
                        kUnchanged) == 0) {

@@ -159,7 +159,9 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
                     std::string(go_on_advice()) + " to go on from student " +
                     std::to_string(saved.students + 1)};
   }
-  if (Step stop = results.begin_replacement(kept.line)) return stop;
+  if (Outcome failure = results.begin_replacement(kept.line)) {
+    return stop_of_failure(*failure);
+  }
   const bool male_line = kept.record.sex == 'M';
   console.out << "Saved now: " << saved_values(kept.fields.results, male_line)
               << std::endl;
@@ -170,8 +172,8 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   if (kept.fixed) Male_physical::set_notation(line_stream);
   write_student(line_stream, kept.record, male, female);
   const std::string line = line_stream.str();
-  if (Step stop = results.replace_line(line, saved.line_end)) {
-    return stop;
+  if (Outcome failure = results.replace_line(line, saved.line_end)) {
+    return stop_of_failure(*failure);
   }
   console.new_line_if_prompt_open(console.out);
   console.out << "Student " << student << " "

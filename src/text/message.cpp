@@ -221,9 +221,10 @@ std::string ask_again(std::string_view why, std::string_view answer) {
   return text + likely_slip(answer) + "; type it again";
 }
 
-std::string in_use(int fd) {
+std::string in_use(int fd) { return in_use_by(platform::lock_holder(fd)); }
+
+std::string in_use_by(std::int64_t holder) {
   std::string reason = "in use by another run of fitness_update";
-  std::int64_t holder = platform::lock_holder(fd);
   if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
   reason += "; nothing was changed";
   if (platform::traits().job_control) {

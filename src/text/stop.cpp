@@ -31,9 +31,3 @@ Stop stop_for_around(int status, std::string file, std::string_view before,
   reason += after;
   return Stop{status, std::move(file), std::move(reason)};
 }
-
-int say_stop(Console& console, const Stop& stop) {
-  console.out.flush();
-  report(console.err, stop.file, stop.reason);
-  return stop.status;
-}

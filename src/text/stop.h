@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "failure.h"
 
 // Why a run stops early, as its steps return it: std::nullopt means "go
 // on", a Stop is said in one line on standard error (see Stop_messages and
@@ -26,7 +27,18 @@ struct Stop {
     kBetweenStudents,
   };
   Said said = Said::kAlone;
+  // A service's failure that the modes word (failure_words.h): then
+  // `status`, `file` and `reason` are theirs to give.
+  std::optional<Failure> failure = std::nullopt;
 };
+
+// The stop of a service's `failure`, for a step that passes it on.
+inline Stop stop_of_failure(Failure failure) {
+  Stop stop;
+  stop.file = failure.file;
+  stop.failure = std::move(failure);
+  return stop;
+}
 
 using Step = std::optional<Stop>;
 
@@ -45,10 +57,5 @@ Stop stop_for(int status, std::string file, const platform::Error& error,
 // "); store.dat was not changed").
 Stop stop_for_around(int status, std::string file, std::string_view before,
                      const platform::Error& error, std::string_view after);
-
-// Flushes the dialogue on console.out, says `stop` on console.err in one
-// line, "fitness_update: FILE: REASON", and returns its status: how a mode
-// that keeps no run's progress ends on a stop.
-int say_stop(Console& console, const Stop& stop);
 
 #endif  // FITNESS_UPDATE_STOP_H_

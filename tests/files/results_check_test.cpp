@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "failure_words.h"
 #include "interrupt_ledger.h"
 #include "platform_memory.h"
 #include "results_file.h"
@@ -23,7 +24,8 @@ namespace memory = memory_platform;
 // A stop as one line, for the failure messages: "(none)" for going on.
 std::string said(const Step& step) {
   if (!step) return "(none)";
-  return std::to_string(step->status) + " " + step->file + ": " + step->reason;
+  const Stop stop = worded(*step, Interrupt_ledger());
+  return std::to_string(stop.status) + " " + stop.file + ": " + stop.reason;
 }
 
 const std::string kRoster =
@@ -62,7 +64,8 @@ Checked check(const std::string& roster, const std::string& results,
   if (opened) return {opened, {}, {}};
   Interrupt_ledger progress;
   Results_file file(progress);
-  opened = file.open(store.descriptor());
+  if (Outcome failure = file.open(store.descriptor()))
+    opened = stop_of_failure(*failure);
   EXPECT_EQ(said(opened), "(none)");
   if (opened) return {opened, {}, {}};
   if (fault) memory::add_fault(*fault);

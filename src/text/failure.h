@@ -1,0 +1,90 @@
+#ifndef FITNESS_UPDATE_FAILURE_H_
+#define FITNESS_UPDATE_FAILURE_H_
+
+// What went wrong in a service, returned to the mode that called it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform.h"
+
+// One thing that went wrong, as the service that met it returns it: what
+// happened, which file, the system's error when a call failed, and the few
+// values its sentence names. A service chooses no exit status and no words;
+// the modes turn a Failure into both in one place (failure_words.h). Copied
+// by value.
+struct Failure {
+  // Each thing that can go wrong, named by what happened.
+  enum class What {
+    // A file to read cannot be opened or read (`error`).
+    kOpenToReadFailed,
+    // A file to write cannot be opened, locked or told about (`error`).
+    kOpenToWriteFailed,
+    // Another program holds a file to write open (Windows).
+    kOpenedElsewhere,
+    // Where a file is to be written, a pipe, a device or a socket
+    // (`kind`).
+    kNotAFile,
+    // Where a file is only to be read, something that is no ordinary file
+    // (`kind`).
+    kNotAFileToRead,
+    // The file is the roster itself.
+    kIsTheRoster,
+    // The file is one of the program's own (`text`: which, as "the kept
+    // copy stud_rec.dat~").
+    kIsOwnFile,
+    // Another run holds the file's lock (`process`: which, or 0).
+    kLockTaken,
+    // Another run is writing the file's replacement.
+    kReplacementTaken,
+    // The kept copy of the previous results cannot be made (`error`;
+    // `text`: where what the copy held went, or "").
+    kKeepPreviousFailed,
+    // The file cannot be read to keep it (`error`, `text` as above).
+    kReadToKeepFailed,
+    // Another program changed the file while this run read it.
+    kChangedWhileRead,
+    // A write or a close of the file failed (`error`).
+    kWriteFailed,
+    // Handing the written bytes to the disk failed (`error`).
+    kSyncFailed,
+    // The new file that replaces this one cannot be made (`error`).
+    kCreateReplacementFailed,
+    // The replacement cannot be written or put in place (`error`).
+    kReplaceFailed,
+    // Another program replaced the file while this run wrote it: `count`
+    // students written, saved in `text`, or not saved (`error`).
+    kReplacedWhileWritten,
+    // Another program changed the file where it stands while this run
+    // wrote it: `count` students written of the roster's `student`, saved
+    // in `text`, or not saved (`error`).
+    kChangedWhileWritten,
+    // The file could not be read back (`error`); the students written as
+    // for kChangedWhileWritten (`also`: why they are not saved).
+    kReadBackFailed,
+    // Another program replaced, or changed, the file while a student was
+    // asked again; the redone file is in `text`.
+    kReplacedWhileAsked,
+    kChangedWhileAsked,
+  };
+  What what = What::kOpenToReadFailed;
+  std::string file;
+  platform::Error error;  // the system's, when a call failed
+  platform::Error also;   // a second call's, failed while handling the first
+  platform::File_kind kind = platform::File_kind::kOther;
+  // What the sentence names, where it names them.
+  std::int64_t student = 0;
+  std::int64_t count = 0;
+  std::int64_t process = 0;
+  std::string text;
+};
+
+// std::nullopt: done.
+using Outcome = std::optional<Failure>;
+
+// The system's words for `error`; for a file that another program holds
+// open (Windows) what to do instead.
+std::string system_words(const platform::Error& error);
+
+#endif  // FITNESS_UPDATE_FAILURE_H_
