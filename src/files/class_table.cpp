@@ -111,7 +111,7 @@ Step Class_table::open(const std::string& results) {
             check_saved_results(results_, checked_, record, "", &saved)) {
       // Another roster's file is shown from its own lines, when it reads as
       // a results file at all.
-      if (stop->status != kExitDataError || check_own_lines()) return stop;
+      if (!refuses_contents(*stop) || check_own_lines()) return stop;
       another_roster_ = true;
     } else {
       saved_ = saved.students;

@@ -65,7 +65,9 @@ Step refuse_unless_file(int fd, const platform::Error& open_error, int status,
 }
 
 Outcome refusal_unless_file(int fd, const platform::Error& open_error,
-                            const std::string& file) {
+                            const std::string& file, Access access) {
+  using What = Failure::What;
+  const bool write = access == Access::kWrite;
   Failure refusal;
   refusal.file = file;
   refusal.kind = platform::File_kind::kSocket;
@@ -74,7 +76,7 @@ Outcome refusal_unless_file(int fd, const platform::Error& open_error,
   } else {
     platform::File_info info;
     if (!platform::file_info(fd, &info, &refusal.error)) {
-      refusal.what = Failure::What::kOpenToWriteFailed;
+      refusal.what = write ? What::kOpenToWriteFailed : What::kOpenToReadFailed;
       return refusal;
     }
     if (info.kind == platform::File_kind::kRegular ||
@@ -83,6 +85,6 @@ Outcome refusal_unless_file(int fd, const platform::Error& open_error,
     }
     refusal.kind = info.kind;
   }
-  refusal.what = Failure::What::kNotAFile;
+  refusal.what = write ? What::kNotAFile : What::kNotAFileToRead;
   return refusal;
 }

@@ -45,9 +45,11 @@ std::string not_a_file(platform::File_kind kind);
 Step refuse_unless_file(int fd, const platform::Error& open_error, int status,
                         const std::string& file, std::string_view then);
 
-// The same as a failure: kNotAFile with what it is, or kOpenToWriteFailed
-// with the system's error when it cannot tell.
+// The same as a failure, for a file opened to be written or only read:
+// kNotAFile or kNotAFileToRead with what it is, or kOpenToWriteFailed or
+// kOpenToReadFailed with the system's error when it cannot tell.
+enum class Access { kRead, kWrite };
 Outcome refusal_unless_file(int fd, const platform::Error& open_error,
-                            const std::string& file);
+                            const std::string& file, Access access);
 
 #endif  // FITNESS_UPDATE_ORDINARY_FILE_H_

@@ -169,7 +169,7 @@ std::string first_kept_roster_of(Results_file& file) {
 }  // namespace
 
 void name_kept_roster(Results_file& file, Stop* stop) {
-  if (stop->status != kExitDataError) return;
+  if (!refuses_contents(*stop)) return;
   const std::string kept = first_kept_roster_of(file);
   if (kept.empty()) return;
   const std::string note =

@@ -92,7 +92,8 @@ Outcome Results_file::open_for_update(When_missing when_missing,
   fd_ = platform::open_for_update(kResultsFile, created, &error);
   // A pipe, a device or a socket keeps no results: refused before anything
   // waits on it or writes to it.
-  if (Outcome refused = refusal_unless_file(fd_, error, kResultsFile)) {
+  if (Outcome refused =
+          refusal_unless_file(fd_, error, kResultsFile, Access::kWrite)) {
     return refused;
   }
   if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
@@ -171,7 +172,8 @@ Outcome Results_file::open_to_read(const std::string& path, int roster_fd) {
   platform::Error error;
   fd_ = platform::open_for_reading(path.c_str(), &error);
   // A pipe would wait for a writer, a device read forever.
-  if (Outcome refused = refusal_unless_file(fd_, error, name_)) {
+  if (Outcome refused =
+          refusal_unless_file(fd_, error, name_, Access::kWrite)) {
     return refused;
   }
   if (fd_ < 0 && error.kind == platform::Error_kind::kIsFolder) {

@@ -9,6 +9,9 @@
 #include "file_names.h"
 #include "message.h"
 #include "ordinary_file.h"
+#include "roster.h"
+#include "roster_encoding.h"
+#include "studrec.h"
 
 namespace {
 
@@ -141,6 +144,32 @@ Said said_of(const Failure& f) {
                   "stays as that program left it, and the redone file is "
                   "saved whole in " +
                   f.text};
+    case What::kNoRoster:
+      return {kExitNoInput, no_roster(f.text)};
+    case What::kFolderLockFailed:
+      return {kExitCannotCreate, system, Changed::kNothing};
+    case What::kCannotReadToReplace:
+      return {kExitNoInput, system, Changed::kNothing};
+    case What::kRosterSavedAsUtf16:
+      return {kExitDataError, saved_as_utf16_advice(Utf16_file::kRoster)};
+    case What::kNoCount:
+      return {kExitDataError,
+              f.text.empty() ? "no student count in the file" : f.text};
+    case What::kLineMissing:
+      return {kExitDataError, student_of(static_cast<std::int32_t>(f.student),
+                                         static_cast<std::int32_t>(f.count)) +
+                                  ": line missing, the roster ends early"};
+    case What::kLineTooShort:
+      return {kExitDataError, student_of(static_cast<std::int32_t>(f.student),
+                                         static_cast<std::int32_t>(f.count)) +
+                                  ": line shorter than " +
+                                  std::to_string(Studrec::kMinLineLength) +
+                                  " characters"};
+    case What::kCountLineNotAlone:
+      return {kExitDataError, "count line " + quote(f.text) +
+                                  ": nothing may follow the count on its line"};
+    case What::kRosterWouldStopARun:
+      return {kExitDataError, f.text, Changed::kNothing};
   }
   return {kExitSoftware, system};
 }

@@ -106,7 +106,7 @@ Step describe(const std::string& name, int order, Roster& roster,
     row->roster = "this " + std::string(kRosterFile);
     return std::nullopt;
   }
-  if (refused->status != kExitDataError) {
+  if (!refuses_contents(*refused)) {
     if (refused->file == kRosterFile) return refused;
     row->roster = cannot_be_read(file.read_error());
     return std::nullopt;

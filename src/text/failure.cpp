@@ -10,3 +10,18 @@ std::string system_words(const platform::Error& error) {
   }
   return platform::error_text(error);
 }
+
+bool refuses_contents(const Failure& failure) {
+  using What = Failure::What;
+  switch (failure.what) {
+    case What::kRosterSavedAsUtf16:
+    case What::kNoCount:
+    case What::kLineMissing:
+    case What::kLineTooShort:
+    case What::kCountLineNotAlone:
+    case What::kRosterWouldStopARun:
+      return true;
+    default:
+      return false;
+  }
+}

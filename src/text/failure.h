@@ -67,6 +67,34 @@ struct Failure {
     // asked again; the redone file is in `text`.
     kReplacedWhileAsked,
     kChangedWhileAsked,
+
+    // The roster is missing from the folder `text` ("" when it cannot be
+    // told).
+    kNoRoster,
+    // The folder's lock for a new roster cannot be taken (`error`).
+    kFolderLockFailed,
+    // The roster to be replaced cannot be opened, locked or told about
+    // (`error`).
+    kCannotReadToReplace,
+
+    // What a file holds that the program cannot take; refuses_contents()
+    // tells these apart.
+    //
+    // The roster is saved as UTF-16.
+    kRosterSavedAsUtf16,
+    // The roster has no count: `text` says why ("" for a roster of white
+    // space only).
+    kNoCount,
+    // Student `student` of `count` has no line, the roster ending early.
+    kLineMissing,
+    // Student `student`'s line of `count` is too short for its fields.
+    kLineTooShort,
+    // Something follows the count on its line `text` (the count and the
+    // one character after it), read as the first student line.
+    kCountLineNotAlone,
+    // A finding that would stop a run part way (`text`, as --check words
+    // it).
+    kRosterWouldStopARun,
   };
   What what = What::kOpenToReadFailed;
   std::string file;
@@ -82,6 +110,10 @@ struct Failure {
 
 // std::nullopt: done.
 using Outcome = std::optional<Failure>;
+
+// Whether `failure` refuses what a file holds, rather than a file that
+// cannot be opened, read or written.
+bool refuses_contents(const Failure& failure);
 
 // The system's words for `error`; for a file that another program holds
 // open (Windows) what to do instead.

@@ -31,3 +31,8 @@ Stop stop_for_around(int status, std::string file, std::string_view before,
   reason += after;
   return Stop{status, std::move(file), std::move(reason)};
 }
+
+bool refuses_contents(const Stop& stop) {
+  return stop.failure ? refuses_contents(*stop.failure)
+                      : stop.status == kExitDataError;
+}

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console.h"
 #include "failure.h"
@@ -12,10 +13,6 @@
 // on", a Stop is said in one line on standard error (see Stop_messages and
 // say_stop()).
 struct Stop {
-  int status = 0;
-  std::string file;    // what the line names first: "store.dat", ...; "" for
-                       // a reason that is a whole message
-  std::string reason;  // the system's reason, or the program's
   // What the line says after the reason.
   enum class Said {
     kAlone,  // nothing of the run
@@ -26,6 +23,23 @@ struct Stop {
     // students.
     kBetweenStudents,
   };
+
+  Stop() = default;
+  Stop(int status_given, std::string file_given, std::string reason_given,
+       Said said_given = Said::kAlone)
+      : status(status_given),
+        file(std::move(file_given)),
+        reason(std::move(reason_given)),
+        said(said_given) {}
+  // A service's failure, passed on by a step that returns a Step: the
+  // modes give it its status and its words (failure_words.h).
+  Stop(Failure given)  // NOLINT(google-explicit-constructor)
+      : file(given.file), failure(std::move(given)) {}
+
+  int status = 0;
+  std::string file;    // what the line names first: "store.dat", ...; "" for
+                       // a reason that is a whole message
+  std::string reason;  // the system's reason, or the program's
   Said said = Said::kAlone;
   // A service's failure that the modes word (failure_words.h): then
   // `status`, `file` and `reason` are theirs to give.
@@ -34,13 +48,14 @@ struct Stop {
 
 // The stop of a service's `failure`, for a step that passes it on.
 inline Stop stop_of_failure(Failure failure) {
-  Stop stop;
-  stop.file = failure.file;
-  stop.failure = std::move(failure);
-  return stop;
+  return Stop(std::move(failure));
 }
 
 using Step = std::optional<Stop>;
+
+// Whether `stop` refuses what a file holds (kExitDataError, or a failure
+// that refuses_contents()) rather than a file that cannot be used.
+bool refuses_contents(const Stop& stop);
 
 namespace platform {
 struct Error;

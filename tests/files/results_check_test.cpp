@@ -270,10 +270,11 @@ TEST(SavedResults, Refusals) {
     SCOPED_TRACE(c.what);
     Checked checked = check(c.roster, c.results, c.option);
     ASSERT_TRUE(checked.step.has_value());
-    EXPECT_EQ(checked.step->status, c.status);
-    EXPECT_EQ(checked.step->file, c.file);
-    EXPECT_EQ(checked.step->reason, c.reason);
-    EXPECT_NE(checked.step->said, Stop::Said::kWithProgress);
+    const Stop stop = worded(*checked.step, Interrupt_ledger());
+    EXPECT_EQ(stop.status, c.status);
+    EXPECT_EQ(stop.file, c.file);
+    EXPECT_EQ(stop.reason, c.reason);
+    EXPECT_NE(stop.said, Stop::Said::kWithProgress);
     EXPECT_EQ(memory::files(), (memory::Files{{"store.dat", c.roster},
                                               {"stud_rec.dat", c.results}}));
   }
@@ -284,9 +285,10 @@ TEST(SavedResults, AReadFails) {
       kRoster, kOneRun, "--resume", 0,
       memory::Fault{memory::Call_name::kReadSome, "stud_rec.dat", 1, EIO});
   ASSERT_TRUE(checked.step.has_value());
-  EXPECT_EQ(checked.step->status, 66);
-  EXPECT_EQ(checked.step->file, "stud_rec.dat");
-  EXPECT_EQ(checked.step->reason, "Input/output error");
+  const Stop stop = worded(*checked.step, Interrupt_ledger());
+  EXPECT_EQ(stop.status, 66);
+  EXPECT_EQ(stop.file, "stud_rec.dat");
+  EXPECT_EQ(stop.reason, "Input/output error");
 }
 
 TEST(SavedResults, RosterColumns) {
