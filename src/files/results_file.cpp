@@ -276,7 +276,8 @@ Outcome Results_file::read_from_start() {
 }
 
 Outcome Results_file::read_next(Saved_line* line) {
-  if (read_line(line) || !read_error_.failed()) return std::nullopt;
+  (void)read_line(line);
+  if (!read_error_.failed()) return std::nullopt;
   return failed(What::kOpenToReadFailed, name_, read_error_);
 }
 

@@ -170,6 +170,17 @@ Said said_of(const Failure& f) {
                                   ": nothing may follow the count on its line"};
     case What::kRosterWouldStopARun:
       return {kExitDataError, f.text, Changed::kNothing};
+    case What::kSavedLineRefused:
+      return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
+              Changed::kNothing};
+    case What::kNotTheRostersLine:
+      return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
+              Changed::kNothing,
+              f.option.empty()
+                  ? ""
+                  : "; to start again, run without " + f.option +
+                        " (the current " + kResultsFile + " is kept as " +
+                        kPreviousResultsFile + ")"};
   }
   return {kExitSoftware, system};
 }
@@ -194,6 +205,10 @@ Stop stop_of(const Failure& failure, const Interrupt_ledger& ledger,
              Stop::Said said) {
   Said words = said_of(failure);
   std::string reason = std::move(words.sentence);
+  if (!failure.kept_roster.empty()) {
+    reason += "; " + failure.results_name +
+              " was written for the roster kept in " + failure.kept_roster;
+  }
   if (words.changed) {
     char text[256];
     reason.append(text, ledger.write_changed(text, sizeof text, *words.changed,

@@ -111,14 +111,9 @@ Step describe(const std::string& name, int order, Roster& roster,
     row->roster = cannot_be_read(file.read_error());
     return std::nullopt;
   }
-  Stop refusal{kExitDataError, "", ""};
-  name_kept_roster(file, &refusal);
-  const std::string kIn = " in ";
-  std::size_t in = refusal.reason.rfind(kIn);
+  const std::string kept = first_kept_roster_of(file);
   row->roster =
-      in == std::string::npos
-          ? "another roster"
-          : "another roster (" + refusal.reason.substr(in + kIn.size()) + ")";
+      kept.empty() ? "another roster" : "another roster (" + kept + ")";
   return std::nullopt;
 }
 

@@ -147,10 +147,10 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   Saved_results saved;
   Saved_student kept;
   if (results.size_at_open() > 0) {
-    if (Step stop = check_saved_results(results, roster, record, "--redo",
-                                        &saved, {student, &kept})) {
-      name_kept_roster(results, &*stop);
-      return stop;
+    if (Outcome failure = check_saved_results(results, roster, record, "--redo",
+                                              &saved, {student, &kept})) {
+      name_kept_roster(results, &*failure);
+      return *failure;
     }
   }
   if (saved.students < student) {

@@ -35,9 +35,9 @@ Step open_kept(Roster& roster, const std::string& kept_name, Results_file& kept,
     return stop_of_failure(*failure);
   }
   Studrec record;
-  if (Step stop = check_saved_results(kept, roster, record, "", saved)) {
-    name_kept_roster(kept, &*stop);
-    return stop;
+  if (Outcome failure = check_saved_results(kept, roster, record, "", saved)) {
+    name_kept_roster(kept, &*failure);
+    return *failure;
   }
   return std::nullopt;
 }

@@ -182,10 +182,10 @@ Step choose_start(Console& console, Run_request::Kind kind, Roster& roster,
       }
     }
   } else if (kind == Kind::kRestAfterSaved && results.size_at_open() > 0) {
-    if (Step stop =
+    if (Outcome failure =
             check_saved_results(results, roster, record, "--resume", saved)) {
-      name_kept_roster(results, &*stop);
-      return stop;
+      name_kept_roster(results, &*failure);
+      return *failure;
     }
     if (saved->students == count) {
       console.out << "All " << counted(count, "student")

@@ -20,6 +20,8 @@ bool refuses_contents(const Failure& failure) {
     case What::kLineTooShort:
     case What::kCountLineNotAlone:
     case What::kRosterWouldStopARun:
+    case What::kSavedLineRefused:
+    case What::kNotTheRostersLine:
       return true;
     default:
       return false;

@@ -95,6 +95,13 @@ struct Failure {
     // A finding that would stop a run part way (`text`, as --check words
     // it).
     kRosterWouldStopARun,
+    // Line `line` of a results file is not what a run writes there (`text`
+    // says why).
+    kSavedLineRefused,
+    // Line `line` is not the line a run writes for the roster's student
+    // there (`text` says which field differs); the advice to start again
+    // names `option`, unless it is empty.
+    kNotTheRostersLine,
   };
   What what = What::kOpenToReadFailed;
   std::string file;
@@ -105,7 +112,13 @@ struct Failure {
   std::int64_t student = 0;
   std::int64_t count = 0;
   std::int64_t process = 0;
+  std::int64_t line = 0;
   std::string text;
+  std::string option;  // the command line option the advice names
+  // The kept roster that the results file `results_name` was written for,
+  // when the refusal names it.
+  std::string kept_roster;
+  std::string results_name;
 };
 
 // std::nullopt: done.
