@@ -9,7 +9,6 @@
 #include "results_file.h"
 #include "results_line_reader.h"
 #include "roster.h"
-#include "stop.h"
 #include "studrec.h"
 
 // What an earlier run left in the results file, as far as it is this

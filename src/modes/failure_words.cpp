@@ -86,6 +86,16 @@ Said said_of(const Failure& f) {
               Changed::kNothing};
     case What::kIsOwnFile:
       return {kExitCannotCreate, "is " + f.text + " itself", Changed::kNothing};
+    case What::kNamedAsKeptCopy:
+      return {kExitCannotCreate, "is named as a kept copy of " + f.text,
+              Changed::kNothing};
+    case What::kNamedAsKeptCopysTemporary:
+      return {kExitCannotCreate,
+              "is named as the temporary of a kept copy of " + f.text,
+              Changed::kNothing};
+    case What::kNamedAsExportTemporary:
+      return {kExitCannotCreate, "is named as the temporary of an export",
+              Changed::kNothing};
     case What::kLockTaken:
       return {kExitInUse, in_use_by(f.process)};
     case What::kReplacementTaken:

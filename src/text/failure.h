@@ -34,6 +34,12 @@ struct Failure {
     // The file is one of the program's own (`text`: which, as "the kept
     // copy stud_rec.dat~").
     kIsOwnFile,
+    // The file a person named to be written has the name of a kept copy of
+    // `text` (stud_rec.dat, store.dat), or of such a copy's temporary, or
+    // of an export's temporary.
+    kNamedAsKeptCopy,
+    kNamedAsKeptCopysTemporary,
+    kNamedAsExportTemporary,
     // Another run holds the file's lock (`process`: which, or 0).
     kLockTaken,
     // Another run is writing the file's replacement.
