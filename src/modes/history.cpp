@@ -35,21 +35,30 @@ struct Kept_file {
   std::string roster;    // "this store.dat", "another roster (store.dat~)"
 };
 
-// The count line and the complete lines after it, of any results file.
+// The count line and the complete lines after it, of any results file;
+// for one that cannot be read, *why says why (a failure to go back to its
+// start tells no reason).
 enum class Count_lines { kCounted, kNoResultsFile, kUnreadable };
 Count_lines count_lines(Results_file& file, std::int32_t* count,
-                        std::int64_t* lines) {
+                        std::int64_t* lines, platform::Error* why) {
   Results_file::Saved_line line;
   if (file.read_from_start()) return Count_lines::kUnreadable;
-  if (!file.read_line(&line) || !line.complete) {
-    return file.read_error().failed() ? Count_lines::kUnreadable
-                                      : Count_lines::kNoResultsFile;
+  if (Outcome failure = file.read_next(&line)) {
+    *why = failure->error;
+    return Count_lines::kUnreadable;
   }
-  if (!read_count_line(line, count)) return Count_lines::kNoResultsFile;
+  if (!line.complete || !read_count_line(line, count)) {
+    return Count_lines::kNoResultsFile;
+  }
   *lines = 0;
-  while (file.read_line(&line) && line.complete) ++*lines;
-  return file.read_error().failed() ? Count_lines::kUnreadable
-                                    : Count_lines::kCounted;
+  for (;;) {
+    if (Outcome failure = file.read_next(&line)) {
+      *why = failure->error;
+      return Count_lines::kUnreadable;
+    }
+    if (!line.complete) return Count_lines::kCounted;
+    ++*lines;
+  }
 }
 
 // What a row says of a file that cannot be read: the system's reason.
@@ -86,9 +95,10 @@ Step describe(const std::string& name, int order, Roster& roster,
   row->written = file.modified_at_open();
   std::int32_t count = 0;
   std::int64_t lines = 0;
-  switch (count_lines(file, &count, &lines)) {
+  platform::Error why;
+  switch (count_lines(file, &count, &lines, &why)) {
     case Count_lines::kUnreadable:
-      row->students = cannot_be_read(file.read_error());
+      row->students = cannot_be_read(why);
       return std::nullopt;
     case Count_lines::kNoResultsFile:
       row->students = "not a results file";
