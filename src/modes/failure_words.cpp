@@ -180,6 +180,27 @@ Said said_of(const Failure& f) {
                                   ": nothing may follow the count on its line"};
     case What::kRosterWouldStopARun:
       return {kExitDataError, f.text, Changed::kNothing};
+    case What::kNoSuchStudent:
+      return {kExitUsage, "--redo " + std::to_string(f.student) +
+                              ": there is no student " +
+                              std::to_string(f.student) + "; the roster has " +
+                              counted(f.count, "student")};
+    case What::kNotSavedYet:
+      return {kExitDataError,
+              "student " + std::to_string(f.student) + " is not saved yet; " +
+                  std::string(go_on_advice()) + " to go on from student " +
+                  std::to_string(f.count + 1)};
+    case What::kTemporaryNotKept:
+      return {kExitDataError,
+              "is a temporary of fitness_update, not a kept results file",
+              Changed::kNothing};
+    case What::kIsTheResultsFile:
+      return {kExitDataError, std::string("is ") + kResultsFile + " itself",
+              Changed::kNothing};
+    case What::kAnswersEnded:
+      return {kExitIncomplete, "the answers ended"};
+    case What::kAnswersUnreadable:
+      return {kExitIncomplete, "the answers cannot be read (" + system + ")"};
     case What::kSavedLineRefused:
       return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
               Changed::kNothing};

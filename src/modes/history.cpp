@@ -63,7 +63,7 @@ Count_lines count_lines(Results_file& file, std::int32_t* count,
 
 // What a row says of a file that cannot be read: the system's reason.
 std::string cannot_be_read(const platform::Error& error) {
-  return "cannot be read (" + stop_for(kExitNoInput, "", error).reason + ")";
+  return "cannot be read (" + system_words(error) + ")";
 }
 
 // The row of the results file `name` into *row; *found false when there is
@@ -154,7 +154,11 @@ Step kept_files(Roster& roster, std::vector<Kept_file>* rows) {
   std::vector<std::string> numbered;
   platform::Error error;
   if (!numbered_names(kResultsFile, &numbered, &error)) {
-    return stop_for(kExitNoInput, ".", error);
+    Failure unlisted;
+    unlisted.what = Failure::What::kOpenToReadFailed;
+    unlisted.file = ".";
+    unlisted.error = error;
+    return unlisted;
   }
   std::sort(numbered.begin(), numbered.end(),
             [](const std::string& a, const std::string& b) {

@@ -139,10 +139,12 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   Female_physical& female = run.female;
   const std::int32_t count = roster.count();
   if (student > count) {
-    return Stop{kExitUsage, kRosterFile,
-                "--redo " + std::to_string(student) + ": there is no student " +
-                    std::to_string(student) + "; the roster has " +
-                    counted(count, "student")};
+    Failure no_such;
+    no_such.what = Failure::What::kNoSuchStudent;
+    no_such.file = kRosterFile;
+    no_such.student = student;
+    no_such.count = count;
+    return no_such;
   }
   Saved_results saved;
   Saved_student kept;
@@ -154,10 +156,12 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
     }
   }
   if (saved.students < student) {
-    return Stop{kExitDataError, kResultsFile,
-                "student " + std::to_string(student) + " is not saved yet; " +
-                    std::string(go_on_advice()) + " to go on from student " +
-                    std::to_string(saved.students + 1)};
+    Failure not_saved;
+    not_saved.what = Failure::What::kNotSavedYet;
+    not_saved.file = kResultsFile;
+    not_saved.student = student;
+    not_saved.count = saved.students;
+    return not_saved;
   }
   if (Outcome failure = results.begin_replacement(kept.line)) {
     return stop_of_failure(*failure);

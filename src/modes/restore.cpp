@@ -27,9 +27,10 @@ Step open_kept(Roster& roster, const std::string& kept_name, Results_file& kept,
   if (Step stop = check_before_run(roster)) return stop;
   // A temporary holds a file being written, not a week.
   if (is_own_temporary(kept_name)) {
-    return Stop{kExitDataError, kept_name,
-                "is a temporary of fitness_update, not a kept results "
-                "file; nothing was changed"};
+    Failure temporary;
+    temporary.what = Failure::What::kTemporaryNotKept;
+    temporary.file = kept_name;
+    return temporary;
   }
   if (Outcome failure = kept.open_to_read(kept_name, roster.descriptor())) {
     return stop_of_failure(*failure);
@@ -76,9 +77,10 @@ int restore_results(Console& console, const std::string& kept_name) {
     return say_stop(console, stop_of_failure(*failure), ledger);
   }
   if (results.same_file_as(kept)) {
-    return say_stop(console, Stop{kExitDataError, kept_name,
-                                  std::string("is ") + kResultsFile +
-                                      " itself; nothing was changed"});
+    Failure itself;
+    itself.what = Failure::What::kIsTheResultsFile;
+    itself.file = kept_name;
+    return say_stop(console, itself, ledger);
   }
   bool same = false;
   if (Outcome failure = results.same_bytes_as(kept, &same)) {

@@ -22,6 +22,9 @@ bool refuses_contents(const Failure& failure) {
     case What::kRosterWouldStopARun:
     case What::kSavedLineRefused:
     case What::kNotTheRostersLine:
+    case What::kNotSavedYet:
+    case What::kTemporaryNotKept:
+    case What::kIsTheResultsFile:
       return true;
     default:
       return false;

@@ -101,6 +101,17 @@ struct Failure {
     // A finding that would stop a run part way (`text`, as --check words
     // it).
     kRosterWouldStopARun,
+    // --redo names student `student`, past the roster's `count`.
+    kNoSuchStudent,
+    // --redo names student `student`, after the `count` saved.
+    kNotSavedYet,
+    // The file to restore is a temporary of the program's, or the results
+    // file itself.
+    kTemporaryNotKept,
+    kIsTheResultsFile,
+    // The answers ended before the run did, or cannot be read (`error`).
+    kAnswersEnded,
+    kAnswersUnreadable,
     // Line `line` of a results file is not what a run writes there (`text`
     // says why).
     kSavedLineRefused,
