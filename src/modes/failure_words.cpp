@@ -97,9 +97,20 @@ Said said_of(const Failure& f) {
       return {kExitCannotCreate, "is named as the temporary of an export",
               Changed::kNothing};
     case What::kLockTaken:
-      return {kExitInUse, in_use_by(f.process)};
+      // Which run holds it, and how a stopped one goes on.
+      return {
+          kExitInUse,
+          "in use by another run of fitness_update" +
+              (f.process > 0 ? " (process " + std::to_string(f.process) + ")"
+                             : std::string()),
+          Changed::kNothing,
+          platform::traits().job_control
+              ? "; a run stopped with Ctrl-Z goes on with 'fg' in its "
+                "terminal"
+              : ""};
     case What::kReplacementTaken:
-      return {kExitInUse, std::string(kInUse)};
+      return {kExitInUse, "in use by another run of fitness_update",
+              Changed::kNothing};
     case What::kKeepPreviousFailed:
       return {kExitCannotCreate,
               "cannot keep the previous results (" + system + ")",
@@ -201,6 +212,8 @@ Said said_of(const Failure& f) {
       return {kExitIncomplete, "the answers ended"};
     case What::kAnswersUnreadable:
       return {kExitIncomplete, "the answers cannot be read (" + system + ")"};
+    case What::kStandardOutputFailed:
+      return {kExitIoError, f.error.failed() ? system : "write failed"};
     case What::kSavedLineRefused:
       return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
               Changed::kNothing};

@@ -109,6 +109,8 @@ struct Failure {
     // file itself.
     kTemporaryNotKept,
     kIsTheResultsFile,
+    // Standard output cannot be written (`error`, when the system told).
+    kStandardOutputFailed,
     // The answers ended before the run did, or cannot be read (`error`).
     kAnswersEnded,
     kAnswersUnreadable,

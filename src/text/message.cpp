@@ -220,15 +220,3 @@ std::string ask_again(std::string_view why, std::string_view answer) {
   std::string text(why);
   return text + likely_slip(answer) + "; type it again";
 }
-
-std::string in_use(int fd) { return in_use_by(platform::lock_holder(fd)); }
-
-std::string in_use_by(std::int64_t holder) {
-  std::string reason = "in use by another run of fitness_update";
-  if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
-  reason += "; nothing was changed";
-  if (platform::traits().job_control) {
-    reason += "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
-  }
-  return reason;
-}
