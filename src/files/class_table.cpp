@@ -159,9 +159,10 @@ bool Class_table::begin_quick(const std::string& results, Step* unopened) {
   if (count_line.after != '\n' && count_line.after != Count_line::kNone) {
     return false;
   }
-  if (Step stop = results_->open_to_read(results, checked_.descriptor())) {
+  if (Outcome failure =
+          results_->open_to_read(results, checked_.descriptor())) {
     if (!results_->missing() || results != kResultsFile) {
-      *unopened = std::move(stop);
+      *unopened = stop_of_failure(*failure);
       return false;
     }
   } else {
@@ -304,8 +305,11 @@ void Class_table::next_as_read(Row_view* row, bool* done) {
 Step Class_table::open_checked(const std::string& results) {
   // A roster that would stop a run part way is refused as a run refuses it.
   if (Step stop = check_before_run(checked_)) return stop;
-  if (Step stop = results_->open_to_read(results, checked_.descriptor())) {
-    if (!results_->missing() || results != kResultsFile) return stop;
+  if (Outcome failure =
+          results_->open_to_read(results, checked_.descriptor())) {
+    if (!results_->missing() || results != kResultsFile) {
+      return stop_of_failure(*failure);
+    }
   } else {
     have_results_ = true;
   }
@@ -316,7 +320,7 @@ Step Class_table::open_checked(const std::string& results) {
             check_saved_results(*results_, checked_, record, "", &saved)) {
       // Another roster's file is shown from its own lines, when it reads as
       // a results file at all.
-      if (stop->status != kExitDataError || check_own_lines()) return stop;
+      if (!refuses_contents(*stop) || check_own_lines()) return stop;
       another_roster_ = true;
     } else {
       saved_ = saved.students;
@@ -330,7 +334,9 @@ Step Class_table::open_checked(const std::string& results) {
   if (roster_.count() != checked_.count()) return changed(kRosterFile);
   if (saved_ > 0) {
     Results_file::Saved_line count_line;
-    if (Step stop = results_->read_from_start()) return stop;
+    if (Outcome failure = results_->read_from_start()) {
+      return stop_of_failure(*failure);
+    }
     if (!results_->read_line(&count_line)) return not_read(*results_);
   }
   results_at_start_ = true;
@@ -338,7 +344,9 @@ Step Class_table::open_checked(const std::string& results) {
 }
 
 Step Class_table::check_own_lines() {
-  if (Step stop = results_->read_from_start()) return stop;
+  if (Outcome failure = results_->read_from_start()) {
+    return stop_of_failure(*failure);
+  }
   Results_file::Saved_line line;
   if (!results_->read_line(&line) || !line.complete) return Stop{};
   std::int32_t count = 0;
@@ -365,7 +373,9 @@ Step Class_table::next(Table_row* row, bool* done) {
   if (*done) return std::nullopt;
   if (!results_at_start_ && saved_ > 0) {
     Results_file::Saved_line count_line;
-    if (Step stop = results_->read_from_start()) return stop;
+    if (Outcome failure = results_->read_from_start()) {
+      return stop_of_failure(*failure);
+    }
     if (!results_->read_line(&count_line)) return not_read(*results_);
   }
   results_at_start_ = true;

@@ -14,6 +14,7 @@
 
 #include "characters.h"
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "kept_text.h"
@@ -497,7 +498,7 @@ Step create_target(const std::string& path, Interrupt_ledger& ledger,
   // A temporary that an earlier export left here when it was killed goes.
   remove_export_leftovers();
   File_found found;
-  if (Step refused = refuse_as_target(path, kExitCannotCreate, &found)) {
+  if (Step refused = refuse_as_target(path, &found)) {
     return refused;
   }
   unsigned mode = New_file::kNewMode;

@@ -12,6 +12,7 @@
 
 #include "characters.h"
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "message.h"
 #include "text_encoding.h"
@@ -325,11 +326,7 @@ int list_results(Console& console, const std::string& results) {
                   << row.difference << '\n';
     }
   }
-  if (stop) {
-    console.out.flush();
-    report(console.err, stop->file, stop->reason);
-    return stop->status;
-  }
+  if (stop) return say_stop(console, *stop);
   console.out << table.saved() << " of " << counted(table.count(), "student")
               << " saved in " << escaped(name) << ".\n";
   if (table.another_roster() && table.roster_count() != table.count()) {

@@ -22,6 +22,8 @@ struct Saved_line {
   std::int64_t end = 0;   // the file's offset after it
   bool complete = false;  // ended by a line feed
   bool crlf = false;      // ... after a carriage return
+  // Read at the end of the file: nothing, not even a line feed.
+  bool at_end() const { return !complete && size == 0; }
 };
 
 // What follows the roster columns of a results line, split into the run
