@@ -136,7 +136,7 @@ bool plain(std::string_view text) { return is_printable_ascii(text); }
 
 // `text` and the blanks up to `width`, then the gap, from `at`; the room
 // there holds 32 bytes more.
-char* put(char* at, std::string_view text, std::size_t width) {
+inline char* put(char* at, std::string_view text, std::size_t width) {
   // The blanks of any column's padding and its gap, the text over them:
   // a short text by two copies of a fixed size that overlap.
   std::memset(at, ' ', 32);
@@ -189,7 +189,8 @@ class Lines_out {
     }
     char* const start = data_.get() + used_;
     char* at = start;
-    char digits[16];
+    // As much room as put() may read of a text.
+    char digits[40] = {};
     const char* end =
         std::to_chars(digits, digits + sizeof digits, row.student).ptr;
     const auto number = static_cast<std::size_t>(end - digits);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-bool Text_lines::next(Line* line) {
+bool Text_lines::next_from_input(Line* line) {
   if (window_.empty()) window_ = in_->ahead();
   std::string_view ahead = window_;
   if (ahead.empty()) {

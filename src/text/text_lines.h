@@ -2,6 +2,7 @@
 #define FITNESS_UPDATE_TEXT_LINES_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,27 @@ class Text_lines {
 
   // The next line into *line. False at the end of the input, or when a read
   // failed (the input's error() says so); *line is then empty.
-  [[nodiscard]] bool next(Line* line);
+  [[nodiscard]] bool next(Line* line) {
+    // Most lines lie whole in the buffer, which stays as it is until the
+    // next read of the input.
+    const void* lf = window_.empty()
+                         ? nullptr
+                         : std::memchr(window_.data(), '\n', window_.size());
+    if (lf == nullptr) return next_from_input(line);
+    const auto end =
+        static_cast<std::size_t>(static_cast<const char*>(lf) - window_.data());
+    line->head = window_.substr(0, end < kept_ ? end : kept_);
+    line->length = end;
+    line->ended = true;
+    in_->take(end + 1);
+    window_.remove_prefix(end + 1);
+    return true;
+  }
 
  private:
+  // next() of a line that the bytes seen so far do not end.
+  [[nodiscard]] bool next_from_input(Line* line);
+
   Text_inbuf* in_;
   std::size_t kept_;
   // What the input's buffer holds after the lines given, as ahead() gave
