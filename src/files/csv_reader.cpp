@@ -228,10 +228,20 @@ bool Csv_reader::start(platform::Error* error) {
   byte_order_mark_ = false;
   set_separator(',');
   if (!rewind(error)) return false;
+  // The bytes up to the first line end, that one included, or as many as
+  // the roster's head.
   std::string head;
-  for (int c; head.size() < kRosterHeadSize && (c = get()) != kNoByte;) {
-    head.push_back(static_cast<char>(c));
-    if (c == '\n' || c == '\r') break;
+  while (head.size() < kRosterHeadSize && (begin_ < end_ || fill())) {
+    const char* const from = buffer_.get() + begin_;
+    const std::size_t room =
+        std::min(end_ - begin_, kRosterHeadSize - head.size());
+    std::size_t n = 0;
+    while (n < room && from[n] != '\n' && from[n] != '\r') ++n;
+    const bool line_end = n < room;
+    n += line_end ? 1 : 0;
+    head.append(from, n);
+    begin_ += n;
+    if (line_end) break;
   }
   if (error_.failed()) {
     *error = error_;
@@ -260,22 +270,42 @@ bool Csv_reader::tell_separator(platform::Error* error) {
   std::size_t records[3] = {0, 0, 0};
   std::size_t totals[3] = {0, 0, 0};
   std::size_t records_read = 0;
-  for (int c;
-       records_read < kRecordsToTellSeparator && (c = get()) != kNoByte;) {
-    const bool line_end = c == '\n' || c == '\r';
-    if (state == kQuoted) {
-      if (c == '"') state = kClosed;
-      continue;
-    }
-    if (c == '"') {
-      // Opens a field, or doubles the quote that seemed to close it.
-      state = state == kFieldStart || state == kClosed ? kQuoted : kUnquoted;
-      continue;
-    }
-    bool ends_field = c == ',' || c == ';' || c == '\t' || line_end;
-    state = ends_field ? kFieldStart : kUnquoted;
-    for (int i = 0; i < 3; ++i) in_record[i] += c == kSeparators[i];
-    if (line_end) {
+  // What each byte is to this: the index of a separator in kSeparators,
+  // or one of these.
+  enum : unsigned char { kOther = 3, kQuote, kLineEnd };
+  static const std::array<unsigned char, 256> kKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    kinds.fill(kOther);
+    kinds[','] = 0;
+    kinds[';'] = 1;
+    kinds['\t'] = 2;
+    kinds['"'] = kQuote;
+    kinds['\n'] = kinds['\r'] = kLineEnd;
+    return kinds;
+  }();
+  while (records_read < kRecordsToTellSeparator && (begin_ < end_ || fill())) {
+    const char* at = buffer_.get() + begin_;
+    const char* const stop = buffer_.get() + end_;
+    for (; at != stop && records_read < kRecordsToTellSeparator; ++at) {
+      const unsigned char kind = kKinds[static_cast<unsigned char>(*at)];
+      if (state == kQuoted) {
+        if (kind == kQuote) state = kClosed;
+        continue;
+      }
+      if (kind == kOther) {
+        state = kUnquoted;
+        continue;
+      }
+      if (kind == kQuote) {
+        // Opens a field, or doubles the quote that seemed to close it.
+        state = state == kFieldStart || state == kClosed ? kQuoted : kUnquoted;
+        continue;
+      }
+      state = kFieldStart;
+      if (kind != kLineEnd) {
+        ++in_record[kind];
+        continue;
+      }
       bool any = false;
       for (int i = 0; i < 3; ++i) {
         any = any || in_record[i] > 0;
@@ -285,6 +315,7 @@ bool Csv_reader::tell_separator(platform::Error* error) {
       }
       records_read += any;
     }
+    begin_ = static_cast<std::size_t>(at - buffer_.get());
   }
   if (error_.failed()) {
     *error = error_;
