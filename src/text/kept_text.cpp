@@ -12,11 +12,19 @@ bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 }  // namespace
 
 std::string kept_text_formula(std::string_view bytes) {
+  std::string formula;
+  append_kept_text_formula(bytes, &formula);
+  return formula;
+}
+
+void append_kept_text_formula(std::string_view bytes, std::string* out) {
   const bool utf8 = is_utf8(bytes);
-  std::string formula = "=";
+  std::string& formula = *out;
+  const std::size_t start = formula.size();
+  formula += '=';
   bool in_quotes = false;
   auto join = [&]() {
-    if (formula.size() > 1) formula += '&';
+    if (formula.size() > start + 1) formula += '&';
   };
   for (char c : bytes) {
     auto byte = static_cast<unsigned char>(c);
@@ -36,8 +44,7 @@ std::string kept_text_formula(std::string_view bytes) {
     formula += c;
   }
   if (in_quotes) formula += '"';
-  if (formula.size() == 1) formula += "\"\"";
-  return formula;
+  if (formula.size() == start + 1) formula += "\"\"";
 }
 
 namespace {

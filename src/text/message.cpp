@@ -228,14 +228,3 @@ std::string ask_again(std::string_view why, std::string_view answer) {
   std::string text(why);
   return text + likely_slip(answer) + "; type it again";
 }
-
-std::string in_use(int fd) {
-  std::string reason = "in use by another run of fitness_update";
-  std::int64_t holder = platform::lock_holder(fd);
-  if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
-  reason += "; nothing was changed";
-  if (platform::traits().job_control) {
-    reason += "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
-  }
-  return reason;
-}

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "failure_words.h"
+#include "interrupt_ledger.h"
 #include "platform.h"
 #include "platform_memory.h"
 #include "roster_mistakes.h"
@@ -21,8 +23,15 @@ namespace {
 namespace memory = memory_platform;
 using memory::Files;
 
-// A stop as one line, for the failure messages: "(none)" for going on.
-std::string said(const Step& step) {
+// A failure as the program says it, changing nothing.
+Step worded(const Outcome& outcome) {
+  if (!outcome) return std::nullopt;
+  return stop_of(*outcome, Interrupt_ledger());
+}
+
+// A failure as one line, for the failure messages: "(none)" for going on.
+std::string said(const Outcome& outcome) {
+  const Step step = worded(outcome);
   if (!step) return "(none)";
   return std::to_string(step->status) + " " + step->file + ": " + step->reason;
 }
@@ -33,8 +42,9 @@ const std::string kEvelyn = "Evelyn Koh               m1e2  12 extra\n";
 const std::string kShort = "Daniel Ong               M.5\n";  // 28 characters
 const std::string kNoNumber = "Chandra Devi             F12.5 \n";  // 31
 
-void expect_stop(const Step& step, int status, const std::string& file,
+void expect_stop(const Outcome& outcome, int status, const std::string& file,
                  const std::string& reason) {
+  const Step step = worded(outcome);
   ASSERT_TRUE(step.has_value()) << "no stop; expected: " << reason;
   EXPECT_EQ(step->status, status);
   EXPECT_EQ(step->file, file);
@@ -318,7 +328,7 @@ TEST(Roster, OpenForReplacing) {
                 "in use by another run of fitness_update; nothing was changed");
     if (there) {
       Roster run;
-      EXPECT_EQ(run.open().value_or(Stop{}).status, 75);
+      EXPECT_EQ(worded(run.open()).value_or(Stop{}).status, 75);
       Roster check;
       EXPECT_EQ(said(check.open_unlocked()), "(none)");
     }
@@ -491,6 +501,57 @@ TEST(Roster, NextLineAcrossReadBlocks) {
     }
     EXPECT_FALSE(roster.next_line(line));
     EXPECT_FALSE(roster.read_failed());
+  }
+}
+
+// skip_student_lines() takes plain student lines only, and stops before
+// a line that next_line() must look at, wherever the read blocks end.
+TEST(Roster, SkipStudentLinesStopsBeforeTheFirstLineToLookAt) {
+  struct Case {
+    std::string what;
+    std::string lines;  // after the count line "9\n"
+    std::size_t most;
+    std::size_t taken;
+    std::string next;  // the start of the line next_line() reads then
+  };
+  const std::string kAnn = "Ann Lee                  F1.6  15\n";
+  const std::string k31 = std::string(31, 'x') + "\n";
+  const std::string k30 = std::string(30, 'x') + "\n";
+  const Case cases[] = {
+      {"all plain", kBob + kAnn + kBob, 9, 3, "(end)"},
+      {"no more than asked", kBob + kAnn + kBob, 2, 2, "Bob Lim"},
+      {"none asked", kBob, 0, 0, "Bob Lim"},
+      {"31 bytes is long enough", k31 + kBob, 9, 2, "(end)"},
+      {"30 bytes is short", kBob + k30 + kBob, 9, 1, std::string(30, 'x')},
+      {"an empty line", kBob + "\n" + kBob, 9, 1, ""},
+      {"a line starting with a blank", kBob + " " + kAnn, 9, 1, " Ann Lee"},
+      {"a line starting with a tab", kBob + "\t" + kAnn, 9, 1, "\tAnn Lee"},
+      {"a last line without its line end",
+       kBob + "Cai Wen                  F3    2", 9, 1, "Cai Wen"},
+      {"a CR LF line", "Dee Tan                  F2.0  1\r\n" + kBob, 9, 2,
+       "(end)"},
+      {"a student line across a block's end",
+       std::string(65531, 'a') + "\n" + kBob + kAnn, 9, 3, "(end)"},
+      {"a line feed that is a block's last byte",
+       std::string(65533, 'a') + "\n" + kBob, 9, 2, "(end)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset({{"store.dat", "9\n" + c.lines}}, {});
+    Roster roster;
+    ASSERT_EQ(said(roster.open()), "(none)");
+    // Past a line across blocks, as the check goes on after next_line().
+    std::size_t taken = roster.skip_student_lines(c.most);
+    Roster_line line;
+    if (taken < c.most && c.lines.size() > 65536 && roster.next_line(line)) {
+      taken += 1 + roster.skip_student_lines(c.most - taken - 1);
+    }
+    EXPECT_EQ(taken, c.taken);
+    std::string next = "(end)";
+    if (roster.next_line(line)) {
+      next = std::string(line.start.substr(0, c.next.size()));
+    }
+    EXPECT_EQ(next, c.next);
   }
 }
 
