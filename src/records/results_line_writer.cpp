@@ -79,6 +79,12 @@ void Results_line_writer::decimal(float value, std::size_t width) {
     used_ += static_cast<std::size_t>(to - start);
     return;
   }
+  any_decimal(value, width);
+}
+
+void Results_line_writer::any_decimal(float value, std::size_t width) {
+  const std::ios_base::fmtflags notation =
+      out_.flags() & std::ios_base::floatfield;
   char digits[64];
   std::size_t size =
       decimal_chars(value, notation, out_.precision(), digits, sizeof digits);
