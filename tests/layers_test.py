@@ -11,13 +11,16 @@ calls the platform (the value types platform::Error and platform::Traits,
 handed up, are theirs to read, and so is the path splitter),
 platform::kWindows outside the platform (what the program does differently
 on Windows is a trait of the platform, so that the test platform can take
-Windows' traits), and a program file's name in the file replacer.
+Windows' traits), a program file's name in the file replacer, and an exit
+status chosen below the modes (a service returns what went wrong, and the
+modes give it its status and its words, in failure_words).
 
 Usage: layers_test.py SRC_DIR        checks SRC_DIR
        layers_test.py --self-test SRC_DIR
-                                     plants an upward include and a loop
-                                     in a copy of SRC_DIR and fails unless
-                                     both are found
+                                     plants an upward include, a loop and
+                                     an exit status below the modes in a
+                                     copy of SRC_DIR and fails unless each
+                                     is found
 """
 
 import pathlib
@@ -36,6 +39,15 @@ CONSOLE_WINDOW = {"console", "message", "dropped_file", "fitness_update",
 # The mechanisms that know no file of the program by name: the file
 # replacer (the rules of the program's files are own_files').
 NAMELESS = {"new_file"}
+
+# The floors whose services return failures and choose no exit status; the
+# statuses are named in exit_status.h.
+STATUS_FREE = {"text", "records", "files"}
+STATUS_NAMES = {"exit_status"}
+# Services that still build finished stops with their statuses, until they
+# return failures too.
+STILL_CHOOSING = {"class_table", "csv_reader", "record_source",
+                  "workbook_none", "xlsx_reader", "stop"}
 
 INCLUDE = re.compile(r'^#include "([a-z_0-9]+)\.h(?:\.in)?"', re.M)
 # A call of the platform or a use of one of its other types.
@@ -113,6 +125,10 @@ def check(src):
                 faults.append(f"{name}: above the files, includes platform.h")
             for use in sorted(set(PLATFORM_USE.findall(text))):
                 faults.append(f"{name}: above the files, uses platform::{use}")
+        if (floor in STATUS_FREE and "kExit" in text
+                and stem not in STATUS_NAMES | STILL_CHOOSING):
+            faults.append(f"{name}: below the modes, chooses an exit status "
+                          "(return a Failure)")
         if "platform::kWindows" in text and floor != "platform":
             faults.append(f"{name}: platform::kWindows outside the "
                           "platform (ask platform::traits())")
@@ -127,6 +143,8 @@ def self_test(src):
     plants = [
         ("text/message.cpp", '#include "roster.h"\n', "an arrow upward"),
         ("files/new_file.cpp", '#include "results_file.h"\n', "a loop"),
+        ("files/results_file.cpp", "// kExitIoError\n",
+         "chooses an exit status"),
     ]
     failed = 0
     for file, line, expected in plants:

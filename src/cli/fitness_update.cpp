@@ -8,6 +8,8 @@
 #include "command_line.h"
 #include "dispatch.h"
 #include "exit_status.h"
+#include "failure_words.h"
+#include "interrupt_ledger.h"
 #include "message.h"
 #include "platform.h"
 #include "stop.h"
@@ -46,10 +48,11 @@ int fitness_update(const std::vector<std::string>& arguments,
   }
   console.out.flush();
   if (console.out.bad()) {
-    platform::Error error = console.out_error();
-    Stop stop = error.failed()
-                    ? stop_for(kExitIoError, "standard output", error)
-                    : Stop{kExitIoError, "standard output", "write failed"};
+    Failure failed;
+    failed.what = Failure::What::kStandardOutputFailed;
+    failed.file = "standard output";
+    failed.error = console.out_error();
+    const Stop stop = stop_of(failed, Interrupt_ledger());
     report(console.err, stop.file, stop.reason);
     if (status == kExitOk) status = kExitIoError;
   }

@@ -147,6 +147,23 @@ std::size_t Interrupt_ledger::write_notes(char* out, std::size_t capacity,
   return line.size();
 }
 
+std::size_t Interrupt_ledger::write_changed(char* out, std::size_t capacity,
+                                            Changed changed,
+                                            const char* fallback) const {
+  Bounded_text line(out, capacity);
+  if (changed == Changed::kNothing) {
+    line << "; nothing was changed";
+    return line.size();
+  }
+  const char* file = fallback;
+  if (story_.load() == Story::kResults) file = kResultsFile;
+  if (story_.load() == Story::kFile && file_.load() != nullptr) file = file_;
+  line << "; " << file
+       << (replaced_ ? " was written, but a crash may yet undo it"
+                     : " was not changed");
+  return line.size();
+}
+
 std::size_t Interrupt_ledger::write_interrupt_line(char* out,
                                                    std::size_t capacity,
                                                    const char* what,

@@ -82,6 +82,14 @@ class Interrupt_ledger {
   // it).
   std::size_t write_notes(char* out, std::size_t capacity,
                           Stop_kind kind) const;
+  // What a stop says of the files after its reason: for kNothing, "; nothing
+  // was changed"; for kTarget, "; FILE was not changed", or once
+  // set_replaced() "; FILE was written, but a crash may yet undo it", FILE
+  // being stud_rec.dat in a run's story, the followed file in one file's,
+  // and `fallback` otherwise.
+  enum class Changed { kNothing, kTarget };
+  std::size_t write_changed(char* out, std::size_t capacity, Changed changed,
+                            const char* fallback) const;
   // The one line an interrupt called `what` ("interrupted") writes,
   // "fitness_update: WHAT" and then, by the story: " " with the progress
   // and the notes of a resumable stop; "; FILE was written" (or "was not

@@ -63,3 +63,28 @@ Step refuse_unless_file(int fd, const platform::Error& open_error, int status,
   }
   return Stop{status, file, not_a_file(kind) + std::string(then)};
 }
+
+Outcome refusal_unless_file(int fd, const platform::Error& open_error,
+                            const std::string& file, Access access) {
+  using What = Failure::What;
+  const bool write = access == Access::kWrite;
+  Failure refusal;
+  refusal.file = file;
+  refusal.kind = platform::File_kind::kSocket;
+  if (fd < 0) {
+    if (open_error.kind != platform::Error_kind::kIsSocket) return std::nullopt;
+  } else {
+    platform::File_info info;
+    if (!platform::file_info(fd, &info, &refusal.error)) {
+      refusal.what = write ? What::kOpenToWriteFailed : What::kOpenToReadFailed;
+      return refusal;
+    }
+    if (info.kind == platform::File_kind::kRegular ||
+        info.kind == platform::File_kind::kFolder) {
+      return std::nullopt;
+    }
+    refusal.kind = info.kind;
+  }
+  refusal.what = write ? What::kNotAFile : What::kNotAFileToRead;
+  return refusal;
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "platform.h"
 #include "stop.h"
 
@@ -43,5 +44,12 @@ std::string not_a_file(platform::File_kind kind);
 // an open that failed otherwise. Reads nothing, so nothing waits.
 Step refuse_unless_file(int fd, const platform::Error& open_error, int status,
                         const std::string& file, std::string_view then);
+
+// The same as a failure, for a file opened to be written or only read:
+// kNotAFile or kNotAFileToRead with what it is, or kOpenToWriteFailed or
+// kOpenToReadFailed with the system's error when it cannot tell.
+enum class Access { kRead, kWrite };
+Outcome refusal_unless_file(int fd, const platform::Error& open_error,
+                            const std::string& file, Access access);
 
 #endif  // FITNESS_UPDATE_ORDINARY_FILE_H_

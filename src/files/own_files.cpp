@@ -163,47 +163,53 @@ bool is_own_temporary(const std::string& path) {
   return is_export_temporary(name);
 }
 
-Step refuse_as_target(const std::string& path, int status,
-                      File_found* found_there) {
-  auto refused = [&](const std::string& why) {
-    return Stop{status, path, why + "; nothing was changed"};
+Outcome refuse_as_target(const std::string& path, File_found* found_there) {
+  using What = Failure::What;
+  auto refused = [&](What what, std::string text = {}) {
+    Failure refusal;
+    refusal.what = what;
+    refusal.file = path;
+    refusal.text = std::move(text);
+    return refusal;
   };
   const std::vector<Own_file> own = own_files();
   for (const Own_file& file : own) {
     if (platform::same_file_name(name_here(path), file.name)) {
-      return refused("is " + std::string(own_file_words(file.kind)) +
-                     file.name + " itself");
+      return refused(What::kIsOwnFile, own_file_words(file.kind) + file.name);
     }
   }
   // A kept copy's name, even where none is yet: the next run would take
   // the file for one.
   for (std::string_view base : kKeptBases) {
     if (is_numbered_name(name_here(path), base)) {
-      return refused("is named as a kept copy of " + std::string(base));
+      return refused(What::kNamedAsKeptCopy, std::string(base));
     }
     if (is_numbered_temporary(name_here(path), base)) {
-      return refused("is named as the temporary of a kept copy of " +
-                     std::string(base));
+      return refused(What::kNamedAsKeptCopysTemporary, std::string(base));
     }
   }
   // The next writer here would remove a file of this name as a leftover.
   if (is_export_temporary(name_here(path))) {
-    return refused("is named as the temporary of an export");
+    return refused(What::kNamedAsExportTemporary);
   }
   const File_found found = look_at_file(path);
   if (found_there != nullptr) *found_there = found;
-  if (found.not_ordinary) return refused(not_a_file(found.kind));
+  if (found.not_ordinary) {
+    Failure not_a_file = refused(What::kNotAFile);
+    not_a_file.kind = found.kind;
+    return not_a_file;
+  }
   if (!found.opens) return std::nullopt;
   platform::Error error;
   int fd = platform::open_for_reading(path.c_str(), &error);
   if (fd < 0) return std::nullopt;
-  Step refusal;
+  Outcome refusal;
   for (const Own_file& file : own) {
     int other = platform::open_for_reading(file.name.c_str(), &error);
     if (other < 0) continue;
     if (!refusal && platform::same_file(fd, other)) {
-      refusal = refused("is " + std::string(own_file_words(file.kind)) +
-                        file.name + " itself");
+      refusal =
+          refused(What::kIsOwnFile, own_file_words(file.kind) + file.name);
     }
     (void)platform::close(other, &error);
   }

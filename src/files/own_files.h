@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "failure.h"
 #include "new_file.h"
 #include "platform.h"
-#include "stop.h"
 
 struct File_found;  // ordinary_file.h
 
@@ -108,16 +108,16 @@ std::string where_link_leads(const std::string& path);
 // Whether another program holds `path` open so that it cannot be replaced
 // (on Windows a spreadsheet that has it open); never on POSIX.
 bool held_open_elsewhere(const std::string& path);
-// Why `path`, a file a person named, may not be replaced, as a stop with
-// `status` naming `path` (the reason ending "; nothing was changed"), or
-// std::nullopt when it may: it is one of own_files(), by its name in the
-// current folder or by the file it leads to; it has the name of a kept
-// copy of the results file or the roster or of such a copy's temporary,
-// or of an export's temporary (is_export_temporary()), even where there
-// is none yet; or it is no ordinary file. Changes nothing. When it
-// may, *found_there (if given) tells what is there (see look_at_file()).
-Step refuse_as_target(const std::string& path, int status,
-                      File_found* found_there = nullptr);
+// Why `path`, a file a person named, may not be replaced, as a failure
+// naming `path`, or std::nullopt when it may: it is one of own_files(), by
+// its name in the current folder or by the file it leads to (kIsOwnFile);
+// it has the name of a kept copy of the results file or the roster or of
+// such a copy's temporary, or of an export's temporary
+// (is_export_temporary()), even where there is none yet (kNamedAs...); or
+// it is no ordinary file (kNotAFile). Changes nothing. When it may,
+// *found_there (if given) tells what is there (see look_at_file()).
+[[nodiscard]] Outcome refuse_as_target(const std::string& path,
+                                       File_found* found_there = nullptr);
 
 // One of the program's own files, by its name in the current folder (or the
 // path a link leads to), and what it is.

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "exit_status.h"
 #include "file_names.h"
 #include "male_physical.h"
 #include "message.h"
@@ -68,29 +67,28 @@ std::string field_difference(std::string_view line, const Studrec& record,
 
 }  // namespace
 
-Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
-                         std::string_view option, Saved_results* saved,
-                         Student_to_keep keep) {
+Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
+                            std::string_view option, Saved_results* saved,
+                            Student_to_keep keep) {
   const std::int32_t student = keep.student;
   Saved_student* const kept = keep.kept;
   const std::int32_t count = roster.count();
-  // Whether a refusal also says how to start again.
-  enum class Advice { kNone, kStartAgain };
-  auto refuse = [&](std::int64_t line, const std::string& why,
-                    Advice advice = Advice::kNone) {
-    std::string reason =
-        "line " + std::to_string(line) + ": " + why + "; nothing was changed";
-    if (advice == Advice::kStartAgain && !option.empty()) {
-      reason += "; to start again, run without " + std::string(option) +
-                " (the current " + kResultsFile + " is kept as " +
-                kPreviousResultsFile + ")";
-    }
-    return Stop{kExitDataError, file.name(), reason};
+  auto refuse = [&](std::int64_t line, std::string why,
+                    Failure::What what = Failure::What::kSavedLineRefused) {
+    Failure refusal;
+    refusal.what = what;
+    refusal.file = file.name();
+    refusal.line = line;
+    refusal.text = std::move(why);
+    refusal.option = std::string(option);
+    return refusal;
   };
-  if (Step stop = file.read_from_start()) return stop;
+  if (Outcome failure = file.read_from_start()) return failure;
   Results_file::Saved_line line;
   std::int64_t line_number = 0;
-  while (file.read_line(&line) && line.complete) {
+  for (;;) {
+    if (Outcome failure = file.read_next(&line)) return failure;
+    if (!line.complete) break;
     ++line_number;
     if (line_number == 1) {
       std::string count_line = std::to_string(count);
@@ -111,7 +109,7 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
                                        counted(count, "student"));
       }
       std::int32_t next = saved->students + 1;
-      if (Step stop = roster.read_student(next, record)) return stop;
+      if (Outcome failure = roster.read_student(next, record)) return failure;
       bool male = record.sex == 'M';
       bool fixed = saved->fixed || male;
       Saved_fields fields;
@@ -119,7 +117,7 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
       if (!read_saved_line(line, record, fixed, keeping ? &fields : nullptr)) {
         return refuse(line_number,
                       field_difference(line.head, record, next, fixed),
-                      Advice::kStartAgain);
+                      Failure::What::kNotTheRostersLine);
       }
       if (keeping) {
         kept->line = line;
@@ -131,9 +129,6 @@ Step check_saved_results(Results_file& file, Roster& roster, Studrec& record,
       saved->students = next;
     }
     saved->length = line.end;
-  }
-  if (file.read_error().failed()) {
-    return stop_for(kExitNoInput, file.name(), file.read_error());
   }
   if (line_number == 0) return refuse(1, "the count line is not complete");
   return std::nullopt;
@@ -150,7 +145,8 @@ bool written_for(Results_file& file, const std::string& roster_name) {
   return !check_saved_results(file, roster, record, "", &saved);
 }
 
-// The first kept roster that `file` holds results of; "" for none.
+}  // namespace
+
 std::string first_kept_roster_of(Results_file& file) {
   std::vector<std::string> kept = {kPreviousRosterFile};
   std::vector<std::string> numbered;
@@ -164,17 +160,10 @@ std::string first_kept_roster_of(Results_file& file) {
   return "";
 }
 
-}  // namespace
-
-void name_kept_roster(Results_file& file, Stop* stop) {
-  if (stop->status != kExitDataError) return;
-  const std::string kept = first_kept_roster_of(file);
-  if (kept.empty()) return;
-  const std::string note =
-      "; " + file.name() + " was written for the roster kept in " + kept;
-  constexpr std::string_view kUnchanged = "; nothing was changed";
-  std::size_t at = stop->reason.find(kUnchanged);
-  stop->reason.insert(at == std::string::npos ? stop->reason.size() : at, note);
+void name_kept_roster(Results_file& file, Failure* failure) {
+  if (!refuses_contents(*failure)) return;
+  failure->kept_roster = first_kept_roster_of(file);
+  failure->results_name = file.name();
 }
 
 std::string roster_kept_for(Results_file& file) {

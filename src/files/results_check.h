@@ -9,7 +9,6 @@
 #include "results_file.h"
 #include "results_line_reader.h"
 #include "roster.h"
-#include "stop.h"
 #include "studrec.h"
 
 // What an earlier run left in the results file, as far as it is this
@@ -43,19 +42,24 @@ struct Student_to_keep {
 // `keep.student` > 0, that student's line is kept in `keep.kept` (when saved).
 // `option` ("--resume", "--redo") is named in the advice of a refusal (none
 // is given when it is empty). A
-// file of another roster, or an edited one, stops with kExitDataError,
-// naming the first line and field that do not match.
-[[nodiscard]] Step check_saved_results(Results_file& file, Roster& roster,
-                                       Studrec& record, std::string_view option,
-                                       Saved_results* saved,
-                                       Student_to_keep keep = {});
+// file of another roster, or an edited one, fails (kSavedLineRefused,
+// kNotTheRostersLine) naming the first line and field that do not match.
+[[nodiscard]] Outcome check_saved_results(Results_file& file, Roster& roster,
+                                          Studrec& record,
+                                          std::string_view option,
+                                          Saved_results* saved,
+                                          Student_to_keep keep = {});
 
-// For `stop`, a refusal of `file` as another roster's (65): adds
-// "; stud_rec.dat was written for the roster kept in store.dat~" before its
-// "; nothing was changed", naming the first kept roster (store.dat~,
-// store.dat.~N~) whose students the file holds; leaves it as it is when
-// none does, and any other stop too. Reads the file from its start.
-void name_kept_roster(Results_file& file, Stop* stop);
+// For `failure`, a refusal of what `file` holds (refuses_contents()):
+// names in it the first kept roster (store.dat~, store.dat.~N~) whose
+// students the file holds, none when none does, so that it says "...;
+// stud_rec.dat was written for the roster kept in store.dat~"; leaves any
+// other failure as it is. Reads the file from its start.
+void name_kept_roster(Results_file& file, Failure* failure);
+
+// The first kept roster whose students `file` holds, "" when none does.
+// Reads the file from its start.
+std::string first_kept_roster_of(Results_file& file);
 
 // The kept roster (store.dat~, then store.dat.~N~) whose students `file`
 // holds when today's store.dat is not the roster it was written for; ""

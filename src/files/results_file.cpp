@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "checksum.h"
-#include "exit_status.h"
 #include "file_names.h"
-#include "message.h"
 #include "ordinary_file.h"
 #include "own_files.h"
 #include "platform.h"
@@ -33,6 +31,16 @@ std::string with_line_end(std::string_view text, std::string_view line_end) {
   return out;
 }
 
+using What = Failure::What;
+
+Failure failed(What what, std::string file, const platform::Error& error = {}) {
+  Failure failure;
+  failure.what = what;
+  failure.file = std::move(file);
+  failure.error = error;
+  return failure;
+}
+
 }  // namespace
 
 Results_file::Results_file(Interrupt_ledger& ledger)
@@ -47,7 +55,7 @@ Results_file::~Results_file() {
 
 // The files this run replaces or removes must be neither the results nor
 // the roster, through any link; nor may the results overwrite a kept copy.
-Step Results_file::refuse_own_files_as(int roster_fd) const {
+Outcome Results_file::refuse_own_files_as(int roster_fd) const {
   platform::Error error;
   for (const Own_file& own : own_files()) {
     if (own.kind == Own_file::Kind::kRoster ||
@@ -61,67 +69,71 @@ Step Results_file::refuse_own_files_as(int roster_fd) const {
     platform::Error ignored;
     (void)platform::close(fd, &ignored);
     if (results || roster) {
-      return Stop{kExitCannotCreate, results ? kResultsFile : kRosterFile,
-                  "is " + std::string(own_file_words(own.kind)) + own.name +
-                      " itself; nothing was changed"};
+      Failure own_file =
+          failed(What::kIsOwnFile, results ? kResultsFile : kRosterFile);
+      own_file.text = own_file_words(own.kind) + own.name;
+      return own_file;
     }
   }
   return std::nullopt;
 }
 
-Step Results_file::open_for_update(When_missing when_missing, bool* created) {
+Outcome Results_file::open_for_update(When_missing when_missing,
+                                      bool* created) {
   platform::Error error;
   if (when_missing == When_missing::kRefuse) {
     int fd = platform::open_for_reading(kResultsFile, &error);
     // A socket is refused below, as a pipe is.
     if (fd < 0 && error.kind != platform::Error_kind::kIsSocket) {
       missing_ = error.kind == platform::Error_kind::kNotFound;
-      return stop_for(kExitNoInput, kResultsFile, error);
+      return failed(What::kOpenToReadFailed, kResultsFile, error);
     }
     if (fd >= 0) (void)platform::close(fd, &error);
   }
   fd_ = platform::open_for_update(kResultsFile, created, &error);
   // A pipe, a device or a socket keeps no results: refused before anything
   // waits on it or writes to it.
-  if (Step refused =
-          refuse_unless_file(fd_, error, kExitCannotCreate, kResultsFile,
-                             "; nothing was changed")) {
+  if (Outcome refused =
+          refusal_unless_file(fd_, error, kResultsFile, Access::kWrite)) {
     return refused;
   }
   if (fd_ < 0 && error.kind == platform::Error_kind::kOpenElsewhere) {
-    return stop_for(kExitInUse, kResultsFile, error, "; nothing was changed");
+    return failed(What::kOpenedElsewhere, kResultsFile, error);
   }
-  if (fd_ < 0) return stop_for(kExitCannotCreate, kResultsFile, error);
+  if (fd_ < 0) return failed(What::kOpenToWriteFailed, kResultsFile, error);
   return std::nullopt;
 }
 
-Step Results_file::open(int roster_fd, When_missing when_missing) {
+Outcome Results_file::open(int roster_fd, When_missing when_missing) {
   platform::Error error;
   bool created = false;
-  if (Step stop = open_for_update(when_missing, &created)) return stop;
+  if (Outcome failure = open_for_update(when_missing, &created)) {
+    return failure;
+  }
   // Before the lock: the roster's own shared lock would look like another
   // run's.
   if (platform::same_file(roster_fd, fd_)) {
-    return Stop{kExitCannotCreate, kResultsFile,
-                std::string("is the roster ") + kRosterFile +
-                    " itself; nothing was changed"};
+    return failed(What::kIsTheRoster, kResultsFile);
   }
   // The file the name leads to, now that it exists: --redo's new file goes
   // beside it, and a new one is named in its folder.
   target_ = platform::link_target(kResultsFile);
-  if (Step stop = refuse_own_files_as(roster_fd)) return stop;
+  if (Outcome refused = refuse_own_files_as(roster_fd)) return refused;
   switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
     case platform::Lock::kTaken:
       break;
-    case platform::Lock::kBusy:
-      return Stop{kExitInUse, kResultsFile, in_use(fd_)};
+    case platform::Lock::kBusy: {
+      Failure taken = failed(What::kLockTaken, kResultsFile);
+      taken.process = platform::lock_holder(fd_);
+      return taken;
+    }
     case platform::Lock::kFailed:
-      return stop_for(kExitCannotCreate, kResultsFile, error);
+      return failed(What::kOpenToWriteFailed, kResultsFile, error);
   }
   platform::File_info info;
   if (!platform::file_info(fd_, &info, &error) ||
       (created && !platform::sync_folder(target_.c_str(), &error))) {
-    return stop_for(kExitCannotCreate, kResultsFile, error);
+    return failed(What::kOpenToWriteFailed, kResultsFile, error);
   }
   mode_ = info.mode;
   regular_ = info.regular;
@@ -156,36 +168,35 @@ void Results_file::remove_if_made_unused() {
     platform::remove_file(target_.c_str());
 }
 
-Step Results_file::open_to_read(const std::string& path, int roster_fd) {
+Outcome Results_file::open_to_read(const std::string& path, int roster_fd) {
   name_ = path;
   platform::Error error;
   fd_ = platform::open_for_reading(path.c_str(), &error);
   // A pipe would wait for a writer, a device read forever.
-  if (Step refused = refuse_unless_file(fd_, error, kExitCannotCreate, name_,
-                                        "; nothing was changed")) {
+  if (Outcome refused =
+          refusal_unless_file(fd_, error, name_, Access::kWrite)) {
     return refused;
   }
   if (fd_ < 0 && error.kind == platform::Error_kind::kIsFolder) {
-    return Stop{
-        kExitNoInput, name_,
-        not_a_file(platform::File_kind::kFolder) + "; nothing was changed"};
+    Failure folder = failed(What::kNotAFileToRead, name_);
+    folder.kind = platform::File_kind::kFolder;
+    return folder;
   }
   if (fd_ < 0) {
     missing_ = error.kind == platform::Error_kind::kNotFound;
-    return stop_for(kExitNoInput, name_, error);
+    return failed(What::kOpenToReadFailed, name_, error);
   }
   if (platform::same_file(roster_fd, fd_)) {
-    return Stop{kExitCannotCreate, name_,
-                std::string("is the roster ") + kRosterFile +
-                    " itself; nothing was changed"};
+    return failed(What::kIsTheRoster, name_);
   }
   platform::File_info info;
   if (!platform::file_info(fd_, &info, &error)) {
-    return stop_for(kExitNoInput, name_, error);
+    return failed(What::kOpenToReadFailed, name_, error);
   }
   if (!info.regular) {  // a folder
-    return Stop{kExitNoInput, name_,
-                not_a_file(info.kind) + "; nothing was changed"};
+    Failure folder = failed(What::kNotAFileToRead, name_);
+    folder.kind = info.kind;
+    return folder;
   }
   mode_ = info.mode;
   regular_ = info.regular;
@@ -279,9 +290,9 @@ bool Results_file::rewind(platform::Error* error) {
   return platform::seek(fd_, 0, error);
 }
 
-Step Results_file::read_from_start() {
+Outcome Results_file::read_from_start() {
   platform::Error error;
-  if (!rewind(&error)) return stop_for(kExitNoInput, name_, error);
+  if (!rewind(&error)) return failed(What::kOpenToReadFailed, name_, error);
   if (std::exchange(copy_while_reading_, false) && !started_ &&
       !reading_only_ && regular_ && fd_ >= 0) {
     checksum_ = Checksum();
@@ -332,6 +343,12 @@ bool Results_file::write_replacement_buffer(platform::Error* error) {
                             error);
 }
 
+Outcome Results_file::read_next(Saved_line* line) {
+  (void)read_line(line);
+  if (!read_error_.failed()) return std::nullopt;
+  return failed(What::kOpenToReadFailed, name_, read_error_);
+}
+
 bool Results_file::holds_results(platform::Error* error) {
   if (!regular_ || size_at_open_ == 0) return false;  // a device reads forever
   if (!rewind(error)) return false;
@@ -341,46 +358,34 @@ bool Results_file::holds_results(platform::Error* error) {
   return more;
 }
 
-Step Results_file::keep_previous() {
+Outcome Results_file::keep_previous() {
   platform::Error error;
   if (!holds_results(&error)) {
     if (!error.failed()) return std::nullopt;
-    return stop_for(kExitCannotCreate, kResultsFile, error);
+    return failed(What::kOpenToWriteFailed, kResultsFile, error);
   }
-  auto cannot_keep = [](const std::string& file, const platform::Error& why) {
-    return stop_for_around(
-        kExitCannotCreate, file, "cannot keep the previous results (", why,
-        std::string("); ") + kResultsFile + " was not changed");
-  };
   New_file copy(ledger_);
   bool ok = keep_in_history(copy, fd_, kResultsFile, mode_, &earlier_kept_as_,
                             &error);
   // The reading position moved.
   buffer_begin_ = buffer_end_ = 0;
   if (!ok) {
-    Step stop =
+    Failure failure =
         copy.read_failed()
-            ? stop_for_around(
-                  kExitCannotCreate, kResultsFile,
-                  std::string("cannot be read to keep it in ") +
-                      kPreviousResultsFile + " (",
-                  error, std::string("); ") + kResultsFile + " was not changed")
-            : cannot_keep(kPreviousResultsFile, error);
-    // The older copy was moved on already: say where it is now.
-    if (!earlier_kept_as_.empty()) {
-      stop->reason += "; what " + std::string(kPreviousResultsFile) +
-                      " held is in " + earlier_kept_as_;
-    }
-    return stop;
+            ? failed(What::kReadToKeepFailed, kResultsFile, error)
+            : failed(What::kKeepPreviousFailed, kPreviousResultsFile, error);
+    // The older copy was moved on already: the failure tells where it is.
+    failure.text = earlier_kept_as_;
+    return failure;
   }
   ledger_.set_previous_kept();
   return std::nullopt;
 }
 
-Step Results_file::start(std::int64_t length, std::int32_t saved_students,
-                         std::string_view line_end, std::int32_t count) {
+Outcome Results_file::start(std::int64_t length, std::int32_t saved_students,
+                            std::string_view line_end, std::int32_t count) {
   count_ = count;
-  if (Step stop = begin_copy(length)) return stop;
+  if (Outcome failure = begin_copy(length)) return failure;
   ledger_.set_started();
   started_ = true;
   if (made_slot_ >= 0) {
@@ -389,7 +394,7 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
   }
   platform::Error error;
   if (!platform::cut_to(fd_, length, &error)) {
-    return stop_for(kExitIoError, kResultsFile, error);
+    return failed(What::kWriteFailed, kResultsFile, error);
   }
   out_.attach(fd_, length);
   out_.set_line_end(line_end);
@@ -398,35 +403,30 @@ Step Results_file::start(std::int64_t length, std::int32_t saved_students,
   if (length == 0) {
     out_ << count << '\n';
     out_.flush();
-    if (!out_) return stop_for(kExitIoError, kResultsFile, out_.error());
+    if (!out_) return failed(What::kWriteFailed, kResultsFile, out_.error());
   }
   ledger_.set_saved(saved_, out_.flushed_length());
   return sync();
 }
 
-Step Results_file::line_written() {
+Outcome Results_file::line_written() {
   if (sync_error_.failed()) {
-    return stop_for(kExitIoError, kResultsFile, sync_error_, {},
-                    Stop::Said::kWithProgress);
+    return failed(What::kSyncFailed, kResultsFile, sync_error_);
   }
-  if (!out_) {
-    return stop_for(kExitIoError, kResultsFile, out_.error(), {},
-                    Stop::Said::kWithProgress);
-  }
+  if (!out_) return failed(What::kWriteFailed, kResultsFile, out_.error());
   ++saved_;
   ledger_.set_saved(saved_, out_.flushed_length());
   return std::nullopt;
 }
 
-Step Results_file::sync() {
+Outcome Results_file::sync() {
   if (fd_ < 0 || !regular_ || out_.flushed_length() == synced_) {
     return std::nullopt;
   }
   platform::Error error;
   if (!platform::sync(fd_, &error)) {
     sync_error_ = error;
-    return stop_for(kExitIoError, kResultsFile, error, {},
-                    Stop::Said::kWithProgress);
+    return failed(What::kSyncFailed, kResultsFile, error);
   }
   synced_ = out_.flushed_length();
   if (started_ && !taken_over_) taken_over_ = check_still_named();
@@ -434,7 +434,7 @@ Step Results_file::sync() {
   return taken_over_;
 }
 
-Step Results_file::begin_copy(std::int64_t length) {
+Outcome Results_file::begin_copy(std::int64_t length) {
   if (std::exchange(copied_while_reading_, false)) {
     // The lines read and checked are the bytes kept: copied and summed as
     // they were read.
@@ -455,14 +455,14 @@ Step Results_file::begin_copy(std::int64_t length) {
   // them meanwhile, and the run would go on from lines nobody checked.
   const Read_checksum checked = read_to_line_end_;
   if (!platform::seek(fd_, 0, &error)) {
-    return stop_for(kExitNoInput, kResultsFile, error);
+    return failed(What::kOpenToReadFailed, kResultsFile, error);
   }
   bool changed = false;
   for (std::int64_t left = length; left > 0 && !changed;) {
     auto want = static_cast<std::size_t>(
         std::min<std::int64_t>(left, static_cast<std::int64_t>(kBufferSize)));
     std::int64_t n = platform::read_some(fd_, buffer_.get(), want, &error);
-    if (n < 0) return stop_for(kExitNoInput, kResultsFile, error);
+    if (n < 0) return failed(What::kOpenToReadFailed, kResultsFile, error);
     changed = n == 0;
     note_bytes(buffer_.get(), static_cast<std::size_t>(n));
     left -= n;
@@ -470,9 +470,7 @@ Step Results_file::begin_copy(std::int64_t length) {
   if (checked.offset == length)
     changed = changed || checked.sum.value() != written_sum().value();
   if (!changed) return std::nullopt;
-  return Stop{kExitIoError, kResultsFile,
-              "was changed by another program while this run read it; close "
-              "that program and start again; nothing was changed"};
+  return failed(What::kChangedWhileRead, kResultsFile);
 }
 
 void Results_file::note_written(void* results_file, const char* data,
@@ -522,7 +520,7 @@ void Results_file::drop_copy(const platform::Error& why) {
   copy_used_ = 0;
 }
 
-Step Results_file::check_length() {
+Outcome Results_file::check_length() {
   platform::File_info info;
   platform::Error error;
   // One that cannot be told is read back whole at the end.
@@ -530,11 +528,10 @@ Step Results_file::check_length() {
                            info.size == out_.flushed_length())) {
     return std::nullopt;
   }
-  return keep_copy_after(
-      "was changed by another program while this run wrote it", true);
+  return keep_copy_after(failed(What::kChangedWhileWritten, kResultsFile));
 }
 
-Step Results_file::check_bytes() {
+Outcome Results_file::check_bytes() {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   buffer_begin_ = buffer_end_ = 0;  // the reading position moves
   platform::Error error;
@@ -556,29 +553,22 @@ Step Results_file::check_bytes() {
   platform::File_info info;
   ok = ok && platform::file_info(fd_, &info, &error);
   if (!ok) {
-    return keep_copy_after(std::string("could not be read back to check what "
-                                       "this run wrote (") +
-                               platform::error_text(error) + ")",
-                           false);
+    return keep_copy_after(failed(What::kReadBackFailed, kResultsFile, error));
   }
   if (size == out_.flushed_length() && info.size == size &&
       sum.value() == written_sum().value()) {
     return std::nullopt;
   }
-  return keep_copy_after(
-      "was changed by another program while this run wrote it", true);
+  return keep_copy_after(failed(What::kChangedWhileWritten, kResultsFile));
 }
 
-Step Results_file::keep_copy_after(const std::string& what,
-                                   bool other_program) {
+Outcome Results_file::keep_copy_after(Failure failure) {
+  failure.count = saved_;
+  failure.student = count_;
   if (saved_ == 0) {
     // Only the count line was written: nothing of this run is lost.
     drop_copy({});
-    return Stop{
-        kExitIoError, kResultsFile,
-        what + ", before any student was written; " +
-            (other_program ? "it stays as that program left it; " : "") +
-            "run " + advice("") + " to start again"};
+    return failure;
   }
   std::string name;
   platform::Error error;
@@ -587,42 +577,30 @@ Step Results_file::keep_copy_after(const std::string& what,
             copy_.commit_as(name, &error);
   if (copying_ && !ok) drop_copy(error);  // a failed block dropped it
   copying_ = false;
-  if (!ok) error = copy_error_;
-  std::string students = "the " + counted(saved_, "student") + " written";
-  if (!ok) {
-    return stop_for_around(
-        kExitIoError, kResultsFile,
-        what + "; " + students + " could not be saved beside it (", error, ")");
+  if (ok) {
+    failure.text = name;
+  } else if (failure.what == What::kReadBackFailed) {
+    failure.also = copy_error_;
+  } else {
+    failure.error = copy_error_;
   }
-  std::string reason = what + "; " + students + " " +
-                       (saved_ == 1 ? "is" : "are") + " saved whole in " +
-                       name + "; run " + advice("--restore " + name) +
-                       " to bring " + (saved_ == 1 ? "it" : "them") + " back";
-  if (saved_ < count_) {
-    reason += ", then " + advice("--resume") + " to go on from student " +
-              std::to_string(saved_ + 1);
-  }
-  return Stop{kExitIoError, kResultsFile, reason};
+  return failure;
 }
 
-Step Results_file::check_still_named() {
+Outcome Results_file::check_still_named() {
   if (platform::names_file(kResultsFile, fd_)) return std::nullopt;
   platform::Error error;
   std::string name;
   New_file copy(ledger_);
-  bool ok = next_numbered_name(kResultsFile, &name, &error) &&
-            keep_copy_of(copy, fd_, name, mode_, &error);
-  std::string reason =
-      "was replaced by another program while this run wrote it; ";
-  if (!ok) {
-    return stop_for_around(kExitIoError, kResultsFile,
-                           reason + "the " + counted(saved_, "student") +
-                               " written could not be saved beside it (",
-                           error, ")");
+  Failure failure = failed(What::kReplacedWhileWritten, kResultsFile);
+  failure.count = saved_;
+  if (next_numbered_name(kResultsFile, &name, &error) &&
+      keep_copy_of(copy, fd_, name, mode_, &error)) {
+    failure.text = name;
+  } else {
+    failure.error = error;
   }
-  return Stop{kExitIoError, kResultsFile,
-              reason + "the " + counted(saved_, "student") + " written " +
-                  (saved_ == 1 ? "is" : "are") + " saved whole in " + name};
+  return failure;
 }
 
 bool Results_file::sync_before_wait(void* results_file) {
@@ -642,22 +620,21 @@ void Results_file::note_wait_over() {
   }
 }
 
-Step Results_file::close_after_stop() {
+Outcome Results_file::close_after_stop() {
   if (fd_ < 0 || reading_only_) return std::nullopt;
   (void)finish(true);
   return taken_over_;
 }
 
-Step Results_file::sync_failure() const {
+Outcome Results_file::sync_failure() const {
   if (taken_over_) return taken_over_;
   if (!sync_error_.failed()) return std::nullopt;
-  return stop_for(kExitIoError, kResultsFile, sync_error_, {},
-                  Stop::Said::kWithProgress);
+  return failed(What::kSyncFailed, kResultsFile, sync_error_);
 }
 
-Step Results_file::close() { return finish(true); }
+Outcome Results_file::close() { return finish(true); }
 
-Step Results_file::finish(bool read_back) {
+Outcome Results_file::finish(bool read_back) {
   if (fd_ < 0) return std::nullopt;
   if (reading_only_) {
     platform::Error ignored;  // nothing was written that a close could lose
@@ -665,12 +642,12 @@ Step Results_file::finish(bool read_back) {
     fd_ = -1;
     return std::nullopt;
   }
-  Step step;
+  Outcome step;
   out_.flush();
-  if (!out_) step = stop_for(kExitIoError, kResultsFile, out_.error());
+  if (!out_) step = failed(What::kWriteFailed, kResultsFile, out_.error());
   if (!step && sync()) {
     step = taken_over_ ? taken_over_
-                       : stop_for(kExitIoError, kResultsFile, sync_error_);
+                       : failed(What::kSyncFailed, kResultsFile, sync_error_);
   }
   // A name that leads elsewhere now is found here too when nothing was
   // written since the last save.
@@ -685,7 +662,7 @@ Step Results_file::finish(bool read_back) {
   ledger_.watch_results(-1);
   platform::Error error;
   if (!platform::close(fd_, &error) && !step) {
-    step = stop_for(kExitIoError, kResultsFile, error);
+    step = failed(What::kWriteFailed, kResultsFile, error);
   }
   fd_ = -1;
   return step;
@@ -713,7 +690,7 @@ bool Results_file::copy_range(New_file& to, std::int64_t from,
   return true;
 }
 
-Step Results_file::begin_replacement(const Saved_line& line) {
+Outcome Results_file::begin_replacement(const Saved_line& line) {
   buffer_begin_ = buffer_end_ = 0;  // the reading position moves
   replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);
@@ -740,16 +717,15 @@ Step Results_file::begin_replacement(const Saved_line& line) {
   if (!ok) {
     replacement_.abandon();
     if (error.kind == platform::Error_kind::kInUse) {
-      return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
+      return failed(What::kReplacementTaken, kResultsFile);
     }
-    return stop_for(kExitCannotCreate, kResultsFile, error,
-                    std::string("; ") + kResultsFile + " was not changed");
+    return failed(What::kCreateReplacementFailed, kResultsFile, error);
   }
   return std::nullopt;
 }
 
-Step Results_file::replace_line(std::string_view replacement,
-                                std::string_view line_end) {
+Outcome Results_file::replace_line(std::string_view replacement,
+                                   std::string_view line_end) {
   platform::Error error;
   bool ok = replacement_.write(with_line_end(replacement, line_end), &error) &&
             platform::seek(fd_, replaced_.end, &error) &&
@@ -757,7 +733,6 @@ Step Results_file::replace_line(std::string_view replacement,
   // Another program replaced the file while the student was asked (an
   // editor that saves by renaming): its file stays, and the redone one is
   // kept beside it under the next numbered name.
-  std::string then = std::string("; ") + kResultsFile + " was not changed";
   // Or it changed the file where it stands (an editor that empties it and
   // writes its own bytes): its length or its time tell.
   platform::File_info info;
@@ -772,35 +747,32 @@ Step Results_file::replace_line(std::string_view replacement,
          replacement_.commit_as(kept, &error);
     replacement_.abandon();
     if (ok) {
-      return Stop{kExitIoError, kResultsFile,
-                  std::string(replaced ? "was replaced" : "was changed") +
-                      " by another program while the student was asked; it "
-                      "stays as that program left it, and the redone file "
-                      "is saved whole in " +
-                      kept};
+      Failure failure = failed(
+          replaced ? What::kReplacedWhileAsked : What::kChangedWhileAsked,
+          kResultsFile);
+      failure.text = kept;
+      return failure;
     }
   } else if (ok) {
     // Where the commit closes the file (the lock goes with it, just before
     // the new file takes the name), an interrupt no longer syncs it.
     ledger_.watch_results(-1);
+    // A failure after the rename is noted in the ledger, which tells it.
     ok = replacement_.commit_replacing(fd_, &error);
-    then = after_failed_commit(replacement_, kResultsFile, then);
   }
   replacement_.abandon();
-  if (!ok) return stop_for(kExitIoError, kResultsFile, error, then);
+  if (!ok) return failed(What::kReplaceFailed, kResultsFile, error);
   return std::nullopt;
 }
 
-Step Results_file::replace_with(Results_file& kept) {
-  const std::string then =
-      std::string("; ") + kResultsFile + " was not changed";
+Outcome Results_file::replace_with(Results_file& kept) {
   platform::Error error;
   if (!create_replacement(replacement_, target_, mode_, &error)) {
     replacement_.abandon();
     if (error.kind == platform::Error_kind::kInUse) {
-      return Stop{kExitInUse, kResultsFile, std::string(kInUse)};
+      return failed(What::kReplacementTaken, kResultsFile);
     }
-    return stop_for(kExitCannotCreate, kResultsFile, error, then);
+    return failed(What::kCreateReplacementFailed, kResultsFile, error);
   }
   bool ok = platform::seek(kept.fd_, 0, &error) &&
             replacement_.copy_from(kept.fd_, &error);
@@ -812,18 +784,17 @@ Step Results_file::replace_with(Results_file& kept) {
   }
   if (!ok) {
     replacement_.abandon();
-    return stop_for(kExitIoError, kept.name_, error, then);
+    return failed(What::kReplaceFailed, kept.name_, error);
   }
   // stud_rec.dat tells when the results it holds now were written.
   if (!replacement_.set_modified(kept.modified_at_open_, &error)) {
     replacement_.abandon();
-    return stop_for(kExitIoError, kResultsFile, error, then);
+    return failed(What::kReplaceFailed, kResultsFile, error);
   }
   ledger_.watch_results(-1);
   ok = replacement_.commit_replacing(fd_, &error);
-  std::string said = after_failed_commit(replacement_, kResultsFile, then);
   replacement_.abandon();
-  if (!ok) return stop_for(kExitIoError, kResultsFile, error, said);
+  if (!ok) return failed(What::kReplaceFailed, kResultsFile, error);
   // The name leads to the new file now; this one holds nothing to save.
   if (fd_ >= 0) {
     platform::Error ignored;
@@ -869,11 +840,11 @@ bool Results_file::same_as_open_file(int other, bool* same,
   }
 }
 
-Step Results_file::same_bytes_as(Results_file& other, bool* same) {
+Outcome Results_file::same_bytes_as(Results_file& other, bool* same) {
   platform::Error error;
   *same = false;
   if (!same_as_open_file(other.fd_, same, &error)) {
-    return stop_for(kExitNoInput, other.name_, error);
+    return failed(What::kOpenToReadFailed, other.name_, error);
   }
   return std::nullopt;
 }

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "checksum.h"
+#include "failure.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "new_file.h"
 #include "platform.h"
 #include "results_line_reader.h"
-#include "stop.h"
 #include "text_output.h"
 
 // The results file "stud_rec.dat" from open to close, and the only code
@@ -28,6 +28,8 @@
 class Results_file {
  public:
   explicit Results_file(Interrupt_ledger& ledger);
+  // The ledger given at construction, which tells what a failure changed.
+  const Interrupt_ledger& ledger() const { return ledger_; }
   // Removes the copy (see begin_copy()), then syncs and closes when still
   // open, without reading the file back.
   ~Results_file();
@@ -38,14 +40,15 @@ class Results_file {
   // without changing a byte, and takes its lock. Refuses a file that is the
   // roster (open as `roster_fd`), or, through a link, a kept copy or a
   // temporary of the program's own (see own_files()), and a pipe, a device
-  // or a socket, before anything waits on it or writes to it (73); and one
-  // that another run holds (75). Once the lock is taken, removes the leftover
-  // temporaries of a killed run of any mode. Memory stays flat whatever its
-  // size. With kRefuse, a missing file is not created (66), and missing() then
+  // or a socket, before anything waits on it or writes to it (kIsTheRoster,
+  // kIsOwnFile, kNotAFile); and one that another run holds (kLockTaken).
+  // Once the lock is taken, removes the leftover temporaries of a killed
+  // run of any mode. Memory stays flat whatever its size. With kRefuse, a
+  // missing file is not created (kOpenToReadFailed), and missing() then
   // tells it apart from one that cannot be read.
   enum class When_missing { kCreate, kRefuse };
-  [[nodiscard]] Step open(int roster_fd,
-                          When_missing when_missing = When_missing::kCreate);
+  [[nodiscard]] Outcome open(int roster_fd,
+                             When_missing when_missing = When_missing::kCreate);
   bool missing() const { return missing_; }
   // When open() made the file and start() has not begun writing it: removes
   // it again (and closes it), so that a run stopped before it began (a
@@ -56,10 +59,11 @@ class Results_file {
 
   // Opens `path`, stud_rec.dat or a kept copy of it, only to read it: takes
   // no lock, creates, writes and syncs nothing, so that a read-only file or
-  // folder will do and a run beside it is not kept out. Stops when it is
-  // missing or cannot be read (66; missing() then tells which) or is the
-  // roster open as `roster_fd` (66). Messages name it as `path`.
-  [[nodiscard]] Step open_to_read(const std::string& path, int roster_fd);
+  // folder will do and a run beside it is not kept out. Fails when it is
+  // missing or cannot be read (kOpenToReadFailed; missing() then tells
+  // which), is no ordinary file, or is the roster open as `roster_fd`.
+  // Failures name it as `path`.
+  [[nodiscard]] Outcome open_to_read(const std::string& path, int roster_fd);
   // The name messages give the file: stud_rec.dat, or open_to_read()'s path.
   const std::string& name() const { return name_; }
   // When the file was last written, as it was opened (seconds since 1970).
@@ -70,8 +74,8 @@ class Results_file {
   static constexpr std::size_t kHeadSize = Saved_line::kHeadSize;
   // Goes back to the file's start for read_line().
   [[nodiscard]] bool rewind(platform::Error* error);
-  // rewind(), its failure as a stop (66).
-  [[nodiscard]] Step read_from_start();
+  // rewind(), its failure returned.
+  [[nodiscard]] Outcome read_from_start();
   // Asks the next read_from_start() to keep what read_line() then takes in
   // the copy that start() begins (see begin_copy()), so that start() reads
   // nothing again when it keeps exactly those bytes. Any other rewind, or a
@@ -89,10 +93,17 @@ class Results_file {
   void replace_while_reading(std::int64_t line_number) {
     replace_while_reading_line_ = line_number;
   }
-  // Reads the next line; false at the end of the file (or a read error,
-  // then told by read_error()).
+  // Reads the next line into *line; at the end of the file, one that is not
+  // complete and holds nothing (Saved_line::at_end()). A failed read
+  // returns why.
+  [[nodiscard]] Outcome read_next(Saved_line* line);
+  // The same, false at the end of the file or a read error, then told by
+  // read_error().
   [[nodiscard]] bool read_line(Saved_line* line);
   const platform::Error& read_error() const { return read_error_; }
+  // The open file, for a reader of its lines from the start that does not
+  // go through read_line() (read_from_start() sets read_line() back).
+  int descriptor() const { return fd_; }
   // The file's size when it was opened.
   std::int64_t size_at_open() const { return size_at_open_; }
 
@@ -106,89 +117,92 @@ class Results_file {
   // not copied again, that copy becomes stud_rec.dat~ instead (see
   // keep_in_history()). The file itself is not changed. A failure
   // says why; every earlier file is then whole under one of the names.
-  [[nodiscard]] Step keep_previous();
+  [[nodiscard]] Outcome keep_previous();
   // The numbered name keep_previous() moved stud_rec.dat~ to, or "".
   const std::string& earlier_kept_as() const { return earlier_kept_as_; }
 
   // Cuts the file to `length` bytes (the lines kept by a resumption, or 0),
   // syncs that, and starts writing there with `line_end` for each '\n'.
   // After cutting to 0 the count line is written and synced too.
-  [[nodiscard]] Step start(std::int64_t length, std::int32_t saved_students,
-                           std::string_view line_end, std::int32_t count);
+  [[nodiscard]] Outcome start(std::int64_t length, std::int32_t saved_students,
+                              std::string_view line_end, std::int32_t count);
 
   // The stream that write_record() writes one results line to.
   std::ostream& stream() { return out_; }
   // After a results line was written to stream(): counts it in the
   // ledger, or says why the write failed (the file then ends after the
   // last complete line).
-  [[nodiscard]] Step line_written();
+  [[nodiscard]] Outcome line_written();
 
   // Hands every written line to the disk, and checks that the name still
   // leads to this file: when another program replaced stud_rec.dat (an
   // editor that saves by renaming a new file over it), the lines of the
   // open file are saved whole under the next numbered name stud_rec.dat.~N~
-  // and the stop says so. It checks too that the file still has the length
-  // this run gave it: when another program changed it where it stands (an
-  // editor that empties the file and writes its own bytes into it), the
-  // lines this run kept and wrote are saved whole under the next numbered
-  // name from a copy of them (see begin_copy()), and the stop says so and
-  // how to bring them back.
-  [[nodiscard]] Step sync();
+  // and the failure (kReplacedWhileWritten) names it. It checks too that the
+  // file still has the length this run gave it: when another program changed it
+  // where it stands (an editor that empties the file and writes its own bytes
+  // into it), the lines this run kept and wrote are saved whole under the next
+  // numbered name from a copy of them (see begin_copy()), and the failure
+  // (kChangedWhileWritten) names it.
+  [[nodiscard]] Outcome sync();
   // sync() as a hook for Text_inbuf::set_wait_hook: a failure ends the
-  // answers there, and sync_failure() then says why.
+  // answers there, and sync_failure() then returns it.
   static bool sync_before_wait(void* results_file);
-  [[nodiscard]] Step sync_failure() const;
+  [[nodiscard]] Outcome sync_failure() const;
 
   // Syncs and closes. After start(), the file is first read back whole: one
   // that does not hold exactly the bytes this run kept and wrote was
   // changed by another program, and is handled as sync() handles it. A
   // failure says why.
-  [[nodiscard]] Step close();
+  [[nodiscard]] Outcome close();
   // After the run waited for an answer, before it writes the next line:
   // looks whether another program changed the file's length meanwhile
   // (the write would hide a file cut short), for the next save to stop
   // on. Looks only once per wait.
   void note_wait_over();
-  // On a stop of the run: close(), and the stop that says another program
-  // replaced or changed the file (this run's lines saved beside it), if it
-  // did; std::nullopt otherwise, so that the run's own stop stands.
-  [[nodiscard]] Step close_after_stop();
+  // On a stop of the run: close(), and the failure that says another
+  // program replaced or changed the file (this run's lines saved beside
+  // it), if it did; std::nullopt otherwise, so that the run's own stop
+  // stands.
+  [[nodiscard]] Outcome close_after_stop();
 
   // Starts replacing the line of one student, `line` (read by
   // read_line()), before the student is asked again: creates the new file
   // beside the file the name leads to and writes the bytes before the line,
-  // so that a folder that cannot be written or a full disk stops here (73;
-  // 75 when another run is replacing it). A failure leaves the file as it
-  // was and no new file.
-  [[nodiscard]] Step begin_replacement(const Saved_line& line);
+  // so that a folder that cannot be written or a full disk fails here
+  // (kCreateReplacementFailed; kReplacementTaken when another run is
+  // replacing it). A failure leaves the file as it was and no new file.
+  [[nodiscard]] Outcome begin_replacement(const Saved_line& line);
   // Ends it with `replacement` (one results line with '\n' as its line end,
   // written with `line_end`) and the bytes after the line; synced, renamed
   // over, the folder synced. A failure leaves the file as it was.
-  [[nodiscard]] Step replace_line(std::string_view replacement,
-                                  std::string_view line_end);
+  [[nodiscard]] Outcome replace_line(std::string_view replacement,
+                                     std::string_view line_end);
 
   // Replaces the file whole by the bytes of `kept` (a file opened by
   // open_to_read()), read from its start: through a temporary beside the
   // file the name leads to, synced, renamed over, the folder synced, with
   // this file's permission bits. `kept` is not changed. A failure leaves
-  // the file as it was (73 when the new file cannot be made, 75 when
-  // another run makes it, 74 when a write or the commit fails).
-  [[nodiscard]] Step replace_with(Results_file& kept);
+  // the file as it was (kCreateReplacementFailed when the new file cannot
+  // be made, kReplacementTaken when another run makes it, kReplaceFailed
+  // when a write or the commit fails).
+  [[nodiscard]] Outcome replace_with(Results_file& kept);
   // Whether both are open on one file.
   bool same_file_as(const Results_file& other) const;
   // Whether the file holds exactly the bytes of `other`.
-  [[nodiscard]] Step same_bytes_as(Results_file& other, bool* same);
+  [[nodiscard]] Outcome same_bytes_as(Results_file& other, bool* same);
 
  private:
   // open()'s opening of stud_rec.dat to read and write, made when it is
   // missing unless `when_missing` refuses; a pipe, device or socket, or a
   // file another program holds, refused. *created tells whether it was made.
-  [[nodiscard]] Step open_for_update(When_missing when_missing, bool* created);
+  [[nodiscard]] Outcome open_for_update(When_missing when_missing,
+                                        bool* created);
   // open()'s refusal of a results file that is also a kept copy or a
   // temporary of the program's, or one of those that is the roster.
-  [[nodiscard]] Step refuse_own_files_as(int roster_fd) const;
+  [[nodiscard]] Outcome refuse_own_files_as(int roster_fd) const;
   [[nodiscard]] bool holds_results(platform::Error* error);
-  [[nodiscard]] Step check_still_named();
+  [[nodiscard]] Outcome check_still_named();
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
                                 std::int64_t to_offset, platform::Error* error);
 
@@ -200,7 +214,7 @@ class Results_file {
   // on (a change by another program is then still found, but its lines
   // are not saved beside it). Reads the first `length` bytes of the file,
   // which start() keeps, into both.
-  [[nodiscard]] Step begin_copy(std::int64_t length);
+  [[nodiscard]] Outcome begin_copy(std::int64_t length);
   static void note_written(void* results_file, const char* data,
                            std::size_t size);
   void note_bytes(const char* data, std::size_t size);
@@ -211,14 +225,13 @@ class Results_file {
   void drop_copy(const platform::Error& why);
   // Whether the file still has the length written, and then (at the end)
   // exactly the bytes: the stop after another program changed it, if so.
-  [[nodiscard]] Step check_length();
-  [[nodiscard]] Step check_bytes();
-  // Saves the copy under the next numbered name, for the stop that says
-  // `what` happened (by `other_program`, or a failure of this one's).
-  [[nodiscard]] Step keep_copy_after(const std::string& what,
-                                     bool other_program);
+  [[nodiscard]] Outcome check_length();
+  [[nodiscard]] Outcome check_bytes();
+  // Saves the copy under the next numbered name for `failure` (another
+  // program's change, or a failed read back), which then tells where.
+  [[nodiscard]] Outcome keep_copy_after(Failure failure);
   // close(), reading the file back when `read_back`.
-  [[nodiscard]] Step finish(bool read_back);
+  [[nodiscard]] Outcome finish(bool read_back);
 
   Interrupt_ledger& ledger_;
   std::string name_ = kResultsFile;
@@ -244,7 +257,7 @@ class Results_file {
   bool length_changed_ = false;  // found by note_wait_over()
   std::int32_t count_ = 0;
   // The stop after another program replaced or changed the file.
-  Step taken_over_;
+  Outcome taken_over_;
   // The copy of the file's bytes (see begin_copy()).
   New_file copy_;
   bool copying_ = false;

@@ -11,7 +11,6 @@
 
 #include "characters.h"
 #include "console.h"
-#include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
 #include "ordinary_file.h"
@@ -41,6 +40,22 @@ bool inside_a_zip(const std::string& folder) {
   return false;
 }
 
+using What = Failure::What;
+
+Failure failed(What what, std::string file, const platform::Error& error = {}) {
+  Failure failure;
+  failure.what = what;
+  failure.file = std::move(file);
+  failure.error = error;
+  return failure;
+}
+
+Failure taken(int fd) {
+  Failure failure = failed(What::kLockTaken, kRosterFile);
+  failure.process = platform::lock_holder(fd);
+  return failure;
+}
+
 }  // namespace
 
 std::string no_roster(const std::string& folder) {
@@ -64,104 +79,104 @@ std::string student_of(std::int32_t student, std::int32_t count) {
   return "student " + std::to_string(student) + " of " + std::to_string(count);
 }
 
-Step Roster::open() {
-  if (Step stop = open_file(Locking::kShared)) return stop;
-  if (Step stop = read_count_line()) return stop;
+Outcome Roster::open() {
+  if (Outcome failure = open_file(Locking::kShared)) return failure;
+  if (Outcome failure = read_count_line()) return failure;
   return no_count();
 }
 
-Step Roster::open_unlocked() {
-  if (Step stop = open_file(Locking::kNone)) return stop;
+Outcome Roster::open_unlocked() {
+  if (Outcome failure = open_file(Locking::kNone)) return failure;
   return read_count_line();
 }
 
-Step Roster::open_for_replacing() {
+Outcome Roster::open_for_replacing() {
   close();
-  constexpr std::string_view kUnchanged = "; nothing was changed";
   platform::Error error;
   folder_ = std::make_unique<platform::Folder_lock>();
   switch (folder_->take(kRosterFile, &error)) {
     case platform::Lock::kTaken:
       break;
     case platform::Lock::kBusy:
-      return Stop{kExitInUse, kRosterFile, std::string(kInUse)};
+      return failed(What::kReplacementTaken, kRosterFile);
     case platform::Lock::kFailed:
-      return stop_for(kExitCannotCreate, kRosterFile, error, kUnchanged);
+      return failed(What::kFolderLockFailed, kRosterFile, error);
   }
   fd_ = platform::open_for_reading(kRosterFile, &error);
   if (fd_ < 0 && error.kind == platform::Error_kind::kIsSocket) {
-    return Stop{
-        kExitNoInput, kRosterFile,
-        not_a_file(platform::File_kind::kSocket) + std::string(kUnchanged)};
+    Failure socket = failed(What::kNotAFileToRead, kRosterFile);
+    socket.kind = platform::File_kind::kSocket;
+    return socket;
   }
   if (fd_ < 0) {
     // Only a missing roster is made anew; one that cannot be read is kept.
     if (error.kind == platform::Error_kind::kNotFound) return std::nullopt;
-    return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+    return failed(What::kCannotReadToReplace, kRosterFile, error);
   }
   switch (platform::lock(fd_, platform::Lock_kind::kExclusive, &error)) {
     case platform::Lock::kTaken:
       break;
     case platform::Lock::kBusy:
       // A run holds it: which one, and how a stopped one goes on.
-      return Stop{kExitInUse, kRosterFile, in_use(fd_)};
+      return taken(fd_);
     case platform::Lock::kFailed:
-      return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+      return failed(What::kCannotReadToReplace, kRosterFile, error);
   }
   platform::File_info info;
   if (!platform::file_info(fd_, &info, &error)) {
-    return stop_for(kExitNoInput, kRosterFile, error, kUnchanged);
+    return failed(What::kCannotReadToReplace, kRosterFile, error);
   }
   if (!info.regular) {
-    return Stop{kExitNoInput, kRosterFile,
-                not_a_file(info.kind) + std::string(kUnchanged)};
+    Failure refused = failed(What::kNotAFileToRead, kRosterFile);
+    refused.kind = info.kind;
+    return refused;
   }
   mode_ = info.mode;
   return std::nullopt;
 }
 
-Step Roster::open_kept(const std::string& path) {
-  if (Step stop = open_file(Locking::kNone, path.c_str())) return stop;
-  if (Step stop = read_count_line()) return stop;
+Outcome Roster::open_kept(const std::string& path) {
+  if (Outcome failure = open_file(Locking::kNone, path.c_str())) {
+    return failure;
+  }
+  if (Outcome failure = read_count_line()) return failure;
   return no_count();
 }
 
-Step Roster::open_file(Locking locking, const char* path) {
+Outcome Roster::open_file(Locking locking, const char* path) {
   close();
   platform::Error error;
   fd_ = platform::open_for_reading(path, &error);
   // Before anything reads it: a pipe would wait for a writer, a device
   // would read forever.
-  if (Step refused = refuse_unless_file(fd_, error, kExitNoInput, path,
-                                        "; nothing was changed")) {
+  if (Outcome refused = refusal_unless_file(fd_, error, path, Access::kRead)) {
     return refused;
   }
   if (fd_ < 0 && error.kind == platform::Error_kind::kNotFound) {
-    return Stop{kExitNoInput, "", no_roster(platform::current_folder())};
+    Failure missing = failed(What::kNoRoster, "");
+    missing.text = platform::current_folder();
+    return missing;
   }
-  if (fd_ < 0) return stop_for(kExitNoInput, kRosterFile, error);
+  if (fd_ < 0) return failed(What::kOpenToReadFailed, kRosterFile, error);
   if (locking == Locking::kShared) {
     switch (platform::lock(fd_, platform::Lock_kind::kShared, &error)) {
       case platform::Lock::kTaken:
         break;
       case platform::Lock::kBusy:
-        return Stop{kExitInUse, kRosterFile, in_use(fd_)};
+        return taken(fd_);
       case platform::Lock::kFailed:
-        return stop_for(kExitNoInput, kRosterFile, error);
+        return failed(What::kOpenToReadFailed, kRosterFile, error);
     }
   }
   bool utf16 = false;
   if (!roster_saved_as_utf16(fd_, &utf16, &error)) {
-    return stop_for(kExitNoInput, kRosterFile, error);
+    return failed(What::kOpenToReadFailed, kRosterFile, error);
   }
-  if (utf16) {
-    return Stop{kExitDataError, kRosterFile,
-                saved_as_utf16_advice(Utf16_file::kRoster)};
-  }
+  if (utf16) return failed(What::kRosterSavedAsUtf16, kRosterFile);
   return std::nullopt;
 }
 
-Step Roster::read_count_line() {
+Outcome Roster::read_count_line() {
   in_.clear();
   in_.attach(fd_);
   in_.skip_byte_order_mark();
@@ -196,24 +211,24 @@ std::string Count_line::why_no_count() const {
   return "student count " + why_not_whole_number(taken, rest);
 }
 
-Step Roster::no_count() const {
+Outcome Roster::no_count() const {
   if (count_line_.has_count) return std::nullopt;
-  std::string why = count_line_.why_no_count();
-  if (why.empty()) why = "no student count in the file";
-  return Stop{kExitDataError, kRosterFile, std::move(why)};
+  Failure failure = failed(What::kNoCount, kRosterFile);
+  failure.text = count_line_.why_no_count();
+  return failure;
 }
 
-Step Roster::rewind() {
+Outcome Roster::rewind() {
   platform::Error error;
   if (!platform::seek(fd_, 0, &error)) {
-    return stop_for(kExitNoInput, kRosterFile, error);
+    return failed(What::kOpenToReadFailed, kRosterFile, error);
   }
-  if (Step stop = read_count_line()) return stop;
+  if (Outcome failure = read_count_line()) return failure;
   return no_count();
 }
 
-Stop Roster::unreadable() const {
-  return stop_for(kExitNoInput, kRosterFile, in_.error());
+Failure Roster::unreadable() const {
+  return failed(What::kOpenToReadFailed, kRosterFile, in_.error());
 }
 
 bool Roster::next_line(Roster_line& line) {
@@ -286,8 +301,8 @@ std::size_t Roster::skip_student_lines(std::size_t most) {
   return taken;
 }
 
-Step Roster::read_student(std::int32_t student, Studrec& record,
-                          std::string* line) {
+Outcome Roster::read_student(std::int32_t student, Studrec& record,
+                             std::string* line) {
   // The usual line, whole in the input's buffer and long enough, is taken
   // from there.
   Text_inbuf& in = *in_.buffer();
@@ -304,9 +319,10 @@ Step Roster::read_student(std::int32_t student, Studrec& record,
   Roster_line& read = read_;
   if (!next_line(read)) {
     if (read_failed()) return unreadable();
-    return Stop{
-        kExitDataError, kRosterFile,
-        student_of(student, count()) + ": line missing, the roster ends early"};
+    Failure missing = failed(What::kLineMissing, kRosterFile);
+    missing.student = student;
+    missing.count = count();
+    return missing;
   }
   if (read.holds_fields()) {
     record.take_fields(read.start);
@@ -316,15 +332,15 @@ Step Roster::read_student(std::int32_t student, Studrec& record,
   if (student == 1 && count_line_.after != '\n' &&
       count_line_.after != Count_line::kNone) {
     // The first student line was the rest of the count line.
-    std::string count_line = count_line_.taken;
-    count_line += Traits::to_char_type(count_line_.after);
-    return Stop{kExitDataError, kRosterFile,
-                "count line " + quote(count_line) +
-                    ": nothing may follow the count on its line"};
+    Failure not_alone = failed(What::kCountLineNotAlone, kRosterFile);
+    not_alone.text = count_line_.taken;
+    not_alone.text += Traits::to_char_type(count_line_.after);
+    return not_alone;
   }
-  return Stop{kExitDataError, kRosterFile,
-              student_of(student, count()) + ": line shorter than " +
-                  std::to_string(Studrec::kMinLineLength) + " characters"};
+  Failure too_short = failed(What::kLineTooShort, kRosterFile);
+  too_short.student = student;
+  too_short.count = count();
+  return too_short;
 }
 
 void Roster::close() {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "file_names.h"
 #include "platform.h"
-#include "stop.h"
 #include "studrec.h"
 #include "text_input.h"
 
@@ -72,34 +72,35 @@ class Roster {
   Roster& operator=(const Roster&) = delete;
 
   // Opens store.dat, takes a shared lock on it (an import of a new roster
-  // holds an exclusive one), and reads the count line. Stops when it cannot
-  // be opened, locked or read or is a pipe, a device or a socket (66, before
-  // anything reads or waits on it), is saved as UTF-16 or holds no count
-  // (65), or is being imported (75); nothing else is touched then.
-  [[nodiscard]] Step open();
+  // holds an exclusive one), and reads the count line. Fails when it is
+  // missing (kNoRoster), cannot be opened, locked or read or is a pipe, a
+  // device or a socket (before anything reads or waits on it), is saved as
+  // UTF-16 or holds no count (kRosterSavedAsUtf16, kNoCount), or is being
+  // imported (kLockTaken); nothing else is touched then.
+  [[nodiscard]] Outcome open();
 
   // Opens store.dat as open() does, but takes no lock (a check reads what
   // is there, whoever uses it) and reads the count line without judging it:
-  // count_line() tells what it holds. Stops as open() does for a roster that
-  // cannot be opened or read (66) or is saved as UTF-16 (65).
-  [[nodiscard]] Step open_unlocked();
+  // count_line() tells what it holds. Fails as open() does for a roster
+  // that cannot be opened or read or is saved as UTF-16.
+  [[nodiscard]] Outcome open_unlocked();
 
   // Opens a kept roster `path` (store.dat~, store.dat.~N~) as
-  // open_unlocked() opens store.dat, and reads its count line, stopping as
-  // open() does for one without a count. Its messages name store.dat.
-  [[nodiscard]] Step open_kept(const std::string& path);
+  // open_unlocked() opens store.dat, and reads its count line, failing as
+  // open() does for one without a count. Its failures name store.dat.
+  [[nodiscard]] Outcome open_kept(const std::string& path);
 
   // Opens store.dat to replace it whole (an import). Takes the folder's lock
   // first, so that one import at a time works in a folder whether there is a
   // store.dat or not; then, when there is one, opens it and locks it
   // exclusively, so that no run reads it while it changes. Both are held
   // until close(). missing() then tells whether there was none, mode() gives
-  // its permission bits. Nothing is read. Stops, each saying that nothing was
-  // changed: while another import or a run uses it (75); when the folder
-  // cannot be locked (73); when store.dat cannot be opened or locked, or is
-  // no ordinary file (66: a folder, or a pipe, a device or a socket, as
-  // not_a_file() words it).
-  [[nodiscard]] Step open_for_replacing();
+  // its permission bits. Nothing is read. Fails while another import or a
+  // run uses it (kReplacementTaken, kLockTaken); when the folder cannot be
+  // locked (kFolderLockFailed); when store.dat cannot be opened or locked
+  // (kCannotReadToReplace), or is no ordinary file (kNotAFileToRead: a
+  // folder, or a pipe, a device or a socket).
+  [[nodiscard]] Outcome open_for_replacing();
   // After open_for_replacing(): whether there was no store.dat.
   bool missing() const { return fd_ < 0; }
   // After open_for_replacing(): store.dat's permission bits, 0 where there
@@ -107,35 +108,39 @@ class Roster {
   unsigned mode() const { return mode_; }
 
   // Goes back to the first student, as after open(), and reads the count
-  // line again. Stops (66) when the roster cannot be read, and as open()
-  // does (65) when another program left it without a count meanwhile.
-  [[nodiscard]] Step rewind();
+  // line again. Fails when the roster cannot be read, and as open() does
+  // (kNoCount) when another program left it without a count meanwhile.
+  [[nodiscard]] Outcome rewind();
   std::int32_t count() const { return count_line_.count; }
   const Count_line& count_line() const { return count_line_; }
   int descriptor() const { return fd_; }
 
   // Reads the line of student `student` (from 1, in order) into `record`.
-  // Stops when the line is missing or too short, naming the student (or the
-  // count line, when the first line was the rest of it), or unreadable (66).
+  // Fails when the line is missing or too short, naming the student
+  // (kLineMissing, kLineTooShort; kCountLineNotAlone when the first line
+  // was the rest of the count line), or unreadable.
   // With `line`, the line as it stands goes there too (its first
   // Roster_line::kKept bytes).
-  [[nodiscard]] Step read_student(std::int32_t student, Studrec& record,
-                                  std::string* line = nullptr);
+  [[nodiscard]] Outcome read_student(std::int32_t student, Studrec& record,
+                                     std::string* line = nullptr);
 
   // Reads the next line into `line`: after the count line's end, the first
   // student line (the rest of the count line when something follows the
   // count there). False when nothing at all was left, or when a read failed
-  // (read_failed(); unreadable() is its stop); `line` is then empty.
+  // (read_failed(); unreadable() tells why); `line` is then empty.
   [[nodiscard]] bool next_line(Roster_line& line);
   bool read_failed() const { return in_.error().failed(); }
+  // The input that next_line() reads, for a reader that takes the student
+  // lines from its buffer itself (see Text_lines); after open().
+  Text_inbuf& input() { return *in_.buffer(); }
   // Takes up to `most` of the next lines, as many as are plainly student
   // lines: ended by a line feed, long enough to hold a student's fields
   // and starting with neither a blank nor a tab (so not blank). Stops before
   // the first that is not, or that the input's buffer does not hold whole
   // (next_line() reads it). Returns how many it took.
   std::size_t skip_student_lines(std::size_t most);
-  // The stop of a failed read (66).
-  [[nodiscard]] Stop unreadable() const;
+  // The failure of a failed read.
+  [[nodiscard]] Failure unreadable() const;
 
   // For a caller that closed descriptor() itself (an import on Windows,
   // which renames nothing onto an open file): forgets it, so that close()
@@ -151,9 +156,10 @@ class Roster {
 
  private:
   enum class Locking { kNone, kShared };
-  [[nodiscard]] Step open_file(Locking locking, const char* path = kRosterFile);
-  [[nodiscard]] Step read_count_line();
-  [[nodiscard]] Step no_count() const;
+  [[nodiscard]] Outcome open_file(Locking locking,
+                                  const char* path = kRosterFile);
+  [[nodiscard]] Outcome read_count_line();
+  [[nodiscard]] Outcome no_count() const;
 
   int fd_ = -1;
   Text_input in_;

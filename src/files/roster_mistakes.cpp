@@ -11,7 +11,6 @@
 #include <string_view>
 #include <utility>
 
-#include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
 #include "number_fields.h"
@@ -45,9 +44,7 @@ class Findings {
   // Whether the likely mistakes of each student line are looked for.
   bool wants_likely() const { return likely_too_; }
   int count() const { return count_; }
-  int status() const {
-    return stops_ ? kExitDataError : count_ > 0 ? kExitIncomplete : kExitOk;
-  }
+  bool stops() const { return stops_; }
 
  private:
   void add(std::size_t line, const std::string& what, bool stops) {
@@ -380,19 +377,22 @@ bool say_roster_mistakes(Roster& roster, std::ostream& err,
   *summary = Roster_summary();
   bool read = check_lines(roster, said, summary->students);
   summary->findings = said.count();
-  summary->status = said.status();
+  summary->stops = said.stops();
   return read;
 }
 
-Step check_before_run(Roster& roster, Roster_findings* likely) {
-  if (Step stop = roster.rewind()) return stop;
+Outcome check_before_run(Roster& roster, Roster_findings* likely) {
+  if (Outcome failure = roster.rewind()) return failure;
   Roster_findings findings;
   if (!find_roster_mistakes(roster, likely != nullptr, &findings)) {
     return roster.unreadable();
   }
   if (!findings.stopping.empty()) {
-    return Stop{kExitDataError, kRosterFile,
-                findings.stopping + "; nothing was changed"};
+    Failure would_stop;
+    would_stop.what = Failure::What::kRosterWouldStopARun;
+    would_stop.file = kRosterFile;
+    would_stop.text = findings.stopping;
+    return would_stop;
   }
   if (likely != nullptr) *likely = std::move(findings);
   return roster.rewind();

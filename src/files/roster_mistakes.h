@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "roster.h"
 
 // The mistakes a roster can hold, found line by line from the count line
@@ -32,7 +33,7 @@ struct Roster_findings {
 // Reads the rest of `roster`, whose count line was just read, as
 // check_roster() does and keeps its findings in *findings; the likely
 // mistakes only with `likely_too`. Writes nothing. False when a read failed
-// (roster.unreadable() is its stop).
+// (roster.unreadable() tells why).
 [[nodiscard]] bool find_roster_mistakes(Roster& roster, bool likely_too,
                                         Roster_findings* findings);
 
@@ -40,24 +41,23 @@ struct Roster_findings {
 struct Roster_summary {
   std::int32_t students = 0;  // student lines read
   int findings = 0;
-  // kExitDataError when a finding would stop a run, kExitIncomplete when
-  // only likely mistakes were found, kExitOk for none.
-  int status = 0;
+  bool stops = false;  // a finding would stop a run
 };
 
 // Reads the rest of `roster` as find_roster_mistakes() does, and says each
 // finding on `err` as it is found: "fitness_update: store.dat: line N:
-// WHAT". False when a read failed (roster.unreadable() is its stop), after
+// WHAT". False when a read failed (roster.unreadable() tells why), after
 // the findings of the lines before it.
 [[nodiscard]] bool say_roster_mistakes(Roster& roster, std::ostream& err,
                                        Roster_summary* summary);
 
 // Reads the whole of `roster` (opened) once, as --check does, and goes back
 // to its first student. A roster that would stop a run part way (a student
-// line missing or too short, something after the count) stops here (65),
-// in --check's words, so that nothing is asked or changed. With `likely`,
+// line missing or too short, something after the count) fails here
+// (kRosterWouldStopARun), in --check's words, so that nothing is asked or
+// changed. With `likely`,
 // the likely mistakes that --check reports are kept there.
-[[nodiscard]] Step check_before_run(Roster& roster,
-                                    Roster_findings* likely = nullptr);
+[[nodiscard]] Outcome check_before_run(Roster& roster,
+                                       Roster_findings* likely = nullptr);
 
 #endif  // FITNESS_UPDATE_ROSTER_MISTAKES_H_

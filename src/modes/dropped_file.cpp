@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "message.h"
 #include "ordinary_file.h"
@@ -31,7 +32,11 @@ int import_dropped_csv(Console& console, const std::string& path) {
   if (!std::getline(console.in, enter)) return kExitIncomplete;
   platform::Error error;
   if (!folder.empty() && !platform::change_folder(folder.c_str(), &error)) {
-    return say_stop(console, stop_for(kExitNoInput, folder, error));
+    Failure not_entered;
+    not_entered.what = Failure::What::kOpenToReadFailed;
+    not_entered.file = folder;
+    not_entered.error = error;
+    return say_stop(console, not_entered);
   }
   return import_roster(console, name);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "message.h"
@@ -34,26 +35,35 @@ struct Kept_file {
   std::string roster;    // "this store.dat", "another roster (store.dat~)"
 };
 
-// The count line and the complete lines after it, of any results file.
+// The count line and the complete lines after it, of any results file;
+// for one that cannot be read, *why says why (a failure to go back to its
+// start tells no reason).
 enum class Count_lines { kCounted, kNoResultsFile, kUnreadable };
 Count_lines count_lines(Results_file& file, std::int32_t* count,
-                        std::int64_t* lines) {
+                        std::int64_t* lines, platform::Error* why) {
   Results_file::Saved_line line;
   if (file.read_from_start()) return Count_lines::kUnreadable;
-  if (!file.read_line(&line) || !line.complete) {
-    return file.read_error().failed() ? Count_lines::kUnreadable
-                                      : Count_lines::kNoResultsFile;
+  if (Outcome failure = file.read_next(&line)) {
+    *why = failure->error;
+    return Count_lines::kUnreadable;
   }
-  if (!read_count_line(line, count)) return Count_lines::kNoResultsFile;
+  if (!line.complete || !read_count_line(line, count)) {
+    return Count_lines::kNoResultsFile;
+  }
   *lines = 0;
-  while (file.read_line(&line) && line.complete) ++*lines;
-  return file.read_error().failed() ? Count_lines::kUnreadable
-                                    : Count_lines::kCounted;
+  for (;;) {
+    if (Outcome failure = file.read_next(&line)) {
+      *why = failure->error;
+      return Count_lines::kUnreadable;
+    }
+    if (!line.complete) return Count_lines::kCounted;
+    ++*lines;
+  }
 }
 
 // What a row says of a file that cannot be read: the system's reason.
 std::string cannot_be_read(const platform::Error& error) {
-  return "cannot be read (" + stop_for(kExitNoInput, "", error).reason + ")";
+  return "cannot be read (" + system_words(error) + ")";
 }
 
 // The row of the results file `name` into *row; *found false when there is
@@ -65,12 +75,12 @@ Step describe(const std::string& name, int order, Roster& roster,
   row->name = name;
   row->order = order;
   *found = true;
-  if (Step refused = file.open_to_read(name, roster.descriptor())) {
+  if (Outcome refused = file.open_to_read(name, roster.descriptor())) {
     *found = !file.missing();
     if (!*found) return std::nullopt;
     // One that cannot be shown is named, with why.
     constexpr std::string_view kUnchanged = "; nothing was changed";
-    std::string reason = refused->reason;
+    std::string reason = stop_of(*refused, nothing).reason;
     if (reason.size() >= kUnchanged.size() &&
         reason.compare(reason.size() - kUnchanged.size(), kUnchanged.size(),
                        kUnchanged) == 0) {
@@ -85,9 +95,10 @@ Step describe(const std::string& name, int order, Roster& roster,
   row->written = file.modified_at_open();
   std::int32_t count = 0;
   std::int64_t lines = 0;
-  switch (count_lines(file, &count, &lines)) {
+  platform::Error why;
+  switch (count_lines(file, &count, &lines, &why)) {
     case Count_lines::kUnreadable:
-      row->students = cannot_be_read(file.read_error());
+      row->students = cannot_be_read(why);
       return std::nullopt;
     case Count_lines::kNoResultsFile:
       row->students = "not a results file";
@@ -105,19 +116,14 @@ Step describe(const std::string& name, int order, Roster& roster,
     row->roster = "this " + std::string(kRosterFile);
     return std::nullopt;
   }
-  if (refused->status != kExitDataError) {
+  if (!refuses_contents(*refused)) {
     if (refused->file == kRosterFile) return refused;
     row->roster = cannot_be_read(file.read_error());
     return std::nullopt;
   }
-  Stop refusal{kExitDataError, "", ""};
-  name_kept_roster(file, &refusal);
-  const std::string kIn = " in ";
-  std::size_t in = refusal.reason.rfind(kIn);
+  const std::string kept = first_kept_roster_of(file);
   row->roster =
-      in == std::string::npos
-          ? "another roster"
-          : "another roster (" + refusal.reason.substr(in + kIn.size()) + ")";
+      kept.empty() ? "another roster" : "another roster (" + kept + ")";
   return std::nullopt;
 }
 
@@ -148,7 +154,11 @@ Step kept_files(Roster& roster, std::vector<Kept_file>* rows) {
   std::vector<std::string> numbered;
   platform::Error error;
   if (!numbered_names(kResultsFile, &numbered, &error)) {
-    return stop_for(kExitNoInput, ".", error);
+    Failure unlisted;
+    unlisted.what = Failure::What::kOpenToReadFailed;
+    unlisted.file = ".";
+    unlisted.error = error;
+    return unlisted;
   }
   std::sort(numbered.begin(), numbered.end(),
             [](const std::string& a, const std::string& b) {

@@ -139,10 +139,12 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   Female_physical& female = run.female;
   const std::int32_t count = roster.count();
   if (student > count) {
-    return Stop{kExitUsage, kRosterFile,
-                "--redo " + std::to_string(student) + ": there is no student " +
-                    std::to_string(student) + "; the roster has " +
-                    counted(count, "student")};
+    Failure no_such;
+    no_such.what = Failure::What::kNoSuchStudent;
+    no_such.file = kRosterFile;
+    no_such.student = student;
+    no_such.count = count;
+    return no_such;
   }
   Saved_results saved;
   Saved_student kept;
@@ -150,19 +152,23 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
     // The lines before the student's (its line is after the count line)
     // go into the new file as the check reads them.
     results.replace_while_reading(std::int64_t{student} + 1);
-    if (Step stop = check_saved_results(results, roster, record, "--redo",
-                                        &saved, {student, &kept})) {
-      name_kept_roster(results, &*stop);
-      return stop;
+    if (Outcome failure = check_saved_results(results, roster, record, "--redo",
+                                              &saved, {student, &kept})) {
+      name_kept_roster(results, &*failure);
+      return *failure;
     }
   }
   if (saved.students < student) {
-    return Stop{kExitDataError, kResultsFile,
-                "student " + std::to_string(student) + " is not saved yet; " +
-                    std::string(go_on_advice()) + " to go on from student " +
-                    std::to_string(saved.students + 1)};
+    Failure not_saved;
+    not_saved.what = Failure::What::kNotSavedYet;
+    not_saved.file = kResultsFile;
+    not_saved.student = student;
+    not_saved.count = saved.students;
+    return not_saved;
   }
-  if (Step stop = results.begin_replacement(kept.line)) return stop;
+  if (Outcome failure = results.begin_replacement(kept.line)) {
+    return stop_of_failure(*failure);
+  }
   const bool male_line = kept.record.sex == 'M';
   console.out << "Saved now: " << saved_values(kept.fields.results, male_line)
               << std::endl;
@@ -173,8 +179,8 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   if (kept.fixed) Male_physical::set_notation(line_stream);
   write_student(line_stream, kept.record, male, female);
   const std::string line = line_stream.str();
-  if (Step stop = results.replace_line(line, saved.line_end)) {
-    return stop;
+  if (Outcome failure = results.replace_line(line, saved.line_end)) {
+    return stop_of_failure(*failure);
   }
   console.new_line_if_prompt_open(console.out);
   console.out << "Student " << student << " "

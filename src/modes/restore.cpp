@@ -3,6 +3,7 @@
 #include "restore.h"
 
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "message.h"
@@ -26,17 +27,18 @@ Step open_kept(Roster& roster, const std::string& kept_name, Results_file& kept,
   if (Step stop = check_before_run(roster)) return stop;
   // A temporary holds a file being written, not a week.
   if (is_own_temporary(kept_name)) {
-    return Stop{kExitDataError, kept_name,
-                "is a temporary of fitness_update, not a kept results "
-                "file; nothing was changed"};
+    Failure temporary;
+    temporary.what = Failure::What::kTemporaryNotKept;
+    temporary.file = kept_name;
+    return temporary;
   }
-  if (Step stop = kept.open_to_read(kept_name, roster.descriptor())) {
-    return stop;
+  if (Outcome failure = kept.open_to_read(kept_name, roster.descriptor())) {
+    return stop_of_failure(*failure);
   }
   Studrec record;
-  if (Step stop = check_saved_results(kept, roster, record, "", saved)) {
-    name_kept_roster(kept, &*stop);
-    return stop;
+  if (Outcome failure = check_saved_results(kept, roster, record, "", saved)) {
+    name_kept_roster(kept, &*failure);
+    return *failure;
   }
   return std::nullopt;
 }
@@ -66,22 +68,23 @@ int restore_results(Console& console, const std::string& kept_name) {
   Results_file kept(ledger);
   Saved_results saved;
   if (Step stop = open_kept(roster, kept_name, kept, &saved)) {
-    return say_stop(console, *stop);
+    return say_stop(console, *stop, ledger);
   }
 
   // The results file, kept as a run keeps it, then replaced.
   Results_file results(ledger);
-  if (Step stop = results.open(roster.descriptor())) {
-    return say_stop(console, *stop);
+  if (Outcome failure = results.open(roster.descriptor())) {
+    return say_stop(console, stop_of_failure(*failure), ledger);
   }
   if (results.same_file_as(kept)) {
-    return say_stop(console, Stop{kExitDataError, kept_name,
-                                  std::string("is ") + kResultsFile +
-                                      " itself; nothing was changed"});
+    Failure itself;
+    itself.what = Failure::What::kIsTheResultsFile;
+    itself.file = kept_name;
+    return say_stop(console, itself, ledger);
   }
   bool same = false;
-  if (Step stop = results.same_bytes_as(kept, &same)) {
-    return say_stop(console, *stop);
+  if (Outcome failure = results.same_bytes_as(kept, &same)) {
+    return say_stop(console, stop_of_failure(*failure), ledger);
   }
   const std::string what = escaped(kept_name) + " (" +
                            std::to_string(saved.students) + " of " +
@@ -92,9 +95,15 @@ int restore_results(Console& console, const std::string& kept_name) {
                 << " already; nothing was changed." << std::endl;
     return kExitOk;
   }
-  if (Step stop = results.keep_previous()) return say_stop(console, *stop);
-  if (Step stop = results.replace_with(kept)) return say_stop(console, *stop);
+  if (Outcome failure = results.keep_previous()) {
+    return say_stop(console, stop_of_failure(*failure), ledger);
+  }
+  if (Outcome failure = results.replace_with(kept)) {
+    return say_stop(console, stop_of_failure(*failure), ledger);
+  }
   say_restored(console, what, ledger, results);
-  if (Step stop = results.close()) return say_stop(console, *stop);
+  if (Outcome failure = results.close()) {
+    return say_stop(console, stop_of_failure(*failure), ledger);
+  }
   return kExitOk;
 }

@@ -2,24 +2,35 @@
 
 #include "roster_check.h"
 
+#include "exit_status.h"
+#include "failure_words.h"
+#include "interrupt_ledger.h"
 #include "message.h"
 #include "roster.h"
 #include "roster_mistakes.h"
 #include "stop.h"
 
+int check_status(const Roster_summary& summary) {
+  if (summary.stops) return kExitDataError;
+  return summary.findings > 0 ? kExitIncomplete : kExitOk;
+}
+
 int check_roster(Console& console) {
+  // Nothing is changed: the words of a failure say nothing of the files.
+  const Interrupt_ledger nothing;
   Roster roster;
-  if (Step stop = roster.open_unlocked()) {
-    report(console.err, stop->file, stop->reason);
-    return stop->status;
+  if (Outcome failure = roster.open_unlocked()) {
+    const Stop stop = stop_of(*failure, nothing);
+    report(console.err, stop.file, stop.reason);
+    return stop.status;
   }
   Roster_summary summary;
   if (!say_roster_mistakes(roster, console.err, &summary)) {
-    Stop stop = roster.unreadable();
+    const Stop stop = stop_of(roster.unreadable(), nothing);
     report(console.err, stop.file, stop.reason);
     return stop.status;
   }
   console.out << kRosterFile << ": " << counted(summary.students, "student")
               << ", " << counted(summary.findings, "finding") << std::endl;
-  return summary.status;
+  return check_status(summary);
 }

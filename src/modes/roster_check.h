@@ -2,6 +2,7 @@
 #define FITNESS_UPDATE_ROSTER_CHECK_H_
 
 #include "console.h"
+#include "roster_mistakes.h"
 
 // Reads "store.dat" in the current directory through Roster, as a run reads
 // it (CR LF as LF, a UTF-8 byte order mark dropped), one line at a time and
@@ -21,5 +22,9 @@
 // summary; a read that fails part way comes after the findings of the lines
 // before it.
 int check_roster(Console& console);
+
+// The status of --check after `summary`'s findings, as check_roster()
+// returns it when every line was read.
+int check_status(const Roster_summary& summary);
 
 #endif  // FITNESS_UPDATE_ROSTER_CHECK_H_

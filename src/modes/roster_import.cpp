@@ -13,6 +13,7 @@
 #include "csv_reader.h"
 #include "csv_students.h"
 #include "exit_status.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "interrupt_ledger.h"
 #include "message.h"
@@ -241,6 +242,7 @@ int import_roster(Console& console, const std::string& csv_path) {
   Interrupt_ledger::Guard interrupts(ledger);
   Step stop = import_steps(console, csv_path, ledger);
   if (!stop) return kExitOk;
-  report(console.err, stop->file, stop->reason);
-  return stop->status;
+  const Stop said = worded(*stop, ledger);
+  report(console.err, said.file, said.reason);
+  return said.status;
 }

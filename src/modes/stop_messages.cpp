@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "failure_words.h"
 #include "message.h"
 
-int Stop_messages::say(const Stop& stop) {
+int Stop_messages::say(const Stop& said) {
+  const Stop stop = worded(said, progress_);
   console_.new_line_if_prompt_open(console_.err);
   std::string reason = stop.reason;
   char text[512];

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "exit_status.h"
 #include "stop.h"
 #include "text_encoding.h"
 
@@ -49,12 +49,11 @@ void write_student(std::ostream& out, const Studrec& record,
 }
 
 Stop answers_ended(const Console& console) {
-  if (!console.in.error().failed()) {
-    return Stop{kExitIncomplete, "", "the answers ended",
-                Stop::Said::kWithProgress};
-  }
-  Stop stop = stop_for(kExitIncomplete, "", console.in.error(), ")",
-                       Stop::Said::kWithProgress);
-  stop.reason.insert(0, "the answers cannot be read (");
+  Failure ended;
+  ended.error = console.in.error();
+  ended.what = ended.error.failed() ? Failure::What::kAnswersUnreadable
+                                    : Failure::What::kAnswersEnded;
+  Stop stop(std::move(ended));
+  stop.said = Stop::Said::kWithProgress;
   return stop;
 }

@@ -11,6 +11,7 @@
 #include "class_table.h"
 #include "exit_status.h"
 #include "export_csv.h"
+#include "failure_words.h"
 #include "file_names.h"
 #include "message.h"
 #include "number_fields.h"
@@ -78,7 +79,8 @@ class Term_writer final : public Export_writer {
     term_ = book_->add_sheet("Term", 2);
     runs_ = book_->add_sheet("Run times", 1);
     if (Step stop = read_students()) {
-      report(console_.err, stop->file, stop->reason);
+      const Stop said = worded(*stop, Interrupt_ledger());
+      report(console_.err, said.file, said.reason);
     }
     for (const std::string& name : results_files_oldest_first()) {
       add_file(name);
@@ -144,7 +146,8 @@ class Term_writer final : public Export_writer {
   void add_file(const std::string& name) {
     Class_table table;
     if (Step stop = table.open(name)) {
-      report(console_.err, stop->file, stop->reason + "; left out of the term");
+      const Stop said = worded(*stop, Interrupt_ledger());
+      report(console_.err, said.file, said.reason + "; left out of the term");
       return;
     }
     if (table.another_roster()) {
@@ -162,7 +165,8 @@ class Term_writer final : public Export_writer {
     Table_row row;
     for (bool done = false;;) {
       if (Step stop = table.next(&row, &done)) {
-        report(console_.err, stop->file, left_out(stop->reason));
+        const Stop said = worded(*stop, Interrupt_ledger());
+        report(console_.err, said.file, left_out(said.reason));
         break;
       }
       if (done) break;

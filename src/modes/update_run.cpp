@@ -3,6 +3,7 @@
 #include "update_run.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,19 @@ class Sync_before_waiting {
  private:
   Text_input& in_;
 };
+
+// The stop of a failure of the results file once the run has begun
+// writing it: a write or a sync that failed (`failed`, as the call tells
+// them) is said with the run's progress; another program's change of the
+// file alone.
+Stop stop_with_progress(const Failure& failure,
+                        std::initializer_list<Failure::What> failed) {
+  Stop stop = stop_of_failure(failure);
+  for (Failure::What what : failed) {
+    if (failure.what == what) stop.said = Stop::Said::kWithProgress;
+  }
+  return stop;
+}
 
 // What a run writes afresh goes on from: nobody saved, the system's line
 // end.
@@ -127,7 +141,9 @@ Step run(Console& console, const Run_request& request,
   // A stop may follow another program's change of the file while the run
   // waited: then the lines are saved beside it, and that is the stop to say.
   if (stop) {
-    if (Step changed = results.close_after_stop()) return changed;
+    if (Outcome changed = results.close_after_stop()) {
+      return stop_of_failure(*changed);
+    }
   }
   return stop;
 }
@@ -168,10 +184,10 @@ Step choose_start(Console& console, Run_request::Kind kind, Roster& roster,
     }
   } else if (kind == Kind::kRestAfterSaved && results.size_at_open() > 0) {
     results.copy_while_reading();
-    if (Step stop =
+    if (Outcome failure =
             check_saved_results(results, roster, record, "--resume", saved)) {
-      name_kept_roster(results, &*stop);
-      return stop;
+      name_kept_roster(results, &*failure);
+      return *failure;
     }
     if (saved->students == count) {
       console.out << "All " << counted(count, "student")
@@ -182,7 +198,11 @@ Step choose_start(Console& console, Run_request::Kind kind, Roster& roster,
     }
   }
   // A run that writes the results afresh keeps what the file held first.
-  if (kind == Kind::kAllStudents) return results.keep_previous();
+  if (kind == Kind::kAllStudents) {
+    if (Outcome failure = results.keep_previous()) {
+      return stop_of_failure(*failure);
+    }
+  }
   return std::nullopt;
 }
 
@@ -194,9 +214,10 @@ Step ask_students(Console& console, Roster& roster, Results_file& results,
   Studrec record;
   Male_physical male;
   Female_physical female;
-  if (Step stop =
+  if (Outcome failure =
           results.start(saved.length, saved.students, saved.line_end, count)) {
-    return stop;
+    // Its cut and its count line come before any student.
+    return stop_with_progress(*failure, {Failure::What::kSyncFailed});
   }
   if (saved.fixed) Male_physical::set_notation(results.stream());
   if (saved.length > 0) {
@@ -212,12 +233,17 @@ Step ask_students(Console& console, Roster& roster, Results_file& results,
       return stop;
     }
     if (!ask_student(console, record, male, female, student)) {
-      if (Step stop = results.sync_failure()) return stop;
+      if (Outcome failure = results.sync_failure()) {
+        return stop_with_progress(*failure, {Failure::What::kSyncFailed});
+      }
       return answers_ended(console);
     }
     results.note_wait_over();
     write_student(results.stream(), record, male, female);
-    if (Step stop = results.line_written()) return stop;
+    if (Outcome failure = results.line_written()) {
+      return stop_with_progress(
+          *failure, {Failure::What::kWriteFailed, Failure::What::kSyncFailed});
+    }
   }
   return std::nullopt;
 }
@@ -227,10 +253,10 @@ Step ask_and_save(Console& console, const Run_request& request,
                   const Roster_findings& findings, Results_file& results) {
   using Kind = Run_request::Kind;
   const bool redo = request.kind == Kind::kOneAgain;
-  if (Step stop = results.open(roster.descriptor(),
-                               redo ? Results_file::When_missing::kRefuse
+  if (Outcome failure = results.open(
+          roster.descriptor(), redo ? Results_file::When_missing::kRefuse
                                     : Results_file::When_missing::kCreate)) {
-    return stop;
+    return stop_of_failure(*failure);
   }
   if (findings.likely_count > 0 && !go_on_with_roster(console, findings)) {
     results.remove_if_made_unused();
@@ -253,7 +279,7 @@ Step ask_and_save(Console& console, const Run_request& request,
   if (!ask) return std::nullopt;
   if (Step stop = ask_students(console, roster, results, saved)) return stop;
   roster.close();
-  if (Step stop = results.close()) return stop;
+  if (Outcome failure = results.close()) return stop_of_failure(*failure);
   say_where_results_are(console, results, progress, roster.count());
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "message.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -35,6 +36,13 @@ void report(std::ostream& err, std::string_view text) {
 
 std::string escaped(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  auto is_control = [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  };
+  if (std::none_of(text.begin(), text.end(), is_control)) {
+    return std::string(text);  // most texts: nothing to show otherwise
+  }
   std::string result;
   result.reserve(text.size());
   for (char c : text) {
@@ -219,15 +227,4 @@ std::string likely_slip(std::string_view answer) {
 std::string ask_again(std::string_view why, std::string_view answer) {
   std::string text(why);
   return text + likely_slip(answer) + "; type it again";
-}
-
-std::string in_use(int fd) {
-  std::string reason = "in use by another run of fitness_update";
-  std::int64_t holder = platform::lock_holder(fd);
-  if (holder > 0) reason += " (process " + std::to_string(holder) + ")";
-  reason += "; nothing was changed";
-  if (platform::traits().job_control) {
-    reason += "; a run stopped with Ctrl-Z goes on with 'fg' in its terminal";
-  }
-  return reason;
 }

@@ -112,10 +112,4 @@ std::string likely_slip(std::string_view answer);
 // again`.
 std::string ask_again(std::string_view why, std::string_view answer);
 
-// Why `fd`, which another run has locked, is refused: "in use by another run
-// of fitness_update (process 1234); nothing was changed", the process named
-// when the system can tell it; on POSIX followed by "; a run stopped with
-// Ctrl-Z goes on with 'fg' in its terminal".
-std::string in_use(int fd);
-
 #endif  // FITNESS_UPDATE_MESSAGE_H_

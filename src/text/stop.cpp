@@ -32,8 +32,7 @@ Stop stop_for_around(int status, std::string file, std::string_view before,
   return Stop{status, std::move(file), std::move(reason)};
 }
 
-int say_stop(Console& console, const Stop& stop) {
-  console.out.flush();
-  report(console.err, stop.file, stop.reason);
-  return stop.status;
+bool refuses_contents(const Stop& stop) {
+  return stop.failure ? refuses_contents(*stop.failure)
+                      : stop.status == kExitDataError;
 }

@@ -4,17 +4,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console.h"
+#include "failure.h"
 
 // Why a run stops early, as its steps return it: std::nullopt means "go
 // on", a Stop is said in one line on standard error (see Stop_messages and
 // say_stop()).
 struct Stop {
-  int status = 0;
-  std::string file;    // what the line names first: "store.dat", ...; "" for
-                       // a reason that is a whole message
-  std::string reason;  // the system's reason, or the program's
   // What the line says after the reason.
   enum class Said {
     kAlone,  // nothing of the run
@@ -25,10 +23,39 @@ struct Stop {
     // students.
     kBetweenStudents,
   };
+
+  Stop() = default;
+  Stop(int status_given, std::string file_given, std::string reason_given,
+       Said said_given = Said::kAlone)
+      : status(status_given),
+        file(std::move(file_given)),
+        reason(std::move(reason_given)),
+        said(said_given) {}
+  // A service's failure, passed on by a step that returns a Step: the
+  // modes give it its status and its words (failure_words.h).
+  Stop(Failure given)  // NOLINT(google-explicit-constructor)
+      : file(given.file), failure(std::move(given)) {}
+
+  int status = 0;
+  std::string file;    // what the line names first: "store.dat", ...; "" for
+                       // a reason that is a whole message
+  std::string reason;  // the system's reason, or the program's
   Said said = Said::kAlone;
+  // A service's failure that the modes word (failure_words.h): then
+  // `status`, `file` and `reason` are theirs to give.
+  std::optional<Failure> failure = std::nullopt;
 };
 
+// The stop of a service's `failure`, for a step that passes it on.
+inline Stop stop_of_failure(Failure failure) {
+  return Stop(std::move(failure));
+}
+
 using Step = std::optional<Stop>;
+
+// Whether `stop` refuses what a file holds (kExitDataError, or a failure
+// that refuses_contents()) rather than a file that cannot be used.
+bool refuses_contents(const Stop& stop);
 
 namespace platform {
 struct Error;
@@ -45,10 +72,5 @@ Stop stop_for(int status, std::string file, const platform::Error& error,
 // "); store.dat was not changed").
 Stop stop_for_around(int status, std::string file, std::string_view before,
                      const platform::Error& error, std::string_view after);
-
-// Flushes the dialogue on console.out, says `stop` on console.err in one
-// line, "fitness_update: FILE: REASON", and returns its status: how a mode
-// that keeps no run's progress ends on a stop.
-int say_stop(Console& console, const Stop& stop);
 
 #endif  // FITNESS_UPDATE_STOP_H_

@@ -446,6 +446,70 @@ TEST(InterruptLedger, InterruptLineOfAFileOrOfNothing) {
   }
 }
 
+// What a stop says of the files after its reason, by the ledger's story:
+// the file a run or a mode replaces, or the failure's own file when the
+// ledger follows none; and, once the file is replaced, that a crash may
+// yet undo it. Cut short at every capacity without writing past it.
+TEST(InterruptLedger, WhatAStopSaysWasChanged) {
+  memory::reset({}, {});
+  using Changed = Interrupt_ledger::Changed;
+  enum class Story { kNothing, kRun, kRedoReplaced, kFile, kFileReplaced };
+  struct Case {
+    std::string what;
+    Story story;
+    Changed changed;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"nothing, in a check", Story::kNothing, Changed::kNothing,
+       "; nothing was changed"},
+      {"nothing, in a run", Story::kRun, Changed::kNothing,
+       "; nothing was changed"},
+      {"nothing, after a replacement", Story::kFileReplaced, Changed::kNothing,
+       "; nothing was changed"},
+      {"a check's own file", Story::kNothing, Changed::kTarget,
+       "; week1.dat was not changed"},
+      {"a run's results", Story::kRun, Changed::kTarget,
+       "; stud_rec.dat was not changed"},
+      {"a redone line in place", Story::kRedoReplaced, Changed::kTarget,
+       "; stud_rec.dat was written, but a crash may yet undo it"},
+      {"an import's roster", Story::kFile, Changed::kTarget,
+       "; store.dat was not changed"},
+      {"an import's roster in place", Story::kFileReplaced, Changed::kTarget,
+       "; store.dat was written, but a crash may yet undo it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Interrupt_ledger ledger;
+    switch (c.story) {
+      case Story::kNothing:
+        break;
+      case Story::kRun:
+        ledger.set_count(2);
+        break;
+      case Story::kRedoReplaced:
+        ledger.set_count(2);
+        ledger.set_redo(1);
+        ledger.set_replaced();
+        break;
+      case Story::kFile:
+        ledger.follow_file("store.dat");
+        break;
+      case Story::kFileReplaced:
+        ledger.follow_file("store.dat");
+        ledger.set_replaced();
+        break;
+    }
+    auto write = [&](char* out, std::size_t capacity) {
+      return ledger.write_changed(out, capacity, c.changed, "week1.dat");
+    };
+    EXPECT_EQ(written(write, 256), c.text);
+    for (std::size_t capacity = 0; capacity < c.text.size(); ++capacity) {
+      EXPECT_EQ(written(write, capacity), c.text.substr(0, capacity));
+    }
+  }
+}
+
 // An interrupt removes the temporaries named and not forgotten, and no other
 // file; a name beyond the slots is refused rather than lost unsaid.
 TEST(InterruptLedger, OnInterruptRemovesTheNamedTemporaries) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failure_words.h"
 #include "interrupt_ledger.h"
 #include "own_files.h"
 #include "platform.h"
@@ -327,7 +328,9 @@ TEST(NewFile, RefusesTheProgramsOwnFilesAsTarget) {
   fs::current_path(scratch.work());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    Step refused = refuse_as_target(c.path, 73);
+    Outcome failure = refuse_as_target(c.path);
+    const Step refused =
+        failure ? Step(stop_of(*failure, Interrupt_ledger())) : std::nullopt;
     if (c.reason.empty()) {
       EXPECT_FALSE(refused) << refused->reason;
       continue;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "failure_words.h"
 #include "interrupt_ledger.h"
 #include "platform_memory.h"
 #include "results_file.h"
@@ -23,7 +24,8 @@ namespace memory = memory_platform;
 // A stop as one line, for the failure messages: "(none)" for going on.
 std::string said(const Step& step) {
   if (!step) return "(none)";
-  return std::to_string(step->status) + " " + step->file + ": " + step->reason;
+  const Stop stop = worded(*step, Interrupt_ledger());
+  return std::to_string(stop.status) + " " + stop.file + ": " + stop.reason;
 }
 
 const std::string kRoster =
@@ -62,7 +64,8 @@ Checked check(const std::string& roster, const std::string& results,
   if (opened) return {opened, {}, {}};
   Interrupt_ledger progress;
   Results_file file(progress);
-  opened = file.open(store.descriptor());
+  if (Outcome failure = file.open(store.descriptor()))
+    opened = stop_of_failure(*failure);
   EXPECT_EQ(said(opened), "(none)");
   if (opened) return {opened, {}, {}};
   if (fault) memory::add_fault(*fault);
@@ -267,10 +270,11 @@ TEST(SavedResults, Refusals) {
     SCOPED_TRACE(c.what);
     Checked checked = check(c.roster, c.results, c.option);
     ASSERT_TRUE(checked.step.has_value());
-    EXPECT_EQ(checked.step->status, c.status);
-    EXPECT_EQ(checked.step->file, c.file);
-    EXPECT_EQ(checked.step->reason, c.reason);
-    EXPECT_NE(checked.step->said, Stop::Said::kWithProgress);
+    const Stop stop = worded(*checked.step, Interrupt_ledger());
+    EXPECT_EQ(stop.status, c.status);
+    EXPECT_EQ(stop.file, c.file);
+    EXPECT_EQ(stop.reason, c.reason);
+    EXPECT_NE(stop.said, Stop::Said::kWithProgress);
     EXPECT_EQ(memory::files(), (memory::Files{{"store.dat", c.roster},
                                               {"stud_rec.dat", c.results}}));
   }
@@ -281,9 +285,10 @@ TEST(SavedResults, AReadFails) {
       kRoster, kOneRun, "--resume", 0,
       memory::Fault{memory::Call_name::kReadSome, "stud_rec.dat", 1, EIO});
   ASSERT_TRUE(checked.step.has_value());
-  EXPECT_EQ(checked.step->status, 66);
-  EXPECT_EQ(checked.step->file, "stud_rec.dat");
-  EXPECT_EQ(checked.step->reason, "Input/output error");
+  const Stop stop = worded(*checked.step, Interrupt_ledger());
+  EXPECT_EQ(stop.status, 66);
+  EXPECT_EQ(stop.file, "stud_rec.dat");
+  EXPECT_EQ(stop.reason, "Input/output error");
 }
 
 TEST(SavedResults, RosterColumns) {

@@ -13,6 +13,7 @@
 
 #include "platform_memory.h"
 #include "roster.h"
+#include "roster_check.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST(RosterMistakes, KeptAndSaidAlike) {
       Roster_summary summary;
       ASSERT_TRUE(say_roster_mistakes(roster, err, &summary));
       EXPECT_EQ(err.str(), c.said);
-      EXPECT_EQ(summary.status, c.status);
+      EXPECT_EQ(check_status(summary), c.status);
     }
   }
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "failure_words.h"
+#include "interrupt_ledger.h"
 #include "platform.h"
 #include "platform_memory.h"
 #include "roster_mistakes.h"
@@ -21,8 +23,15 @@ namespace {
 namespace memory = memory_platform;
 using memory::Files;
 
-// A stop as one line, for the failure messages: "(none)" for going on.
-std::string said(const Step& step) {
+// A failure as the program says it, changing nothing.
+Step worded(const Outcome& outcome) {
+  if (!outcome) return std::nullopt;
+  return stop_of(*outcome, Interrupt_ledger());
+}
+
+// A failure as one line, for the failure messages: "(none)" for going on.
+std::string said(const Outcome& outcome) {
+  const Step step = worded(outcome);
   if (!step) return "(none)";
   return std::to_string(step->status) + " " + step->file + ": " + step->reason;
 }
@@ -33,8 +42,9 @@ const std::string kEvelyn = "Evelyn Koh               m1e2  12 extra\n";
 const std::string kShort = "Daniel Ong               M.5\n";  // 28 characters
 const std::string kNoNumber = "Chandra Devi             F12.5 \n";  // 31
 
-void expect_stop(const Step& step, int status, const std::string& file,
+void expect_stop(const Outcome& outcome, int status, const std::string& file,
                  const std::string& reason) {
+  const Step step = worded(outcome);
   ASSERT_TRUE(step.has_value()) << "no stop; expected: " << reason;
   EXPECT_EQ(step->status, status);
   EXPECT_EQ(step->file, file);
@@ -318,7 +328,7 @@ TEST(Roster, OpenForReplacing) {
                 "in use by another run of fitness_update; nothing was changed");
     if (there) {
       Roster run;
-      EXPECT_EQ(run.open().value_or(Stop{}).status, 75);
+      EXPECT_EQ(worded(run.open()).value_or(Stop{}).status, 75);
       Roster check;
       EXPECT_EQ(said(check.open_unlocked()), "(none)");
     }

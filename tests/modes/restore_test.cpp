@@ -247,4 +247,50 @@ TEST(Restore, NoWeekLostToACrashOrAFault) {
   }
 }
 
+// A failure while the kept week replaces stud_rec.dat names the file that
+// failed, and says that stud_rec.dat was not changed.
+TEST(Restore, AFailedReplacementLeavesTheFileAsItWas) {
+  const Files files = {{"store.dat", kRoster},
+                       {"stud_rec.dat", kThisWeek},
+                       {"stud_rec.dat.~1~", kLastWeek}};
+  const std::vector<std::string> arguments = {"--restore", "stud_rec.dat.~1~"};
+  (void)run_in_memory(files, {}, arguments);
+  const int reads = static_cast<int>(
+      memory::calls_of(memory::Call_name::kReadSome, "stud_rec.dat.~1~")
+          .size());
+  struct Case {
+    std::string what;
+    memory::Fault fault;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the new file cannot be made",
+       {memory::Call_name::kCreateExclusive, "stud_rec.dat.new", 1, EACCES},
+       73,
+       "fitness_update: stud_rec.dat: Permission denied; stud_rec.dat was not "
+       "changed\n"},
+      {"the kept week cannot be read to the end",
+       {memory::Call_name::kReadSome, "stud_rec.dat.~1~", reads, EIO},
+       74,
+       "fitness_update: stud_rec.dat.~1~: Input/output error; stud_rec.dat was "
+       "not changed\n"},
+      {"its time cannot be set",
+       {memory::Call_name::kSetModified, "stud_rec.dat.new", 1, EIO},
+       74,
+       "fitness_update: stud_rec.dat: Input/output error; stud_rec.dat was "
+       "not changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(files, {});
+    memory::add_fault(c.fault);
+    Memory_outcome outcome = run_now(arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(file_in(memory::files(), "stud_rec.dat"), kThisWeek);
+  }
+}
+
 }  // namespace

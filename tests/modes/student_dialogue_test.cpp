@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "failure_words.h"
+#include "interrupt_ledger.h"
 #include "memory_run.h"
 #include "platform_memory.h"
 #include "text_input.h"
@@ -120,7 +122,7 @@ TEST(StudentDialogue, AnswersEnded) {
     Female_physical female;
     EXPECT_FALSE(ask_student(console, record_of(c.roster_line), male, female));
     EXPECT_EQ(out.str(), c.shown);
-    Stop stop = answers_ended(console);
+    Stop stop = worded(answers_ended(console), Interrupt_ledger());
     EXPECT_EQ(stop.status, 1);
     EXPECT_EQ(stop.file, "");
     EXPECT_EQ(stop.reason, "the answers ended");
@@ -139,7 +141,7 @@ TEST(StudentDialogue, AnswersFailed) {
     Female_physical female;
     answered = ask_student(
         console, record_of("Bob Lim                  M12.5007"), male, female);
-    stop = answers_ended(console);
+    stop = worded(answers_ended(console), Interrupt_ledger());
     return 0;
   });
   EXPECT_FALSE(answered);

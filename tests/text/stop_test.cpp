@@ -283,9 +283,19 @@ TEST(Stops, AFolderSyncThatFailsAfterTheRename) {
        "out.csv",
        "fitness_update: out.csv: Input/output error; out.csv was written, "
        "but a crash may yet undo it\n"},
+      {"--restore",
+       {"--restore", "week1.dat"},
+       {},
+       "stud_rec.dat",
+       "fitness_update: stud_rec.dat: Input/output error; stud_rec.dat was "
+       "written, but a crash may yet undo it\n"},
   };
-  const Files kFiles = {
-      {"store.dat", kRoster}, {"stud_rec.dat", kResults}, {"class.csv", kCsv}};
+  const Files kFiles = {{"store.dat", kRoster},
+                        {"stud_rec.dat", kResults},
+                        {"class.csv", kCsv},
+                        {"week1.dat",
+                         "2\nBob Lim                  M12.507 "
+                         "10:058 30\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     memory::reset(kFiles, c.answers);

@@ -1,0 +1,276 @@
+// Every way the program can fail, its exit status and its words.
+
+#include "failure_words.h"
+
+#include <optional>
+#include <string>
+
+#include "exit_status.h"
+#include "file_names.h"
+#include "message.h"
+#include "ordinary_file.h"
+#include "roster.h"
+#include "roster_encoding.h"
+#include "studrec.h"
+
+namespace {
+
+using What = Failure::What;
+using Changed = Interrupt_ledger::Changed;
+
+// What a stop says of a failure: its status, its sentence, what the ledger
+// adds of the files (nothing, when `changed` is empty) and what follows.
+struct Said {
+  int status;
+  std::string sentence;
+  std::optional<Changed> changed = std::nullopt;
+  std::string after = {};
+};
+
+// "the 2 students written", and the verb that goes with them.
+std::string written(std::int64_t students) {
+  return "the " + counted(students, "student") + " written";
+}
+const char* is_are(std::int64_t students) {
+  return students == 1 ? "is" : "are";
+}
+
+// After another program changed the file while this run wrote it, or it
+// could not be read back: what became of the students written.
+std::string students_saved(const Failure& f, const std::string& what,
+                           bool other_program, const platform::Error& why) {
+  if (f.count == 0) {
+    return what + ", before any student was written; " +
+           (other_program ? "it stays as that program left it; " : "") +
+           "run " + advice("") + " to start again";
+  }
+  if (f.text.empty()) {
+    return what + "; " + written(f.count) + " could not be saved beside it (" +
+           system_words(why) + ")";
+  }
+  std::string sentence =
+      what + "; " + written(f.count) + " " + is_are(f.count) +
+      " saved whole in " + f.text + "; run " + advice("--restore " + f.text) +
+      " to bring " + (f.count == 1 ? "it" : "them") + " back";
+  if (f.count < f.student) {
+    sentence += ", then " + advice("--resume") + " to go on from student " +
+                std::to_string(f.count + 1);
+  }
+  return sentence;
+}
+
+// Where the copy of stud_rec.dat~ went before keeping it failed.
+std::string older_copy_moved(const Failure& f) {
+  if (f.text.empty()) return "";
+  return "; what " + std::string(kPreviousResultsFile) + " held is in " +
+         f.text;
+}
+
+// The one table of every failure.
+Said said_of(const Failure& f) {
+  const std::string system = system_words(f.error);
+  switch (f.what) {
+    case What::kOpenToReadFailed:
+      return {kExitNoInput, system};
+    case What::kOpenToWriteFailed:
+      return {kExitCannotCreate, system};
+    case What::kOpenedElsewhere:
+      return {kExitInUse, std::string(kOpenElsewhere), Changed::kNothing};
+    case What::kNotAFile:
+      return {kExitCannotCreate, not_a_file(f.kind), Changed::kNothing};
+    case What::kNotAFileToRead:
+      return {kExitNoInput, not_a_file(f.kind), Changed::kNothing};
+    case What::kIsTheRoster:
+      return {kExitCannotCreate,
+              std::string("is the roster ") + kRosterFile + " itself",
+              Changed::kNothing};
+    case What::kIsOwnFile:
+      return {kExitCannotCreate, "is " + f.text + " itself", Changed::kNothing};
+    case What::kNamedAsKeptCopy:
+      return {kExitCannotCreate, "is named as a kept copy of " + f.text,
+              Changed::kNothing};
+    case What::kNamedAsKeptCopysTemporary:
+      return {kExitCannotCreate,
+              "is named as the temporary of a kept copy of " + f.text,
+              Changed::kNothing};
+    case What::kNamedAsExportTemporary:
+      return {kExitCannotCreate, "is named as the temporary of an export",
+              Changed::kNothing};
+    case What::kLockTaken:
+      // Which run holds it, and how a stopped one goes on.
+      return {
+          kExitInUse,
+          "in use by another run of fitness_update" +
+              (f.process > 0 ? " (process " + std::to_string(f.process) + ")"
+                             : std::string()),
+          Changed::kNothing,
+          platform::traits().job_control
+              ? "; a run stopped with Ctrl-Z goes on with 'fg' in its "
+                "terminal"
+              : ""};
+    case What::kReplacementTaken:
+      return {kExitInUse, "in use by another run of fitness_update",
+              Changed::kNothing};
+    case What::kKeepPreviousFailed:
+      return {kExitCannotCreate,
+              "cannot keep the previous results (" + system + ")",
+              Changed::kTarget, older_copy_moved(f)};
+    case What::kReadToKeepFailed:
+      return {kExitCannotCreate,
+              std::string("cannot be read to keep it in ") +
+                  kPreviousResultsFile + " (" + system + ")",
+              Changed::kTarget, older_copy_moved(f)};
+    case What::kChangedWhileRead:
+      return {kExitIoError,
+              "was changed by another program while this run read it; close "
+              "that program and start again",
+              Changed::kNothing};
+    case What::kWriteFailed:
+    case What::kSyncFailed:
+      return {kExitIoError, system};
+    case What::kCreateReplacementFailed:
+      return {kExitCannotCreate, system, Changed::kTarget};
+    case What::kReplaceFailed:
+      return {kExitIoError, system, Changed::kTarget};
+    case What::kReplacedWhileWritten: {
+      std::string sentence =
+          "was replaced by another program while this run wrote it; " +
+          written(f.count);
+      if (f.text.empty()) {
+        sentence += " could not be saved beside it (" + system + ")";
+      } else {
+        sentence +=
+            std::string(" ") + is_are(f.count) + " saved whole in " + f.text;
+      }
+      return {kExitIoError, sentence};
+    }
+    case What::kChangedWhileWritten:
+      return {kExitIoError,
+              students_saved(
+                  f, "was changed by another program while this run wrote it",
+                  true, f.error)};
+    case What::kReadBackFailed:
+      return {kExitIoError,
+              students_saved(f,
+                             "could not be read back to check what this run "
+                             "wrote (" +
+                                 system + ")",
+                             false, f.also)};
+    case What::kReplacedWhileAsked:
+    case What::kChangedWhileAsked:
+      return {kExitIoError,
+              std::string(f.what == What::kReplacedWhileAsked ? "was replaced"
+                                                              : "was changed") +
+                  " by another program while the student was asked; it "
+                  "stays as that program left it, and the redone file is "
+                  "saved whole in " +
+                  f.text};
+    case What::kNoRoster:
+      return {kExitNoInput, no_roster(f.text)};
+    case What::kFolderLockFailed:
+      return {kExitCannotCreate, system, Changed::kNothing};
+    case What::kCannotReadToReplace:
+      return {kExitNoInput, system, Changed::kNothing};
+    case What::kRosterSavedAsUtf16:
+      return {kExitDataError, saved_as_utf16_advice(Utf16_file::kRoster)};
+    case What::kNoCount:
+      return {kExitDataError,
+              f.text.empty() ? "no student count in the file" : f.text};
+    case What::kLineMissing:
+      return {kExitDataError, student_of(static_cast<std::int32_t>(f.student),
+                                         static_cast<std::int32_t>(f.count)) +
+                                  ": line missing, the roster ends early"};
+    case What::kLineTooShort:
+      return {kExitDataError, student_of(static_cast<std::int32_t>(f.student),
+                                         static_cast<std::int32_t>(f.count)) +
+                                  ": line shorter than " +
+                                  std::to_string(Studrec::kMinLineLength) +
+                                  " characters"};
+    case What::kCountLineNotAlone:
+      return {kExitDataError, "count line " + quote(f.text) +
+                                  ": nothing may follow the count on its line"};
+    case What::kRosterWouldStopARun:
+      return {kExitDataError, f.text, Changed::kNothing};
+    case What::kNoSuchStudent:
+      return {kExitUsage, "--redo " + std::to_string(f.student) +
+                              ": there is no student " +
+                              std::to_string(f.student) + "; the roster has " +
+                              counted(f.count, "student")};
+    case What::kNotSavedYet:
+      return {kExitDataError,
+              "student " + std::to_string(f.student) + " is not saved yet; " +
+                  std::string(go_on_advice()) + " to go on from student " +
+                  std::to_string(f.count + 1)};
+    case What::kTemporaryNotKept:
+      return {kExitDataError,
+              "is a temporary of fitness_update, not a kept results file",
+              Changed::kNothing};
+    case What::kIsTheResultsFile:
+      return {kExitDataError, std::string("is ") + kResultsFile + " itself",
+              Changed::kNothing};
+    case What::kAnswersEnded:
+      return {kExitIncomplete, "the answers ended"};
+    case What::kAnswersUnreadable:
+      return {kExitIncomplete, "the answers cannot be read (" + system + ")"};
+    case What::kStandardOutputFailed:
+      return {kExitIoError, f.error.failed() ? system : "write failed"};
+    case What::kSavedLineRefused:
+      return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
+              Changed::kNothing};
+    case What::kNotTheRostersLine:
+      return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
+              Changed::kNothing,
+              f.option.empty()
+                  ? ""
+                  : "; to start again, run without " + f.option +
+                        " (the current " + kResultsFile + " is kept as " +
+                        kPreviousResultsFile + ")"};
+  }
+  return {kExitSoftware, system};
+}
+
+bool open_elsewhere(const platform::Error& error) {
+  return error.kind == platform::Error_kind::kOpenElsewhere;
+}
+
+}  // namespace
+
+int exit_status(const Failure& failure) {
+  // The system's words of a file that another program holds open tell
+  // what to do; it is no fault of the disk.
+  if (open_elsewhere(failure.error) ||
+      (failure.what == What::kReadBackFailed && open_elsewhere(failure.also))) {
+    return kExitInUse;
+  }
+  return said_of(failure).status;
+}
+
+Stop stop_of(const Failure& failure, const Interrupt_ledger& ledger,
+             Stop::Said said) {
+  Said words = said_of(failure);
+  std::string reason = std::move(words.sentence);
+  if (!failure.kept_roster.empty()) {
+    reason += "; " + failure.results_name +
+              " was written for the roster kept in " + failure.kept_roster;
+  }
+  if (words.changed) {
+    char text[256];
+    reason.append(text, ledger.write_changed(text, sizeof text, *words.changed,
+                                             failure.file.c_str()));
+  }
+  reason += words.after;
+  return Stop{exit_status(failure), failure.file, std::move(reason), said};
+}
+
+Stop worded(const Stop& stop, const Interrupt_ledger& ledger) {
+  if (!stop.failure) return stop;
+  return stop_of(*stop.failure, ledger, stop.said);
+}
+
+int say_stop(Console& console, const Stop& stop,
+             const Interrupt_ledger& ledger) {
+  const Stop said = worded(stop, ledger);
+  console.out.flush();
+  report(console.err, said.file, said.reason);
+  return said.status;
+}

@@ -1,0 +1,32 @@
+// The system's words of a failure.
+
+#include "failure.h"
+
+#include "message.h"
+
+std::string system_words(const platform::Error& error) {
+  if (error.kind == platform::Error_kind::kOpenElsewhere) {
+    return std::string(kOpenElsewhere);
+  }
+  return platform::error_text(error);
+}
+
+bool refuses_contents(const Failure& failure) {
+  using What = Failure::What;
+  switch (failure.what) {
+    case What::kRosterSavedAsUtf16:
+    case What::kNoCount:
+    case What::kLineMissing:
+    case What::kLineTooShort:
+    case What::kCountLineNotAlone:
+    case What::kRosterWouldStopARun:
+    case What::kSavedLineRefused:
+    case What::kNotTheRostersLine:
+    case What::kNotSavedYet:
+    case What::kTemporaryNotKept:
+    case What::kIsTheResultsFile:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,154 @@
+#ifndef FITNESS_UPDATE_FAILURE_H_
+#define FITNESS_UPDATE_FAILURE_H_
+
+// What went wrong in a service, returned to the mode that called it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform.h"
+
+// One thing that went wrong, as the service that met it returns it: what
+// happened, which file, the system's error when a call failed, and the few
+// values its sentence names. A service chooses no exit status and no words;
+// the modes turn a Failure into both in one place (failure_words.h). Copied
+// by value.
+struct Failure {
+  // Each thing that can go wrong, named by what happened.
+  enum class What {
+    // A file to read cannot be opened or read (`error`).
+    kOpenToReadFailed,
+    // A file to write cannot be opened, locked or told about (`error`).
+    kOpenToWriteFailed,
+    // Another program holds a file to write open (Windows).
+    kOpenedElsewhere,
+    // Where a file is to be written, a pipe, a device or a socket
+    // (`kind`).
+    kNotAFile,
+    // Where a file is only to be read, something that is no ordinary file
+    // (`kind`).
+    kNotAFileToRead,
+    // The file is the roster itself.
+    kIsTheRoster,
+    // The file is one of the program's own (`text`: which, as "the kept
+    // copy stud_rec.dat~").
+    kIsOwnFile,
+    // The file a person named to be written has the name of a kept copy of
+    // `text` (stud_rec.dat, store.dat), or of such a copy's temporary, or
+    // of an export's temporary.
+    kNamedAsKeptCopy,
+    kNamedAsKeptCopysTemporary,
+    kNamedAsExportTemporary,
+    // Another run holds the file's lock (`process`: which, or 0).
+    kLockTaken,
+    // Another run is writing the file's replacement.
+    kReplacementTaken,
+    // The kept copy of the previous results cannot be made (`error`;
+    // `text`: where what the copy held went, or "").
+    kKeepPreviousFailed,
+    // The file cannot be read to keep it (`error`, `text` as above).
+    kReadToKeepFailed,
+    // Another program changed the file while this run read it.
+    kChangedWhileRead,
+    // A write or a close of the file failed (`error`).
+    kWriteFailed,
+    // Handing the written bytes to the disk failed (`error`).
+    kSyncFailed,
+    // The new file that replaces this one cannot be made (`error`).
+    kCreateReplacementFailed,
+    // The replacement cannot be written or put in place (`error`).
+    kReplaceFailed,
+    // Another program replaced the file while this run wrote it: `count`
+    // students written, saved in `text`, or not saved (`error`).
+    kReplacedWhileWritten,
+    // Another program changed the file where it stands while this run
+    // wrote it: `count` students written of the roster's `student`, saved
+    // in `text`, or not saved (`error`).
+    kChangedWhileWritten,
+    // The file could not be read back (`error`); the students written as
+    // for kChangedWhileWritten (`also`: why they are not saved).
+    kReadBackFailed,
+    // Another program replaced, or changed, the file while a student was
+    // asked again; the redone file is in `text`.
+    kReplacedWhileAsked,
+    kChangedWhileAsked,
+
+    // The roster is missing from the folder `text` ("" when it cannot be
+    // told).
+    kNoRoster,
+    // The folder's lock for a new roster cannot be taken (`error`).
+    kFolderLockFailed,
+    // The roster to be replaced cannot be opened, locked or told about
+    // (`error`).
+    kCannotReadToReplace,
+
+    // What a file holds that the program cannot take; refuses_contents()
+    // tells these apart.
+    //
+    // The roster is saved as UTF-16.
+    kRosterSavedAsUtf16,
+    // The roster has no count: `text` says why ("" for a roster of white
+    // space only).
+    kNoCount,
+    // Student `student` of `count` has no line, the roster ending early.
+    kLineMissing,
+    // Student `student`'s line of `count` is too short for its fields.
+    kLineTooShort,
+    // Something follows the count on its line `text` (the count and the
+    // one character after it), read as the first student line.
+    kCountLineNotAlone,
+    // A finding that would stop a run part way (`text`, as --check words
+    // it).
+    kRosterWouldStopARun,
+    // --redo names student `student`, past the roster's `count`.
+    kNoSuchStudent,
+    // --redo names student `student`, after the `count` saved.
+    kNotSavedYet,
+    // The file to restore is a temporary of the program's, or the results
+    // file itself.
+    kTemporaryNotKept,
+    kIsTheResultsFile,
+    // Standard output cannot be written (`error`, when the system told).
+    kStandardOutputFailed,
+    // The answers ended before the run did, or cannot be read (`error`).
+    kAnswersEnded,
+    kAnswersUnreadable,
+    // Line `line` of a results file is not what a run writes there (`text`
+    // says why).
+    kSavedLineRefused,
+    // Line `line` is not the line a run writes for the roster's student
+    // there (`text` says which field differs); the advice to start again
+    // names `option`, unless it is empty.
+    kNotTheRostersLine,
+  };
+  What what = What::kOpenToReadFailed;
+  std::string file;
+  platform::Error error;  // the system's, when a call failed
+  platform::Error also;   // a second call's, failed while handling the first
+  platform::File_kind kind = platform::File_kind::kOther;
+  // What the sentence names, where it names them.
+  std::int64_t student = 0;
+  std::int64_t count = 0;
+  std::int64_t process = 0;
+  std::int64_t line = 0;
+  std::string text;
+  std::string option;  // the command line option the advice names
+  // The kept roster that the results file `results_name` was written for,
+  // when the refusal names it.
+  std::string kept_roster;
+  std::string results_name;
+};
+
+// std::nullopt: done.
+using Outcome = std::optional<Failure>;
+
+// Whether `failure` refuses what a file holds, rather than a file that
+// cannot be opened, read or written.
+bool refuses_contents(const Failure& failure);
+
+// The system's words for `error`; for a file that another program holds
+// open (Windows) what to do instead.
+std::string system_words(const platform::Error& error);
+
+#endif  // FITNESS_UPDATE_FAILURE_H_
