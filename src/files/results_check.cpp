@@ -109,11 +109,28 @@ Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
                                        counted(count, "student"));
       }
       std::int32_t next = saved->students + 1;
+      const bool keeping = next == student && kept != nullptr;
+      std::string_view roster_line;
+      if (!keeping && roster.take_usual_student_line(&roster_line)) {
+        // The usual line: its columns compared as they stand, no record
+        // read unless they differ.
+        const bool fixed =
+            saved->fixed || roster_line[Studrec::kSexOffset] == 'M';
+        if (results_after_roster_line(line.head, roster_line, fixed) == 0) {
+          record.take_fields(roster_line);
+          return refuse(line_number,
+                        field_difference(line.head, record, next, fixed),
+                        Failure::What::kNotTheRostersLine);
+        }
+        saved->fixed = fixed;
+        saved->students = next;
+        saved->length = line.end;
+        continue;
+      }
       if (Outcome failure = roster.read_student(next, record)) return failure;
       bool male = record.sex == 'M';
       bool fixed = saved->fixed || male;
       Saved_fields fields;
-      const bool keeping = next == student && kept != nullptr;
       if (!read_saved_line(line, record, fixed, keeping ? &fields : nullptr)) {
         return refuse(line_number,
                       field_difference(line.head, record, next, fixed),

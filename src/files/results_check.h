@@ -35,7 +35,9 @@ struct Student_to_keep {
 };
 
 // Checks the lines of `file`, read one at a time from its start, against the
-// roster's students, read from `roster` into `record`: the count line as a
+// roster's students, read from `roster` (into `record` where their fields
+// are needed, so that what it holds after is no student's in particular;
+// the usual line is compared as it stands): the count line as a
 // run writes it, then for each complete line the columns that a run writes
 // for the roster's student at that position. A last line without its line
 // end (a crash part way through a write) is left out of `saved`. With

@@ -123,6 +123,22 @@ class Roster {
   // Roster_line::kKept bytes).
   [[nodiscard]] Outcome read_student(std::int32_t student, Studrec& record,
                                      std::string* line = nullptr);
+  // Takes the next student line when it is the usual one: whole in the
+  // input's buffer, ended by a line feed and long enough to hold a
+  // student's fields. Its bytes go to *line, valid until the roster is read
+  // again (Studrec::take_fields() reads the record from them). Returns
+  // false, with nothing taken, for any other line: read_student() reads
+  // it then, and says what is wrong with it.
+  bool take_usual_student_line(std::string_view* line) {
+    const std::string_view ahead = in_.buffer()->ahead();
+    const std::size_t end = ahead.find('\n');
+    if (end == std::string_view::npos || !Studrec::holds_fields(end)) {
+      return false;
+    }
+    *line = ahead.substr(0, end);
+    in_.buffer()->take(end + 1);
+    return true;
+  }
 
   // Reads the next line into `line`: after the count line's end, the first
   // student line (the rest of the count line when something follows the
