@@ -101,6 +101,63 @@ TEST(ReadsBeforeAsking, RedoReadsTheSavedLinesOnce) {
   }
 }
 
+// A file of CR LF lines: each line read from the check's buffer leaves its
+// CR out of what it holds, so that the results said and the line end
+// written are the file's.
+TEST(ReadsBeforeAsking, RedoOfLinesEndedByCrLf) {
+  const std::string kThreeSaved =
+      "3\r\n"
+      "Ann Lee                  F1.6  1512:30  30\r\n"
+      "Bob Lim                  M12.507 10:058 30\r\n"
+      "Cai Wen                  F3.00 2 9:00   20\r\n";
+  struct Case {
+    std::string student;
+    std::vector<std::string> answers;
+    std::string expected_out;
+    std::string expected_results;
+  };
+  const Case cases[] = {
+      {"2",
+       {"10:06\n", "9\n", "31\n"},
+       "after decclaration\\ \n"
+       "Saved now: run time 10:05, chin-ups 8, sit-ups 30\n"
+       "\n"
+       "Student: Bob Lim                   (M)\n"
+       "Enter 2.4Km Run time in MM:SS (min sec format) "
+       "Enter no of chinups in  1 minute : "
+       "Enter no of situps in  1 minute :\n"
+       "Student 2 \"Bob Lim\": run time 10:05 is now 10:06, chin-ups 8 is "
+       "now 9, sit-ups 30 is now 31.\n",
+       "3\r\n"
+       "Ann Lee                  F1.6  1512:30  30\r\n"
+       "Bob Lim                  M12.507 10:069 31\r\n"
+       "Cai Wen                  F3.00 2 9:00   20\r\n"},
+      {"3",
+       {"9:00\n", "21\n"},
+       "after decclaration\\ \n"
+       "Saved now: run time 9:00, sit-ups 20\n"
+       "\n"
+       "Student: Cai Wen                   (F)\n"
+       "2.4Km road run time in MM:SS (min ses forMAT) "
+       "Enter no of situps in  1 minute :\n"
+       "Student 3 \"Cai Wen\": sit-ups 20 is now 21 (run time 9:00 as "
+       "before).\n",
+       "3\r\n"
+       "Ann Lee                  F1.6  1512:30  30\r\n"
+       "Bob Lim                  M12.507 10:058 30\r\n"
+       "Cai Wen                  F3.00 2 9:00   21\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("--redo " + c.student);
+    Memory_outcome outcome =
+        run_in_memory({{"store.dat", kRoster}, {"stud_rec.dat", kThreeSaved}},
+                      c.answers, {"--redo", c.student});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, c.expected_out);
+    EXPECT_EQ(memory::files()["stud_rec.dat"], c.expected_results);
+  }
+}
+
 // Lines before the student's that fill more than one block of the new
 // file's buffer: it is made while the check reads, and holds them whole.
 TEST(ReadsBeforeAsking, RedoPastTheFirstBlocks) {
