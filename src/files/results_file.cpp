@@ -451,7 +451,9 @@ Outcome Results_file::line_written() {
 }
 
 Outcome Results_file::sync() {
-  if (fd_ < 0 || !regular_ || out_.flushed_length() == synced_) {
+  // Before start() this run wrote nothing to the file (--redo writes a new
+  // one): there is nothing of its own to hand to the disk.
+  if (fd_ < 0 || !regular_ || !started_ || out_.flushed_length() == synced_) {
     return std::nullopt;
   }
   platform::Error error;

@@ -297,6 +297,44 @@ TEST(ResultsFile, EveryRenameIsSyncedBeforeTheNext) {
 
 // A second run while one holds the results file, or while an import holds
 // the roster, stops before it changes anything.
+// --redo writes a new file and renames it over the old one: the new file
+// is synced, the old one, which this run never wrote, is not (its bytes are
+// no longer under any name).
+TEST(ResultsFile, RedoSyncsOnlyTheNewFile) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> answers;
+    std::string expected_results;
+    std::size_t expected_old_syncs;
+    std::size_t expected_new_syncs;
+  };
+  const Case cases[] = {
+      {{"--redo", "1"},
+       {"10:06\n", "9\n", "31\n"},
+       "2\nBob Lim                  M12.507 10:069 31\n" + kAliceLine,
+       0,
+       1},
+      {{"--redo", "2"},
+       {"9:01\n", "21\n"},
+       "2\n" + kBobLine + "Alice Tan                F1.60 159:01   21\n",
+       0,
+       1},
+      // Refused before anything is written.
+      {{"--redo", "3"}, {}, kOneRun, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    run({{"store.dat", kRoster}, {"stud_rec.dat", kOneRun}}, c.answers,
+        c.arguments);
+    EXPECT_EQ(get(memory::files(), "stud_rec.dat"), c.expected_results);
+    EXPECT_EQ(memory::calls_of(memory::Call_name::kSync, "stud_rec.dat").size(),
+              c.expected_old_syncs);
+    EXPECT_EQ(
+        memory::calls_of(memory::Call_name::kSync, "stud_rec.dat.new").size(),
+        c.expected_new_syncs);
+  }
+}
+
 TEST(ResultsFile, OneRunAtATime) {
   struct Case {
     std::string locked;
