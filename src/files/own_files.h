@@ -137,9 +137,10 @@ std::vector<Own_file> own_files();
 // own_files() of kind kTemporary, a kept copy's (is_numbered_temporary())
 // or an export's (is_export_temporary()), whether or not it exists.
 bool is_own_temporary(const std::string& path);
-// How a message names a file of `kind`: "the roster ", "the results file ",
-// "the kept copy ", "the temporary ".
-const char* own_file_words(Own_file::Kind kind);
+// The refusal of `own` where one of the program's own files may not be, as
+// a failure naming `path`: kIsTheRoster, kIsTheResults, kIsAKeptCopy or
+// kIsATemporary.
+Failure own_file_refusal(const Own_file& own, const std::string& path);
 // Removes each temporary of own_files() that nobody holds: a leftover of a
 // killed run. For a writer that holds the locks that keep every other run
 // of the program from writing them. Then remove_export_leftovers().

@@ -68,10 +68,7 @@ Outcome Results_file::refuse_own_files_as(int roster_fd) const {
     platform::Error ignored;
     (void)platform::close(fd, &ignored);
     if (results || roster) {
-      Failure own_file =
-          failed(What::kIsOwnFile, results ? kResultsFile : kRosterFile);
-      own_file.text = own_file_words(own.kind) + own.name;
-      return own_file;
+      return own_file_refusal(own, results ? kResultsFile : kRosterFile);
     }
   }
   return std::nullopt;

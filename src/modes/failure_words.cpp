@@ -84,8 +84,15 @@ Said said_of(const Failure& f) {
       return {kExitCannotCreate,
               std::string("is the roster ") + kRosterFile + " itself",
               Changed::kNothing};
-    case What::kIsOwnFile:
-      return {kExitCannotCreate, "is " + f.text + " itself", Changed::kNothing};
+    case What::kIsTheResults:
+      return {kExitCannotCreate, "is the results file " + f.text + " itself",
+              Changed::kNothing};
+    case What::kIsAKeptCopy:
+      return {kExitCannotCreate, "is the kept copy " + f.text + " itself",
+              Changed::kNothing};
+    case What::kIsATemporary:
+      return {kExitCannotCreate, "is the temporary " + f.text + " itself",
+              Changed::kNothing};
     case What::kNamedAsKeptCopy:
       return {kExitCannotCreate, "is named as a kept copy of " + f.text,
               Changed::kNothing};

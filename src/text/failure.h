@@ -31,9 +31,11 @@ struct Failure {
     kNotAFileToRead,
     // The file is the roster itself.
     kIsTheRoster,
-    // The file is one of the program's own (`text`: which, as "the kept
-    // copy stud_rec.dat~").
-    kIsOwnFile,
+    // The file is the results file, a kept copy or a temporary of the
+    // program's own (`text`: which).
+    kIsTheResults,
+    kIsAKeptCopy,
+    kIsATemporary,
     // The file a person named to be written has the name of a kept copy of
     // `text` (stud_rec.dat, store.dat), or of such a copy's temporary, or
     // of an export's temporary.

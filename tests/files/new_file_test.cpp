@@ -256,10 +256,23 @@ TEST(NewFile, OwnFiles) {
   fs::current_path(scratch.work());
   std::vector<Own_file> own = own_files();
   fs::current_path(home);
+  auto kind_words = [](Own_file::Kind kind) {
+    switch (kind) {
+      case Own_file::Kind::kRoster:
+        return "the roster ";
+      case Own_file::Kind::kResults:
+        return "the results file ";
+      case Own_file::Kind::kKeptCopy:
+        return "the kept copy ";
+      case Own_file::Kind::kTemporary:
+        return "the temporary ";
+    }
+    return "";
+  };
   std::vector<std::string> listed;
   listed.reserve(own.size());
   for (const Own_file& file : own) {
-    listed.push_back(own_file_words(file.kind) + file.name);
+    listed.push_back(kind_words(file.kind) + file.name);
   }
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{
