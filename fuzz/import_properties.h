@@ -7,6 +7,7 @@
 // passes (likely mistakes at most), keep the old one byte for byte in
 // "store.dat~" and say how many students it wrote. On the test platform.
 
+#include <cstddef>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,18 @@
 #include "roster_check.h"
 #include "roster_import.h"
 #include "text_input.h"
+
+// Whether every line of `text` starts with `prefix`.
+inline bool every_line_starts_with(const std::string& text,
+                                   const std::string& prefix) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, prefix.size(), prefix) != 0) return false;
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return true;
+}
 
 // Imports `bytes` as the file `name` ("class.csv", "class.xlsx") over an
 // old roster and checks the properties above.
@@ -41,18 +54,14 @@ inline void check_import_of(const std::string& name, const std::string& bytes) {
   FUZZ_CHECK(file_in(files, name) == bytes);
   if (status == 65) {
     FUZZ_CHECK(out.str().empty() && !err.str().empty());
-    std::istringstream messages(err.str());
-    for (std::string line; std::getline(messages, line);) {
-      FUZZ_CHECK(line.rfind("fitness_update: " + name + ": ", 0) == 0);
-    }
+    FUZZ_CHECK(
+        every_line_starts_with(err.str(), "fitness_update: " + name + ": "));
     FUZZ_CHECK(files.size() == 2 && file_in(files, "store.dat") == kOld);
     return;
   }
   // Only the likely mistakes of the roster written, as --check words them.
-  std::istringstream findings(err.str());
-  for (std::string line; std::getline(findings, line);) {
-    FUZZ_CHECK(line.rfind("fitness_update: store.dat: line ", 0) == 0);
-  }
+  FUZZ_CHECK(
+      every_line_starts_with(err.str(), "fitness_update: store.dat: line "));
   FUZZ_CHECK(out.str().rfind("store.dat: ", 0) == 0);
   FUZZ_CHECK(file_in(files, "store.dat~") == kOld);
   FUZZ_CHECK(memory::durable_files() == files);

@@ -3,6 +3,7 @@
 #include "class_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "file_names.h"
 #include "message.h"
 #include "number_fields.h"
+#include "platform.h"
 #include "results_check.h"
 #include "results_line_reader.h"
 #include "results_line_writer.h"
@@ -33,7 +35,39 @@ Stop not_read(const Results_file& file) {
   return changed(file.name());
 }
 
+// The stop of a read of `input` (of `file`) that found no more line: the
+// read error, or else a file changed since.
+Stop not_read_in(const Text_inbuf& input, const std::string& file) {
+  if (input.error().failed()) {
+    return stop_for(kExitNoInput, file, input.error());
+  }
+  return changed(file);
+}
+
 }  // namespace
+
+void fill_row(const Row_view& view, Table_row* row) {
+  row->student = view.student;
+  row->line = view.line;
+  row->saved = view.saved;
+  row->male = view.male;
+  const std::string_view columns = view.roster_columns;
+  row->name =
+      as_utf8(without_trailing_blanks(columns.substr(0, Studrec::kNameWidth)));
+  row->sex = as_utf8(columns.substr(Studrec::kSexOffset, 1));
+  row->decimal = std::string(
+      trimmed(columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth)));
+  row->whole = std::string(
+      trimmed(columns.substr(std::min(columns.size(), Studrec::kIntegerOffset),
+                             Studrec::kIntegerWidth)));
+  row->roster_columns = std::string(columns);
+  row->results_text = std::string(view.results_text);
+  row->results = Results_split{
+      std::string(view.results.run_time), std::string(view.results.chinups),
+      std::string(view.results.situps), view.results.unsplit_from,
+      view.results.ambiguous};
+  row->difference.clear();
+}
 
 std::string unsplit_reason(const Table_row& row) {
   std::string reason = "line " + std::to_string(row.line) + ", student " +
@@ -89,26 +123,201 @@ bool read_line_columns(std::string_view line, bool fixed, Line_columns* out) {
 }
 
 std::int64_t Class_table::written() const {
-  return have_results_ ? results_.modified_at_open() : 0;
+  return have_results_ ? results_->modified_at_open() : 0;
 }
 
 Step Class_table::open(const std::string& results) {
   if (Step stop = checked_.open()) return stop;
+  count_ = checked_.count();
+  Step unopened;
+  if (!check_quickly(results, &unopened)) {
+    // A results file that cannot be opened is said once the roster is
+    // known to be one that a run goes through.
+    if (unopened) {
+      if (Step stop = check_before_run(checked_)) return stop;
+      return unopened;
+    }
+    // Checked again from the start, as --resume checks, to say what is
+    // wrong, or to show another roster's file from its own lines.
+    saved_lines_.reset();
+    results_.reset();
+    results_.emplace(progress_);
+    have_results_ = false;
+    saved_ = 0;
+    count_ = checked_.count();
+    return open_checked(results);
+  }
+  if (Step stop = roster_.open()) return stop;
+  if (roster_.count() != checked_.count()) return changed(kRosterFile);
+  return std::nullopt;
+}
+
+bool Class_table::begin_quick(const std::string& results, Step* unopened) {
+  const Count_line& count_line = checked_.count_line();
+  // A count line with more on it is read as a run reads it, by
+  // open_checked().
+  if (count_line.after != '\n' && count_line.after != Count_line::kNone) {
+    return false;
+  }
+  if (Outcome failure =
+          results_->open_to_read(results, checked_.descriptor())) {
+    if (!results_->missing() || results != kResultsFile) {
+      *unopened = stop_of_failure(*failure);
+      return false;
+    }
+  } else {
+    have_results_ = true;
+  }
+  saved_lines_.reset();
+  if (!have_results_ || results_->size_at_open() == 0) return true;
+  platform::Error error;
+  if (!platform::seek(results_->descriptor(), 0, &error)) return false;
+  saved_input_.attach(results_->descriptor());
+  saved_lines_.emplace(saved_input_, Saved_line::kHeadSize);
+  // The count line as a run writes it, a byte order mark kept.
+  Text_lines::Line line;
+  if (!saved_lines_->next(&line) || !line.ended) return false;
+  std::string_view head = line.head;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    head.remove_prefix(kByteOrderMark.size());
+  }
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, count_).ptr;
+  return head ==
+         std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
+bool Class_table::check_quickly(const std::string& results, Step* unopened) {
+  if (!begin_quick(results, unopened)) return false;
+  Text_lines roster(checked_.input(), Roster_line::kKept);
+  std::optional<Text_lines>& saved = saved_lines_;
+  Text_lines::Line line;
+  // Each student line long enough to hold its fields, and each complete
+  // results line the columns a run writes for that student.
+  bool fixed = false;
+  bool views = true;
+  std::int32_t saved_students = 0;
+  for (std::int32_t student = 1; student <= count_; ++student) {
+    Text_lines::Line roster_line;
+    if (!roster.next(&roster_line) ||
+        !Studrec::holds_fields(roster_line.length)) {
+      return false;
+    }
+    if (!saved) continue;
+    if (!saved->next(&line) || !line.ended) {
+      if (saved_input_.error().failed()) return false;
+      saved.reset();
+      continue;
+    }
+    fixed = fixed || roster_line.head[Studrec::kSexOffset] == 'M';
+    if (results_after_roster_line(line.head, roster_line.head, fixed) == 0) {
+      return false;
+    }
+    // A line longer than what a row keeps of it is shown by next().
+    views = views && line.length <= Saved_line::kHeadSize;
+    saved_students = student;
+  }
+  // More results lines than students are not this roster's.
+  if (saved && saved->next(&line) && line.ended) return false;
+  if (checked_.read_failed() || saved_input_.error().failed()) return false;
+  saved.reset();
+  saved_input_.close();
+  saved_ = saved_students;
+  views_ = views;
+  return true;
+}
+
+Step Class_table::open_as_read(const std::string& results) {
+  if (Step stop = checked_.open()) return stop;
+  count_ = checked_.count();
+  Step unopened;
+  if (!begin_quick(results, &unopened)) {
+    if (unopened) {
+      if (Step stop = check_before_run(checked_)) return stop;
+      return unopened;
+    }
+    saved_lines_.reset();
+    results_.reset();
+    results_.emplace(progress_);
+    have_results_ = false;
+    return open_checked(results);
+  }
+  as_read_ = true;
+  views_ = true;
+  roster_lines_.emplace(checked_.input(), Roster_line::kKept);
+  return std::nullopt;
+}
+
+void Class_table::next_as_read(Row_view* row, bool* done) {
+  *done = true;
+  Text_lines::Line line;
+  if (next_ > count_) {
+    // More results lines than students are not this roster's.
+    if (saved_lines_ && saved_lines_->next(&line) && line.ended) {
+      settled_ = false;
+    }
+    if (checked_.read_failed() || saved_input_.error().failed()) {
+      settled_ = false;
+    }
+    return;
+  }
+  Text_lines::Line roster_line;
+  if (!roster_lines_->next(&roster_line) ||
+      !Studrec::holds_fields(roster_line.length)) {
+    settled_ = false;
+    return;
+  }
+  row->student = next_;
+  row->line = 0;
+  row->saved = false;
+  row->roster_columns = roster_line.head.substr(
+      0, Studrec::kIntegerOffset + Studrec::kIntegerWidth);
+  row->male = roster_line.head[Studrec::kSexOffset] == 'M';
+  row->results_text = {};
+  row->results = Results_split_view();
+  if (saved_lines_) {
+    if (!saved_lines_->next(&line) || !line.ended) {
+      if (saved_input_.error().failed()) {
+        settled_ = false;
+        return;
+      }
+      saved_lines_.reset();
+    } else {
+      fixed_ = fixed_ || row->male;
+      const std::size_t from =
+          results_after_roster_line(line.head, roster_line.head, fixed_);
+      if (from == 0 || line.length > Saved_line::kHeadSize) {
+        settled_ = false;
+        return;
+      }
+      row->saved = true;
+      row->line = ++line_;
+      row->results_text = line.head.substr(from);
+      row->results = split_results_view(row->results_text, row->male);
+      saved_ = next_;
+    }
+  }
+  ++next_;
+  *done = false;
+}
+
+Step Class_table::open_checked(const std::string& results) {
   // A roster that would stop a run part way is refused as a run refuses it.
   if (Step stop = check_before_run(checked_)) return stop;
-  count_ = checked_.count();
-  if (Outcome failure = results_.open_to_read(results, checked_.descriptor())) {
-    if (!results_.missing() || results != kResultsFile) {
+  if (Outcome failure =
+          results_->open_to_read(results, checked_.descriptor())) {
+    if (!results_->missing() || results != kResultsFile) {
       return stop_of_failure(*failure);
     }
   } else {
     have_results_ = true;
   }
   Studrec record;
-  if (have_results_ && results_.size_at_open() > 0) {
+  if (have_results_ && results_->size_at_open() > 0) {
     Saved_results saved;
     if (Step stop =
-            check_saved_results(results_, checked_, record, "", &saved)) {
+            check_saved_results(*results_, checked_, record, "", &saved)) {
       // Another roster's file is shown from its own lines, when it reads as
       // a results file at all.
       if (!refuses_contents(*stop) || check_own_lines()) return stop;
@@ -125,25 +334,26 @@ Step Class_table::open(const std::string& results) {
   if (roster_.count() != checked_.count()) return changed(kRosterFile);
   if (saved_ > 0) {
     Results_file::Saved_line count_line;
-    if (Outcome failure = results_.read_from_start()) {
+    if (Outcome failure = results_->read_from_start()) {
       return stop_of_failure(*failure);
     }
-    if (!results_.read_line(&count_line)) return not_read(results_);
+    if (!results_->read_line(&count_line)) return not_read(*results_);
   }
+  results_at_start_ = true;
   return std::nullopt;
 }
 
 Step Class_table::check_own_lines() {
-  if (Outcome failure = results_.read_from_start()) {
+  if (Outcome failure = results_->read_from_start()) {
     return stop_of_failure(*failure);
   }
   Results_file::Saved_line line;
-  if (!results_.read_line(&line) || !line.complete) return Stop{};
+  if (!results_->read_line(&line) || !line.complete) return Stop{};
   std::int32_t count = 0;
   if (!read_count_line(line, &count)) return Stop{};
   std::int32_t lines = 0;
   bool fixed = false;
-  while (results_.read_line(&line) && line.complete) {
+  while (results_->read_line(&line) && line.complete) {
     Line_columns columns;
     fixed = fixed || (line.head.size() > Studrec::kSexOffset &&
                       line.head[Studrec::kSexOffset] == 'M');
@@ -152,7 +362,7 @@ Step Class_table::check_own_lines() {
     }
     ++lines;
   }
-  if (results_.read_error().failed()) return Stop{};
+  if (results_->read_error().failed()) return Stop{};
   count_ = count;
   saved_ = lines;
   return std::nullopt;
@@ -161,6 +371,14 @@ Step Class_table::check_own_lines() {
 Step Class_table::next(Table_row* row, bool* done) {
   *done = next_ > count_;
   if (*done) return std::nullopt;
+  if (!results_at_start_ && saved_ > 0) {
+    Results_file::Saved_line count_line;
+    if (Outcome failure = results_->read_from_start()) {
+      return stop_of_failure(*failure);
+    }
+    if (!results_->read_line(&count_line)) return not_read(*results_);
+  }
+  results_at_start_ = true;
   row->results = Results_split{};
   row->results_text.clear();
   row->difference.clear();
@@ -175,8 +393,73 @@ Step Class_table::next(Table_row* row, bool* done) {
   return std::nullopt;
 }
 
+Step Class_table::begin_saved_views() {
+  platform::Error error;
+  if (!platform::seek(results_->descriptor(), 0, &error)) {
+    return stop_for(kExitNoInput, results_->name(), error);
+  }
+  saved_input_.attach(results_->descriptor());
+  saved_lines_.emplace(saved_input_, Saved_line::kHeadSize);
+  Text_lines::Line count_line;
+  if (!saved_lines_->next(&count_line) || !count_line.ended) {
+    return not_read_in(saved_input_, results_->name());
+  }
+  return std::nullopt;
+}
+
+Step Class_table::next_view(Row_view* row, bool* done) {
+  if (as_read_) {
+    next_as_read(row, done);
+    return std::nullopt;
+  }
+  *done = next_ > count_;
+  if (*done) return std::nullopt;
+  if (!roster_lines_)
+    roster_lines_.emplace(roster_.input(), Roster_line::kKept);
+  if (!saved_lines_ && next_ <= saved_) {
+    if (Step stop = begin_saved_views()) return stop;
+  }
+  Text_lines::Line roster_line;
+  if (!roster_lines_->next(&roster_line)) {
+    if (roster_.read_failed()) return roster_.unreadable();
+    return Stop{kExitDataError, kRosterFile,
+                student_of(next_, roster_.count()) +
+                    ": line missing, the roster ends early"};
+  }
+  if (!Studrec::holds_fields(roster_line.length)) {
+    return Stop{kExitDataError, kRosterFile,
+                student_of(next_, roster_.count()) + ": line shorter than " +
+                    std::to_string(Studrec::kMinLineLength) + " characters"};
+  }
+  row->student = next_;
+  row->line = 0;
+  row->saved = next_ <= saved_;
+  row->roster_columns = roster_line.head.substr(
+      0, Studrec::kIntegerOffset + Studrec::kIntegerWidth);
+  row->male = roster_line.head[Studrec::kSexOffset] == 'M';
+  row->results_text = {};
+  row->results = Results_split_view();
+  if (row->saved) {
+    Text_lines::Line line;
+    if (!saved_lines_->next(&line) || !line.ended) {
+      return not_read_in(saved_input_, results_->name());
+    }
+    row->line = ++line_;
+    fixed_ = fixed_ || row->male;
+    const std::size_t from =
+        results_after_roster_line(line.head, roster_line.head, fixed_);
+    if (from == 0 || line.length > Saved_line::kHeadSize) {
+      return changed(results_->name());
+    }
+    row->results_text = line.head.substr(from);
+    row->results = split_results_view(row->results_text, row->male);
+  }
+  ++next_;
+  return std::nullopt;
+}
+
 Step Class_table::next_saved_line(Results_file::Saved_line* line) {
-  if (!results_.read_line(line) || !line->complete) return not_read(results_);
+  if (!results_->read_line(line) || !line->complete) return not_read(*results_);
   row_line_ = ++line_;
   return std::nullopt;
 }
@@ -227,7 +510,7 @@ Step Class_table::next_of_this_roster(Table_row* row) {
   fixed_ = fixed_ || row->male;
   Saved_fields fields;
   if (!read_saved_line(saved_line_, record_, fixed_, &fields)) {
-    return changed(results_.name());
+    return changed(results_->name());
   }
   split_into(row, std::move(fields));
   return std::nullopt;
@@ -250,7 +533,7 @@ Step Class_table::next_of_another_roster(Table_row* row) {
   fixed_ = fixed_ || male;
   Line_columns columns;
   if (!read_line_columns(saved_line.head, fixed_, &columns)) {
-    return changed(results_.name());
+    return changed(results_->name());
   }
   row->name = as_utf8(without_trailing_blanks(columns.name));
   row->sex = as_utf8(std::string_view(&columns.sex, 1));

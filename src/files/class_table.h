@@ -2,6 +2,7 @@
 #define FITNESS_UPDATE_CLASS_TABLE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@
 #include "roster.h"
 #include "stop.h"
 #include "studrec.h"
+#include "text_input.h"
+#include "text_lines.h"
 
 // The class as --list shows it and --export writes it: one row per student
 // of the roster, with the results saved in the results file split into
@@ -38,6 +41,23 @@ struct Table_row {
   std::string difference;
 };
 
+// One student of this roster as views into what the files' reads hold,
+// valid until the next row is read: what Table_row holds, before it is
+// made text.
+struct Row_view {
+  std::int32_t student = 0;
+  std::int64_t line = 0;  // of the results file, when saved
+  bool male = false;
+  bool saved = false;
+  // The roster's student line as it stands, up to column 33.
+  std::string_view roster_columns;
+  std::string_view results_text;  // when saved: after the roster's columns
+  Results_split_view results;     // ... split
+};
+
+// `view` as a Table_row, into *row.
+void fill_row(const Row_view& view, Table_row* row);
+
 // The roster's columns at the start of a results line, read from the line
 // alone, as a run writes them: the name in 25 columns, the sex, the decimal
 // field in 5 columns or more in the notation in force (`fixed`: two
@@ -57,7 +77,7 @@ std::string unsplit_reason(const Table_row& row);
 
 class Class_table {
  public:
-  Class_table() : results_(progress_) {}
+  Class_table() { results_.emplace(progress_); }
 
   // Opens the roster and `results` (stud_rec.dat, or a kept copy), both
   // only to read them, and checks them as --resume does, with its refusals
@@ -74,7 +94,7 @@ class Class_table {
   bool another_roster() const { return another_roster_; }
   // Today's roster's count of students.
   std::int32_t roster_count() const { return checked_.count(); }
-  const std::string& results_name() const { return results_.name(); }
+  const std::string& results_name() const { return results_->name(); }
   // When the results file was last written (seconds since 1970); 0 when
   // there is none.
   std::int64_t written() const;
@@ -83,7 +103,39 @@ class Class_table {
   // a file cannot be read (or changed since open()).
   [[nodiscard]] Step next(Table_row* row, bool* done);
 
+  // open(), but for a caller that can take back what it makes of the rows
+  // (a file not yet in place): the lines are checked only as next_view()
+  // reads them, so that each file is read once. Once next_view() said done,
+  // rows_settled() tells whether the rows were the table's; when they were
+  // not, what was made of them must be taken back, and the class read by
+  // open() of a new Class_table, which says what is wrong. When the files
+  // cannot be read so, it is open() itself, and gives_views() may be false.
+  [[nodiscard]] Step open_as_read(const std::string& results = kResultsFile);
+  bool rows_settled() const { return settled_; }
+
+  // Whether next_view() gives the rows, in place of next(): the rows of
+  // today's roster, each line of which is read where it stands.
+  bool gives_views() const { return views_; }
+  // The next student's row as views into *row, as next() gives it; *done
+  // once all were given. Only when gives_views(), and not after next().
+  [[nodiscard]] Step next_view(Row_view* row, bool* done);
+
  private:
+  // open()'s check of both files in one read of each, for a roster that a
+  // run goes through and a results file of its students: true when both
+  // are so, and then what open() finds is known; false when open() must
+  // check them as it always has, to say what it finds. When `results`
+  // cannot be opened, false with the stop in *unopened.
+  [[nodiscard]] bool check_quickly(const std::string& results, Step* unopened);
+  // check_quickly()'s start: the count lines, the results file opened and
+  // saved_lines_ after its count line (none when it holds nothing).
+  [[nodiscard]] bool begin_quick(const std::string& results, Step* unopened);
+  // next_view() after open_as_read().
+  void next_as_read(Row_view* row, bool* done);
+  // open() when check_quickly() will not do.
+  [[nodiscard]] Step open_checked(const std::string& results);
+  // Sets the results file at its first student's line for next_view().
+  [[nodiscard]] Step begin_saved_views();
   [[nodiscard]] Step check_own_lines();
   [[nodiscard]] Step next_of_this_roster(Table_row* row);
   [[nodiscard]] Step next_of_another_roster(Table_row* row);
@@ -96,8 +148,8 @@ class Class_table {
   Interrupt_ledger progress_;
   Roster checked_;  // read by open(), held until the end
   Roster roster_;
-  Results_file results_;
-  Roster search_;   // for find_in_roster()
+  std::optional<Results_file> results_;  // made anew for open_checked()
+  Roster search_;                        // for find_in_roster()
   Studrec record_;  // next_of_this_roster()'s, kept from row to row
   std::string roster_line_;
   Results_file::Saved_line saved_line_;
@@ -110,6 +162,14 @@ class Class_table {
   std::int64_t line_ = 1;
   std::int64_t row_line_ = 0;  // of the last line read
   bool fixed_ = false;
+  // For next_view(): the lines as they stand in the reads' buffers.
+  bool views_ = false;
+  bool as_read_ = false;  // open_as_read()'s: checked by next_view()
+  bool settled_ = true;
+  bool results_at_start_ = false;  // read_from_start() done for next()
+  Text_inbuf saved_input_;         // the results file's, for next_view()
+  std::optional<Text_lines> roster_lines_;
+  std::optional<Text_lines> saved_lines_;
 };
 
 #endif  // FITNESS_UPDATE_CLASS_TABLE_H_

@@ -15,21 +15,18 @@
 namespace {
 
 // Builds a Csv_field from its bytes, dropping its outer blanks and keeping
-// a bounded prefix; a blank inside the field keeps its own byte.
+// a bounded prefix; a blank inside the field keeps its own byte. The field
+// holds its text once finish() is called.
 class Field_builder {
  public:
-  explicit Field_builder(Csv_field& field) : field_(field) {
-    field_.text.clear();
-    field_.size = 0;
-  }
   void add(char c) {
     if (is_blank(c)) {
-      if (field_.size > 0) blanks_.push_back(c);
+      if (size_ > 0) blanks_.push_back(c);
       return;
     }
     if (!blanks_.empty()) keep_blanks();
-    if (field_.text.size() < Csv_field::kKept) field_.text.push_back(c);
-    ++field_.size;
+    if (text_.size() < Csv_field::kKept) text_.push_back(c);
+    ++size_;
   }
   void add(std::string_view bytes) {
     if (bytes.empty()) return;
@@ -41,14 +38,17 @@ class Field_builder {
     constexpr std::string_view kBlanks = " \t";
     const std::size_t last = bytes.find_last_not_of(kBlanks);
     if (last == std::string_view::npos) {
-      if (field_.size > 0) blanks_.append(bytes);
+      if (size_ > 0) blanks_.append(bytes);
       return;
     }
-    const std::size_t first =
-        field_.size > 0 ? 0 : bytes.find_first_not_of(kBlanks);
+    const std::size_t first = size_ > 0 ? 0 : bytes.find_first_not_of(kBlanks);
     keep_blanks();
     keep(bytes.substr(first, last + 1 - first));
     blanks_.assign(bytes.substr(last + 1));
+  }
+  void finish(Csv_field& field) const {
+    field.hold(text_);
+    field.size = size_;
   }
 
  private:
@@ -57,23 +57,36 @@ class Field_builder {
     blanks_.clear();
   }
   void keep(std::string_view bytes) {
-    const std::size_t room = Csv_field::kKept - field_.text.size();
-    field_.text.append(bytes.substr(0, std::min(room, bytes.size())));
-    field_.size += bytes.size();
+    const std::size_t room = Csv_field::kKept - text_.size();
+    text_.append(bytes.substr(0, std::min(room, bytes.size())));
+    size_ += bytes.size();
   }
 
-  Csv_field& field_;
+  std::string text_;  // the first kKept bytes
+  std::size_t size_ = 0;
   std::string blanks_;  // since the last byte that is not blank
 };
 
+bool holds_more_than_blanks(const char* from, const char* to) {
+  for (; from != to; ++from) {
+    if (!is_blank(*from)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-Csv_reader::Csv_reader(int fd) : fd_(fd) {}
+Csv_reader::Csv_reader() { set_separator(','); }
+
+Csv_reader::Csv_reader(int fd) : fd_(fd) { set_separator(','); }
 
 Csv_reader::Csv_reader(std::string bytes, std::size_t block_size)
     : from_bytes_(true),
       bytes_(std::move(bytes)),
-      block_size_(std::max<std::size_t>(block_size, 1)) {}
+      block_size_(std::max<std::size_t>(block_size, 1)),
+      capacity_(2 * block_size_) {
+  set_separator(',');
+}
 
 Csv_reader::~Csv_reader() {
   if (owns_fd_) {
@@ -105,6 +118,17 @@ Step Csv_reader::open(const std::string& path) {
     return Stop{kExitNoInput, path,
                 not_a_file(info.kind) + std::string(kSaveAsCsv)};
   }
+  // A small file's records fit in a buffer of its size; one that grows
+  // meanwhile is still read whole, its longer records a byte at a time.
+  constexpr std::size_t kLeast = 4096;
+  const auto size =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(info.size, 0));
+  capacity_ = size < 2 * block_size_ - kLeast
+                  ? std::max(kLeast, static_cast<std::size_t>(size) + 1)
+                  : 2 * block_size_;
+  buffer_.reset();
+  joined_.reset();
+  begin_ = end_ = 0;
   return std::nullopt;
 }
 
@@ -112,9 +136,18 @@ bool Csv_reader::reads_file_of(int fd) const {
   return !from_bytes_ && fd_ >= 0 && fd >= 0 && platform::same_file(fd_, fd);
 }
 
+void Csv_reader::set_separator(char separator) {
+  separator_ = separator;
+  ends_run_.fill(false);
+  for (char c : {separator, '\n', '\r'}) {
+    ends_run_[static_cast<unsigned char>(c)] = true;
+  }
+}
+
 bool Csv_reader::rewind(platform::Error* error) {
   begin_ = end_ = 0;
   at_end_ = false;
+  from_start_ = true;
   error_ = {};
   record_number_ = 0;
   if (from_bytes_) {
@@ -125,21 +158,37 @@ bool Csv_reader::rewind(platform::Error* error) {
 }
 
 bool Csv_reader::fill() {
-  if (at_end_) return false;
-  if (!buffer_) buffer_.reset(new char[block_size_]);
+  if (end_ > 0) from_start_ = false;
   begin_ = end_ = 0;
-  if (from_bytes_) {
-    std::size_t n = std::min(block_size_, bytes_.size() - bytes_pos_);
-    std::copy_n(bytes_.data() + bytes_pos_, n, buffer_.get());
-    bytes_pos_ += n;
-    end_ = n;
-  } else {
-    std::int64_t n =
-        platform::read_some(fd_, buffer_.get(), block_size_, &error_);
-    end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  return read_more() && end_ > 0;
+}
+
+bool Csv_reader::read_more() {
+  if (!buffer_) buffer_.reset(new char[capacity_ + 1]);
+  if (begin_ > 0) {
+    from_start_ = false;
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
   }
-  if (end_ == 0) at_end_ = true;
-  return end_ > 0;
+  buffer_[end_] = '\n';  // ends every run that reaches the end
+  if (at_end_) return false;
+  const std::size_t room = std::min(block_size_, capacity_ - end_);
+  if (room == 0) return false;
+  std::size_t n = 0;
+  if (from_bytes_) {
+    n = std::min(room, bytes_.size() - bytes_pos_);
+    std::copy_n(bytes_.data() + bytes_pos_, n, buffer_.get() + end_);
+    bytes_pos_ += n;
+  } else {
+    std::int64_t got =
+        platform::read_some(fd_, buffer_.get() + end_, room, &error_);
+    n = got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  if (n == 0) at_end_ = true;
+  end_ += n;
+  buffer_[end_] = '\n';
+  return true;
 }
 
 int Csv_reader::get() {
@@ -177,7 +226,7 @@ std::string_view Csv_reader::run_ahead(bool quoted) {
 bool Csv_reader::start(platform::Error* error) {
   utf16_ = false;
   byte_order_mark_ = false;
-  separator_ = ',';
+  set_separator(',');
   if (!rewind(error)) return false;
   std::string head;
   for (int c; head.size() < kRosterHeadSize && (c = get()) != kNoByte;) {
@@ -190,7 +239,14 @@ bool Csv_reader::start(platform::Error* error) {
   }
   utf16_ = saved_as_utf16(head);
   byte_order_mark_ = head.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  return restart(error) && tell_separator(error) && restart(error);
+  return back_to_start(error) && tell_separator(error) && back_to_start(error);
+}
+
+bool Csv_reader::back_to_start(platform::Error* error) {
+  if (!from_start_ || error_.failed()) return restart(error);
+  begin_ = byte_order_mark_ ? std::min<std::size_t>(3, end_) : 0;
+  record_number_ = 0;
+  return true;
 }
 
 bool Csv_reader::tell_separator(platform::Error* error) {
@@ -245,7 +301,7 @@ bool Csv_reader::tell_separator(platform::Error* error) {
       chosen = i;
     }
   }
-  separator_ = kSeparators[chosen];
+  set_separator(kSeparators[chosen]);
   return true;
 }
 
@@ -260,8 +316,7 @@ bool Csv_reader::restart(platform::Error* error) {
 Csv_reader::Result Csv_reader::next(Csv_record& record,
                                     platform::Error* error) {
   record.field_count = 0;
-  int c = get();
-  if (c == kNoByte) {
+  if (begin_ == end_ && !fill()) {
     if (error_.failed()) {
       *error = error_;
       return Result::kReadFailed;
@@ -269,6 +324,134 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
     return Result::kEnd;
   }
   ++record_number_;
+  for (;;) {
+    const Found found = find_record(record);
+    if (found == Found::kNeedMore) {
+      if (read_more()) continue;
+      return next_held(record, error);  // longer than the buffer
+    }
+    if (error_.failed()) {
+      *error = error_;
+      return Result::kReadFailed;
+    }
+    return found == Found::kRecord ? Result::kRecord : Result::kOpenQuote;
+  }
+}
+
+Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
+  const char* const bytes = buffer_.get();
+  const std::size_t end = end_;  // bytes[end] is a line end
+  const bool more = !at_end_;    // bytes may follow those read
+  const char separator = separator_;
+  const bool* const ends_run = ends_run_.data();
+  auto run_end = [&](std::size_t at) {
+    while (!ends_run[static_cast<unsigned char>(bytes[at])]) ++at;
+    return at;
+  };
+  std::size_t count = 0;
+  bool empty = true;
+  std::size_t at = begin_;
+  std::size_t put = 0;  // where joined_ is free
+  for (;; ++count) {
+    const bool kept = count < Csv_record::kKeptFields;
+    const char* text = bytes + at;  // the field's bytes, its quotes out
+    std::size_t size = 0;
+    if (at < end && bytes[at] == '"') {
+      // The inside up to the closing quote, then what follows it up to the
+      // field's end; put together in joined_ where they do not stand so.
+      char* joined = nullptr;
+      bool blanks_only = true;  // of a field not kept
+      for (std::size_t from = at + 1;;) {
+        const void* quote = std::memchr(bytes + from, '"', end - from);
+        if (quote == nullptr) {
+          if (more) return Found::kNeedMore;
+          open_quote_field_ = count;
+          record.field_count = count + 1;
+          begin_ = end;
+          return Found::kOpenQuote;
+        }
+        const auto close =
+            static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
+        if (close + 1 == end && more) return Found::kNeedMore;
+        const bool doubled = close + 1 < end && bytes[close + 1] == '"';
+        if (!kept) {
+          blanks_only = blanks_only && !doubled &&
+                        !holds_more_than_blanks(bytes + from, bytes + close);
+          if (doubled) {
+            from = close + 2;
+            continue;
+          }
+          at = run_end(close + 1);
+          blanks_only = blanks_only &&
+                        !holds_more_than_blanks(bytes + close + 1, bytes + at);
+          break;
+        }
+        if (!doubled && joined == nullptr) {
+          at = run_end(close + 1);
+          if (at == close + 1) {  // "TEXT" alone
+            text = bytes + from;
+            size = close - from;
+            break;
+          }
+        }
+        if (joined == nullptr) {
+          if (!joined_) joined_.reset(new char[capacity_]);
+          joined = joined_.get() + put;
+        }
+        // Never more than the record's bytes: it fits.
+        std::memcpy(joined + size, bytes + from, close - from);
+        size += close - from;
+        if (doubled) {
+          joined[size++] = '"';
+          from = close + 2;
+          continue;
+        }
+        at = run_end(close + 1);
+        std::memcpy(joined + size, bytes + close + 1, at - close - 1);
+        size += at - close - 1;
+        text = joined;
+        put += size;
+        break;
+      }
+      if (!blanks_only) empty = false;
+    } else {
+      at = run_end(at);
+      size = static_cast<std::size_t>(bytes + at - text);
+    }
+    if (at == end && more) return Found::kNeedMore;
+    while (size > 0 && is_blank(text[0])) ++text, --size;
+    while (size > 0 && is_blank(text[size - 1])) --size;
+    if (size > 0) empty = false;
+    if (kept) {
+      if (count == record.fields.size()) record.fields.emplace_back();
+      Csv_field& field = record.fields[count];
+      field.size = size;
+      field.text = std::string_view(text, std::min(size, Csv_field::kKept));
+    }
+    if (at < end && bytes[at] == separator) {
+      ++at;
+      continue;
+    }
+    if (at < end && bytes[at] == '\r') {
+      if (at + 1 == end && more) return Found::kNeedMore;
+      ++at;
+      if (at < end && bytes[at] == '\n') ++at;  // CR LF is one line end
+    } else if (at < end) {
+      ++at;  // LF
+    }
+    ++count;
+    break;
+  }
+  begin_ = at;
+  record.field_count = count;
+  if (record.fields.size() > count) record.fields.resize(count);
+  record.empty = empty;
+  return Found::kRecord;
+}
+
+Csv_reader::Result Csv_reader::next_held(Csv_record& record,
+                                         platform::Error* error) {
+  int c = get();
   record.empty = true;
   Csv_field ignored;
   for (;;) {
@@ -279,7 +462,7 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
     // Fields past the kept ones are read into one that is thrown away.
     Csv_field& field =
         index < Csv_record::kKeptFields ? record.fields[index] : ignored;
-    Field_builder builder(field);
+    Field_builder builder;
     if (c == '"') {
       for (;;) {
         for (std::string_view run = run_ahead(true); !run.empty();
@@ -310,6 +493,7 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
       }
       c = get();
     }
+    builder.finish(field);
     if (field.size > 0) record.empty = false;
     if (c == separator_) {
       c = get();

@@ -1,6 +1,7 @@
 #ifndef FITNESS_UPDATE_CSV_READER_H_
 #define FITNESS_UPDATE_CSV_READER_H_
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ class Csv_reader : public Record_source {
   static constexpr std::size_t kRecordsToTellSeparator = 20;
 
   // Reads nothing until open() succeeds.
-  Csv_reader() = default;
+  Csv_reader();
   // Reads `fd` from its start (it is rewound for each pass); `fd` stays
   // open when the reader is destroyed.
   explicit Csv_reader(int fd);
@@ -71,7 +72,10 @@ class Csv_reader : public Record_source {
   // Replaces `record` by the next record. kEnd when none is left; kOpenQuote
   // when the input ends inside quotes, with open_quote_field() telling which
   // field (from 0) the quote opened; kReadFailed with *error set. The record
-  // is complete only on kRecord.
+  // is complete only on kRecord. Its fields' texts lie in the reader's
+  // buffer, valid until the next call, where the record fits in it (twice
+  // kBlockSize, or a smaller file's size as open() found it); a longer
+  // record's fields hold their own.
   Result next(Csv_record& record, platform::Error* error) override;
 
   // The number of the record that next() read last, from 1, empty records
@@ -80,22 +84,40 @@ class Csv_reader : public Record_source {
   std::size_t open_quote_field() const override { return open_quote_field_; }
 
  private:
+  enum class Found { kRecord, kOpenQuote, kNeedMore };
+
   // Sets separator_ from the first records read from where the reader
   // stands, as start() says.
   [[nodiscard]] bool tell_separator(platform::Error* error);
+  void set_separator(char separator);
   static constexpr int kNoByte = -1;
 
   [[nodiscard]] bool rewind(platform::Error* error);
+  // restart(), or where the buffer holds the file from its start still,
+  // the same without reading it again.
+  [[nodiscard]] bool back_to_start(platform::Error* error);
   // The next byte, or kNoByte at the end of the input or on a read failure.
   int get();
   int peek();
   bool fill();
+  // Moves the bytes from begin_ on to the buffer's start and reads more
+  // after them; false when the buffer is full already. Sets at_end_ when
+  // nothing is left to read.
+  bool read_more();
   bool line_end_follows(int c);
   // The bytes in the buffer from the next one up to the first that ends a
   // run: a quote in a quoted field (`quoted`), else the separator or a line
   // end; they are taken. Reads a block when the buffer is empty; empty when
   // the next byte ends the run, or at the end of the input.
   std::string_view run_ahead(bool quoted);
+  // The record that starts at begin_, found in the buffer: kNeedMore when
+  // it may go on past the bytes read so far. On kRecord `record` holds it
+  // and begin_ stands after it.
+  Found find_record(Csv_record& record);
+
+  // The record that starts at begin_, read a byte at a time into fields
+  // that hold their own text: one too long for the buffer.
+  Result next_held(Csv_record& record, platform::Error* error);
 
   int fd_ = -1;
   bool owns_fd_ = false;
@@ -103,15 +125,22 @@ class Csv_reader : public Record_source {
   std::string bytes_;
   std::size_t bytes_pos_ = 0;
   std::size_t block_size_ = kBlockSize;
-  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 2 * kBlockSize;
+  std::unique_ptr<char[]> buffer_;  // capacity_ bytes and a line end after
+  // Where the texts of a record's fields with their quotes taken out lie:
+  // capacity_ bytes, made when first needed.
+  std::unique_ptr<char[]> joined_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
+  bool from_start_ = false;  // the buffer holds the file from its first byte
   platform::Error error_;
 
   bool utf16_ = false;
   bool byte_order_mark_ = false;
   char separator_ = ',';
+  // Which bytes end an unquoted run: the separator and the line ends.
+  std::array<bool, 256> ends_run_{};
   std::size_t record_number_ = 0;
   std::size_t open_quote_field_ = 0;
 };

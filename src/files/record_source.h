@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -18,9 +20,53 @@ struct Csv_field {
   // kept text (kept_text.h), each byte as CHAR(N).
   static constexpr std::size_t kKept = 512;
 
-  std::string text;      // the first kKept bytes of the field
+  // The first kKept bytes of the field: in the source's buffer, valid until
+  // its next read, or held by the field itself (hold()), valid as long as
+  // the field or a copy of it.
+  std::string_view text;
   std::size_t size = 0;  // the field's length, beyond kKept too
   bool complete() const { return size == text.size(); }
+
+  // Makes `text` the field's own copy of `bytes`.
+  void hold(std::string_view bytes) {
+    held_.assign(bytes.data(), bytes.size());
+    text = held_;
+  }
+
+  Csv_field() = default;
+  Csv_field(const Csv_field& other) : size(other.size), held_(other.held_) {
+    text = other.holds_text() ? std::string_view(held_) : other.text;
+  }
+  Csv_field(Csv_field&& other) noexcept : size(other.size) {
+    const bool held = other.holds_text();
+    held_ = std::move(other.held_);
+    text = held ? std::string_view(held_) : other.text;
+  }
+  Csv_field& operator=(const Csv_field& other) {
+    if (this != &other) {
+      size = other.size;
+      held_ = other.held_;
+      text = other.holds_text() ? std::string_view(held_) : other.text;
+    }
+    return *this;
+  }
+  Csv_field& operator=(Csv_field&& other) noexcept {
+    if (this != &other) {
+      const bool held = other.holds_text();
+      size = other.size;
+      held_ = std::move(other.held_);
+      text = held ? std::string_view(held_) : other.text;
+    }
+    return *this;
+  }
+  ~Csv_field() = default;
+
+ private:
+  bool holds_text() const {
+    return !text.empty() && text.data() == held_.data();
+  }
+
+  std::string held_;
 };
 
 struct Csv_record {

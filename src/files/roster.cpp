@@ -3,6 +3,7 @@
 #include "roster.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <streambuf>
 #include <string_view>
@@ -76,15 +77,6 @@ std::string no_roster(const std::string& folder) {
 
 std::string student_of(std::int32_t student, std::int32_t count) {
   return "student " + std::to_string(student) + " of " + std::to_string(count);
-}
-
-bool Roster_line::blank() const {
-  if (length > kKept) return false;
-  // A loop that ends at the first letter of a name: every line asks.
-  for (char c : start) {
-    if (c != ' ' && c != '\t') return false;
-  }
-  return true;
 }
 
 Outcome Roster::open() {
@@ -210,7 +202,7 @@ Outcome Roster::read_count_line() {
   }
   Roster_line rest;
   if (!next_line(rest) && read_failed()) return unreadable();
-  line.rest = std::move(rest.start);
+  line.rest = std::string(rest.start);
   return std::nullopt;
 }
 
@@ -240,25 +232,36 @@ Failure Roster::unreadable() const {
 }
 
 bool Roster::next_line(Roster_line& line) {
-  line.start.clear();
-  line.length = 0;
-  line.ended = false;
   // Straight from the input's buffer: the first bytes are kept, the rest of
   // a longer line is only counted.
   Text_inbuf& in = *in_.buffer();
+  const std::string_view first = in.ahead();
+  const auto* first_end =
+      static_cast<const char*>(std::memchr(first.data(), '\n', first.size()));
+  if (first_end != nullptr) {  // the usual line: whole in the buffer
+    line.length = static_cast<std::size_t>(first_end - first.data());
+    line.start = first.substr(0, std::min(line.length, Roster_line::kKept));
+    line.ended = true;
+    in.take(line.length + 1);
+    return true;
+  }
+  line.kept.clear();
+  line.start = {};
+  line.length = 0;
+  line.ended = false;
   bool any = false;
-  for (std::string_view ahead = in.ahead(); !ahead.empty();
-       ahead = in.ahead()) {
+  for (std::string_view ahead = first; !ahead.empty(); ahead = in.ahead()) {
     any = true;
     const std::size_t end = std::min(ahead.find('\n'), ahead.size());
-    if (line.start.size() < Roster_line::kKept) {
-      line.start.append(ahead.substr(
-          0, std::min(end, Roster_line::kKept - line.start.size())));
+    if (line.kept.size() < Roster_line::kKept) {
+      line.kept.append(ahead.substr(
+          0, std::min(end, Roster_line::kKept - line.kept.size())));
     }
     line.length += end;
     if (end < ahead.size()) {
       in.take(end + 1);
       line.ended = true;
+      line.start = line.kept;
       return true;
     }
     in.take(end);
@@ -267,11 +270,52 @@ bool Roster::next_line(Roster_line& line) {
     line = Roster_line();
     return false;
   }
+  line.start = line.kept;
   return any;
+}
+
+std::size_t Roster::skip_student_lines(std::size_t most) {
+  Text_inbuf& in = *in_.buffer();
+  std::size_t taken = 0;
+  while (taken < most) {
+    const std::string_view ahead = in.ahead();
+    if (ahead.empty()) break;
+    const char* const begin = ahead.data();
+    const char* const end = begin + ahead.size();
+    const char* next = begin;
+    bool plain = true;
+    while (taken < most) {
+      const auto* lf = static_cast<const char*>(
+          std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
+      if (lf == nullptr) break;
+      plain = Studrec::holds_fields(static_cast<std::size_t>(lf - next)) &&
+              *next != ' ' && *next != '\t';
+      if (!plain) break;
+      next = lf + 1;
+      ++taken;
+    }
+    in.take(static_cast<std::size_t>(next - begin));
+    // Not a plain line, or one that the buffer does not hold whole.
+    if (!plain || next == begin || taken == most || next != end) break;
+  }
+  return taken;
 }
 
 Outcome Roster::read_student(std::int32_t student, Studrec& record,
                              std::string* line) {
+  // The usual line, whole in the input's buffer and long enough, is taken
+  // from there.
+  Text_inbuf& in = *in_.buffer();
+  const std::string_view ahead = in.ahead();
+  const std::size_t end = ahead.find('\n');
+  if (end != std::string_view::npos && Studrec::holds_fields(end)) {
+    record.take_fields(ahead.substr(0, end));
+    if (line != nullptr) {
+      line->assign(ahead.data(), std::min(end, Roster_line::kKept));
+    }
+    in.take(end + 1);
+    return std::nullopt;
+  }
   Roster_line& read = read_;
   if (!next_line(read)) {
     if (read_failed()) return unreadable();
@@ -282,7 +326,7 @@ Outcome Roster::read_student(std::int32_t student, Studrec& record,
   }
   if (read.holds_fields()) {
     record.take_fields(read.start);
-    if (line != nullptr) *line = read.start;
+    if (line != nullptr) line->assign(read.start);
     return std::nullopt;
   }
   if (student == 1 && count_line_.after != '\n' &&

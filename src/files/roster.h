@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "failure.h"
 #include "file_names.h"
@@ -16,14 +17,25 @@
 // columns and a quoted excerpt need, whatever its length.
 struct Roster_line {
   static constexpr std::size_t kKept = 128;
-  std::string start;       // its first kKept bytes at most
+  // Its first kKept bytes at most, valid until the roster is read again:
+  // in the roster's input buffer, or in `kept` for a line read across
+  // blocks.
+  std::string_view start;
   std::size_t length = 0;  // in bytes, without the line feed
   bool ended = false;      // by a line feed, not by the end of the roster
+  std::string kept;        // see `start`
 
   // Whether it is long enough to hold a student's fields.
   bool holds_fields() const { return Studrec::holds_fields(length); }
   // Whether it holds nothing but blanks and tabs, if anything.
-  bool blank() const;
+  bool blank() const {
+    if (length > kKept) return false;
+    // A loop that ends at the first letter of a name: every line asks.
+    for (char c : start) {
+      if (c != ' ' && c != '\t') return false;
+    }
+    return true;
+  }
 };
 
 // The roster's count line as it was read.
@@ -118,6 +130,15 @@ class Roster {
   // (read_failed(); unreadable() tells why); `line` is then empty.
   [[nodiscard]] bool next_line(Roster_line& line);
   bool read_failed() const { return in_.error().failed(); }
+  // The input that next_line() reads, for a reader that takes the student
+  // lines from its buffer itself (see Text_lines); after open().
+  Text_inbuf& input() { return *in_.buffer(); }
+  // Takes up to `most` of the next lines, as many as are plainly student
+  // lines: ended by a line feed, long enough to hold a student's fields
+  // and starting with neither a blank nor a tab (so not blank). Stops before
+  // the first that is not, or that the input's buffer does not hold whole
+  // (next_line() reads it). Returns how many it took.
+  std::size_t skip_student_lines(std::size_t most);
   // The failure of a failed read.
   [[nodiscard]] Failure unreadable() const;
 

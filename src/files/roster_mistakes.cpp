@@ -193,10 +193,11 @@ bool check_after_count(const Count_line& count_line, Findings& findings,
   // The count line after the count: the character a run drops, then what
   // a run takes for student 1.
   Roster_line rest;
-  rest.start = static_cast<char>(count_line.after) + line.start;
-  rest.start.resize(std::min(rest.start.size(), Roster_line::kKept));
+  rest.kept = static_cast<char>(count_line.after) + std::string(line.start);
+  rest.kept.resize(std::min(rest.kept.size(), Roster_line::kKept));
+  rest.start = rest.kept;
   rest.length = line.length + 1;
-  const std::string as_typed = quote(count_line.taken + rest.start);
+  const std::string as_typed = quote(count_line.taken + rest.kept);
   if (count <= 0) {
     // A run reads no student line, so nothing after the count is read.
     if (!rest.blank()) {
@@ -268,7 +269,17 @@ void check_counted_lines(Findings& findings, Student_lines& lines,
                          Lines_seen& seen) {
   const Roster_line& line = lines.line;
   std::size_t& i = seen.read;
-  for (; i < counted_lines && lines.next(); ++i) {
+  for (; i < counted_lines; ++i) {
+    if (!findings.wants_likely() && !lines.held && seen.blanks == 0) {
+      // Most lines are plain student lines, which a run only counts.
+      const std::size_t plain =
+          lines.roster.skip_student_lines(counted_lines - i);
+      i += plain;
+      seen.student_lines += plain;
+      if (plain > 0) seen.after_last = i;
+      if (i == counted_lines) break;
+    }
+    if (!lines.next()) break;
     if (line.blank() && !line.holds_fields()) {
       if (seen.blanks++ == 0) seen.blank_first = i;
       continue;

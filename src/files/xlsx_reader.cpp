@@ -281,7 +281,7 @@ class Xlsx_reader final : public Record_source {
       if (i >= Csv_record::kKeptFields) continue;
       Csv_field field;
       field.size = text.size();
-      field.text = std::string(text.substr(0, Csv_field::kKept));
+      field.hold(text.substr(0, Csv_field::kKept));
       record.fields.push_back(std::move(field));
     }
     return Result::kRecord;

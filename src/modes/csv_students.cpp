@@ -69,7 +69,7 @@ class Records {
   // after saying each refusal.
   bool take(const Csv_record& record, std::size_t number, Student& student) {
     number_ = number;
-    name_ = record.field_count > 0 ? record.fields[0].text : std::string();
+    name_ = record.field_count > 0 ? record.fields[0].text : std::string_view();
     seen_student_ = true;
     bool ok = true;
     std::size_t present =
@@ -102,7 +102,7 @@ class Records {
 
   void open_quote(std::size_t number, std::size_t field) {
     number_ = number;
-    name_.clear();
+    name_ = {};
     std::string column = "column " + std::to_string(field + 1);
     if (numbered_ && field == 0) {
       column += " (the rows' numbers)";
@@ -120,26 +120,32 @@ class Records {
   void refuse(const std::string& what) {
     ++refusals_;
     if (err_ == nullptr) return;
+    std::string& message = message_;
+    message.assign("record ");
+    message += std::to_string(number_);
     // The student too, by the name, where the refusal is not of the name.
-    std::string whose;
     if (!name_.empty() && what.rfind("name ", 0) != 0 &&
         what.rfind("the name", 0) != 0) {
-      whose = ", " + quote(as_utf8(name_));
+      message += ", ";
+      message += quote(as_utf8(name_));
     }
-    report(*err_, csv_path_,
-           "record " + std::to_string(number_) + whose + ": " + what);
+    message += ": ";
+    message += what;
+    report(*err_, csv_path_, message);
   }
 
   // The field's text with a decimal comma made a point, where a comma is no
-  // separator.
-  std::string decimal_text(const Csv_field& field) const {
-    std::string text = field.text;
-    if (separator_ != ',') {
-      for (char& c : text) {
-        if (c == ',') c = '.';
-      }
+  // separator; in *room where it changes.
+  std::string_view decimal_text(const Csv_field& field,
+                                std::string* room) const {
+    if (separator_ == ',' || field.text.find(',') == std::string_view::npos) {
+      return field.text;
     }
-    return text;
+    room->assign(field.text.data(), field.text.size());
+    for (char& c : *room) {
+      if (c == ',') c = '.';
+    }
+    return *room;
   }
 
   static bool numbering_heading(const Csv_field& field) {
@@ -166,8 +172,9 @@ class Records {
   }
 
   bool looks_numeric(const Csv_record& record, std::size_t column) const {
+    std::string room;
     return column < record.fields.size() &&
-           holds_real_number(decimal_text(record.fields[column]));
+           holds_real_number(decimal_text(record.fields[column], &room));
   }
 
   // The text of a cell that --export wrote as kept text (kept_text.h),
@@ -196,7 +203,7 @@ class Records {
   }
 
   bool take_name(const Csv_field& field, Student& student) {
-    std::string bytes;
+    std::string& bytes = bytes_;
     if (kept(field, &bytes)) {
       if (!fits(bytes, Studrec::kNameWidth, "name")) return false;
       student.name = bytes;
@@ -238,14 +245,26 @@ class Records {
 
   // 'M' or 'F' for a field that names a sex, '\0' otherwise.
   static char sex_of(const Csv_field& field) {
-    std::string sex = ascii_lower_case(field.text);
-    if (field.complete() && (sex == "m" || sex == "male")) return 'M';
-    if (field.complete() && (sex == "f" || sex == "female")) return 'F';
+    const std::string_view sex = field.text;
+    if (!field.complete() || sex.size() > 6) return '\0';
+    if (same_letters(sex, "m") || same_letters(sex, "male")) return 'M';
+    if (same_letters(sex, "f") || same_letters(sex, "female")) return 'F';
     return '\0';
   }
 
+  // Whether `text` is `lower` in any case.
+  static bool same_letters(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != lower[i]) return false;
+    }
+    return true;
+  }
+
   bool take_sex(const Csv_field& field, Student& student) {
-    std::string bytes;
+    std::string& bytes = bytes_;
     if (kept(field, &bytes)) {
       if (bytes.size() != 1 || bytes[0] == '\n') {
         refuse("sex " + quote(as_utf8(bytes)) + " is not one character");
@@ -264,7 +283,7 @@ class Records {
   }
 
   bool take_decimal(const Csv_field& field, Student& student) {
-    std::string bytes;
+    std::string& bytes = bytes_;
     if (kept(field, &bytes)) {
       if (!fits(bytes, Studrec::kDecimalWidth, "decimal field")) return false;
       student.decimal = bytes;
@@ -275,7 +294,7 @@ class Records {
       student.decimal.assign(Studrec::kDecimalWidth, ' ');
       return true;
     }
-    std::string text = decimal_text(field);
+    const std::string_view text = decimal_text(field, &decimal_);
     if (!is_plain_decimal(text)) {
       refuse("decimal field " + quote(as_utf8(text)) + " is not a number");
       return false;
@@ -292,7 +311,7 @@ class Records {
   }
 
   bool take_integer(const Csv_field& field, Student& student) {
-    std::string bytes;
+    std::string& bytes = bytes_;
     if (kept(field, &bytes)) {
       // As it stands, not padded: a line that ended before its last column
       // ends there again.
@@ -332,7 +351,10 @@ class Records {
   bool seen_student_ = false;
   bool numbered_ = false;
   std::size_t number_ = 0;
-  std::string name_;  // the name cell of record number_
+  std::string_view name_;  // the name cell of record number_, while taken
+  std::string bytes_;      // the kept text of a cell, its room reused
+  std::string decimal_;    // a decimal field with its comma a point
+  std::string message_;    // a refusal's line, its room reused
   std::size_t refusals_ = 0;
 };
 

@@ -3,8 +3,14 @@
 #include "export_csv.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "characters.h"
 #include "exit_status.h"
@@ -55,17 +61,6 @@ bool looks_like_no_text(std::string_view text) {
          same_letters(text, "false");
 }
 
-// `text` in double quotes, each quote doubled.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
 bool holds_control_byte(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     auto byte = static_cast<unsigned char>(c);
@@ -78,33 +73,153 @@ std::string_view without_trailing_blanks(std::string_view text) {
   return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
+bool printable(std::string_view text) { return is_printable_ascii(text); }
+
+// Whether printable `text` holds `a` or `b`, eight bytes at a time.
+bool holds_either(std::string_view text, char a, char b) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const std::uint64_t as = kOnes * static_cast<unsigned char>(a);
+  const std::uint64_t bs = kOnes * static_cast<unsigned char>(b);
+  const char* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, at, 8);
+    const std::uint64_t x_a = x ^ as;
+    const std::uint64_t x_b = x ^ bs;
+    if ((((x_a - kOnes) & ~x_a) | ((x_b - kOnes) & ~x_b)) & kHigh) return true;
+  }
+  for (; left > 0; ++at, --left) {
+    if (*at == a || *at == b) return true;
+  }
+  return false;
+}
+
+// The cells of one student's record.
+struct Cells {
+  // The roster's student line up to column 33, when the row is of today's
+  // roster; else the four fields of a results line below.
+  std::string_view roster_columns;
+  std::string_view name;
+  std::string_view sex;
+  std::string_view decimal;
+  std::string_view whole;
+  bool saved = false;
+  std::string_view run_time;
+  std::string_view chinups;
+  std::string_view situps;
+  int unsplit_from = 3;
+  std::int32_t student = 0;
+};
+
+// Bytes written at their end, room made for each piece before it.
+class Bytes {
+ public:
+  // Where `n` more bytes go; wrote() says where they ended.
+  char* room(std::size_t n) {
+    if (size_ + n > capacity_) grow(size_ + n);
+    return data_.get() + size_;
+  }
+  void wrote(const char* end) {
+    size_ = static_cast<std::size_t>(end - data_.get());
+  }
+  void append(std::string_view bytes) {
+    char* at = room(bytes.size());
+    std::memcpy(at, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  std::string_view view() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+
+ private:
+  void grow(std::size_t least) {
+    const std::size_t capacity = std::max({least, 2 * capacity_, kLeast});
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+
+  static constexpr std::size_t kLeast = 4096;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// `text` from `at` with each quote in it as `quotes` quotes; where it ends.
+char* put_quoting(char* at, std::string_view text, int quotes) {
+  for (char c : text) {
+    if (c == '"') {
+      for (int i = 1; i < quotes; ++i) *at++ = '"';
+    }
+    *at++ = c;
+  }
+  return at;
+}
+
+// The records of a file, each appended to the bytes it is given.
 class Record {
  public:
-  explicit Record(Spreadsheet_format format) : format_(format) {}
+  Record(Spreadsheet_format format, Bytes* out) : format_(format), out_(out) {}
 
   // A field as it is read.
   void raw(std::string_view field) {
-    if (fields_++ > 0) bytes_ += format_.separator;
-    bool quote = field.find_first_of(std::string{format_.separator, '"', '\r',
-                                                 '\n'}) != std::string::npos;
-    bytes_ += quote ? quoted(field) : std::string(field);
+    char* at = out_->room(2 * field.size() + 3);
+    if (fields_++ > 0) *at++ = format_.separator;
+    const char separator = format_.separator;
+    bool quote;
+    if (printable(field)) {
+      quote = holds_either(field, separator, '"');
+    } else {
+      quote = std::any_of(field.begin(), field.end(), [=](char c) {
+        return c == separator || c == '"' || c == '\r' || c == '\n';
+      });
+    }
+    if (!quote) {
+      std::memcpy(at, field.data(), field.size());
+      out_->wrote(at + field.size());
+      return;
+    }
+    // In double quotes, each quote doubled.
+    *at++ = '"';
+    at = put_quoting(at, field, 2);
+    *at++ = '"';
+    out_->wrote(at);
   }
   // Text that stays text in a spreadsheet.
   void text(std::string_view text) {
-    if (looks_like_no_text(text) || holds_control_byte(text) ||
-        !is_utf8(text)) {
-      return kept(text);
+    if (looks_like_no_text(text) || !printable(text)) {
+      if (looks_like_no_text(text) || holds_control_byte(text) ||
+          !is_utf8(text)) {
+        return kept(text);
+      }
     }
     raw(text);
   }
   // Bytes that --import takes back as they stand.
-  void kept(std::string_view bytes) { raw(kept_text_formula(bytes)); }
+  void kept(std::string_view bytes) {
+    if (printable(bytes)) {
+      // The formula ="TEXT", each of its quotes doubled as a field's.
+      char* at = out_->room(4 * bytes.size() + 8);
+      if (fields_++ > 0) *at++ = format_.separator;
+      for (char c : std::string_view("\"=\"\"")) *at++ = c;
+      at = put_quoting(at, bytes, 4);
+      for (char c : std::string_view("\"\"\"")) *at++ = c;
+      out_->wrote(at);
+      return;
+    }
+    formula_.clear();
+    append_kept_text_formula(bytes, &formula_);
+    raw(formula_);
+  }
   // A decimal with the decimal mark; other text as text.
   void decimal(std::string_view text) {
     if (!is_plain_decimal(text)) return this->text(text);
-    std::string number(text);
-    std::replace(number.begin(), number.end(), '.', format_.decimal_mark);
-    raw(number);
+    number_.assign(text);
+    std::replace(number_.begin(), number_.end(), '.', format_.decimal_mark);
+    raw(number_);
   }
   void whole(std::string_view text) {
     if (!is_plain_whole_number(text)) return this->text(text);
@@ -120,12 +235,15 @@ class Record {
         text.find(':', colon + 1) == std::string_view::npos &&
         text[colon + 1] < '6';
     if (!minutes_seconds) return this->text(text);
-    int minutes = std::stoi(std::string(text.substr(0, colon)));
-    std::string duration = std::to_string(minutes / 60) + ":";
-    duration += static_cast<char>('0' + minutes % 60 / 10);
-    duration += static_cast<char>('0' + minutes % 10);
-    duration += text.substr(colon);
-    raw(duration);
+    int minutes = 0;
+    for (char c : text.substr(0, colon)) minutes = minutes * 10 + (c - '0');
+    char duration[16];
+    char* at = std::to_chars(duration, duration + 8, minutes / 60).ptr;
+    *at++ = ':';
+    *at++ = static_cast<char>('0' + minutes % 60 / 10);
+    *at++ = static_cast<char>('0' + minutes % 10);
+    for (char c : text.substr(colon)) *at++ = c;
+    raw(std::string_view(duration, static_cast<std::size_t>(at - duration)));
   }
 
   // The four columns of a roster's student line (31 to 33 bytes), so that
@@ -135,8 +253,9 @@ class Record {
   void roster_columns(std::string_view columns) {
     std::string_view name =
         without_trailing_blanks(columns.substr(0, Studrec::kNameWidth));
-    if (!name.empty() && !is_blank(name[0]) && !holds_control_byte(name) &&
-        is_utf8(name) && !looks_like_no_text(name)) {
+    if (!name.empty() && !is_blank(name[0]) &&
+        (printable(name) || (!holds_control_byte(name) && is_utf8(name))) &&
+        !looks_like_no_text(name)) {
       raw(name);
     } else {
       kept(name);
@@ -177,13 +296,92 @@ class Record {
     }
   }
 
-  std::string end() { return bytes_ + std::string(kRecordEnd); }
+  // One student's record, with its CR LF.
+  void student(const Cells& cells) {
+    fields_ = 0;
+    if (Studrec::holds_fields(cells.roster_columns.size())) {
+      roster_columns(cells.roster_columns);
+    } else {
+      // A row of another roster, from its results line: a blank name or a
+      // sex other than M or F as kept text too, so that it is never a
+      // heading.
+      if (cells.name.empty() || is_blank(cells.name[0])) {
+        kept(cells.name);
+      } else {
+        text(cells.name);
+      }
+      if (cells.sex == "M" || cells.sex == "F") {
+        raw(cells.sex);
+      } else {
+        kept(cells.sex);
+      }
+      decimal(cells.decimal);
+      whole(cells.whole);
+    }
+    if (!cells.saved) {
+      for (int i = 0; i < 3; ++i) raw("");
+    } else {
+      if (cells.unsplit_from == 0) {
+        text(cells.run_time);
+      } else {
+        run_time(cells.run_time);
+      }
+      const std::string_view counts[] = {cells.chinups, cells.situps};
+      for (int i = 0; i < 2; ++i) {
+        if (cells.unsplit_from <= i + 1) {
+          text(counts[i]);
+        } else {
+          whole(counts[i]);
+        }
+      }
+    }
+    char digits[16];
+    const char* end =
+        std::to_chars(digits, digits + sizeof digits, cells.student).ptr;
+    raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    end_record();
+  }
+
+  void end_record() {
+    out_->append(kRecordEnd);
+    fields_ = 0;
+  }
 
  private:
   Spreadsheet_format format_;
-  std::string bytes_;
+  Bytes* out_;
+  std::string formula_;  // kept()'s
+  std::string number_;   // decimal()'s
   int fields_ = 0;
 };
+
+Cells cells_of(const Table_row& row) {
+  Cells cells;
+  cells.roster_columns = row.roster_columns;
+  cells.name = row.name;
+  cells.sex = row.sex;
+  cells.decimal = row.decimal;
+  cells.whole = row.whole;
+  cells.saved = row.saved;
+  cells.run_time = row.results.run_time;
+  cells.chinups = row.results.chinups;
+  cells.situps = row.results.situps;
+  cells.unsplit_from = row.results.unsplit_from;
+  cells.student = row.student;
+  return cells;
+}
+
+Cells cells_of(const Row_view& row) {
+  Cells cells;
+  cells.roster_columns = row.roster_columns;
+  cells.saved = row.saved;
+  cells.run_time = row.results.run_time;
+  cells.chinups = row.results.chinups;
+  cells.situps = row.results.situps;
+  cells.unsplit_from = row.results.unsplit_from;
+  cells.student = row.student;
+  return cells;
+}
 
 std::string in_use_elsewhere() {
   return "open in another program (a spreadsheet?); close it there and run "
@@ -193,51 +391,24 @@ std::string in_use_elsewhere() {
 }  // namespace
 
 std::string csv_header(Spreadsheet_format format) {
-  Record record(format);
+  Bytes bytes;
+  Record record(format, &bytes);
   for (const char* heading : kHeadings) record.raw(heading);
-  return record.end();
+  record.end_record();
+  return std::string(bytes.view());
 }
 
 std::string csv_record(const Table_row& row, Spreadsheet_format format) {
-  Record record(format);
-  if (Studrec::holds_fields(row.roster_columns.size())) {
-    record.roster_columns(row.roster_columns);
-  } else {
-    // A row of another roster, from its results line: a blank name or a sex
-    // other than M or F as kept text too, so that it is never a heading.
-    if (row.name.empty() || is_blank(row.name[0])) {
-      record.kept(row.name);
-    } else {
-      record.text(row.name);
-    }
-    if (row.sex == "M" || row.sex == "F") {
-      record.raw(row.sex);
-    } else {
-      record.kept(row.sex);
-    }
-    record.decimal(row.decimal);
-    record.whole(row.whole);
-  }
-  const Results_split& results = row.results;
-  if (!row.saved) {
-    for (int i = 0; i < 3; ++i) record.raw("");
-  } else {
-    if (results.unsplit_from == 0) {
-      record.text(results.run_time);
-    } else {
-      record.run_time(results.run_time);
-    }
-    const std::string* counts[] = {&results.chinups, &results.situps};
-    for (int i = 0; i < 2; ++i) {
-      if (results.unsplit_from <= i + 1) {
-        record.text(*counts[i]);
-      } else {
-        record.whole(*counts[i]);
-      }
-    }
-  }
-  record.raw(std::to_string(row.student));
-  return record.end();
+  Bytes bytes;
+  Record record(format, &bytes);
+  record.student(cells_of(row));
+  return std::string(bytes.view());
+}
+
+bool Export_writer::row_view(const Row_view& row, New_file& file,
+                             platform::Error* error) {
+  fill_row(row, &row_);
+  return this->row(row_, file, error);
 }
 
 namespace {
@@ -248,27 +419,40 @@ class Csv_writer final : public Export_writer {
   bool begin(const std::string& /*path*/, New_file& /*file*/,
              Interrupt_ledger& /*ledger*/,
              platform::Error* /*error*/) override {
-    pending_ = std::string(kByteOrderMark) + csv_header(format_);
+    pending_.clear();
+    pending_.append(kByteOrderMark);
+    pending_.append(csv_header(format_));
     return true;
   }
   bool row(const Table_row& row, New_file& file,
            platform::Error* error) override {
-    pending_ += csv_record(row, format_);
-    if (pending_.size() < kFlushAt) return true;
-    bool written = file.write(pending_, error);
-    pending_.clear();
-    return written;
+    record_.student(cells_of(row));
+    return flush_when_full(file, error);
+  }
+  bool row_view(const Row_view& row, New_file& file,
+                platform::Error* error) override {
+    record_.student(cells_of(row));
+    return flush_when_full(file, error);
   }
   bool end(New_file& file, platform::Error* error) override {
-    return file.write(pending_, error);
+    return file.write(pending_.view(), error);
   }
   std::string written_note() const override {
     return std::string("; fields separated by '") + format_.separator + "'";
   }
+  bool rows_as_read() const override { return true; }
 
  private:
+  bool flush_when_full(New_file& file, platform::Error* error) {
+    if (pending_.size() < kFlushAt) return true;
+    bool written = file.write(pending_.view(), error);
+    pending_.clear();
+    return written;
+  }
+
   const Spreadsheet_format format_ = spreadsheet_format();
-  std::string pending_;
+  Bytes pending_;
+  Record record_{format_, &pending_};
 };
 
 }  // namespace
@@ -331,7 +515,21 @@ Step write_rows(std::ostream& err, Class_table& table, Export_writer& writer,
   const std::string& name = table.results_name();
   platform::Error error;
   Table_row row;
-  for (bool done = false;;) {
+  if (table.gives_views()) {
+    Row_view view;
+    for (bool done = false;;) {
+      if (Step stop = table.next_view(&view, &done)) return stop;
+      if (done) break;
+      if (view.saved && view.results.unsplit_from < 3) {
+        fill_row(view, &row);
+        report(err, name, unsplit_reason(row));
+      }
+      if (!writer.row_view(view, file, &error)) {
+        return stop_for(kExitIoError, path, error, untouched);
+      }
+    }
+  }
+  for (bool done = table.gives_views(); !done;) {
     if (Step stop = table.next(&row, &done)) return stop;
     if (done) break;
     if (row.saved && row.results.unsplit_from < 3) {
@@ -369,18 +567,33 @@ void say_exported(Console& console, const std::string& shown_path,
   }
 }
 
+// Puts `file` in place of `path` and says so.
+int put_in_place(Console& console, const std::string& path,
+                 const std::string& shown_path, New_file& file,
+                 const std::string& untouched, const Class_table& table,
+                 const Export_writer& writer) {
+  platform::Error error;
+  if (!file.commit_replacing(&error)) {
+    if (!file.renamed() && held_open_elsewhere(path)) {
+      return say_stop(console, Stop{kExitInUse, path, in_use_elsewhere()});
+    }
+    return say_stop(console,
+                    stop_for(kExitIoError, path, error,
+                             after_failed_commit(file, path, untouched)));
+  }
+  say_exported(console, shown_path, table, writer);
+  return kExitOk;
+}
+
 }  // namespace
 
-int export_table(Console& console, const std::string& path,
-                 const std::string& results, Export_writer& writer) {
-  // The interrupt line names the file as every message does.
-  const std::string shown_path = escaped(path);
-  Interrupt_ledger ledger;
-  ledger.follow_file(shown_path.c_str());
-  Interrupt_ledger::Guard interrupts(ledger);
+namespace {
 
-  Class_table table;
-  if (Step stop = table.open(results)) return say_stop(console, *stop);
+// The rest of an export from `table`, opened and checked by open(): the
+// file made, its rows written, the file put in place.
+int export_checked(Console& console, const std::string& path,
+                   const std::string& shown_path, Interrupt_ledger& ledger,
+                   Class_table& table, Export_writer& writer) {
   if (table.another_roster()) {
     report(console.err, table.results_name(),
            "written for another roster than today's " +
@@ -395,15 +608,96 @@ int export_table(Console& console, const std::string& path,
           write_rows(console.err, table, writer, file, path, untouched)) {
     return say_stop(console, *stop);
   }
+  return put_in_place(console, path, shown_path, file, untouched, table,
+                      writer);
+}
+
+// The rows of `table`, opened by open_as_read(), written through `writer`
+// as they are read, what they have to say kept in `said` until they are
+// known to be the table's. False when they were not (or when too much was
+// to be said to keep): `file` must then be made anew. *stop is a write's
+// failure.
+bool write_rows_as_read(std::ostream& said, Class_table& table,
+                        Export_writer& writer, New_file& file,
+                        const std::string& path, const std::string& untouched,
+                        Step* stop) {
+  constexpr std::streamoff kMostSaid = 64 * 1024;
+  const std::string& name = table.results_name();
   platform::Error error;
-  if (!file.commit_replacing(&error)) {
-    if (!file.renamed() && held_open_elsewhere(path)) {
-      return say_stop(console, Stop{kExitInUse, path, in_use_elsewhere()});
+  Table_row row;
+  Row_view view;
+  bool all_said = true;
+  for (bool done = false;;) {
+    // Read as they come, the rows never stop: rows_settled() tells.
+    (void)table.next_view(&view, &done);
+    if (done) break;
+    // After a failed write the rest is only checked.
+    if (*stop) continue;
+    if (view.saved && view.results.unsplit_from < 3) {
+      fill_row(view, &row);
+      all_said = all_said && said.tellp() < kMostSaid;
+      if (all_said) report(said, name, unsplit_reason(row));
     }
-    return say_stop(console,
-                    stop_for(kExitIoError, path, error,
-                             after_failed_commit(file, path, untouched)));
+    if (!writer.row_view(view, file, &error)) {
+      *stop = stop_for(kExitIoError, path, error, untouched);
+    }
   }
-  say_exported(console, shown_path, table, writer);
-  return kExitOk;
+  if (!table.rows_settled() || !all_said) return false;
+  if (!*stop && !writer.end(file, &error)) {
+    *stop = stop_for(kExitIoError, path, error, untouched);
+  }
+  return true;
+}
+
+}  // namespace
+
+int export_table(Console& console, const std::string& path,
+                 const std::string& results, Export_writer& writer) {
+  // The interrupt line names the file as every message does.
+  const std::string shown_path = escaped(path);
+  Interrupt_ledger ledger;
+  ledger.follow_file(shown_path.c_str());
+  Interrupt_ledger::Guard interrupts(ledger);
+
+  if (writer.rows_as_read()) {
+    // Each file read once, checked as its rows are written: a file of rows
+    // that turn out not to be today's roster's is taken back, and the class
+    // read again, checked first, as below.
+    Class_table table;
+    if (Step stop = table.open_as_read(results)) {
+      return say_stop(console, *stop);
+    }
+    if (!table.gives_views() || table.another_roster()) {
+      return export_checked(console, path, shown_path, ledger, table, writer);
+    }
+    New_file file(ledger);
+    std::string untouched;
+    if (Step stop = create_target(path, ledger, file, writer, &untouched)) {
+      // What the check of the files finds comes first.
+      file.abandon();
+      Class_table checked;
+      if (Step found = checked.open(results)) {
+        return say_stop(console, *found);
+      }
+      if (checked.another_roster()) {
+        report(console.err, checked.results_name(),
+               "written for another roster than today's " +
+                   std::string(kRosterFile) + "; exported from its own lines");
+      }
+      return say_stop(console, *stop);
+    }
+    std::ostringstream said;
+    Step stop;
+    if (write_rows_as_read(said, table, writer, file, path, untouched, &stop)) {
+      console.err << said.str();
+      console.err.flush();
+      if (stop) return say_stop(console, *stop);
+      return put_in_place(console, path, shown_path, file, untouched, table,
+                          writer);
+    }
+    file.abandon();
+  }
+  Class_table table;
+  if (Step stop = table.open(results)) return say_stop(console, *stop);
+  return export_checked(console, path, shown_path, ledger, table, writer);
 }

@@ -49,8 +49,18 @@ class Export_writer {
                                    platform::Error* error) = 0;
   [[nodiscard]] virtual bool row(const Table_row& row, New_file& file,
                                  platform::Error* error) = 0;
+  // row() of a row given as views; by default row() of it made text.
+  [[nodiscard]] virtual bool row_view(const Row_view& row, New_file& file,
+                                      platform::Error* error);
   [[nodiscard]] virtual bool end(New_file& file, platform::Error* error) = 0;
   virtual std::string written_note() const = 0;
+  // Whether the rows may be written as they are read and checked: when they
+  // turn out not to be today's roster's, the file is made anew, begin()
+  // again.
+  virtual bool rows_as_read() const { return false; }
+
+ private:
+  Table_row row_;  // row_view()'s
 };
 
 // export_results() with `writer` making the file's bytes: the same checks,

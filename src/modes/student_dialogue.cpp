@@ -2,7 +2,9 @@
 
 #include "student_dialogue.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "stop.h"
@@ -15,9 +17,24 @@ bool ask_student(Console& console, const Studrec& record, Male_physical& male,
   // A terminal that shows UTF-8 shows a Windows-1252 name as the Windows
   // console does; everywhere else the name's bytes go out as they stand.
   const bool convert = console.names_in_utf8 && !is_utf8(record.name);
-  console.out << "\nStudent: "
-              << (convert ? windows_1252_to_utf8(record.name) : record.name)
-              << " (" << record.sex << ")\n";
+  constexpr std::string_view kBefore = "\nStudent: ";
+  char line[64];
+  if (!convert && record.name.size() <= sizeof line - kBefore.size() - 5) {
+    // The echo line in one piece: the usual name fits.
+    char* end = std::copy(kBefore.begin(), kBefore.end(), line);
+    end = std::copy(record.name.begin(), record.name.end(), end);
+    *end++ = ' ';
+    *end++ = '(';
+    *end++ = record.sex;
+    *end++ = ')';
+    *end++ = '\n';
+    put_text(console.out,
+             std::string_view(line, static_cast<std::size_t>(end - line)));
+  } else {
+    console.out << kBefore
+                << (convert ? windows_1252_to_utf8(record.name) : record.name)
+                << " (" << record.sex << ")\n";
+  }
   if (record.sex == 'M') return male.get_results(record, console);
   return female.get_results(record, console);
 }

@@ -2,6 +2,8 @@
 
 #include "questions.h"
 
+#include <string_view>
+
 #include "characters.h"
 #include "message.h"
 #include "typing_slips.h"
@@ -11,14 +13,14 @@ namespace {
 
 // Drops the character after a number; after a blank or a tab, also the
 // blanks and tabs that follow and the line end after them.
-void drop_after_number(std::istream& in) {
-  if (!is_blank(in.get())) return;
-  int c = in.peek();
+void drop_after_number(Text_input& in) {
+  if (!is_blank(in.get_char())) return;
+  int c = in.peek_char();
   while (is_blank(c)) {
-    in.get();
-    c = in.peek();
+    in.get_char();
+    c = in.peek_char();
   }
-  if (c == '\n') in.get();
+  if (c == '\n') in.get_char();
 }
 
 // The rest of the current line, which is dropped.
@@ -29,11 +31,34 @@ std::string rest_of_line(std::istream& in) {
   return rest;
 }
 
+// The usual answer, a few digits and the line end, standing whole in the
+// input's buffer while the input is good and tied to nothing: taken as
+// read_whole_number() and drop_after_number() take it, in one step. False,
+// and nothing taken, for any other.
+bool take_plain_number(Text_input& in, std::int32_t& answer) {
+  if (!in.good() || in.tie() != nullptr) return false;
+  Text_inbuf& buffer = *in.buffer();
+  const std::string_view ahead = buffer.ahead();
+  std::size_t digits = 0;
+  std::int32_t value = 0;
+  // Nine digits always fit.
+  while (digits < ahead.size() && digits < 9 && is_digit(ahead[digits])) {
+    value = value * 10 + (ahead[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || digits == ahead.size() || ahead[digits] != '\n') {
+    return false;
+  }
+  buffer.take(digits + 1);
+  answer = value;
+  return true;
+}
+
 // Writes the prompt and makes sure it is shown before the read waits:
 // flushed here unless console.in itself flushes console.out before a read
 // that would wait (so that a scripted run's prompts go out in blocks).
-void show_prompt(Console& console, const char* text) {
-  console.out << text;
+void show_prompt(Console& console, std::string_view text) {
+  put_text(console.out, text);
   if (console.in.shown_before_wait() != &console.out &&
       console.in.tie() != &console.out) {
     console.out.flush();
@@ -52,7 +77,7 @@ bool rest_of_a_line(std::istream& in) {
 }
 
 // The prompt, and whether its answer is the rest of the line before.
-void ask(Console& console, const char* prompt) {
+void ask(Console& console, std::string_view prompt) {
   show_prompt(console, prompt);
   console.answer_on_prompt_line = console.typed && rest_of_a_line(console.in);
 }
@@ -66,16 +91,17 @@ void say(Console& console, const std::string& text) {
 
 }  // namespace
 
-bool ask_line(Console& console, const char* prompt, std::string& answer) {
+bool ask_line(Console& console, std::string_view prompt, std::string& answer) {
   ask(console, prompt);
-  return !std::getline(console.in, answer).fail();
+  return console.in.read_line(answer);
 }
 
-bool ask_whole_number(Console& console, const char* prompt,
+bool ask_whole_number(Console& console, std::string_view prompt,
                       std::int32_t& answer) {
   for (;;) {
     ask(console, prompt);
     ask_again_after_empty_lines(console, prompt);
+    if (take_plain_number(console.in, answer)) return true;
     std::string taken;
     std::int32_t value = 0;
     if (read_whole_number(console.in, value, &taken, After_sign::kSameLine)) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console.h"
 
@@ -23,7 +24,7 @@ inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
 // its prompt's line.
 
 // The rest of the input line, without its line end, blanks included.
-[[nodiscard]] bool ask_line(Console& console, const char* prompt,
+[[nodiscard]] bool ask_line(Console& console, std::string_view prompt,
                             std::string& answer);
 
 // A whole number (see read_whole_number), its digits on the line of its sign
@@ -37,7 +38,7 @@ inline constexpr char kSitupsPrompt[] = "Enter no of situps in  1 minute :";
 // line, which is dropped, and the question is asked again; an out-of-range
 // answer that the end of the input cuts short is reported before false is
 // returned.
-[[nodiscard]] bool ask_whole_number(Console& console, const char* prompt,
+[[nodiscard]] bool ask_whole_number(Console& console, std::string_view prompt,
                                     std::int32_t& answer);
 
 #endif  // FITNESS_UPDATE_QUESTIONS_H_

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <ios>
 
 #include "characters.h"
 #include "message.h"
+#include "number_fields.h"
 #include "results_line_writer.h"
 
 namespace {
@@ -48,7 +50,7 @@ bool read_count_line(const Saved_line& line, std::int32_t* count) {
   return std::to_string(*count) == text;
 }
 
-Results_split split_results(std::string_view results, bool male) {
+Results_split_view split_results_view(std::string_view results, bool male) {
   // Each split that fits: where the run time ends, and for a male line
   // where the chin-ups end.
   struct Fit {
@@ -89,26 +91,36 @@ Results_split split_results(std::string_view results, bool male) {
       ++fits;
     }
   }
-  Results_split split;
+  Results_split_view split;
   if (fits != 1) {
     split.ambiguous = fits > 1;
     split.unsplit_from = fits > 1 && same_run_end ? 1 : 0;
     if (split.unsplit_from == 0) {
-      split.run_time = std::string(without_trailing_blanks(results));
+      split.run_time = without_trailing_blanks(results);
     } else {
-      split.run_time = std::string(
-          without_trailing_blanks(results.substr(0, first.run_end)));
-      split.chinups = std::string(trimmed(results.substr(first.run_end)));
+      split.run_time =
+          without_trailing_blanks(results.substr(0, first.run_end));
+      split.chinups = trimmed(results.substr(first.run_end));
     }
     return split;
   }
-  split.run_time =
-      std::string(without_trailing_blanks(results.substr(0, first.run_end)));
+  split.run_time = without_trailing_blanks(results.substr(0, first.run_end));
   if (male) {
-    split.chinups = std::string(trimmed(
-        results.substr(first.run_end, first.chinups_end - first.run_end)));
+    split.chinups = trimmed(
+        results.substr(first.run_end, first.chinups_end - first.run_end));
   }
-  split.situps = std::string(trimmed(results.substr(first.chinups_end)));
+  split.situps = trimmed(results.substr(first.chinups_end));
+  return split;
+}
+
+Results_split split_results(std::string_view results, bool male) {
+  const Results_split_view view = split_results_view(results, male);
+  Results_split split;
+  split.run_time = std::string(view.run_time);
+  split.chinups = std::string(view.chinups);
+  split.situps = std::string(view.situps);
+  split.unsplit_from = view.unsplit_from;
+  split.ambiguous = view.ambiguous;
   return split;
 }
 
@@ -189,6 +201,133 @@ Saved_fields results_of(const Saved_line& line, std::size_t results_from,
     fields.results = split_results(fields.text, male);
   }
   return fields;
+}
+
+namespace {
+
+// decimal_columns_text() of a plain decimal, from its digits: 0 when
+// `field` is none.
+inline std::size_t plain_decimal_text(std::string_view field, bool fixed,
+                                      char* out) {
+  // A decimal of at most five characters without an exponent has at most
+  // five significant digits and a magnitude below 2^17: a float keeps six
+  // digits, and two decimals to within 0.004, so the text a run writes
+  // follows from the digits alone.
+  const char* i = field.data();
+  const char* const end = i + field.size();
+  if (field.size() > Studrec::kDecimalWidth) return 0;
+  while (i < end && is_white_space(static_cast<unsigned char>(*i))) ++i;
+  bool negative = false;
+  if (i < end && (*i == '+' || *i == '-')) {
+    negative = *i == '-';
+    ++i;
+  }
+  const char* whole_from = i;
+  while (i < end && is_digit(*i)) ++i;
+  const char* const whole_end = i;
+  const char* part_from = i;
+  const char* part_end = i;
+  if (i < end && *i == '.') {
+    part_from = ++i;
+    while (i < end && is_digit(*i)) ++i;
+    part_end = i;
+  }
+  if ((whole_end == whole_from && part_end == part_from) ||
+      (i < end && (*i == 'e' || *i == 'E')) ||
+      (fixed && part_end - part_from > 2)) {
+    return 0;
+  }
+  char* at = out;
+  if (negative) *at++ = '-';
+  while (whole_from < whole_end && *whole_from == '0') ++whole_from;
+  if (whole_from == whole_end) *at++ = '0';
+  while (whole_from < whole_end) *at++ = *whole_from++;
+  if (fixed) {
+    *at++ = '.';
+    *at++ = part_from < part_end ? *part_from++ : '0';
+    *at++ = part_from < part_end ? *part_from : '0';
+  } else {
+    while (part_end > part_from && part_end[-1] == '0') --part_end;
+    if (part_end > part_from) *at++ = '.';
+    while (part_from < part_end) *at++ = *part_from++;
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// Whether `line` holds `value` padded to `width` from `*at`, as
+// holds_padded(); moves *at past it if so.
+inline bool holds_padded_at(std::string_view line, const char* value,
+                            std::size_t size, std::size_t width,
+                            std::size_t* at) {
+  const std::size_t room = size > width ? size : width;
+  if (line.size() < *at + room) return false;
+  const char* field = line.data() + *at;
+  if (std::memcmp(field, value, size) != 0) return false;
+  for (std::size_t i = size; i < room; ++i) {
+    if (field[i] != ' ') return false;
+  }
+  *at += room;
+  return true;
+}
+
+}  // namespace
+
+std::size_t decimal_columns_text(std::string_view field, bool fixed,
+                                 char* out) {
+  if (std::size_t size = plain_decimal_text(field, fixed, out)) return size;
+  // Anything else goes through the float.
+  const std::string text = decimal_text(
+      text_to_real(field),
+      fixed ? std::ios_base::fixed : std::ios_base::fmtflags{}, fixed ? 2 : 6);
+  const std::size_t size = std::min(text.size(), kDecimalTextRoom);
+  std::memcpy(out, text.data(), size);
+  return size;
+}
+
+std::size_t results_after_roster_line(std::string_view line,
+                                      std::string_view roster_line,
+                                      bool fixed) {
+  constexpr std::size_t kNameAndSex = Studrec::kDecimalOffset;
+  if (line.size() < kNameAndSex || roster_line.size() < kNameAndSex ||
+      std::memcmp(line.data(), roster_line.data(), kNameAndSex) != 0) {
+    return 0;
+  }
+  char decimal[kDecimalTextRoom];
+  const std::string_view decimal_field =
+      roster_line.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth);
+  std::size_t decimal_size = plain_decimal_text(decimal_field, fixed, decimal);
+  if (decimal_size == 0) {
+    decimal_size = decimal_columns_text(decimal_field, fixed, decimal);
+  }
+  // The whole-number field, at most two characters: -9 to 99.
+  const std::string_view whole_field =
+      roster_line.substr(std::min(roster_line.size(), Studrec::kIntegerOffset),
+                         Studrec::kIntegerWidth);
+  char digits[16];
+  char* digits_end = digits;
+  {
+    const char* i = whole_field.data();
+    const char* const end = i + whole_field.size();
+    while (i < end && is_white_space(static_cast<unsigned char>(*i))) ++i;
+    bool negative = false;
+    if (i < end && (*i == '+' || *i == '-')) {
+      negative = *i == '-';
+      ++i;
+    }
+    int value = 0;
+    for (; i < end && is_digit(*i); ++i) value = value * 10 + (*i - '0');
+    if (negative && value != 0) *digits_end++ = '-';
+    if (value >= 10) *digits_end++ = static_cast<char>('0' + value / 10);
+    *digits_end++ = static_cast<char>('0' + value % 10);
+  }
+  std::size_t at = kNameAndSex;
+  const bool holds =
+      holds_padded_at(line, decimal, decimal_size, Studrec::kDecimalWidth,
+                      &at) &&
+      holds_padded_at(line, digits,
+                      static_cast<std::size_t>(digits_end - digits),
+                      Studrec::kIntegerWidth, &at);
+  return holds ? at : 0;
 }
 
 bool read_saved_line(const Saved_line& line, const Studrec& record, bool fixed,

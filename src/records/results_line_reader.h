@@ -43,6 +43,16 @@ struct Results_split {
 };
 Results_split split_results(std::string_view results, bool male);
 
+// split_results() as views into `results`, which must outlive them.
+struct Results_split_view {
+  std::string_view run_time;
+  std::string_view chinups;
+  std::string_view situps;
+  int unsplit_from = 3;
+  bool ambiguous = false;
+};
+Results_split_view split_results_view(std::string_view results, bool male);
+
 // The count of `line`, the count line of any results file, when it is as a
 // run writes one ("-2", "0", "32": no sign but a minus, no leading zero, no
 // blank; after a UTF-8 byte order mark, which is skipped); false otherwise.
@@ -73,5 +83,21 @@ Saved_fields results_of(const Saved_line& line, std::size_t results_from,
 // is left as it was otherwise.
 bool read_saved_line(const Saved_line& line, const Studrec& record, bool fixed,
                      Saved_fields* fields);
+
+// The decimal field as a run writes it for the five roster columns `field`
+// (a student line's columns 27-31), in the notation `fixed` or not: the
+// characters of decimal_text(text_to_real(field), ...), into `out`, which
+// has room for kDecimalTextRoom; returns how many. Plain decimals are
+// written from their digits, with no float converted.
+constexpr std::size_t kDecimalTextRoom = 64;
+std::size_t decimal_columns_text(std::string_view field, bool fixed, char* out);
+
+// Where the results begin in `line` (a results line's first bytes) when it
+// begins with the columns that a run writes for the roster's student line
+// `roster_line` (one that holds its fields) in the notation `fixed`; 0 when
+// it does not. The same as read_saved_line() with the record that the
+// student line gives.
+std::size_t results_after_roster_line(std::string_view line,
+                                      std::string_view roster_line, bool fixed);
 
 #endif  // FITNESS_UPDATE_RESULTS_LINE_READER_H_

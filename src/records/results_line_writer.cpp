@@ -6,91 +6,175 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
-void Results_line_writer::text(std::string_view value, std::size_t width) {
-  if (!ready_ || out_.bad()) return;
-  static constexpr char kBlanks[] = "                                ";
-  std::streambuf& buffer = *out_.rdbuf();
-  auto size = static_cast<std::streamsize>(value.size());
-  bool ok = buffer.sputn(value.data(), size) == size;
-  for (std::size_t pad = width > value.size() ? width - value.size() : 0;
-       ok && pad > 0;) {
-    std::size_t chunk = std::min(pad, sizeof kBlanks - 1);
-    auto chunk_size = static_cast<std::streamsize>(chunk);
-    ok = buffer.sputn(kBlanks, chunk_size) == chunk_size;
-    pad -= chunk;
+bool Results_line_writer::spill() {
+  if (failed_ || !ready_) return false;
+  const auto size = static_cast<std::streamsize>(used_);
+  used_ = 0;
+  if (size > 0 && out_.rdbuf()->sputn(line_, size) != size) {
+    failed_ = true;
+    out_.setstate(std::ios_base::badbit);
   }
-  if (!ok) out_.setstate(std::ios_base::badbit);
+  return !failed_;
 }
 
-void Results_line_writer::number(std::int32_t value, std::size_t width) {
+void Results_line_writer::text_past_buffer(std::string_view value,
+                                           std::size_t pad) {
+  if (failed_ || !ready_) return;
+  if (value.size() + pad > kSize - used_ && !spill()) return;
+  if (value.size() + pad <= kSize - used_) {  // the usual case: it fits
+    std::memcpy(line_ + used_, value.data(), value.size());
+    std::memset(line_ + used_ + value.size(), ' ', pad);
+    used_ += value.size() + pad;
+    return;
+  }
+  // Longer than the buffer: straight to the stream's, the blanks through
+  // the buffer.
+  auto size = static_cast<std::streamsize>(value.size());
+  if (out_.rdbuf()->sputn(value.data(), size) != size) {
+    failed_ = true;
+    out_.setstate(std::ios_base::badbit);
+    return;
+  }
+  for (std::size_t left = pad; left > 0;) {
+    std::size_t chunk = std::min(left, kSize);
+    std::memset(line_, ' ', chunk);
+    used_ = chunk;
+    if (!spill()) return;
+    left -= chunk;
+  }
+}
+
+void Results_line_writer::any_number(std::int32_t value, std::size_t width) {
   char digits[16];
   auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   text(std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 
 void Results_line_writer::decimal(float value, std::size_t width) {
-  text(decimal_text(value, out_.flags() & std::ios_base::floatfield,
-                    out_.precision()),
-       width);
+  const std::ios_base::fmtflags notation =
+      out_.flags() & std::ios_base::floatfield;
+  // The usual field, two decimals below 1000, straight into the line; the
+  // rounding as fixed_two_decimals() rounds.
+  const double hundredths = static_cast<double>(value) * 100.0;
+  if (notation == std::ios_base::fixed && out_.precision() == 2 &&
+      std::fabs(hundredths) < 99999.0 && kSize - used_ >= 8 + width) {
+    const double magnitude = std::fabs(hundredths);
+    auto rounded = static_cast<int>(magnitude);
+    const double rest = magnitude - rounded;
+    if (rest > 0.5 || (rest == 0.5 && rounded % 2 == 1)) ++rounded;
+    if (!ready_ || failed_) return;
+    char* const start = line_ + used_;
+    char* to = start;
+    if (std::signbit(value)) *to++ = '-';
+    const int whole = rounded / 100;
+    if (whole >= 100) *to++ = static_cast<char>('0' + whole / 100);
+    if (whole >= 10) *to++ = static_cast<char>('0' + whole / 10 % 10);
+    *to++ = static_cast<char>('0' + whole % 10);
+    *to++ = '.';
+    *to++ = static_cast<char>('0' + rounded / 10 % 10);
+    *to++ = static_cast<char>('0' + rounded % 10);
+    while (static_cast<std::size_t>(to - start) < width) *to++ = ' ';
+    used_ += static_cast<std::size_t>(to - start);
+    return;
+  }
+  char digits[64];
+  std::size_t size =
+      decimal_chars(value, notation, out_.precision(), digits, sizeof digits);
+  if (size > 0) {
+    text(std::string_view(digits, size), width);
+  } else {
+    text(decimal_text(value, notation, out_.precision()), width);
+  }
 }
 
 void Results_line_writer::end() {
+  if (failed_ || !ready_) return;
   character('\n');
-  out_.flush();
+  if (spill() && out_.rdbuf()->pubsync() == -1) {
+    out_.setstate(std::ios_base::badbit);
+  }
 }
 
 namespace {
 
 // Two decimals by integer arithmetic: a float times 100 is exact in a
-// double, and nearbyint rounds it half to even, as printf does with the
-// exact value. Only for magnitudes whose hundredths fit 2^53.
-bool fixed_two_decimals(float value, std::string& text) {
+// double, and it is rounded half to even, as printf does with the
+// exact value. Only for magnitudes whose hundredths fit 2^53; `to` holds at
+// least 24 bytes. Returns the length, 0 when the magnitude is too large.
+std::size_t fixed_two_decimals(float value, char* to) {
   double hundredths = static_cast<double>(value) * 100.0;
-  if (!(std::fabs(hundredths) < 9007199254740992.0)) return false;
-  auto rounded =
-      static_cast<std::int64_t>(std::nearbyint(std::fabs(hundredths)));
-  // Sign, whole part, point and two digits: written once into the string.
-  char digits[32];
-  char* end = digits;
+  if (!(std::fabs(hundredths) < 9007199254740992.0)) return 0;
+  // Half to even by hand: the whole part is exact, and so is the rest.
+  const double magnitude = std::fabs(hundredths);
+  auto rounded = static_cast<std::int64_t>(magnitude);
+  const double rest = magnitude - static_cast<double>(rounded);
+  if (rest > 0.5 || (rest == 0.5 && rounded % 2 == 1)) ++rounded;
+  char* end = to;
   if (std::signbit(value)) *end++ = '-';
-  end = std::to_chars(end, digits + sizeof digits, rounded / 100).ptr;
+  end = std::to_chars(end, to + 24, rounded / 100).ptr;
   *end++ = '.';
   *end++ = static_cast<char>('0' + rounded % 100 / 10);
   *end++ = static_cast<char>('0' + rounded % 10);
-  text.assign(digits, end);
-  return true;
+  return static_cast<std::size_t>(end - to);
 }
 
-template <typename... Args>
-std::string printed(const char* format, Args... args) {
-  int size = std::snprintf(nullptr, 0, format, args...);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, args...);
-  return text;
+// printf's conversion for the notation, as the stream does it.
+template <typename Print>
+auto with_format(std::ios_base::fmtflags notation, Print print) {
+  switch (notation) {
+    case std::ios_base::fixed:
+      return print("%.*f");
+    case std::ios_base::scientific:
+      return print("%.*e");
+    case std::ios_base::fixed | std::ios_base::scientific:
+      return print("%a");
+    default:
+      return print("%.*g");
+  }
+}
+
+// snprintf of `value` with `format`, its precision `digits` unless the
+// format takes none.
+int print_to(char* to, std::size_t size, const char* format, int digits,
+             double value) {
+  if (std::strcmp(format, "%a") == 0) {
+    return std::snprintf(to, size, format, value);
+  }
+  return std::snprintf(to, size, format, digits, value);
 }
 
 }  // namespace
 
-std::string decimal_text(float value, std::ios_base::fmtflags notation,
-                         std::streamsize precision) {
-  std::string text;
-  if (notation == std::ios_base::fixed && precision == 2 &&
-      fixed_two_decimals(value, text)) {
-    return text;
+std::size_t decimal_chars(float value, std::ios_base::fmtflags notation,
+                          std::streamsize precision, char* to,
+                          std::size_t size) {
+  if (notation == std::ios_base::fixed && precision == 2 && size >= 24) {
+    if (std::size_t n = fixed_two_decimals(value, to)) return n;
   }
-  // Otherwise what the stream does itself: printf's conversion for the
-  // notation.
   auto wide = static_cast<double>(value);
   auto digits = static_cast<int>(precision);
-  switch (notation) {
-    case std::ios_base::fixed:
-      return printed("%.*f", digits, wide);
-    case std::ios_base::scientific:
-      return printed("%.*e", digits, wide);
-    case std::ios_base::fixed | std::ios_base::scientific:
-      return printed("%a", wide);
-    default:
-      return printed("%.*g", digits, wide);
+  int n = with_format(notation, [&](const char* format) {
+    return print_to(to, size, format, digits, wide);
+  });
+  if (n <= 0 || static_cast<std::size_t>(n) >= size) return 0;
+  return static_cast<std::size_t>(n);
+}
+
+std::string decimal_text(float value, std::ios_base::fmtflags notation,
+                         std::streamsize precision) {
+  char digits[64];
+  if (std::size_t n =
+          decimal_chars(value, notation, precision, digits, sizeof digits)) {
+    return std::string(digits, n);
   }
+  auto wide = static_cast<double>(value);
+  auto digits_wanted = static_cast<int>(precision);
+  return with_format(notation, [&](const char* format) {
+    int size = print_to(nullptr, 0, format, digits_wanted, wide);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    print_to(text.data(), text.size() + 1, format, digits_wanted, wide);
+    return text;
+  });
 }

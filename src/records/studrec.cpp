@@ -3,7 +3,6 @@
 #include "studrec.h"
 
 #include <string_view>
-#include <utility>
 
 #include "number_fields.h"
 #include "results_line_writer.h"
@@ -19,15 +18,25 @@ void Studrec::read_record(std::istream& in) {
 }
 
 void Studrec::take_fields(std::string_view columns) {
-  name.assign(columns.substr(0, kNameWidth));
+  const std::string_view columns_name = columns.substr(0, kNameWidth);
+  // The usual name fills its columns, as the one before did: in place.
+  if (name.size() == columns_name.size()) {
+    columns_name.copy(name.data(), name.size());
+  } else {
+    name.assign(columns_name);
+  }
   sex = columns[kSexOffset];
   decimal_field = text_to_real(columns.substr(kDecimalOffset, kDecimalWidth));
   integer_field =
       text_to_integer(columns.substr(kIntegerOffset, kIntegerWidth));
 }
 
-void Studrec::set_record(Studrec record) {
-  name = std::move(record.name);
+void Studrec::set_record(const Studrec& record) {
+  if (name.size() == record.name.size()) {  // in place, as the usual name
+    record.name.copy(name.data(), name.size());
+  } else {
+    name.assign(record.name);
+  }
   sex = record.sex;
   decimal_field = record.decimal_field;
   integer_field = record.integer_field;

@@ -83,7 +83,7 @@ void note_count(Console& console, std::string_view what, std::int32_t value) {
                     redo(console) + ")");
 }
 
-void ask_again_after_empty_lines(Console& console, const char* prompt) {
+void ask_again_after_empty_lines(Console& console, std::string_view prompt) {
   if (!console.typed) return;
   std::streambuf& in = *console.in.rdbuf();
   for (;;) {

@@ -34,6 +34,6 @@ void note_count(Console& console, std::string_view what, std::int32_t value);
 // presses Enter on an empty line (blanks and tabs allowed), shows the
 // prompt again, so that the program never looks hung. Takes only those
 // empty lines; the answer itself is left for the read.
-void ask_again_after_empty_lines(Console& console, const char* prompt);
+void ask_again_after_empty_lines(Console& console, std::string_view prompt);
 
 #endif  // FITNESS_UPDATE_TYPING_SLIPS_H_

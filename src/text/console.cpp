@@ -2,6 +2,9 @@
 
 #include "console.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform.h"
 #include "text_encoding.h"
 #include "text_output.h"
@@ -10,6 +13,18 @@ void connect_dialogue(Text_input& in, std::ostream& out, std::ostream& err) {
   in.tie(nullptr);
   in.show_before_wait(&out);
   err.tie(&out);
+}
+
+void put_text(std::ostream& out, std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (out.good() && out.tie() == nullptr &&
+      !(out.flags() & std::ios_base::unitbuf)) {
+    if (out.rdbuf()->sputn(text.data(), size) != size) {
+      out.setstate(std::ios_base::badbit);
+    }
+    return;
+  }
+  out.write(text.data(), size);
 }
 
 void Console::new_line_if_prompt_open(std::ostream& stream) const {
@@ -33,11 +48,16 @@ Console& standard_console() {
 }
 
 void type_in_encoding_of(std::string_view name) {
-  bool ascii = true;
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) > 127) ascii = false;
+  // Eight bytes at a time: every student's name is looked at.
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + i, 8);
+    high |= word;
   }
-  if (ascii) return;
+  for (; i < name.size(); ++i) high |= static_cast<unsigned char>(name[i]);
+  if ((high & 0x8080808080808080u) == 0) return;
   platform::set_typed_text(is_utf8(name) ? platform::Typed_text::kUtf8
                                          : platform::Typed_text::kAnsi);
 }

@@ -41,6 +41,11 @@ struct Console {
   void new_line_if_prompt_open(std::ostream& stream) const;
 };
 
+// Writes `text` to `out` as out.write() does, the same bytes and states;
+// while `out` is good, tied to nothing and not unit-buffered (the dialogue's
+// usual state) straight into its buffer, without a sentry's cost.
+void put_text(std::ostream& out, std::string_view text);
+
 // Makes `out` reach the screen exactly when someone may be waiting for it:
 // `in` flushes it before each read that would wait (see
 // Text_inbuf::show_before_wait), and `err` flushes it before each write, so

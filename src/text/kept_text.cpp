@@ -2,8 +2,6 @@
 
 #include "kept_text.h"
 
-#include <utility>
-
 #include "characters.h"
 #include "text_encoding.h"
 
@@ -14,11 +12,19 @@ bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 }  // namespace
 
 std::string kept_text_formula(std::string_view bytes) {
+  std::string formula;
+  append_kept_text_formula(bytes, &formula);
+  return formula;
+}
+
+void append_kept_text_formula(std::string_view bytes, std::string* out) {
   const bool utf8 = is_utf8(bytes);
-  std::string formula = "=";
+  std::string& formula = *out;
+  const std::size_t start = formula.size();
+  formula += '=';
   bool in_quotes = false;
   auto join = [&]() {
-    if (formula.size() > 1) formula += '&';
+    if (formula.size() > start + 1) formula += '&';
   };
   for (char c : bytes) {
     auto byte = static_cast<unsigned char>(c);
@@ -38,25 +44,29 @@ std::string kept_text_formula(std::string_view bytes) {
     formula += c;
   }
   if (in_quotes) formula += '"';
-  if (formula.size() == 1) formula += "\"\"";
-  return formula;
+  if (formula.size() == start + 1) formula += "\"\"";
 }
 
-bool kept_text_of(std::string_view cell, std::string* bytes) {
+namespace {
+
+// Walks the formula `cell`, handing its text to `run` (a run of bytes) and
+// `byte` (one of CHAR(N)) in order; false, part way through, when `cell` is
+// no such formula.
+template <typename Run, typename Byte>
+bool walk_formula(std::string_view cell, Run run, Byte byte) {
   if (cell.size() < 3 || cell[0] != '=') return false;
-  std::string text;
   std::size_t at = 1;
   for (;;) {
     if (cell.substr(at, 1) == "\"") {
-      for (++at;; ++at) {
-        if (at >= cell.size()) return false;
-        if (cell[at] == '"') {
-          if (cell.substr(at + 1, 1) != "\"") break;
-          ++at;
-        }
-        text += cell[at];
+      for (++at;;) {
+        const std::size_t quote = cell.find('"', at);
+        if (quote == std::string_view::npos) return false;
+        run(cell.substr(at, quote - at));
+        at = quote + 1;
+        if (cell.substr(at, 1) != "\"") break;  // the closing quote
+        run(cell.substr(at, 1));                // a doubled one
+        ++at;
       }
-      ++at;  // the closing quote
     } else if (cell.substr(at, 5) == "CHAR(") {
       at += 5;
       int value = 0;
@@ -69,7 +79,7 @@ bool kept_text_of(std::string_view cell, std::string* bytes) {
         return false;
       }
       ++at;
-      text += static_cast<char>(value);
+      byte(static_cast<char>(value));
     } else {
       return false;
     }
@@ -77,6 +87,21 @@ bool kept_text_of(std::string_view cell, std::string* bytes) {
     if (cell[at] != '&') return false;
     ++at;
   }
-  *bytes = std::move(text);
+  return true;
+}
+
+}  // namespace
+
+bool kept_text_of(std::string_view cell, std::string* bytes) {
+  // Checked whole first, so that *bytes is kept when it is no formula, and
+  // then written into *bytes, whose room is reused.
+  if (!walk_formula(
+          cell, [](std::string_view) {}, [](char) {})) {
+    return false;
+  }
+  bytes->clear();
+  (void)walk_formula(
+      cell, [bytes](std::string_view run) { bytes->append(run); },
+      [bytes](char byte) { bytes->push_back(byte); });
   return true;
 }

@@ -13,6 +13,8 @@
 
 // The formula for `bytes`; ="" for none.
 std::string kept_text_formula(std::string_view bytes);
+// The same formula appended to *out.
+void append_kept_text_formula(std::string_view bytes, std::string* out);
 
 // Whether `cell` is such a formula (as kept_text_formula() writes it, or
 // any ="TEXT" of an older export): *bytes then holds its text. Otherwise

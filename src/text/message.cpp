@@ -2,6 +2,7 @@
 
 #include "message.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -35,6 +36,13 @@ void report(std::ostream& err, std::string_view text) {
 
 std::string escaped(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  auto is_control = [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  };
+  if (std::none_of(text.begin(), text.end(), is_control)) {
+    return std::string(text);  // most texts: nothing to show otherwise
+  }
   std::string result;
   result.reserve(text.size());
   for (char c : text) {

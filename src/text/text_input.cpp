@@ -112,8 +112,8 @@ Text_inbuf::int_type Text_inbuf::underflow() {
   return traits_type::eof();
 }
 
-std::string_view Text_inbuf::ahead() {
-  if (gptr() == egptr() && underflow() == traits_type::eof()) return {};
+std::string_view Text_inbuf::ahead_after_reading() {
+  if (underflow() == traits_type::eof()) return {};
   return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
 }
 
@@ -130,4 +130,38 @@ Text_input::Text_input(std::string text, std::size_t block_size)
 
 void Text_input::open(const char* path) {
   if (!buffer_.open(path)) setstate(failbit);
+}
+
+bool Text_input::read_line(std::string& line) {
+  if (!good() || tie() != nullptr) return !std::getline(*this, line).fail();
+  line.clear();
+  bool any = false;
+  for (std::string_view ahead = buffer_.ahead(); !ahead.empty();
+       ahead = buffer_.ahead()) {
+    any = true;
+    const std::size_t end = ahead.find('\n');
+    if (end != std::string_view::npos) {
+      line.append(ahead.data(), end);
+      buffer_.take(end + 1);
+      return true;
+    }
+    line.append(ahead.data(), ahead.size());
+    buffer_.take(ahead.size());
+  }
+  setstate(any ? eofbit : eofbit | failbit);
+  return any;
+}
+
+int Text_input::get_char() {
+  if (!good() || tie() != nullptr) return get();
+  const int c = buffer_.sbumpc();
+  if (c == traits_type::eof()) setstate(eofbit | failbit);
+  return c;
+}
+
+int Text_input::peek_char() {
+  if (!good() || tie() != nullptr) return peek();
+  const int c = buffer_.sgetc();
+  if (c == traits_type::eof()) setstate(eofbit);
+  return c;
 }

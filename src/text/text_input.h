@@ -74,7 +74,10 @@ class Text_inbuf : public std::streambuf {
   // The bytes read ahead and not yet handed out, after reading a block when
   // there are none; empty at the end of the input. For a reader that finds
   // line ends in them itself; take() hands out the first `n` of them.
-  std::string_view ahead();
+  std::string_view ahead() {
+    if (gptr() == egptr()) return ahead_after_reading();
+    return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+  }
   void take(std::size_t n) { gbump(static_cast<int>(n)); }
 
  protected:
@@ -82,6 +85,7 @@ class Text_inbuf : public std::streambuf {
 
  private:
   std::size_t read_block(char* to);
+  std::string_view ahead_after_reading();
 
   int fd_ = -1;
   bool owns_fd_ = false;
@@ -122,6 +126,15 @@ class Text_input : public std::istream {
     return buffer_.shown_before_wait();
   }
   Text_inbuf* buffer() { return &buffer_; }
+
+  // Reads a line into `line` exactly as std::getline(*this, line) does (the
+  // same characters taken, the same states set); returns !fail(). Taken
+  // from the buffer in one piece where the line stands in it whole.
+  bool read_line(std::string& line);
+  // get() and peek() as the stream's own, the same states set, without a
+  // sentry's cost while the stream is good and tied to nothing.
+  int get_char();
+  int peek_char();
 
  private:
   Text_inbuf buffer_;

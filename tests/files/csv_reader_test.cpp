@@ -37,7 +37,8 @@ std::vector<Fields> records_of(const std::string& bytes, std::size_t block,
       break;
     }
     Fields fields;
-    for (const Csv_field& field : record.fields) fields.push_back(field.text);
+    for (const Csv_field& field : record.fields)
+      fields.emplace_back(field.text);
     EXPECT_EQ(record.field_count, record.fields.size());
     EXPECT_EQ(csv.record_number(), records.size() + 1);
     records.push_back(fields);
@@ -170,6 +171,65 @@ TEST(CsvReader, BlanksAcrossBlocks) {
     for (std::size_t block = 1; block <= c.bytes.size(); ++block) {
       SCOPED_TRACE(c.bytes + ", blocks of " + std::to_string(block));
       EXPECT_EQ(records_of(c.bytes, block), c.records);
+    }
+  }
+}
+
+// Records read whole from the buffer where they fit in it, and a byte at
+// a time where one is longer: the same records for every block size, with
+// quotes, line ends and blanks falling on either side of a block's end.
+TEST(CsvReader, RecordsWhateverTheBlocks) {
+  struct Case {
+    std::string bytes;
+    std::vector<Fields> records;
+  };
+  const Case cases[] = {
+      {"\"=\"\"Ann Lee  \"\"\",F,1.6,15\r\nBo,M,,7\r\n",
+       {{"=\"Ann Lee  \"", "F", "1.6", "15"}, {"Bo", "M", "", "7"}}},
+      {"a\r\"b\r\nc\"\r\nd", {{"a"}, {"b\r\nc"}, {"d"}}},
+      {"\"\"\"\"\"\",\"\"\"x\",\"\"\n", {{"\"\"", "\"x", ""}}},
+      {"\"a\"\"\"b\"c\"\n", {{"a\"b\"c\""}}},
+      {"x,\" a \" b ,\r", {{"x", "a  b", ""}}},
+      {"x, \" a \" b ,\r", {{"x", "\" a \" b", ""}}},
+      {"long long long long field,s\nq\n\n,\n",
+       {{"long long long long field", "s"}, {"q"}, {""}, {"", ""}}},
+      {"1,2,3,4,5,6,7,\"8\"\n", {{"1", "2", "3", "4", "5", "6", "7", "8"}}},
+      {"a,\"b\n", {{"<open quote 1.1>"}}},
+      {"a\n\"\"\"", {{"a"}, {"<open quote 2.0>"}}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block = 1; block <= c.bytes.size() + 1; ++block) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + ", blocks of " +
+                   std::to_string(block));
+      EXPECT_EQ(records_of(c.bytes, block), c.records);
+    }
+  }
+}
+
+// A record is empty when every field is, those past the kept ones too,
+// wherever the blocks end.
+TEST(CsvReader, EmptyRecordsWhateverTheBlocks) {
+  struct Case {
+    std::string bytes;
+    bool empty;
+  };
+  const Case cases[] = {
+      {";;;;;;;;;;\"\" ;\n", true},   {";;;;;;;;;;\" \" \n", true},
+      {";;;;;;;;;; \"\" ;\n", false}, {";;;;;;;;;;\"\"\"\"\n", false},
+      {";;;;;;;;;;\"\"x\n", false},   {";;;;;;;;;;;  x\n", false},
+      {";;;;;;;;;;;\t\n", true},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t block = 1; block <= c.bytes.size(); ++block) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + ", blocks of " +
+                   std::to_string(block));
+      Csv_reader csv(c.bytes, block);
+      platform::Error error;
+      ASSERT_TRUE(csv.start(&error));
+      Csv_record record;
+      ASSERT_EQ(csv.next(record, &error), Csv_reader::Result::kRecord);
+      EXPECT_EQ(record.empty, c.empty);
+      EXPECT_GE(record.field_count, 11u);
     }
   }
 }

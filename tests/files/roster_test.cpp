@@ -504,6 +504,57 @@ TEST(Roster, NextLineAcrossReadBlocks) {
   }
 }
 
+// skip_student_lines() takes plain student lines only, and stops before
+// a line that next_line() must look at, wherever the read blocks end.
+TEST(Roster, SkipStudentLinesStopsBeforeTheFirstLineToLookAt) {
+  struct Case {
+    std::string what;
+    std::string lines;  // after the count line "9\n"
+    std::size_t most;
+    std::size_t taken;
+    std::string next;  // the start of the line next_line() reads then
+  };
+  const std::string kAnn = "Ann Lee                  F1.6  15\n";
+  const std::string k31 = std::string(31, 'x') + "\n";
+  const std::string k30 = std::string(30, 'x') + "\n";
+  const Case cases[] = {
+      {"all plain", kBob + kAnn + kBob, 9, 3, "(end)"},
+      {"no more than asked", kBob + kAnn + kBob, 2, 2, "Bob Lim"},
+      {"none asked", kBob, 0, 0, "Bob Lim"},
+      {"31 bytes is long enough", k31 + kBob, 9, 2, "(end)"},
+      {"30 bytes is short", kBob + k30 + kBob, 9, 1, std::string(30, 'x')},
+      {"an empty line", kBob + "\n" + kBob, 9, 1, ""},
+      {"a line starting with a blank", kBob + " " + kAnn, 9, 1, " Ann Lee"},
+      {"a line starting with a tab", kBob + "\t" + kAnn, 9, 1, "\tAnn Lee"},
+      {"a last line without its line end",
+       kBob + "Cai Wen                  F3    2", 9, 1, "Cai Wen"},
+      {"a CR LF line", "Dee Tan                  F2.0  1\r\n" + kBob, 9, 2,
+       "(end)"},
+      {"a student line across a block's end",
+       std::string(65531, 'a') + "\n" + kBob + kAnn, 9, 3, "(end)"},
+      {"a line feed that is a block's last byte",
+       std::string(65533, 'a') + "\n" + kBob, 9, 2, "(end)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset({{"store.dat", "9\n" + c.lines}}, {});
+    Roster roster;
+    ASSERT_EQ(said(roster.open()), "(none)");
+    // Past a line across blocks, as the check goes on after next_line().
+    std::size_t taken = roster.skip_student_lines(c.most);
+    Roster_line line;
+    if (taken < c.most && c.lines.size() > 65536 && roster.next_line(line)) {
+      taken += 1 + roster.skip_student_lines(c.most - taken - 1);
+    }
+    EXPECT_EQ(taken, c.taken);
+    std::string next = "(end)";
+    if (roster.next_line(line)) {
+      next = std::string(line.start.substr(0, c.next.size()));
+    }
+    EXPECT_EQ(next, c.next);
+  }
+}
+
 // The short-line rule and the blank-line rule, at their boundaries.
 TEST(Roster, LineRules) {
   struct Case {

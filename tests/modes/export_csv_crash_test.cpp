@@ -251,30 +251,39 @@ TEST(ExportCrash, CrashAfterEveryCall) {
   EXPECT_GT(new_written, 0);
 }
 
-// The roster changed by someone else between its check and the read of the
-// rows: a student line that no longer reads stops the export, and the old
-// file stays.
+// The roster changed by someone else while an export reads it, after any
+// call: the file is written from the roster as it was read, or, when a
+// student line no longer reads, the export stops and the old file stays.
 TEST(ExportCrash, ARosterChangedBetweenItsReads) {
   (void)run_in_memory(kFiles, {}, {"--export", "class.csv"});
-  // The second open of the roster starts its second read.
-  const std::vector<std::string>& trace = memory::trace();
-  std::int64_t second_read = 0;
-  int opens = 0;
-  for (std::size_t i = 0; i < trace.size() && opens < 2; ++i) {
-    if (trace[i] == "open_for_reading store.dat" && ++opens == 2) {
-      second_read = static_cast<std::int64_t>(i) + 1;
+  const std::int64_t total = memory::calls();
+  const std::string kStops[] = {
+      "fitness_update: store.dat: line 3: student 2: line shorter than 31 "
+      "characters; nothing was changed\n",
+      "fitness_update: store.dat: student 2 of 2: line shorter than 31 "
+      "characters\n"};
+  int stopped = 0;
+  int written = 0;
+  for (std::int64_t call = 1; call <= total; ++call) {
+    SCOPED_TRACE("rewritten after call " + std::to_string(call));
+    memory::reset(kFiles, {});
+    memory::rewrite_after(call, "store.dat",
+                          "2\nAnn Lee                  F1.6  15\nBob Lim\n");
+    Memory_outcome outcome = export_now();
+    memory::check_faults_fired();
+    if (outcome.status == 65) {
+      ++stopped;
+      EXPECT_TRUE(outcome.err == kStops[0] || outcome.err == kStops[1])
+          << outcome.err;
+      EXPECT_EQ(file_in(memory::files(), "class.csv"), kOld);
+    } else {
+      ++written;
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_EQ(file_in(memory::files(), "class.csv"), kNew);
     }
   }
-  ASSERT_GT(second_read, 0);
-  memory::reset(kFiles, {});
-  memory::rewrite_after(second_read, "store.dat",
-                        "2\nAnn Lee                  F1.6  15\nBob Lim\n");
-  Memory_outcome outcome = export_now();
-  EXPECT_EQ(outcome.status, 65);
-  EXPECT_EQ(outcome.err,
-            "fitness_update: store.dat: student 2 of 2: line shorter than 31 "
-            "characters\n");
-  EXPECT_EQ(file_in(memory::files(), "class.csv"), kOld);
+  EXPECT_GT(stopped, 0);
+  EXPECT_GT(written, 0);
 }
 
 }  // namespace

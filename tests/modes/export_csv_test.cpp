@@ -115,6 +115,17 @@ TEST(Csv, Records) {
        "\"Ann \"\"Annie\"\" Lee\";F;1;2;;;;7\r\n"},
       {"the separators", row("Lee, Ann; Jo", "F", "1", "2", false),
        "\"Lee, Ann; Jo\",F,1,2,,,,7\r\n", "\"Lee, Ann; Jo\";F;1;2;;;;7\r\n"},
+      // ... wherever they stand in a longer name.
+      {"a comma further on", row("Annabelle Leeson, Jo", "F", "1", "2", false),
+       "\"Annabelle Leeson, Jo\",F,1,2,,,,7\r\n",
+       "Annabelle Leeson, Jo;F;1;2;;;;7\r\n"},
+      {"a semicolon further on",
+       row("Annabelle Leeson;Jo", "F", "1", "2", false),
+       "Annabelle Leeson;Jo,F,1,2,,,,7\r\n",
+       "\"Annabelle Leeson;Jo\";F;1;2;;;;7\r\n"},
+      {"a quote further on", row("Annabelle \"Jo\" Lee", "F", "1", "2", false),
+       "\"Annabelle \"\"Jo\"\" Lee\",F,1,2,,,,7\r\n",
+       "\"Annabelle \"\"Jo\"\" Lee\";F;1;2;;;;7\r\n"},
       {"UTF-8", row("Jos\xC3\xA9", "M", "1", "2", false),
        "Jos\xC3\xA9,M,1,2,,,,7\r\n", "Jos\xC3\xA9;M;1;2;;;;7\r\n"},
       // Roster fields that are no plain numbers stay text.
@@ -498,6 +509,114 @@ TEST(Export, RefusesAndLeavesTheFileAsItWas) {
     EXPECT_FALSE(scratch.exists("work/" + c.target + ".new"));
     EXPECT_FALSE(scratch.exists("work/" + c.target + ".fitness_update.new"));
   }
+}
+
+// The export reads each file once and writes the rows as it checks them:
+// what a check of the files finds is still said first and alone, whatever
+// line it is found at and whether the file could be made or not, and the
+// older file stays.
+TEST(Export, ReadOnceWhatTheCheckFindsComesFirst) {
+  struct Case {
+    std::string what;
+    std::string roster;
+    std::string results;
+    std::string target;
+    int status;
+    std::string out;
+    std::string err;
+    bool changed;  // class.csv
+  };
+  const std::string kAnn = student_line("Ann Lee", "F1.6  15");
+  const std::string kBob = student_line("Bob Lim", "M12.5 7 ");
+  const std::string kAnnSaved = student_line("Ann Lee", "F1.6  1512:30  30");
+  const std::string kBobSaved = student_line("Bob Lim", "M12.507 10:058 30");
+  const std::string kZoeSaved = student_line("Zoe Ng", "M12.507 10:058 30");
+  const std::string kAnotherRoster =
+      "fitness_update: stud_rec.dat: written for another roster than "
+      "today's store.dat; exported from its own lines\n";
+  const std::string kNowhere =
+      "fitness_update: nowhere/class.csv: No such file or directory; "
+      "nothing was changed\n";
+  const Case cases[] = {
+      {"the last student line too short", "2\n" + kAnn + "Bob\n",
+       "2\n" + kAnnSaved + kBobSaved, "class.csv", 65, "",
+       "fitness_update: store.dat: line 3: student 2: line shorter than 31 "
+       "characters; nothing was changed\n",
+       false},
+      {"... and no file can be made", "2\n" + kAnn + "Bob\n",
+       "2\n" + kAnnSaved + kBobSaved, "nowhere/class.csv", 65, "",
+       "fitness_update: store.dat: line 3: student 2: line shorter than 31 "
+       "characters; nothing was changed\n",
+       false},
+      {"the last line another roster's", "2\n" + kAnn + kBob,
+       "2\n" + kAnnSaved + kZoeSaved, "class.csv", 0,
+       "class.csv: 2 students from stud_rec.dat, 2 of them saved; fields "
+       "separated by ','\n",
+       kAnotherRoster +
+           "fitness_update: stud_rec.dat: line 3, student 2 \"Zoe Ng\": "
+           "store.dat's student 2 is \"Bob Lim\"; this name is not in "
+           "store.dat\n",
+       true},
+      {"... and no file can be made", "2\n" + kAnn + kBob,
+       "2\n" + kAnnSaved + kZoeSaved, "nowhere/class.csv", 73, "",
+       kAnotherRoster + kNowhere, false},
+      {"one results line too many", "2\n" + kAnn + kBob,
+       "2\n" + kAnnSaved + kBobSaved + kBobSaved, "class.csv", 65, "",
+       "fitness_update: stud_rec.dat: line 4: more results lines than the "
+       "roster's 2 students; nothing was changed\n",
+       false},
+      {"results that do not split, and no file can be made",
+       "2\n" + kAnn + kBob,
+       "2\n" + kAnnSaved + student_line("Bob Lim", "M12.507 10:058 3x"),
+       "nowhere/class.csv", 73, "", kNowhere, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + ", to " + c.target);
+    Scratch scratch;
+    scratch.write("work/store.dat", c.roster);
+    scratch.write("work/stud_rec.dat", c.results);
+    scratch.write("work/class.csv", "an older export\n");
+    Run_result run = export_to(scratch, c.target);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(scratch.read_bytes("work/class.csv") != "an older export\n",
+              c.changed);
+    EXPECT_EQ(scratch.read_bytes("work/store.dat"), c.roster);
+    EXPECT_EQ(scratch.read_bytes("work/stud_rec.dat"), c.results);
+    EXPECT_FALSE(scratch.exists("work/class.csv.fitness_update.new"));
+  }
+}
+
+// More words about results that do not split than an export keeps while it
+// reads: every one is said, in order, and the file is written whole.
+TEST(Export, ManyResultsThatDoNotSplit) {
+  constexpr int kStudents = 700;
+  std::string roster = std::to_string(kStudents) + "\n";
+  std::string results = roster;
+  std::string err;
+  std::string csv = kBom + kHeaderComma;
+  for (int i = 1; i <= kStudents; ++i) {
+    const std::string name = "Ann " + std::to_string(1000 + i);
+    roster += student_line(name, "F1.6  15");
+    results += student_line(name, "F1.6  1512:30 30");
+    err += "fitness_update: stud_rec.dat: line " + std::to_string(i + 1) +
+           ", student " + std::to_string(i) + " \"" + name +
+           "\": the results \"12:30 30\" do not split into run time and "
+           "sit-ups; they are given as they stand\n";
+    csv += "\"=\"\"" + name + "\"\"\",F,1.6,15,\"=\"\"12:30 30\"\"\",,," +
+           std::to_string(i) + "\r\n";
+  }
+  Scratch scratch;
+  scratch.write("work/store.dat", roster);
+  scratch.write("work/stud_rec.dat", results);
+  Run_result run = export_to(scratch, "class.csv");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "class.csv: 700 students from store.dat, 700 of them "
+            "saved in stud_rec.dat; fields separated by ','\n");
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(scratch.read_bytes("work/class.csv"), csv);
 }
 
 // --export FILE.csv FILE: a kept results file, of this roster or another.

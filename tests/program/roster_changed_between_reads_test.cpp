@@ -1,8 +1,8 @@
-// --list and --export read the roster twice (a check, then the rows): a
-// roster that another program rewrites after any call of theirs is read
-// whole as it was or whole as it is now, or the run stops saying that a file
-// changed while it was read; never a table of one roster's count and the
-// other's lines.
+// --list reads the roster twice (a check, then the rows), --export once,
+// checking its rows as it writes them: a roster that another program
+// rewrites after any call of theirs is read whole as it was or whole as it
+// is now, or --list stops saying that a file changed while it was read;
+// never a table of one roster's count and the other's lines.
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,10 @@ TEST(RosterChangedBetweenReads, ListAndExportReadOneRosterOrStop) {
     // before says kListed or kExported, with nothing on standard error).
     std::string out_now;
     std::string err_now;
-    bool may_stop;  // whether a rewrite between the reads stops the run
+    // Whether a rewrite between the reads stops the run: --export reads the
+    // roster once, and starts again from the check when what it read was
+    // another roster's.
+    bool may_stop;
   };
   const std::string kCy = student_line("Cy Tan", "M-2.5 -3");
   const std::string kBill = student_line("Bill Lim", "M12.5 7 ");
@@ -91,7 +94,7 @@ TEST(RosterChangedBetweenReads, ListAndExportReadOneRosterOrStop) {
        "3\n" + kAnn + kBob + kCy,
        kExportedOwn,
        kExportedOwnErr,
-       true},
+       false},
       {"--export, a line",
        {"--export", "out.csv"},
        "2\n" + kAnn + kBill,
@@ -99,7 +102,7 @@ TEST(RosterChangedBetweenReads, ListAndExportReadOneRosterOrStop) {
        kExportedOwnErr +
            "fitness_update: stud_rec.dat: line 3, student 2 \"Bob Lim\": " +
            kNotBill + "\n",
-       true},
+       false},
       {"--export, the length",
        {"--export", "out.csv"},
        kRoster + "\n\n",

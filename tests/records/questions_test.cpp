@@ -34,6 +34,13 @@ TEST(AskWholeNumber, Table) {
       // Other white space after the number: that character alone.
       {"25\f\nnext", true, 25, "\nnext", 1, ""},
       {"25\rnext", true, 25, "next", 1, ""},
+      // Digits and a line end, the usual answer, at every length around
+      // the nine digits that always fit.
+      {"7\nnext", true, 7, "next", 1, ""},
+      {"007\n", true, 7, "", 1, ""},
+      {"123456789\n4\n", true, 123456789, "4\n", 1, ""},
+      {"1234567890\n", true, 1234567890, "", 1, ""},
+      {"12\r\n34\n", true, 12, "34\n", 1, ""},
       // Type-ahead stays for the next question.
       {"12 30\n", true, 12, "30\n", 1, ""},
       {"12 x\n", true, 12, "x\n", 1, ""},
@@ -91,20 +98,25 @@ TEST(AskWholeNumber, Table) {
        kNotNumber + "\"99999999999\" is out of range (-2147483648 to "
                     "2147483647)\n"},
   };
+  // In blocks of two bytes an answer is seldom whole in the buffer; in
+  // whole blocks it is.
   for (const Case& c : cases) {
-    SCOPED_TRACE("input \"" + c.input + "\"");
-    Text_input in(c.input, 2);
-    std::ostringstream out;
-    std::ostringstream err;
-    Console console{in, out, err};
-    std::int32_t value = 99;
-    EXPECT_EQ(ask_whole_number(console, "Q:", value), c.answered);
-    EXPECT_EQ(value, c.value);
-    EXPECT_EQ(rest_of(in), c.rest);
-    std::string prompts;
-    for (int i = 0; i < c.prompts; ++i) prompts += "Q:";
-    EXPECT_EQ(out.str(), prompts);
-    EXPECT_EQ(err.str(), c.err);
+    for (std::size_t block : {std::size_t{2}, Text_inbuf::kBlockSize}) {
+      SCOPED_TRACE("input \"" + c.input + "\" in blocks of " +
+                   std::to_string(block));
+      Text_input in(c.input, block);
+      std::ostringstream out;
+      std::ostringstream err;
+      Console console{in, out, err};
+      std::int32_t value = 99;
+      EXPECT_EQ(ask_whole_number(console, "Q:", value), c.answered);
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(rest_of(in), c.rest);
+      std::string prompts;
+      for (int i = 0; i < c.prompts; ++i) prompts += "Q:";
+      EXPECT_EQ(out.str(), prompts);
+      EXPECT_EQ(err.str(), c.err);
+    }
   }
 }
 

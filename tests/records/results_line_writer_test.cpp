@@ -22,8 +22,15 @@ TEST(ResultsLine, FieldsAreLeftJustifiedAndNeverCut) {
     std::string expected;
   };
   const Case cases[] = {
-      {"9:45", 5, "9:45 "},      {"", 5, "     "}, {"12:30", 5, "12:30"},
-      {"12:30.5", 5, "12:30.5"}, {"  ", 0, "  "},  {"x", 1, "x"},
+      {"9:45", 5, "9:45 "},
+      {"", 5, "     "},
+      {"12:30", 5, "12:30"},
+      {"12:30.5", 5, "12:30.5"},
+      {"  ", 0, "  "},
+      {"x", 1, "x"},
+      // Longer than the writer's own buffer, value or blanks.
+      {std::string(300, 'x'), 5, std::string(300, 'x')},
+      {"ab", 300, "ab" + std::string(298, ' ')},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
@@ -64,6 +71,44 @@ TEST(ResultsLine, EndEndsAndFlushesTheLine) {
   line.end();
   EXPECT_EQ(counting.str(), "ab M" + std::string(40, ' ') + "\n");
   EXPECT_EQ(counting.syncs, 1);
+}
+
+TEST(ResultsLine, ALineLongerThanTheBufferKeepsItsBytesInOrder) {
+  Counting_buf counting;
+  std::ostream out(&counting);
+  Results_line_writer line(out);
+  for (int i = 0; i < 40; ++i) line.text("12:3", 5);  // 200 bytes
+  line.number(-7, 2);
+  line.text(std::string(130, 'y'), 0);
+  line.end();
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += "12:3 ";
+  EXPECT_EQ(counting.str(), expected + "-7" + std::string(130, 'y') + "\n");
+  EXPECT_EQ(counting.syncs, 1);
+}
+
+TEST(ResultsLine, DecimalFieldInFixedNotationWithTwoDecimals) {
+  struct Case {
+    float value;
+    std::string expected;
+  };
+  // Halves go to the even neighbour of the value held, which may lie just
+  // below what the roster said (2.675).
+  const Case cases[] = {
+      {1.6f, "1.60 "},        {0.125f, "0.12 "},    {0.375f, "0.38 "},
+      {2.675f, "2.67 "},      {-0.0f, "-0.00"},     {0.0f, "0.00 "},
+      {0.005f, "0.00 "},      {-12.5f, "-12.50"},   {123.4f, "123.40"},
+      {999.99f, "999.99"},    {999.995f, "999.99"}, {99.995f, "100.00"},
+      {-999.994f, "-999.99"}, {1000.0f, "1000.00"}, {-12345.6f, "-12345.60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::ostringstream out;
+    out.setf(std::ios_base::fixed, std::ios_base::floatfield);
+    out.precision(2);
+    Results_line_writer(out).decimal(c.value, 5);
+    EXPECT_EQ(out.str(), c.expected);
+  }
 }
 
 TEST(ResultsLine, WritesNothingToAStreamThatIsNotGood) {

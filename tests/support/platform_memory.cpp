@@ -87,8 +87,8 @@ struct State {
   bool crashed = false;
   std::string interrupt_line;
   Files at_last_wait;
-  std::vector<std::string> trace;
-  std::vector<std::pair<Call_name, std::string>> made;  // the trace's calls
+  std::vector<std::string> trace;  // made's first calls, worded
+  std::vector<std::pair<Call_name, std::string>> made;  // the calls made
   std::vector<std::shared_ptr<Inode>> held;             // others' locks
   std::map<const Inode*, int> held_locks;
   platform::Interrupt_callback callback = nullptr;
@@ -165,9 +165,7 @@ class Call {
   Call(Call_name name, const std::string& path) {
     State& s = state();
     ++s.calls;
-    s.trace.push_back(path.empty() ? name_of(name)
-                                   : std::string(name_of(name)) + " " + path);
-    s.made.emplace_back(name, path);
+    s.made.emplace_back(name, path);  // worded only when trace() is asked
     if (s.crashed) {
       error_ = EIO;
       return;
@@ -428,7 +426,15 @@ std::string standard_output() { return state().out; }
 std::string standard_error() { return state().err; }
 std::string interrupt_line() { return state().interrupt_line; }
 Files files_at_last_wait() { return state().at_last_wait; }
-const std::vector<std::string>& trace() { return state().trace; }
+const std::vector<std::string>& trace() {
+  State& s = state();
+  for (std::size_t i = s.trace.size(); i < s.made.size(); ++i) {
+    const auto& [name, path] = s.made[i];
+    s.trace.push_back(path.empty() ? name_of(name)
+                                   : std::string(name_of(name)) + " " + path);
+  }
+  return s.trace;
+}
 
 std::vector<std::int64_t> calls_of(Call_name call, const std::string& path) {
   std::vector<std::int64_t> numbers;

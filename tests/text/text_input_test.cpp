@@ -69,6 +69,88 @@ TEST(TextInput, LineReadAtTheEndEmptiesTheString) {
   EXPECT_TRUE(in.eof());
 }
 
+// Each read_line() of `in` until one fails, as "line|line|...", with
+// "<eof>" after a line that the end of the input ended and "FAIL" for the
+// read that failed, and what the string then held.
+std::string read_lines(Text_input& in) {
+  std::string trace;
+  std::string line = "old";
+  for (int i = 0; i < 10; ++i) {
+    const bool read = in.read_line(line);
+    if (!read) return trace + "FAIL(" + line + ")" + (in.eof() ? "<eof>" : "");
+    trace += line + (in.eof() ? "<eof>" : "") + "|";
+  }
+  return trace;
+}
+
+TEST(TextInput, ReadLineTakesWhatGetlineTakes) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"first\r\n\r\nno end", "first||no end<eof>|FAIL(no end)<eof>"},
+      {"", "FAIL()<eof>"},
+      {"\n", "|FAIL()<eof>"},
+      {"a\nb\n", "a|b|FAIL()<eof>"},
+      {"9:45\n10\n", "9:45|10|FAIL()<eof>"},
+      {"  12:30 \r\n", "  12:30 |FAIL()<eof>"},
+      {"x\ry\n", "x\ry|FAIL()<eof>"},
+      {"n\0l\n"s, "n\0l|FAIL()<eof>"s},
+  };
+  // Every block size, so that a line stands whole in one block or is
+  // split at each place.
+  for (const Case& c : cases) {
+    for (std::size_t block = 1; block <= c.bytes.size() + 1; ++block) {
+      SCOPED_TRACE("bytes \"" + c.bytes + "\" in blocks of " +
+                   std::to_string(block));
+      Text_input in(c.bytes, block);
+      EXPECT_EQ(read_lines(in), c.expected);
+    }
+  }
+}
+
+TEST(TextInput, ReadLineOfAStreamThatIsNotGoodTakesNothing) {
+  Text_input in("kept\n");
+  in.setstate(std::ios_base::failbit);
+  std::string line = "old";
+  EXPECT_FALSE(in.read_line(line));
+  EXPECT_EQ(line, "old");
+  in.clear();
+  EXPECT_TRUE(in.read_line(line));
+  EXPECT_EQ(line, "kept");
+}
+
+TEST(TextInput, GetAndPeekCharSetTheStatesOfGetAndPeek) {
+  struct Case {
+    std::string bytes;
+    std::string calls;  // g: get_char(), p: peek_char()
+    std::string expected;
+  };
+  // Each call's character ("-1" at the end) and the states after it.
+  const Case cases[] = {
+      {"ab", "gpg", "a b b "},
+      {"a", "gp", "a -1e "},
+      {"a", "gg", "a -1ef "},
+      {"", "p", "-1e "},
+      {"", "g", "-1ef "},
+      // After the end, no call reads: each fails.
+      {"", "gpg", "-1ef -1ef -1ef "},
+      {"\n ", "ggg", "\n   -1ef "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("bytes \"" + c.bytes + "\", calls " + c.calls);
+    Text_input in(c.bytes);
+    std::string trace;
+    for (char call : c.calls) {
+      const int got = call == 'g' ? in.get_char() : in.peek_char();
+      trace += got < 0 ? std::to_string(got) : std::string(1, char(got));
+      trace += std::string(in.eof() ? "e" : "") + (in.fail() ? "f" : "") + " ";
+    }
+    EXPECT_EQ(trace, c.expected);
+  }
+}
+
 TEST(TextInput, OpenFailureKeepsTheReason) {
   Text_input in;
   in.open("/nonexistent/store.dat");
