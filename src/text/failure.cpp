@@ -20,6 +20,10 @@ bool refuses_contents(const Failure& failure) {
     case What::kLineTooShort:
     case What::kCountLineNotAlone:
     case What::kRosterWouldStopARun:
+    case What::kCsvSavedAsUtf16:
+    case What::kCsvRefusals:
+    case What::kCsvWithoutStudents:
+    case What::kCsvTooManyStudents:
     case What::kSavedLineRefused:
     case What::kNotTheRostersLine:
     case What::kNotSavedYet:
