@@ -12,6 +12,7 @@
 #include "roster.h"
 #include "roster_encoding.h"
 #include "studrec.h"
+#include "xlsx_reader.h"
 
 namespace {
 
@@ -243,6 +244,27 @@ Said said_of(const Failure& f) {
       return {kExitIoError,
               written_from(f) +
                   ", but its line on standard output was not written"};
+    case What::kCsvNotAFile:
+      return {kExitNoInput,
+              not_a_file(f.kind) +
+                  "; save the spreadsheet as a CSV file and name that file"};
+    case What::kWorkbookNotAFile:
+      return {kExitNoInput, not_a_file(f.kind)};
+    case What::kNoWorkbooks:
+      return {kExitNoInput, kNoWorkbooks};
+    case What::kNoWorkbook:
+      return {kExitDataError, "is no workbook (.xlsx) to import: " + f.text};
+    case What::kDamagedWorkbook:
+      return {kExitDataError, "is a damaged workbook: " + f.text};
+    case What::kMemberTooLarge:
+      return {kExitDataError,
+              "its member " + f.text + " inflates to more than " +
+                  std::to_string(f.count) + " MiB, more than a class needs"};
+    case What::kMemberTooDense:
+      return {kExitDataError,
+              "its member " + f.text + " inflates more than " +
+                  std::to_string(f.count) +
+                  " times, as no spreadsheet packs it (a ZIP bomb?)"};
     case What::kCsvSavedAsUtf16:
       return {kExitDataError, saved_as_utf16_advice(Utf16_file::kCsv)};
     case What::kCsvRefusals:

@@ -106,6 +106,18 @@ struct Failure {
     // A finding that would stop a run part way (`text`, as --check words
     // it).
     kRosterWouldStopARun,
+    // A CSV file, or a workbook, to import is no ordinary file (`kind`).
+    kCsvNotAFile,
+    kWorkbookNotAFile,
+    // This build reads no workbooks.
+    kNoWorkbooks,
+    // A workbook to import is no workbook, or a damaged one (`text`: why).
+    kNoWorkbook,
+    kDamagedWorkbook,
+    // A workbook's member `text` inflates to more than `count` MiB, or more
+    // than `count` times its packed size.
+    kMemberTooLarge,
+    kMemberTooDense,
     // A CSV file to import is saved as UTF-16; holds `count` refusals; no
     // students; or `count` students, more than a roster's `student`.
     kCsvSavedAsUtf16,
