@@ -46,8 +46,7 @@ STATUS_FREE = {"text", "records", "files"}
 STATUS_NAMES = {"exit_status"}
 # Services that still build finished stops with their statuses, until they
 # return failures too.
-STILL_CHOOSING = {"class_table", "csv_reader", "record_source",
-                  "workbook_none", "xlsx_reader", "stop"}
+STILL_CHOOSING = {"class_table", "stop"}
 
 INCLUDE = re.compile(r'^#include "([a-z_0-9]+)\.h(?:\.in)?"', re.M)
 # A call of the platform or a use of one of its other types.

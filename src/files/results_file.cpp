@@ -366,6 +366,7 @@ Outcome Results_file::keep_previous() {
             ? failed(What::kReadToKeepFailed, kResultsFile, error)
             : failed(What::kKeepPreviousFailed, kPreviousResultsFile, error);
     // The older copy was moved on already: the failure tells where it is.
+    failure.kept_as = kPreviousResultsFile;
     failure.text = earlier_kept_as_;
     return failure;
   }

@@ -12,6 +12,7 @@
 #include "roster.h"
 #include "roster_encoding.h"
 #include "studrec.h"
+#include "xlsx_reader.h"
 
 namespace {
 
@@ -59,11 +60,18 @@ std::string students_saved(const Failure& f, const std::string& what,
   return sentence;
 }
 
-// Where the copy of stud_rec.dat~ went before keeping it failed.
+// Where what the kept copy held went before keeping it failed.
 std::string older_copy_moved(const Failure& f) {
   if (f.text.empty()) return "";
-  return "; what " + std::string(kPreviousResultsFile) + " held is in " +
-         f.text;
+  return "; what " + f.kept_as + " held is in " + f.text;
+}
+
+// What an import wrote, for a stop after the new roster is in place.
+std::string written_from(const Failure& f) {
+  std::string note =
+      std::string(kRosterFile) + " was written from " + f.text + "; ";
+  if (f.kept_as.empty()) return note + "there was none before";
+  return note + "the roster it replaced is kept in " + f.kept_as;
 }
 
 // The one table of every failure.
@@ -122,10 +130,13 @@ Said said_of(const Failure& f) {
       return {kExitCannotCreate,
               "cannot keep the previous results (" + system + ")",
               Changed::kTarget, older_copy_moved(f)};
+    case What::kKeepPreviousRosterFailed:
+      return {kExitCannotCreate,
+              "cannot keep the previous roster (" + system + ")",
+              Changed::kTarget, older_copy_moved(f)};
     case What::kReadToKeepFailed:
       return {kExitCannotCreate,
-              std::string("cannot be read to keep it in ") +
-                  kPreviousResultsFile + " (" + system + ")",
+              "cannot be read to keep it in " + f.kept_as + " (" + system + ")",
               Changed::kTarget, older_copy_moved(f)};
     case What::kChangedWhileRead:
       return {kExitIoError,
@@ -219,6 +230,51 @@ Said said_of(const Failure& f) {
       return {kExitIncomplete, "the answers ended"};
     case What::kAnswersUnreadable:
       return {kExitIncomplete, "the answers cannot be read (" + system + ")"};
+    case What::kChangedBetweenReads:
+      return {kExitNoInput, "changed while it was read", Changed::kTarget};
+    case What::kWrittenRosterUnreadable:
+      return {kExitNoInput, "the roster just written cannot be read back; " +
+                                written_from(f)};
+    case What::kWrittenRosterFailsCheck:
+      return {kExitSoftware,
+              "the roster just written does not pass --check; this is a "
+              "fault of fitness_update; " +
+                  written_from(f)};
+    case What::kImportNotSaid:
+      return {kExitIoError,
+              written_from(f) +
+                  ", but its line on standard output was not written"};
+    case What::kCsvNotAFile:
+      return {kExitNoInput,
+              not_a_file(f.kind) +
+                  "; save the spreadsheet as a CSV file and name that file"};
+    case What::kWorkbookNotAFile:
+      return {kExitNoInput, not_a_file(f.kind)};
+    case What::kNoWorkbooks:
+      return {kExitNoInput, kNoWorkbooks};
+    case What::kNoWorkbook:
+      return {kExitDataError, "is no workbook (.xlsx) to import: " + f.text};
+    case What::kDamagedWorkbook:
+      return {kExitDataError, "is a damaged workbook: " + f.text};
+    case What::kMemberTooLarge:
+      return {kExitDataError,
+              "its member " + f.text + " inflates to more than " +
+                  std::to_string(f.count) + " MiB, more than a class needs"};
+    case What::kMemberTooDense:
+      return {kExitDataError,
+              "its member " + f.text + " inflates more than " +
+                  std::to_string(f.count) +
+                  " times, as no spreadsheet packs it (a ZIP bomb?)"};
+    case What::kCsvSavedAsUtf16:
+      return {kExitDataError, saved_as_utf16_advice(Utf16_file::kCsv)};
+    case What::kCsvRefusals:
+      return {kExitDataError, counted(f.count, "refusal"), Changed::kTarget};
+    case What::kCsvWithoutStudents:
+      return {kExitDataError, "holds no students", Changed::kTarget};
+    case What::kCsvTooManyStudents:
+      return {kExitDataError, "holds " + std::to_string(f.count) +
+                                  " students; a roster holds " +
+                                  std::to_string(f.student)};
     case What::kStandardOutputFailed:
       return {kExitIoError, f.error.failed() ? system : "write failed"};
     case What::kSavedLineRefused:

@@ -46,10 +46,13 @@ struct Failure {
     kLockTaken,
     // Another run is writing the file's replacement.
     kReplacementTaken,
-    // The kept copy of the previous results cannot be made (`error`;
-    // `text`: where what the copy held went, or "").
+    // The kept copy `kept_as` of the previous results, or of the previous
+    // roster, cannot be made (`error`; `text`: where what the copy held
+    // went, or "").
     kKeepPreviousFailed,
-    // The file cannot be read to keep it (`error`, `text` as above).
+    kKeepPreviousRosterFailed,
+    // The file cannot be read to keep it in `kept_as` (`error`, `text` as
+    // above).
     kReadToKeepFailed,
     // Another program changed the file while this run read it.
     kChangedWhileRead,
@@ -103,6 +106,24 @@ struct Failure {
     // A finding that would stop a run part way (`text`, as --check words
     // it).
     kRosterWouldStopARun,
+    // A CSV file, or a workbook, to import is no ordinary file (`kind`).
+    kCsvNotAFile,
+    kWorkbookNotAFile,
+    // This build reads no workbooks.
+    kNoWorkbooks,
+    // A workbook to import is no workbook, or a damaged one (`text`: why).
+    kNoWorkbook,
+    kDamagedWorkbook,
+    // A workbook's member `text` inflates to more than `count` MiB, or more
+    // than `count` times its packed size.
+    kMemberTooLarge,
+    kMemberTooDense,
+    // A CSV file to import is saved as UTF-16; holds `count` refusals; no
+    // students; or `count` students, more than a roster's `student`.
+    kCsvSavedAsUtf16,
+    kCsvRefusals,
+    kCsvWithoutStudents,
+    kCsvTooManyStudents,
     // --redo names student `student`, past the roster's `count`.
     kNoSuchStudent,
     // --redo names student `student`, after the `count` saved.
@@ -111,6 +132,14 @@ struct Failure {
     // file itself.
     kTemporaryNotKept,
     kIsTheResultsFile,
+    // A CSV file to import gave other students when it was read again.
+    kChangedBetweenReads,
+    // The roster an import wrote from `text` cannot be read back, or fails
+    // its own check (a fault of the program), or its closing line cannot be
+    // written; `kept_as` names the roster it replaced ("" for none).
+    kWrittenRosterUnreadable,
+    kWrittenRosterFailsCheck,
+    kImportNotSaid,
     // Standard output cannot be written (`error`, when the system told).
     kStandardOutputFailed,
     // The answers ended before the run did, or cannot be read (`error`).
@@ -135,7 +164,8 @@ struct Failure {
   std::int64_t process = 0;
   std::int64_t line = 0;
   std::string text;
-  std::string option;  // the command line option the advice names
+  std::string option;   // the command line option the advice names
+  std::string kept_as;  // the name a copy is kept under
   // The kept roster that the results file `results_name` was written for,
   // when the refusal names it.
   std::string kept_roster;

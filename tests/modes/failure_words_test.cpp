@@ -38,6 +38,7 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
   const platform::Error eio = platform::error_from(EIO);
   const platform::Error elsewhere{0, platform::Error_kind::kOpenElsewhere};
   Failure kept = failure(What::kKeepPreviousFailed, "stud_rec.dat~", eio);
+  kept.kept_as = "stud_rec.dat~";
   kept.text = "stud_rec.dat.~3~";
   Failure too_short = failure(What::kLineTooShort, "store.dat");
   too_short.student = 2;
