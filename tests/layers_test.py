@@ -46,7 +46,7 @@ STATUS_FREE = {"text", "records", "files"}
 STATUS_NAMES = {"exit_status"}
 # Services that still build finished stops with their statuses, until they
 # return failures too.
-STILL_CHOOSING = {"class_table", "stop"}
+STILL_CHOOSING = {"stop"}
 
 INCLUDE = re.compile(r'^#include "([a-z_0-9]+)\.h(?:\.in)?"', re.M)
 # A call of the platform or a use of one of its other types.

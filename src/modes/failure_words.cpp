@@ -230,6 +230,8 @@ Said said_of(const Failure& f) {
       return {kExitIncomplete, "the answers ended"};
     case What::kAnswersUnreadable:
       return {kExitIncomplete, "the answers cannot be read (" + system + ")"};
+    case What::kChangedWhileListed:
+      return {kExitNoInput, "changed while it was read", Changed::kNothing};
     case What::kChangedBetweenReads:
       return {kExitNoInput, "changed while it was read", Changed::kTarget};
     case What::kWrittenRosterUnreadable:

@@ -132,6 +132,9 @@ struct Failure {
     // file itself.
     kTemporaryNotKept,
     kIsTheResultsFile,
+    // A file that --list or --export read was changed since it was
+    // checked.
+    kChangedWhileListed,
     // A CSV file to import gave other students when it was read again.
     kChangedBetweenReads,
     // The roster an import wrote from `text` cannot be read back, or fails
