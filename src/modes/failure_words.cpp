@@ -230,6 +230,16 @@ Said said_of(const Failure& f) {
       return {kExitIncomplete, "the answers ended"};
     case What::kAnswersUnreadable:
       return {kExitIncomplete, "the answers cannot be read (" + system + ")"};
+    case What::kTargetOpenElsewhere:
+      return {kExitInUse,
+              "open in another program (a spreadsheet?); close it there and "
+              "run again",
+              Changed::kNothing};
+    case What::kAnotherRunWrites:
+      return {kExitInUse, "another run of fitness_update is writing it",
+              Changed::kNothing};
+    case What::kTargetNotMade:
+      return {kExitCannotCreate, system, Changed::kNothing};
     case What::kChangedWhileListed:
       return {kExitNoInput, "changed while it was read", Changed::kNothing};
     case What::kChangedBetweenReads:

@@ -132,6 +132,11 @@ struct Failure {
     // file itself.
     kTemporaryNotKept,
     kIsTheResultsFile,
+    // An export's file: another program holds it open, another run is
+    // writing it, or it cannot be made (`error`).
+    kTargetOpenElsewhere,
+    kAnotherRunWrites,
+    kTargetNotMade,
     // A file that --list or --export read was changed since it was
     // checked.
     kChangedWhileListed,
