@@ -327,7 +327,7 @@ Step Class_table::open_checked(const std::string& results) {
             check_saved_results(*results_, checked_, record, "", &saved)) {
       // Another roster's file is shown from its own lines, when it reads as
       // a results file at all.
-      if (!refuses_contents(*stop) || check_own_lines()) return stop;
+      if (!refuses_contents(*stop) || !read_own_lines()) return stop;
       another_roster_ = true;
     } else {
       saved_ = saved.students;
@@ -349,30 +349,28 @@ Step Class_table::open_checked(const std::string& results) {
   return std::nullopt;
 }
 
-Step Class_table::check_own_lines() {
-  if (Outcome failure = results_->read_from_start()) {
-    return stop_of_failure(*failure);
-  }
+bool Class_table::read_own_lines() {
+  if (results_->read_from_start()) return false;
   Results_file::Saved_line line;
-  if (results_->read_next(&line) || !line.complete) return Stop{};
+  if (results_->read_next(&line) || !line.complete) return false;
   std::int32_t count = 0;
-  if (!read_count_line(line, &count)) return Stop{};
+  if (!read_count_line(line, &count)) return false;
   std::int32_t lines = 0;
   bool fixed = false;
   for (;;) {
-    if (results_->read_next(&line)) return Stop{};
+    if (results_->read_next(&line)) return false;
     if (!line.complete) break;
     Line_columns columns;
     fixed = fixed || (line.head.size() > Studrec::kSexOffset &&
                       line.head[Studrec::kSexOffset] == 'M');
     if (lines == count || !read_line_columns(line.head, fixed, &columns)) {
-      return Stop{};
+      return false;
     }
     ++lines;
   }
   count_ = count;
   saved_ = lines;
-  return std::nullopt;
+  return true;
 }
 
 Step Class_table::next(Table_row* row, bool* done) {

@@ -477,12 +477,6 @@ bool keep_copy_of(New_file& file, int from_fd, const std::string& path,
          file.keep_copy(from_fd, path, temporary, mode, error);
 }
 
-std::string after_failed_commit(const New_file& file, const std::string& path,
-                                std::string untouched) {
-  if (!file.renamed()) return untouched;
-  return "; " + path + " was written, but a crash may yet undo it";
-}
-
 bool keep_in_history(New_file& file, int from_fd, const std::string& base,
                      unsigned mode, std::string* moved_to,
                      platform::Error* error) {

@@ -29,11 +29,6 @@ struct File_found;  // ordinary_file.h
 [[nodiscard]] bool keep_copy_of(New_file& file, int from_fd,
                                 const std::string& path, unsigned mode,
                                 platform::Error* error);
-// What a stop after `file`'s failed commit says of `path`: `untouched`
-// ("; store.dat was not changed"), or, once renamed(), that it was written,
-// but a crash may yet undo it.
-std::string after_failed_commit(const New_file& file, const std::string& path,
-                                std::string untouched);
 
 // Keeps the file open on `from_fd` (read from its start, with permission
 // bits `mode`) as the newest of the kept copies of `base` (a file of the

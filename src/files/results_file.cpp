@@ -283,7 +283,7 @@ bool Results_file::rewind(platform::Error* error) {
 
 Outcome Results_file::read_from_start() {
   platform::Error error;
-  if (!rewind(&error)) return failed(What::kOpenToReadFailed, name_, error);
+  if (!rewind(&error)) return failed(What::kRewindFailed, name_, error);
   if (std::exchange(copy_while_reading_, false) && !started_ &&
       !reading_only_ && regular_ && fd_ >= 0) {
     checksum_ = Checksum();

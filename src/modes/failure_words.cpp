@@ -79,6 +79,7 @@ Said said_of(const Failure& f) {
   const std::string system = system_words(f.error);
   switch (f.what) {
     case What::kOpenToReadFailed:
+    case What::kRewindFailed:
       return {kExitNoInput, system};
     case What::kOpenToWriteFailed:
       return {kExitCannotCreate, system};

@@ -111,14 +111,17 @@ Step describe(const std::string& name, int order, Roster& roster,
   if (Step stop = roster.rewind()) return stop;
   Studrec record;
   Saved_results saved;
-  Step refused = check_saved_results(file, roster, record, "", &saved);
+  Outcome refused = check_saved_results(file, roster, record, "", &saved);
   if (!refused) {
     row->roster = "this " + std::string(kRosterFile);
     return std::nullopt;
   }
   if (!refuses_contents(*refused)) {
-    if (refused->file == kRosterFile) return refused;
-    row->roster = cannot_be_read(file.read_error());
+    if (refused->file == kRosterFile) return *refused;
+    // Going back to the file's start tells no reason, as in count_lines().
+    row->roster = cannot_be_read(refused->what == Failure::What::kRewindFailed
+                                     ? platform::Error()
+                                     : refused->error);
     return std::nullopt;
   }
   const std::string kept = first_kept_roster_of(file);

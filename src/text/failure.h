@@ -19,6 +19,8 @@ struct Failure {
   enum class What {
     // A file to read cannot be opened or read (`error`).
     kOpenToReadFailed,
+    // A file read from its start cannot go back there (`error`).
+    kRewindFailed,
     // A file to write cannot be opened, locked or told about (`error`).
     kOpenToWriteFailed,
     // Another program holds a file to write open (Windows).

@@ -53,24 +53,8 @@ inline Stop stop_of_failure(Failure failure) {
 
 using Step = std::optional<Stop>;
 
-// Whether `stop` refuses what a file holds (kExitDataError, or a failure
-// that refuses_contents()) rather than a file that cannot be used.
+// Whether `stop` carries a failure that refuses what a file holds
+// (refuses_contents()) rather than one of a file that cannot be used.
 bool refuses_contents(const Stop& stop);
-
-namespace platform {
-struct Error;
-}  // namespace platform
-
-// The stop of every failed call: `status`, `file`, and as the reason what
-// `error` says (the system's words), followed by `then` ("; nothing was
-// changed"). A file that another program holds open (kOpenElsewhere) stops
-// with kExitInUse and kOpenElsewhere's words instead, whatever `status`.
-Stop stop_for(int status, std::string file, const platform::Error& error,
-              std::string_view then = {}, Stop::Said said = Stop::Said::kAlone);
-// The same with the system's words inside the program's: `before`, what
-// `error` says, `after` ("cannot keep the previous roster (", ...,
-// "); store.dat was not changed").
-Stop stop_for_around(int status, std::string file, std::string_view before,
-                     const platform::Error& error, std::string_view after);
 
 #endif  // FITNESS_UPDATE_STOP_H_
