@@ -321,14 +321,29 @@ int exit_status(const Failure& failure) {
   return said_of(failure).status;
 }
 
-Stop stop_of(const Failure& failure, const Interrupt_ledger& ledger,
-             Stop::Said said) {
-  Said words = said_of(failure);
-  std::string reason = std::move(words.sentence);
+namespace {
+
+// The sentence of `words`, with the kept roster that `failure` names.
+std::string sentence_of(const Failure& failure, Said* words) {
+  std::string reason = std::move(words->sentence);
   if (!failure.kept_roster.empty()) {
     reason += "; " + failure.results_name +
               " was written for the roster kept in " + failure.kept_roster;
   }
+  return reason;
+}
+
+}  // namespace
+
+std::string words_alone(const Failure& failure) {
+  Said words = said_of(failure);
+  return sentence_of(failure, &words) + words.after;
+}
+
+Stop stop_of(const Failure& failure, const Interrupt_ledger& ledger,
+             Stop::Said said) {
+  Said words = said_of(failure);
+  std::string reason = sentence_of(failure, &words);
   if (words.changed) {
     char text[256];
     reason.append(text, ledger.write_changed(text, sizeof text, *words.changed,

@@ -79,13 +79,7 @@ Step describe(const std::string& name, int order, Roster& roster,
     *found = !file.missing();
     if (!*found) return std::nullopt;
     // One that cannot be shown is named, with why.
-    constexpr std::string_view kUnchanged = "; nothing was changed";
-    std::string reason = stop_of(*refused, nothing).reason;
-    if (reason.size() >= kUnchanged.size() &&
-        reason.compare(reason.size() - kUnchanged.size(), kUnchanged.size(),
-                       kUnchanged) == 0) {
-      reason.resize(reason.size() - kUnchanged.size());
-    }
+    const std::string reason = words_alone(*refused);
     row->students = reason.compare(0, 3, "is ") == 0
                         ? reason
                         : "cannot be read (" + reason + ")";

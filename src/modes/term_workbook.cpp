@@ -51,15 +51,11 @@ std::vector<std::string> results_files_oldest_first() {
 }
 
 // One student's saved results in one file.
-// Why a file is left out of the term: `reason` (a stop's, "; nothing was
-// changed" dropped) and that.
-std::string left_out(std::string reason) {
-  constexpr std::string_view kUnchanged = "; nothing was changed";
-  if (reason.size() >= kUnchanged.size() &&
-      reason.compare(reason.size() - kUnchanged.size(), kUnchanged.size(),
-                     kUnchanged) == 0) {
-    reason.resize(reason.size() - kUnchanged.size());
-  }
+// Why a file is left out of the term: the reason of `stop`'s failure,
+// without what it would say of the files, and that.
+std::string left_out(const Stop& stop) {
+  const std::string reason =
+      stop.failure ? words_alone(*stop.failure) : stop.reason;
   return reason + "; left out of the term";
 }
 
@@ -165,8 +161,7 @@ class Term_writer final : public Export_writer {
     Table_row row;
     for (bool done = false;;) {
       if (Step stop = table.next(&row, &done)) {
-        const Stop said = worded(*stop, Interrupt_ledger());
-        report(console_.err, said.file, left_out(said.reason));
+        report(console_.err, stop->file, left_out(*stop));
         break;
       }
       if (done) break;
