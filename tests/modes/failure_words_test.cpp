@@ -132,4 +132,37 @@ TEST(FailureWords, AStopCarriesAFailureUntilItIsSaid) {
   EXPECT_EQ(left.reason, "its own words");
 }
 
+// A failure's reason for a message that tells of one file among others:
+// all of it but what the ledger would add of the files.
+TEST(FailureWords, WordsAloneLeaveOutWhatWasChanged) {
+  struct Case {
+    std::string what;
+    Failure failure;
+    std::string words;
+  };
+  Failure folder = failure(What::kNotAFileToRead, "stud_rec.dat~");
+  folder.kind = platform::File_kind::kFolder;
+  Failure not_this = failure(What::kNotTheRostersLine, "stud_rec.dat~");
+  not_this.line = 3;
+  not_this.text = "not the results of student 2";
+  not_this.option = "--redo";
+  not_this.kept_roster = "store.dat.~1~";
+  not_this.results_name = "stud_rec.dat~";
+  const Case cases[] = {
+      {"a folder", folder, "is no ordinary file"},
+      {"the system's words",
+       failure(What::kOpenToReadFailed, "stud_rec.dat~",
+               platform::error_from(EACCES)),
+       "Permission denied"},
+      {"another roster's line, with its advice", not_this,
+       "line 3: not the results of student 2; stud_rec.dat~ was written for "
+       "the roster kept in store.dat.~1~; to start again, run without --redo "
+       "(the current stud_rec.dat is kept as stud_rec.dat~)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(words_alone(c.failure), c.words);
+  }
+}
+
 }  // namespace
