@@ -231,6 +231,19 @@ Said said_of(const Failure& f) {
       return {kExitIncomplete, "the answers ended"};
     case What::kAnswersUnreadable:
       return {kExitIncomplete, "the answers cannot be read (" + system + ")"};
+    case What::kNotAWorkbookName:
+      return {kExitUsage,
+              "--export FILE --history writes a workbook: name a file that "
+              "ends in .xlsx"};
+    case What::kNoTermWorkbooks:
+      return {kExitCannotCreate,
+              "this build of fitness_update writes no workbooks (.xlsx)",
+              Changed::kNothing};
+    case What::kNoWorkbooksToWrite:
+      return {kExitCannotCreate,
+              "this build of fitness_update writes no workbooks (.xlsx); "
+              "export to a .csv file instead",
+              Changed::kNothing};
     case What::kTargetOpenElsewhere:
       return {kExitInUse,
               "open in another program (a spreadsheet?); close it there and "

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "class_table.h"
-#include "exit_status.h"
 #include "export_csv.h"
 #include "failure_words.h"
 #include "file_names.h"
@@ -236,17 +235,15 @@ class Term_writer final : public Export_writer {
 }  // namespace
 
 int export_term(Console& console, const std::string& path) {
+  Failure refused;
+  refused.file = path;
   if (!is_workbook_name(path)) {
-    report(console.err, path,
-           "--export FILE --history writes a workbook: name a file that "
-           "ends in .xlsx");
-    return kExitUsage;
+    refused.what = Failure::What::kNotAWorkbookName;
+    return say_stop(console, refused);
   }
   if (!workbooks_supported()) {
-    report(console.err, path,
-           "this build of fitness_update writes no workbooks (.xlsx); "
-           "nothing was changed");
-    return kExitCannotCreate;
+    refused.what = Failure::What::kNoTermWorkbooks;
+    return say_stop(console, refused);
   }
   Term_writer writer(console);
   return export_table(console, path, kResultsFile, writer);

@@ -134,6 +134,12 @@ struct Failure {
     // file itself.
     kTemporaryNotKept,
     kIsTheResultsFile,
+    // A term's workbook named by a file that does not end in .xlsx.
+    kNotAWorkbookName,
+    // This build writes no workbooks: a term's, or a class's (which a CSV
+    // file would do for).
+    kNoTermWorkbooks,
+    kNoWorkbooksToWrite,
     // An export's file: another program holds it open, another run is
     // writing it, or it cannot be made (`error`).
     kTargetOpenElsewhere,
