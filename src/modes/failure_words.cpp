@@ -74,7 +74,9 @@ std::string written_from(const Failure& f) {
   return note + "the roster it replaced is kept in " + f.kept_as;
 }
 
-// The one table of every failure.
+// The one table of every failure: a switch that reads as a table, and so
+// as long as there are ways to fail.
+// NOLINTNEXTLINE(readability-function-size)
 Said said_of(const Failure& f) {
   const std::string system = system_words(f.error);
   switch (f.what) {
