@@ -40,6 +40,9 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
   Failure kept = failure(What::kKeepPreviousFailed, "stud_rec.dat~", eio);
   kept.kept_as = "stud_rec.dat~";
   kept.text = "stud_rec.dat.~3~";
+  Failure kept_elsewhere = kept;
+  kept_elsewhere.error = elsewhere;
+  kept_elsewhere.text.clear();
   Failure too_short = failure(What::kLineTooShort, "store.dat");
   too_short.student = 2;
   too_short.count = 3;
@@ -74,6 +77,11 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
        "73 stud_rec.dat~: cannot keep the previous results (Input/output "
        "error); stud_rec.dat was not changed; what stud_rec.dat~ held is in "
        "stud_rec.dat.~3~"},
+      {"the previous results held open by another program", kept_elsewhere,
+       Story::kRun,
+       "75 stud_rec.dat~: cannot keep the previous results (open in another "
+       "program; close it there and start again); stud_rec.dat was not "
+       "changed"},
       {"a roster without a count", failure(What::kNoCount, "store.dat"),
        Story::kNothing, "65 store.dat: no student count in the file"},
       {"a line too short", too_short, Story::kNothing,
