@@ -169,8 +169,12 @@ class Record {
     char* at = out_->room(2 * field.size() + 3);
     if (fields_++ > 0) *at++ = format_.separator;
     const char separator = format_.separator;
-    bool quote;
-    if (printable(field)) {
+    bool quote = false;
+    if (field.size() < 8) {
+      for (char c : field) {
+        quote |= c == separator || c == '"' || c == '\r' || c == '\n';
+      }
+    } else if (printable(field)) {
       quote = holds_either(field, separator, '"');
     } else {
       quote = std::any_of(field.begin(), field.end(), [=](char c) {
@@ -217,9 +221,7 @@ class Record {
   // A decimal with the decimal mark; other text as text.
   void decimal(std::string_view text) {
     if (!is_plain_decimal(text)) return this->text(text);
-    number_.assign(text);
-    std::replace(number_.begin(), number_.end(), '.', format_.decimal_mark);
-    raw(number_);
+    plain_decimal(text);
   }
   void whole(std::string_view text) {
     if (!is_plain_whole_number(text)) return this->text(text);
@@ -277,7 +279,7 @@ class Record {
     if (number.empty()) {
       raw("");
     } else if (is_plain_decimal(number) && marks_apart && !negative_zero) {
-      this->decimal(number);
+      plain_decimal(number);
     } else {
       kept(number);
     }
@@ -348,6 +350,20 @@ class Record {
   }
 
  private:
+  // A plain decimal with the decimal mark.
+  void plain_decimal(std::string_view text) {
+    char shown[32];
+    if (text.size() > sizeof shown) {
+      number_.assign(text);
+      std::replace(number_.begin(), number_.end(), '.', format_.decimal_mark);
+      return raw(number_);
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      shown[i] = text[i] == '.' ? format_.decimal_mark : text[i];
+    }
+    raw(std::string_view(shown, text.size()));
+  }
+
   Spreadsheet_format format_;
   Bytes* out_;
   std::string formula_;  // kept()'s

@@ -115,15 +115,49 @@ Cells cells_of(const Table_row& row) {
   return cells;
 }
 
+// without_trailing_blanks() and trimmed(), inline for each row.
+inline std::string_view blanks_dropped_after(std::string_view text) {
+  std::size_t end = text.size();
+  // A name's padding eight blanks at a time.
+  while (end >= 8 && std::memcmp(text.data() + end - 8, "        ", 8) == 0) {
+    end -= 8;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+inline std::string_view blanks_dropped(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  return blanks_dropped_after(text.substr(begin));
+}
+
 // Whether every byte of `text` is printable ASCII, shown as it stands.
 bool plain(std::string_view text) { return is_printable_ascii(text); }
 
 // `text` and the blanks up to `width`, then the gap, from `at`; the room
 // there holds 32 bytes more.
-char* put(char* at, std::string_view text, std::size_t width) {
-  // The blanks of any column's padding and its gap, the text over them.
+inline char* put(char* at, std::string_view text, std::size_t width) {
+  // The blanks of any column's padding and its gap, the text over them:
+  // a short text by two copies of a fixed size that overlap.
   std::memset(at, ' ', 32);
-  std::memcpy(at, text.data(), text.size());
+  const char* from = text.data();
+  const std::size_t size = text.size();
+  if (size > 32) {
+    std::memcpy(at, from, size);
+  } else if (size >= 16) {
+    std::memcpy(at, from, 16);
+    std::memcpy(at + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(at, from, 8);
+    std::memcpy(at + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    at[0] = from[0];
+    at[size / 2] = from[size / 2];
+    at[size - 1] = from[size - 1];
+  }
   at += std::max(text.size(), width);
   at[0] = ' ';
   at[1] = ' ';
@@ -141,11 +175,11 @@ class Lines_out {
   void row(const Row_view& row, std::int32_t count) {
     const std::string_view columns = row.roster_columns;
     const std::string_view name =
-        without_trailing_blanks(columns.substr(0, Studrec::kNameWidth));
+        blanks_dropped_after(columns.substr(0, Studrec::kNameWidth));
     const std::string_view sex = columns.substr(Studrec::kSexOffset, 1);
-    const std::string_view decimal = trimmed(
+    const std::string_view decimal = blanks_dropped(
         columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth));
-    const std::string_view whole = trimmed(
+    const std::string_view whole = blanks_dropped(
         columns.substr(std::min(columns.size(), Studrec::kIntegerOffset),
                        Studrec::kIntegerWidth));
     const Results_split_view& results = row.results;
@@ -155,7 +189,8 @@ class Lines_out {
     }
     char* const start = data_.get() + used_;
     char* at = start;
-    char digits[16];
+    // As much room as put() may read of a text.
+    char digits[40] = {};
     const char* end =
         std::to_chars(digits, digits + sizeof digits, row.student).ptr;
     const auto number = static_cast<std::size_t>(end - digits);

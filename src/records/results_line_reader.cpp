@@ -29,6 +29,18 @@ bool count_field(std::string_view field) {
                      field.end(), [](char c) { return is_digit(c); });
 }
 
+// without_trailing_blanks() and trimmed(), inline for split_results_view().
+inline std::string_view blanks_dropped_after(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+inline std::string_view blanks_dropped(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  return blanks_dropped_after(text.substr(begin));
+}
+
 }  // namespace
 
 bool read_count_line(const Saved_line& line, std::int32_t* count) {
@@ -51,6 +63,30 @@ bool read_count_line(const Saved_line& line, std::int32_t* count) {
 }
 
 Results_split_view split_results_view(std::string_view results, bool male) {
+  constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
+  constexpr std::size_t kCountWidth = Studrec::kCountWidth;
+  // Most lines: every value in its field, each count of one digit and a
+  // blank or of two characters.
+  auto two_columns = [](const char* field) {
+    if (field[1] == ' ') return is_digit(field[0]);
+    if (field[0] == '-') return field[1] >= '1' && field[1] <= '9';
+    return field[0] >= '1' && field[0] <= '9' && is_digit(field[1]);
+  };
+  if (results.size() == kRunTimeWidth + 2 * kCountWidth) {
+    const char* middle = results.data() + kRunTimeWidth;
+    if ((male ? two_columns(middle) : middle[0] == ' ' && middle[1] == ' ') &&
+        two_columns(middle + kCountWidth)) {
+      Results_split_view split;
+      split.run_time = blanks_dropped_after(results.substr(0, kRunTimeWidth));
+      if (male) {
+        split.chinups =
+            blanks_dropped(results.substr(kRunTimeWidth, kCountWidth));
+      }
+      split.situps =
+          blanks_dropped(results.substr(kRunTimeWidth + kCountWidth));
+      return split;
+    }
+  }
   // Each split that fits: where the run time ends, and for a male line
   // where the chin-ups end.
   struct Fit {
@@ -60,8 +96,6 @@ Results_split_view split_results_view(std::string_view results, bool male) {
   Fit first;
   int fits = 0;
   // Every value in its field: the columns tell.
-  constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
-  constexpr std::size_t kCountWidth = Studrec::kCountWidth;
   if (results.size() == kRunTimeWidth + 2 * kCountWidth) {
     std::string_view middle = results.substr(kRunTimeWidth, kCountWidth);
     if ((male ? count_field(middle) : middle == "  ") &&
@@ -96,20 +130,19 @@ Results_split_view split_results_view(std::string_view results, bool male) {
     split.ambiguous = fits > 1;
     split.unsplit_from = fits > 1 && same_run_end ? 1 : 0;
     if (split.unsplit_from == 0) {
-      split.run_time = without_trailing_blanks(results);
+      split.run_time = blanks_dropped_after(results);
     } else {
-      split.run_time =
-          without_trailing_blanks(results.substr(0, first.run_end));
-      split.chinups = trimmed(results.substr(first.run_end));
+      split.run_time = blanks_dropped_after(results.substr(0, first.run_end));
+      split.chinups = blanks_dropped(results.substr(first.run_end));
     }
     return split;
   }
-  split.run_time = without_trailing_blanks(results.substr(0, first.run_end));
+  split.run_time = blanks_dropped_after(results.substr(0, first.run_end));
   if (male) {
-    split.chinups = trimmed(
+    split.chinups = blanks_dropped(
         results.substr(first.run_end, first.chinups_end - first.run_end));
   }
-  split.situps = trimmed(results.substr(first.chinups_end));
+  split.situps = blanks_dropped(results.substr(first.chinups_end));
   return split;
 }
 
@@ -270,6 +303,43 @@ inline bool holds_padded_at(std::string_view line, const char* value,
   return true;
 }
 
+// Whether the five decimal columns `field` hold, blanks after, the very
+// text that a run writes for them in the notation `fixed` or not: a
+// number with no leading zero and, in fixed notation, two decimals, in
+// general notation no trailing zero after its point.
+inline bool written_as_it_stands(const char* field, bool fixed) {
+  constexpr std::size_t kWidth = Studrec::kDecimalWidth;
+  std::size_t i = field[0] == '-' ? 1 : 0;
+  const std::size_t digits_from = i;
+  while (i < kWidth && is_digit(field[i])) ++i;
+  if (i == digits_from || (i - digits_from > 1 && field[digits_from] == '0')) {
+    return false;
+  }
+  if (fixed) {
+    if (i + 3 > kWidth || field[i] != '.' || !is_digit(field[i + 1]) ||
+        !is_digit(field[i + 2])) {
+      return false;
+    }
+    i += 3;
+  } else if (i < kWidth && field[i] == '.') {
+    const std::size_t part_from = ++i;
+    while (i < kWidth && is_digit(field[i])) ++i;
+    if (i == part_from || field[i - 1] == '0') return false;
+  }
+  for (; i < kWidth; ++i) {
+    if (field[i] != ' ') return false;
+  }
+  return true;
+}
+
+// The same of the two whole-number columns `field`: a digit and a blank, two
+// digits without a leading zero, or a minus and a digit other than zero.
+inline bool whole_written_as_it_stands(const char* field) {
+  if (field[0] == '-') return field[1] >= '1' && field[1] <= '9';
+  if (field[1] == ' ') return is_digit(field[0]);
+  return field[0] >= '1' && field[0] <= '9' && is_digit(field[1]);
+}
+
 }  // namespace
 
 std::size_t decimal_columns_text(std::string_view field, bool fixed,
@@ -288,6 +358,18 @@ std::size_t results_after_roster_line(std::string_view line,
                                       std::string_view roster_line,
                                       bool fixed) {
   constexpr std::size_t kNameAndSex = Studrec::kDecimalOffset;
+  constexpr std::size_t kColumns =
+      Studrec::kIntegerOffset + Studrec::kIntegerWidth;
+  // Most lines: the roster's columns as they stand, already the text a run
+  // writes.
+  if (line.size() >= kColumns && roster_line.size() >= kColumns &&
+      std::memcmp(line.data(), roster_line.data(), kColumns) == 0 &&
+      written_as_it_stands(roster_line.data() + Studrec::kDecimalOffset,
+                           fixed) &&
+      whole_written_as_it_stands(roster_line.data() +
+                                 Studrec::kIntegerOffset)) {
+    return kColumns;
+  }
   if (line.size() < kNameAndSex || roster_line.size() < kNameAndSex ||
       std::memcmp(line.data(), roster_line.data(), kNameAndSex) != 0) {
     return 0;

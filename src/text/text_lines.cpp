@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-bool Text_lines::next(Line* line) {
-  std::string_view ahead = in_->ahead();
+bool Text_lines::next_from_input(Line* line) {
+  if (window_.empty()) window_ = in_->ahead();
+  std::string_view ahead = window_;
   if (ahead.empty()) {
     *line = Line();
     return false;
@@ -21,8 +22,10 @@ bool Text_lines::next(Line* line) {
     line->length = end;
     line->ended = true;
     in_->take(end + 1);
+    window_.remove_prefix(end + 1);
     return true;
   }
+  window_ = {};
   spill_.clear();
   line->length = 0;
   line->ended = false;

@@ -164,6 +164,59 @@ TEST(List, ShowsTheClass) {
   run_cases(std::begin(cases), std::end(cases));
 }
 
+// The files as the check that reads both at once settles them, and as it
+// hands them on to the check line by line: the same table either way.
+TEST(List, CheckedInOneReadOrLineByLine) {
+  const std::string kAnnLine = student_line("Ann Lee", "F1.6  15");
+  const std::string kBobLine = student_line("Bob Lim", "M12.5 7 ");
+  const std::string kAnnSaved = student_line("Ann Lee", "F1.6  1512:30  30");
+  const std::string kBobSaved = student_line("Bob Lim", "M12.507 10:058 30");
+  const std::string kTwo = "2 of 2 students saved in stud_rec.dat.\n";
+  const std::string kLong(4100, '5');
+  const Case cases[] = {
+      {"a byte order mark before the count", "2\n" + kAnnLine + kBobLine,
+       "\xEF\xBB\xBF"
+       "2\n" +
+           kAnnSaved + kBobSaved,
+       0, kHeader + kAnn + kBob + kTwo, ""},
+      {"student 1 on the count line", "2 " + kAnnLine + kBobLine,
+       "2\n" + kAnnSaved + kBobSaved, 0, kHeader + kAnn + kBob + kTwo, ""},
+      {"a count with leading zeros", "02\n" + kAnnLine + kBobLine,
+       "2\n" + kAnnSaved + kBobSaved, 0, kHeader + kAnn + kBob + kTwo, ""},
+      {"the last roster line without its line end",
+       "2\n" + kAnnLine + kBobLine.substr(0, kBobLine.size() - 1),
+       "2\n" + kAnnSaved + kBobSaved, 0, kHeader + kAnn + kBob + kTwo, ""},
+      {"a tab in a name among plain ones",
+       "2\n" + student_line("Ann\tLee", "F1.6  15") + kBobLine,
+       "2\n" + student_line("Ann\tLee", "F1.6  1512:30  30") + kBobSaved, 0,
+       kHeader +
+           "  1  Ann\\tLee                   F    1.6      15     12:30      "
+           "         30\n" +
+           kBob + kTwo,
+       ""},
+      {"a results line longer than is kept of it", "2\n" + kAnnLine + kBobLine,
+       "2\n" + kAnnSaved + student_line("Bob Lim", "M12.507 10:05" + kLong), 0,
+       kHeader + kAnn +
+           "  2  Bob Lim                    M    12.5     7      " + "10:05" +
+           kLong.substr(0, 4096 - 38) + "...\n" + kTwo,
+       // The first 60 bytes quoted.
+       "fitness_update: stud_rec.dat: line 3, student 2 \"Bob Lim\": the "
+       "results \"10:05" +
+           kLong.substr(0, 55) +
+           "...\" do not split into run time, chin-ups and sit-ups; they are "
+           "given as they stand\n"},
+      {"one results line too many", "2\n" + kAnnLine + kBobLine,
+       "2\n" + kAnnSaved + kBobSaved + kBobSaved, 65, "",
+       "fitness_update: stud_rec.dat: line 4: more results lines than the "
+       "roster's 2 students; nothing was changed\n"},
+      {"the last student line too short", "2\n" + kAnnLine + "Bob Lim\n",
+       "2\n" + kAnnSaved, 65, "",
+       "fitness_update: store.dat: line 3: student 2: line shorter than 31 "
+       "characters; nothing was changed\n"},
+  };
+  run_cases(std::begin(cases), std::end(cases));
+}
+
 // A results file of another roster is shown from its own lines, each
 // student followed by how today's roster differs there.
 TEST(List, AnotherRostersFileFromItsOwnLines) {

@@ -179,3 +179,54 @@ TEST(ResultsLineReader, ResultsAfterRosterLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// results_after_roster_line() finds what read_saved_line() finds with the
+// record of the student line, for lines as a run writes them and for lines
+// that repeat the roster's columns as they stand.
+TEST(ResultsLineReader, ResultsAfterRosterLineAsTheRecordTells) {
+  const std::string alphabet = " -.019";
+  const std::string wholes[] = {"  ", "7 ", " 7", "07", "10", "-3", "-0",
+                                "+4", "x1", "1x", "0 ", "99", "7",  ""};
+  const std::string name = "Ann Lee                  ";
+  std::string decimal(5, ' ');
+  const std::size_t n = alphabet.size();
+  std::size_t total = 1;
+  for (int i = 0; i < 5; ++i) total *= n;
+  for (std::size_t k = 0; k < total; ++k) {
+    std::size_t rest = k;
+    for (char& c : decimal) {
+      c = alphabet[rest % n];
+      rest /= n;
+    }
+    for (const std::string& whole : wholes) {
+      for (char sex : {'M', 'F'}) {
+        const std::string roster_line = name + sex + decimal + whole;
+        Studrec record;
+        record.take_fields(roster_line);
+        for (bool fixed : {true, false}) {
+          const std::string lines[] = {
+              roster_columns(record, fixed) + "12:30  30",
+              roster_line + "12:30  30",
+          };
+          for (const std::string& text : lines) {
+            Saved_line line;
+            line.head = text;
+            line.size = static_cast<std::int64_t>(text.size());
+            Saved_fields fields;
+            const std::size_t expected =
+                read_saved_line(line, record, fixed, &fields)
+                    ? fields.results_from
+                    : 0;
+            ASSERT_EQ(results_after_roster_line(text, roster_line, fixed),
+                      expected)
+                << '"' << text << "\" fixed " << fixed;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
