@@ -89,51 +89,13 @@ struct Failure {
     // The roster to be replaced cannot be opened, locked or told about
     // (`error`).
     kCannotReadToReplace,
-
-    // What a file holds that the program cannot take; refuses_contents()
-    // tells these apart.
-    //
-    // The roster is saved as UTF-16.
-    kRosterSavedAsUtf16,
-    // The roster has no count: `text` says why ("" for a roster of white
-    // space only).
-    kNoCount,
-    // Student `student` of `count` has no line, the roster ending early.
-    kLineMissing,
-    // Student `student`'s line of `count` is too short for its fields.
-    kLineTooShort,
-    // Something follows the count on its line `text` (the count and the
-    // one character after it), read as the first student line.
-    kCountLineNotAlone,
-    // A finding that would stop a run part way (`text`, as --check words
-    // it).
-    kRosterWouldStopARun,
     // A CSV file, or a workbook, to import is no ordinary file (`kind`).
     kCsvNotAFile,
     kWorkbookNotAFile,
     // This build reads no workbooks.
     kNoWorkbooks,
-    // A workbook to import is no workbook, or a damaged one (`text`: why).
-    kNoWorkbook,
-    kDamagedWorkbook,
-    // A workbook's member `text` inflates to more than `count` MiB, or more
-    // than `count` times its packed size.
-    kMemberTooLarge,
-    kMemberTooDense,
-    // A CSV file to import is saved as UTF-16; holds `count` refusals; no
-    // students; or `count` students, more than a roster's `student`.
-    kCsvSavedAsUtf16,
-    kCsvRefusals,
-    kCsvWithoutStudents,
-    kCsvTooManyStudents,
     // --redo names student `student`, past the roster's `count`.
     kNoSuchStudent,
-    // --redo names student `student`, after the `count` saved.
-    kNotSavedYet,
-    // The file to restore is a temporary of the program's, or the results
-    // file itself.
-    kTemporaryNotKept,
-    kIsTheResultsFile,
     // A term's workbook named by a file that does not end in .xlsx.
     kNotAWorkbookName,
     // This build writes no workbooks: a term's, or a class's (which a CSV
@@ -161,6 +123,44 @@ struct Failure {
     // The answers ended before the run did, or cannot be read (`error`).
     kAnswersEnded,
     kAnswersUnreadable,
+
+    // What a file holds that the program cannot take; refuses_contents()
+    // tells these apart.
+    //
+    // The roster is saved as UTF-16.
+    kRosterSavedAsUtf16,
+    // The roster has no count: `text` says why ("" for a roster of white
+    // space only).
+    kNoCount,
+    // Student `student` of `count` has no line, the roster ending early.
+    kLineMissing,
+    // Student `student`'s line of `count` is too short for its fields.
+    kLineTooShort,
+    // Something follows the count on its line `text` (the count and the
+    // one character after it), read as the first student line.
+    kCountLineNotAlone,
+    // A finding that would stop a run part way (`text`, as --check words
+    // it).
+    kRosterWouldStopARun,
+    // A workbook to import is no workbook, or a damaged one (`text`: why).
+    kNoWorkbook,
+    kDamagedWorkbook,
+    // A workbook's member `text` inflates to more than `count` MiB, or more
+    // than `count` times its packed size.
+    kMemberTooLarge,
+    kMemberTooDense,
+    // A CSV file to import is saved as UTF-16; holds `count` refusals; no
+    // students; or `count` students, more than a roster's `student`.
+    kCsvSavedAsUtf16,
+    kCsvRefusals,
+    kCsvWithoutStudents,
+    kCsvTooManyStudents,
+    // --redo names student `student`, after the `count` saved.
+    kNotSavedYet,
+    // The file to restore is a temporary of the program's, or the results
+    // file itself.
+    kTemporaryNotKept,
+    kIsTheResultsFile,
     // Line `line` of a results file is not what a run writes there (`text`
     // says why).
     kSavedLineRefused,
