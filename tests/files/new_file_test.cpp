@@ -319,6 +319,9 @@ TEST(NewFile, RefusesTheProgramsOwnFilesAsTarget) {
       // name as a leftover temporary of a kept copy.
       {"stud_rec.dat.~7~.new",
        "is named as the temporary of a kept copy of stud_rec.dat" + kUnchanged},
+      // The next export here removes a file of this name as its leftover.
+      {"class.csv.fitness_update.new",
+       "is named as the temporary of an export" + kUnchanged},
       {"sub/../store.dat", "is the roster store.dat itself" + kUnchanged},
       {"STORE.DAT",
        platform::kWindows ? "is the roster store.dat itself" + kUnchanged : ""},
