@@ -21,6 +21,9 @@
 #   import    --import of that CSV file; floor: it read and a roster written
 #   prompt    the start to the first prompt (no answers: it stops there);
 #             floor: the one-write baseline with no answers
+# The modes that write a whole new file (redo, export, import) are also shown
+# beside a synced floor: the same, with the new file synced to the disk, as
+# the program must before it says the file is saved.
 #
 # Usage: bench/modes.sh [N]                default N: 1000000
 #        REPEATS=5 bench/modes.sh ...      runs of each (default 5)
@@ -71,11 +74,12 @@ if [ -n "$previous" ]; then
   names+=(old)
   programs+=("$previous")
 fi
-for name in "${names[@]}" floor; do
+for name in "${names[@]}" floor synced; do
   mkdir -p "$name"
   cp store.dat "$name/store.dat"
 done
-mkdir -p floor/second && cp second.dat floor/second/store.dat
+mkdir -p floor/second synced/second && cp second.dat floor/second/store.dat &&
+  cp second.dat synced/second/store.dat
 
 # prepare MODE: the files a mode finds in the current folder before it runs.
 prepare() {
@@ -118,6 +122,18 @@ floor_run() {
   esac
 }
 
+# synced_floor_run MODE: the floor of a mode that writes a whole new file,
+# with that file synced to the disk as the program must before it says it
+# is saved (coreutils' sync FILE); nothing for the other modes.
+synced_floor_run() {
+  floor_run "$1"
+  case $1 in
+    redo) sync stud_rec.new ;;
+    export) sync out.csv ;;
+    import) sync store.new ;;
+  esac
+}
+
 # timed FILE COMMAND...: appends "seconds peak-KiB" of one run to FILE.
 timed() {
   local file=$1 start end
@@ -135,18 +151,18 @@ median() {
 }
 
 modes=(run resume redo check list export import prompt)
-export -f mode_run floor_run
+export -f mode_run floor_run synced_floor_run
 export baseline middle
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
 echo "students: $n; roster $(stat -c %s store.dat) bytes, results $(stat -c %s complete.dat) bytes, CSV $(stat -c %s class.csv) bytes"
 echo "runs of each: $repeats (median wall time shown)"
 echo
 if [ -n "$previous" ]; then
-  echo "| mode | floor s | previous s | previous / floor | now s | now / floor | peak RSS KiB |"
-  echo "|---|---:|---:|---:|---:|---:|---:|"
+  echo "| mode | floor s | previous s | previous / floor | now s | now / floor | synced floor s | now / synced floor | peak RSS KiB |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 else
-  echo "| mode | floor s | now s | now / floor | peak RSS KiB |"
-  echo "|---|---:|---:|---:|---:|"
+  echo "| mode | floor s | now s | now / floor | synced floor s | now / synced floor | peak RSS KiB |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
 fi
 for mode in "${modes[@]}"; do
   rm -f ./*/"$mode".times
@@ -158,6 +174,12 @@ for mode in "${modes[@]}"; do
     done
     # shellcheck disable=SC2016
     (cd floor && prepare "$mode" && timed "$mode.times" bash -c 'floor_run "$0"' "$mode")
+    case $mode in
+      redo | export | import)
+        # shellcheck disable=SC2016
+        (cd synced && prepare "$mode" &&
+          timed "$mode.times" bash -c 'synced_floor_run "$0"' "$mode") ;;
+    esac
   done
   if [ -n "$previous" ] && [ "$mode" = list ]; then
     # Timed to /dev/null; compared from one more run of each.
@@ -175,12 +197,17 @@ for mode in "${modes[@]}"; do
   fi
   read -r floor_s _ < <(median "floor/$mode.times")
   read -r new_s new_rss < <(median "new/$mode.times")
+  synced_s=0
+  [ -e "synced/$mode.times" ] && read -r synced_s _ < <(median "synced/$mode.times")
+  # "synced floor s | now / synced floor", or dashes for a mode without one.
+  synced=$(awk -v y="$synced_s" -v s="$new_s" \
+    'BEGIN { if (y > 0) printf "%.3f | %.2f", y, s / y; else printf "- | -" }')
   if [ -n "$previous" ]; then
     read -r old_s _ < <(median "old/$mode.times")
-    awk -v m="$mode" -v f="$floor_s" -v o="$old_s" -v s="$new_s" -v r="$new_rss" \
-      'BEGIN { printf "| %s | %.3f | %.3f | %.2f | %.3f | %.2f | %d |\n", m, f, o, o / f, s, s / f, r }'
+    awk -v m="$mode" -v f="$floor_s" -v o="$old_s" -v s="$new_s" -v r="$new_rss" -v y="$synced" \
+      'BEGIN { printf "| %s | %.3f | %.3f | %.2f | %.3f | %.2f | %s | %d |\n", m, f, o, o / f, s, s / f, y, r }'
   else
-    awk -v m="$mode" -v f="$floor_s" -v s="$new_s" -v r="$new_rss" \
-      'BEGIN { printf "| %s | %.3f | %.3f | %.2f | %d |\n", m, f, s, s / f, r }'
+    awk -v m="$mode" -v f="$floor_s" -v s="$new_s" -v r="$new_rss" -v y="$synced" \
+      'BEGIN { printf "| %s | %.3f | %.3f | %.2f | %s | %d |\n", m, f, s, s / f, y, r }'
   fi
 done

@@ -65,12 +65,103 @@ class Field_builder {
   std::string blanks_;  // since the last byte that is not blank
 };
 
+// What each byte is to telling the separator: the index of a separator in
+// {',', ';', '\t'} (the order on a tie), or one of these.
+enum : unsigned char { kOtherByte = 3, kQuoteByte, kLineEndByte };
+const std::array<unsigned char, 256>& separator_kinds() {
+  static const std::array<unsigned char, 256> kinds = [] {
+    std::array<unsigned char, 256> bytes{};
+    bytes.fill(kOtherByte);
+    bytes[','] = 0;
+    bytes[';'] = 1;
+    bytes['\t'] = 2;
+    bytes['"'] = kQuoteByte;
+    bytes['\n'] = bytes['\r'] = kLineEndByte;
+    return bytes;
+  }();
+  return kinds;
+}
+
 bool holds_more_than_blanks(const char* from, const char* to) {
   for (; from != to; ++from) {
     if (!is_blank(*from)) return true;
   }
   return false;
 }
+
+// One record's walk through the reader's buffer, from `at`.
+struct Record_scan {
+  enum class Quoted { kTaken, kNeedMore, kOpen };
+
+  const char* bytes = nullptr;
+  std::size_t end = 0;  // bytes[end] is a line end
+  bool more = false;    // bytes may follow those read
+  const bool* ends_run = nullptr;
+  char* joined = nullptr;  // room for the record's fields, quotes out
+  std::size_t at = 0;
+  std::size_t put = 0;  // where `joined` is free
+
+  // Where the unquoted run from `from` ends: at a separator, a line end or
+  // the end of the bytes read.
+  std::size_t run_end(std::size_t from) const {
+    while (!ends_run[static_cast<unsigned char>(bytes[from])]) ++from;
+    return from;
+  }
+
+  // Takes the field that opens with the quote at `at`: its inside up to
+  // the closing quote, then what follows that up to the field's end, into
+  // *text and *size (put together in `joined` where they do not stand so)
+  // for a field `kept`; for another only *blanks_only, whether it holds
+  // nothing but blanks. kNeedMore when more bytes must be read to tell,
+  // kOpen when the input ends inside the quotes.
+  Quoted quoted(bool kept, const char** text, std::size_t* size,
+                bool* blanks_only) {
+    char* into = nullptr;
+    for (std::size_t from = at + 1;;) {
+      const void* quote = std::memchr(bytes + from, '"', end - from);
+      if (quote == nullptr) return more ? Quoted::kNeedMore : Quoted::kOpen;
+      const auto close =
+          static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
+      if (close + 1 == end && more) return Quoted::kNeedMore;
+      const bool doubled = close + 1 < end && bytes[close + 1] == '"';
+      if (!kept) {
+        *blanks_only = *blanks_only && !doubled &&
+                       !holds_more_than_blanks(bytes + from, bytes + close);
+        if (doubled) {
+          from = close + 2;
+          continue;
+        }
+        at = run_end(close + 1);
+        *blanks_only = *blanks_only &&
+                       !holds_more_than_blanks(bytes + close + 1, bytes + at);
+        return Quoted::kTaken;
+      }
+      if (!doubled && into == nullptr) {
+        at = run_end(close + 1);
+        if (at == close + 1) {  // "TEXT" alone
+          *text = bytes + from;
+          *size = close - from;
+          return Quoted::kTaken;
+        }
+      }
+      // Never more than the record's bytes: it fits.
+      if (into == nullptr) into = joined + put;
+      std::memcpy(into + *size, bytes + from, close - from);
+      *size += close - from;
+      if (doubled) {
+        into[(*size)++] = '"';
+        from = close + 2;
+        continue;
+      }
+      at = run_end(close + 1);
+      std::memcpy(into + *size, bytes + close + 1, at - close - 1);
+      *size += at - close - 1;
+      *text = into;
+      put += *size;
+      return Quoted::kTaken;
+    }
+  }
+};
 
 }  // namespace
 
@@ -237,10 +328,20 @@ bool Csv_reader::start(platform::Error* error) {
   byte_order_mark_ = false;
   set_separator(',');
   if (!rewind(error)) return false;
+  // The bytes up to the first line end, that one included, or as many as
+  // the roster's head.
   std::string head;
-  for (int c; head.size() < kRosterHeadSize && (c = get()) != kNoByte;) {
-    head.push_back(static_cast<char>(c));
-    if (c == '\n' || c == '\r') break;
+  while (head.size() < kRosterHeadSize && (begin_ < end_ || fill())) {
+    const char* const from = buffer_.get() + begin_;
+    const std::size_t room =
+        std::min(end_ - begin_, kRosterHeadSize - head.size());
+    std::size_t n = 0;
+    while (n < room && from[n] != '\n' && from[n] != '\r') ++n;
+    const bool line_end = n < room;
+    n += line_end ? 1 : 0;
+    head.append(from, n);
+    begin_ += n;
+    if (line_end) break;
   }
   if (error_.failed()) {
     *error = error_;
@@ -269,22 +370,30 @@ bool Csv_reader::tell_separator(platform::Error* error) {
   std::size_t records[3] = {0, 0, 0};
   std::size_t totals[3] = {0, 0, 0};
   std::size_t records_read = 0;
-  for (int c;
-       records_read < kRecordsToTellSeparator && (c = get()) != kNoByte;) {
-    const bool line_end = c == '\n' || c == '\r';
-    if (state == kQuoted) {
-      if (c == '"') state = kClosed;
-      continue;
-    }
-    if (c == '"') {
-      // Opens a field, or doubles the quote that seemed to close it.
-      state = state == kFieldStart || state == kClosed ? kQuoted : kUnquoted;
-      continue;
-    }
-    bool ends_field = c == ',' || c == ';' || c == '\t' || line_end;
-    state = ends_field ? kFieldStart : kUnquoted;
-    for (int i = 0; i < 3; ++i) in_record[i] += c == kSeparators[i];
-    if (line_end) {
+  const std::array<unsigned char, 256>& kinds = separator_kinds();
+  while (records_read < kRecordsToTellSeparator && (begin_ < end_ || fill())) {
+    const char* at = buffer_.get() + begin_;
+    const char* const stop = buffer_.get() + end_;
+    for (; at != stop && records_read < kRecordsToTellSeparator; ++at) {
+      const unsigned char kind = kinds[static_cast<unsigned char>(*at)];
+      if (state == kQuoted) {
+        if (kind == kQuoteByte) state = kClosed;
+        continue;
+      }
+      if (kind == kOtherByte) {
+        state = kUnquoted;
+        continue;
+      }
+      if (kind == kQuoteByte) {
+        // Opens a field, or doubles the quote that seemed to close it.
+        state = state == kFieldStart || state == kClosed ? kQuoted : kUnquoted;
+        continue;
+      }
+      state = kFieldStart;
+      if (kind != kLineEndByte) {
+        ++in_record[kind];
+        continue;
+      }
       bool any = false;
       for (int i = 0; i < 3; ++i) {
         any = any || in_record[i] > 0;
@@ -294,6 +403,7 @@ bool Csv_reader::tell_separator(platform::Error* error) {
       }
       records_read += any;
     }
+    begin_ = static_cast<std::size_t>(at - buffer_.get());
   }
   if (error_.failed()) {
     *error = error_;
@@ -348,86 +458,36 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
 }
 
 Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
-  const char* const bytes = buffer_.get();
-  const std::size_t end = end_;  // bytes[end] is a line end
-  const bool more = !at_end_;    // bytes may follow those read
-  const char separator = separator_;
-  const bool* const ends_run = ends_run_.data();
-  auto run_end = [&](std::size_t at) {
-    while (!ends_run[static_cast<unsigned char>(bytes[at])]) ++at;
-    return at;
-  };
+  if (!joined_) joined_.reset(new char[capacity_]);
+  Record_scan scan{buffer_.get(), end_, !at_end_, ends_run_.data(),
+                   joined_.get()};
+  scan.at = begin_;
+  const char* const bytes = scan.bytes;
+  const std::size_t end = scan.end;
   std::size_t count = 0;
   bool empty = true;
-  std::size_t at = begin_;
-  std::size_t put = 0;  // where joined_ is free
   for (;; ++count) {
     const bool kept = count < Csv_record::kKeptFields;
-    const char* text = bytes + at;  // the field's bytes, its quotes out
+    const char* text = bytes + scan.at;  // the field's bytes, its quotes out
     std::size_t size = 0;
-    if (at < end && bytes[at] == '"') {
-      // The inside up to the closing quote, then what follows it up to the
-      // field's end; put together in joined_ where they do not stand so.
-      char* joined = nullptr;
-      bool blanks_only = true;  // of a field not kept
-      for (std::size_t from = at + 1;;) {
-        const void* quote = std::memchr(bytes + from, '"', end - from);
-        if (quote == nullptr) {
-          if (more) return Found::kNeedMore;
-          open_quote_field_ = count;
-          record.field_count = count + 1;
-          begin_ = end;
-          return Found::kOpenQuote;
-        }
-        const auto close =
-            static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
-        if (close + 1 == end && more) return Found::kNeedMore;
-        const bool doubled = close + 1 < end && bytes[close + 1] == '"';
-        if (!kept) {
-          blanks_only = blanks_only && !doubled &&
-                        !holds_more_than_blanks(bytes + from, bytes + close);
-          if (doubled) {
-            from = close + 2;
-            continue;
-          }
-          at = run_end(close + 1);
-          blanks_only = blanks_only &&
-                        !holds_more_than_blanks(bytes + close + 1, bytes + at);
-          break;
-        }
-        if (!doubled && joined == nullptr) {
-          at = run_end(close + 1);
-          if (at == close + 1) {  // "TEXT" alone
-            text = bytes + from;
-            size = close - from;
-            break;
-          }
-        }
-        if (joined == nullptr) {
-          if (!joined_) joined_.reset(new char[capacity_]);
-          joined = joined_.get() + put;
-        }
-        // Never more than the record's bytes: it fits.
-        std::memcpy(joined + size, bytes + from, close - from);
-        size += close - from;
-        if (doubled) {
-          joined[size++] = '"';
-          from = close + 2;
-          continue;
-        }
-        at = run_end(close + 1);
-        std::memcpy(joined + size, bytes + close + 1, at - close - 1);
-        size += at - close - 1;
-        text = joined;
-        put += size;
-        break;
+    if (scan.at < end && bytes[scan.at] == '"') {
+      bool blanks_only = true;
+      const Record_scan::Quoted quoted =
+          scan.quoted(kept, &text, &size, &blanks_only);
+      if (quoted == Record_scan::Quoted::kNeedMore) return Found::kNeedMore;
+      if (quoted == Record_scan::Quoted::kOpen) {
+        open_quote_field_ = count;
+        record.field_count = count + 1;
+        begin_ = end;
+        return Found::kOpenQuote;
       }
       if (!blanks_only) empty = false;
     } else {
-      at = run_end(at);
-      size = static_cast<std::size_t>(bytes + at - text);
+      scan.at = scan.run_end(scan.at);
+      size = static_cast<std::size_t>(bytes + scan.at - text);
     }
-    if (at == end && more) return Found::kNeedMore;
+    std::size_t& at = scan.at;
+    if (at == end && scan.more) return Found::kNeedMore;
     while (size > 0 && is_blank(text[0])) ++text, --size;
     while (size > 0 && is_blank(text[size - 1])) --size;
     if (size > 0) empty = false;
@@ -437,12 +497,12 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
       field.size = size;
       field.text = std::string_view(text, std::min(size, Csv_field::kKept));
     }
-    if (at < end && bytes[at] == separator) {
+    if (at < end && bytes[at] == separator_) {
       ++at;
       continue;
     }
     if (at < end && bytes[at] == '\r') {
-      if (at + 1 == end && more) return Found::kNeedMore;
+      if (at + 1 == end && scan.more) return Found::kNeedMore;
       ++at;
       if (at < end && bytes[at] == '\n') ++at;  // CR LF is one line end
     } else if (at < end) {
@@ -451,7 +511,7 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
     ++count;
     break;
   }
-  begin_ = at;
+  begin_ = scan.at;
   record.field_count = count;
   if (record.fields.size() > count) record.fields.resize(count);
   record.empty = empty;

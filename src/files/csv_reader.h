@@ -126,7 +126,7 @@ class Csv_reader : public Record_source {
   std::size_t capacity_ = 2 * kBlockSize;
   std::unique_ptr<char[]> buffer_;  // capacity_ bytes and a line end after
   // Where the texts of a record's fields with their quotes taken out lie:
-  // capacity_ bytes, made when first needed.
+  // capacity_ bytes, made for the first record.
   std::unique_ptr<char[]> joined_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -236,8 +236,11 @@ bool Roster::next_line(Roster_line& line) {
   // a longer line is only counted.
   Text_inbuf& in = *in_.buffer();
   const std::string_view first = in.ahead();
-  const auto* first_end =
-      static_cast<const char*>(std::memchr(first.data(), '\n', first.size()));
+  // An empty view may have no bytes at all, which memchr may not be given.
+  const auto* first_end = first.empty()
+                              ? nullptr
+                              : static_cast<const char*>(std::memchr(
+                                    first.data(), '\n', first.size()));
   if (first_end != nullptr) {  // the usual line: whole in the buffer
     line.length = static_cast<std::size_t>(first_end - first.data());
     line.start = first.substr(0, std::min(line.length, Roster_line::kKept));

@@ -203,11 +203,10 @@ class Records {
   }
 
   bool take_name(const Csv_field& field, Student& student) {
-    std::string& bytes = bytes_;
+    std::string& bytes = student.name;  // taken as they are, then padded
     if (kept(field, &bytes)) {
       if (!fits(bytes, Studrec::kNameWidth, "name")) return false;
-      student.name = bytes;
-      student.name.resize(Studrec::kNameWidth, ' ');
+      bytes.resize(Studrec::kNameWidth, ' ');
       return true;
     }
     if (field.size == 0) {
@@ -283,11 +282,10 @@ class Records {
   }
 
   bool take_decimal(const Csv_field& field, Student& student) {
-    std::string& bytes = bytes_;
+    std::string& bytes = student.decimal;  // taken as they are, then padded
     if (kept(field, &bytes)) {
       if (!fits(bytes, Studrec::kDecimalWidth, "decimal field")) return false;
-      student.decimal = bytes;
-      student.decimal.resize(Studrec::kDecimalWidth, ' ');
+      bytes.resize(Studrec::kDecimalWidth, ' ');
       return true;
     }
     if (field.size == 0) {  // a blank field, which gives 0
@@ -311,15 +309,11 @@ class Records {
   }
 
   bool take_integer(const Csv_field& field, Student& student) {
-    std::string& bytes = bytes_;
-    if (kept(field, &bytes)) {
-      // As it stands, not padded: a line that ended before its last column
-      // ends there again.
-      if (!fits(bytes, Studrec::kIntegerWidth, "whole-number field")) {
-        return false;
-      }
-      student.integer = bytes;
-      return true;
+    // As it stands, not padded: a line that ended before its last column
+    // ends there again.
+    if (kept(field, &student.integer)) {
+      return fits(student.integer, Studrec::kIntegerWidth,
+                  "whole-number field");
     }
     if (field.size == 0) {  // a blank field, which gives 0
       student.integer.assign(Studrec::kIntegerWidth, ' ');
@@ -333,15 +327,16 @@ class Records {
     bool negative = digits[0] == '-';
     if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
     while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-    std::string value =
-        (negative && digits != "0" ? "-" : "") + std::string(digits);
+    std::string& value = student.integer;
+    value.clear();
+    if (negative && digits != "0") value += '-';
+    value.append(digits.data(), digits.size());
     if (!field.complete() || value.size() > Studrec::kIntegerWidth) {
       refuse("whole-number field " + quote(field.text) + " does not fit " +
              std::to_string(Studrec::kIntegerWidth) + " columns (-9 to 99)");
       return false;
     }
-    student.integer = value;
-    student.integer.resize(Studrec::kIntegerWidth, ' ');
+    value.resize(Studrec::kIntegerWidth, ' ');
     return true;
   }
 

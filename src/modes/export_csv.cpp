@@ -126,7 +126,7 @@ class Bytes {
   }
   void append(std::string_view bytes) {
     char* at = room(bytes.size());
-    std::memcpy(at, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
   std::string_view view() const { return {data_.get(), size_}; }
@@ -182,7 +182,8 @@ class Record {
       });
     }
     if (!quote) {
-      std::memcpy(at, field.data(), field.size());
+      // An empty view may point nowhere, which memcpy may not be given.
+      if (!field.empty()) std::memcpy(at, field.data(), field.size());
       out_->wrote(at + field.size());
       return;
     }

@@ -210,6 +210,21 @@ TEST(CsvStudents, Refusals) {
        ", \"Ann Lee\": no whole-number field (column 4)"},
       {"a quote left open", "\"Ann Lee,F,1,1\n",
        ": the quote that opens column 1 (name) is never closed"},
+      // Kept text (="TEXT") as it stands: refused where it does not fit.
+      {"a kept name a byte too long",
+       "\"=\"\"Maximiliana Fernandez-Oye \"\"\",F,1,1",
+       ": name \"Maximiliana Fernandez-Oye \" is 26 bytes; the roster holds "
+       "25 bytes"},
+      {"a line end in a kept name", "\"=\"\"Ann\"\"&CHAR(10)\",F,1,1",
+       ": name \"Ann\\n\" holds a line end"},
+      {"a kept decimal field too long", "Ann Lee,F,\"=\"\"1.6   \"\"\",1",
+       ", \"Ann Lee\": decimal field \"1.6   \" is 6 bytes; the roster holds "
+       "5 bytes"},
+      {"a kept whole number too long", "Ann Lee,F,1,\"=\"\"007\"\"\"",
+       ", \"Ann Lee\": whole-number field \"007\" is 3 bytes; the roster "
+       "holds 2 bytes"},
+      {"a kept sex of two characters", "Ann Lee,\"=\"\"MF\"\"\",1,1",
+       ", \"Ann Lee\": sex \"MF\" is not one character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -172,8 +172,10 @@ class Call {
       error_ = EIO;
       return;
     }
-    int any = ++s.seen[name];
-    int on_path = ++s.seen_on[{name, path}];
+    // Counted only while a fault waits for its call (add_fault() counts
+    // the calls before it).
+    const int any = s.faults.empty() ? 0 : ++s.seen[name];
+    const int on_path = s.faults.empty() ? 0 : ++s.seen_on[{name, path}];
     for (Set_fault& set : s.faults) {
       const Fault& fault = set.fault;
       if (fault.call != name) continue;
@@ -379,7 +381,16 @@ void replace_at_wait(std::size_t wait, const std::string& path,
                      const std::string& bytes) {
   state().replacements.push_back({wait, path, bytes});
 }
-void add_fault(const Fault& fault) { state().faults.push_back({fault}); }
+void add_fault(const Fault& fault) {
+  State& s = state();
+  if (s.faults.empty()) {
+    for (const auto& [name, path] : s.made) {
+      ++s.seen[name];
+      ++s.seen_on[{name, path}];
+    }
+  }
+  s.faults.push_back({fault});
+}
 void crash_after(std::int64_t call) { state().crash_at = call; }
 void interrupt_after(std::int64_t call) { state().interrupt_at = call; }
 
