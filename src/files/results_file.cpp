@@ -229,7 +229,11 @@ bool Results_file::read_line(Saved_line* line) {
         static_cast<const char*>(std::memchr(from, '\n', available));
     std::size_t take =
         lf != nullptr ? static_cast<std::size_t>(lf - from) : available;
-    read_checksum_.add(from, take + (lf != nullptr ? 1 : 0));
+    // Summed for a start() that reads the lines again; a replacement reads
+    // none again before its line.
+    if (!replacing_while_reading_) {
+      read_checksum_.add(from, take + (lf != nullptr ? 1 : 0));
+    }
     if (copied_while_reading_) note_bytes(from, take + (lf != nullptr ? 1 : 0));
     if (replacing_while_reading_ && lines_read_ + 1 < replacing_line_) {
       feed_replacement(from, take + (lf != nullptr ? 1 : 0));
@@ -247,7 +251,9 @@ bool Results_file::read_line(Saved_line* line) {
       ++read_offset_;
       line->complete = true;
       ++lines_read_;
-      read_to_line_end_ = {read_offset_, read_checksum_};
+      if (!replacing_while_reading_) {
+        read_to_line_end_ = {read_offset_, read_checksum_};
+      }
       break;
     }
   }
