@@ -629,7 +629,7 @@ int export_checked(Console& console, const std::string& path,
 bool write_rows_as_read(std::ostream& said, Class_table& table,
                         Export_writer& writer, New_file& file,
                         const std::string& path, Step* stop) {
-  constexpr std::streamoff kMostSaid = 64 * 1024;
+  constexpr std::streamoff kMostSaid = std::streamoff{64} * 1024;
   const std::string& name = table.results_name();
   platform::Error error;
   Table_row row;
