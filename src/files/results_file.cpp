@@ -69,10 +69,7 @@ Outcome Results_file::refuse_own_files_as(int roster_fd) const {
     platform::Error ignored;
     (void)platform::close(fd, &ignored);
     if (results || roster) {
-      Failure own_file =
-          failed(What::kIsOwnFile, results ? kResultsFile : kRosterFile);
-      own_file.text = own_file_words(own.kind) + own.name;
-      return own_file;
+      return own_file_refusal(own, results ? kResultsFile : kRosterFile);
     }
   }
   return std::nullopt;
@@ -323,7 +320,7 @@ bool Results_file::rewind(platform::Error* error) {
 
 Outcome Results_file::read_from_start() {
   platform::Error error;
-  if (!rewind(&error)) return failed(What::kOpenToReadFailed, name_, error);
+  if (!rewind(&error)) return failed(What::kRewindFailed, name_, error);
   if (std::exchange(copy_while_reading_, false) && !started_ &&
       !reading_only_ && regular_ && fd_ >= 0) {
     checksum_ = Checksum();
@@ -406,6 +403,7 @@ Outcome Results_file::keep_previous() {
             ? failed(What::kReadToKeepFailed, kResultsFile, error)
             : failed(What::kKeepPreviousFailed, kPreviousResultsFile, error);
     // The older copy was moved on already: the failure tells where it is.
+    failure.kept_as = kPreviousResultsFile;
     failure.text = earlier_kept_as_;
     return failure;
   }

@@ -184,7 +184,8 @@ std::string decimal_text(float value, std::ios_base::fmtflags notation,
   auto wide = static_cast<double>(value);
   auto digits_wanted = static_cast<int>(precision);
   return with_format(notation, [&](const char* format) {
-    int size = print_to(nullptr, 0, format, digits_wanted, wide);
+    char probe[1];  // what snprintf says it needs, measured into one byte
+    int size = print_to(probe, sizeof probe, format, digits_wanted, wide);
     std::string text(static_cast<std::size_t>(size), '\0');
     print_to(text.data(), text.size() + 1, format, digits_wanted, wide);
     return text;

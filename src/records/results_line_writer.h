@@ -81,7 +81,7 @@ class Results_line_writer {
   std::ostream::sentry ready_;
   bool failed_ = false;
   std::size_t used_ = 0;
-  char line_[kSize];
+  char line_[kSize] = {};
 };
 
 // `value`, widened to double, as a stream with this notation (fixed,
