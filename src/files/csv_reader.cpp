@@ -450,18 +450,22 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
 
 Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
   if (!joined_) joined_.reset(new char[capacity_]);
-  Record_scan scan{buffer_.get(), end_, !at_end_, ends_run_.data(),
-                   joined_.get()};
-  scan.at = begin_;
-  const char* const bytes = scan.bytes;
-  const std::size_t end = scan.end;
+  const char* const bytes = buffer_.get();
+  const std::size_t end = end_;  // bytes[end] is a line end
+  const bool more = !at_end_;
+  const bool* const ends_run = ends_run_.data();
+  const char separator = separator_;
+  std::vector<Csv_field>& fields = record.fields;
+  std::size_t at = begin_;
+  std::size_t put = 0;  // where joined_ is free
   std::size_t count = 0;
   bool empty = true;
   for (;; ++count) {
     const bool kept = count < Csv_record::kKeptFields;
-    const char* text = bytes + scan.at;  // the field's bytes, its quotes out
+    const char* text = bytes + at;  // the field's bytes, its quotes out
     std::size_t size = 0;
-    if (scan.at < end && bytes[scan.at] == '"') {
+    if (bytes[at] == '"') {
+      Record_scan scan{bytes, end, more, ends_run, joined_.get(), at, put};
       bool blanks_only = true;
       const Record_scan::Quoted quoted =
           scan.quoted(kept, &text, &size, &blanks_only);
@@ -472,28 +476,32 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
         begin_ = end;
         return Found::kOpenQuote;
       }
+      at = scan.at;
+      put = scan.put;
       if (!blanks_only) empty = false;
     } else {
-      scan.at = scan.run_end(scan.at);
-      size = static_cast<std::size_t>(bytes + scan.at - text);
+      while (!ends_run[static_cast<unsigned char>(bytes[at])]) ++at;
+      size = static_cast<std::size_t>(bytes + at - text);
     }
-    std::size_t& at = scan.at;
-    if (at == end && scan.more) return Found::kNeedMore;
-    while (size > 0 && is_blank(text[0])) ++text, --size;
-    while (size > 0 && is_blank(text[size - 1])) --size;
+    if (at == end && more) return Found::kNeedMore;
+    if (size > 0 && (is_blank(text[0]) || is_blank(text[size - 1]))) {
+      while (size > 0 && is_blank(text[0])) ++text, --size;
+      while (size > 0 && is_blank(text[size - 1])) --size;
+    }
     if (size > 0) empty = false;
     if (kept) {
-      if (count == record.fields.size()) record.fields.emplace_back();
-      Csv_field& field = record.fields[count];
+      if (count == fields.size()) fields.emplace_back();
+      Csv_field& field = fields[count];
       field.size = size;
       field.text = std::string_view(text, std::min(size, Csv_field::kKept));
     }
-    if (at < end && bytes[at] == separator_) {
+    const char c = bytes[at];
+    if (at < end && c == separator) {
       ++at;
       continue;
     }
-    if (at < end && bytes[at] == '\r') {
-      if (at + 1 == end && scan.more) return Found::kNeedMore;
+    if (at < end && c == '\r') {
+      if (at + 1 == end && more) return Found::kNeedMore;
       ++at;
       if (at < end && bytes[at] == '\n') ++at;  // CR LF is one line end
     } else if (at < end) {
@@ -502,9 +510,9 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
     ++count;
     break;
   }
-  begin_ = scan.at;
+  begin_ = at;
   record.field_count = count;
-  if (record.fields.size() > count) record.fields.resize(count);
+  if (fields.size() > count) fields.resize(count);
   record.empty = empty;
   return Found::kRecord;
 }
