@@ -91,6 +91,16 @@ bool holds_more_than_blanks(const char* from, const char* to) {
   return false;
 }
 
+// Copies `size` bytes, most often a few between two quotes: those a byte
+// at a time, without a call.
+inline void copy_bytes(char* into, const char* from, std::size_t size) {
+  if (size > 16) {
+    std::memcpy(into, from, size);
+    return;
+  }
+  for (std::size_t i = 0; i < size; ++i) into[i] = from[i];
+}
+
 // One record's walk through the reader's buffer, from `at`.
 struct Record_scan {
   enum class Quoted { kTaken, kNeedMore, kOpen };
@@ -110,6 +120,18 @@ struct Record_scan {
     return from;
   }
 
+  // The first quote from `from` on, or nullptr when none was read. Most
+  // quoted cells are short: their next quote is looked for byte by byte
+  // before the rest is searched.
+  const char* next_quote(std::size_t from) const {
+    const std::size_t near = std::min(end, from + 16);
+    for (; from < near; ++from) {
+      if (bytes[from] == '"') return bytes + from;
+    }
+    if (from == end) return nullptr;
+    return static_cast<const char*>(std::memchr(bytes + from, '"', end - from));
+  }
+
   // Takes the field that opens with the quote at `at`: its inside up to
   // the closing quote, then what follows that up to the field's end, into
   // *text and *size (put together in `joined` where they do not stand so)
@@ -120,10 +142,9 @@ struct Record_scan {
                 bool* blanks_only) {
     char* into = nullptr;
     for (std::size_t from = at + 1;;) {
-      const void* quote = std::memchr(bytes + from, '"', end - from);
+      const char* const quote = next_quote(from);
       if (quote == nullptr) return more ? Quoted::kNeedMore : Quoted::kOpen;
-      const auto close =
-          static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
+      const auto close = static_cast<std::size_t>(quote - bytes);
       if (close + 1 == end && more) return Quoted::kNeedMore;
       const bool doubled = close + 1 < end && bytes[close + 1] == '"';
       if (!kept) {
@@ -148,7 +169,7 @@ struct Record_scan {
       }
       // Never more than the record's bytes: it fits.
       if (into == nullptr) into = joined + put;
-      std::memcpy(into + *size, bytes + from, close - from);
+      copy_bytes(into + *size, bytes + from, close - from);
       *size += close - from;
       if (doubled) {
         into[(*size)++] = '"';
@@ -156,7 +177,7 @@ struct Record_scan {
         continue;
       }
       at = run_end(close + 1);
-      std::memcpy(into + *size, bytes + close + 1, at - close - 1);
+      copy_bytes(into + *size, bytes + close + 1, at - close - 1);
       *size += at - close - 1;
       *text = into;
       put += *size;
@@ -456,6 +477,7 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
   const bool* const ends_run = ends_run_.data();
   const char separator = separator_;
   std::vector<Csv_field>& fields = record.fields;
+  std::size_t held = fields.size();
   std::size_t at = begin_;
   std::size_t put = 0;  // where joined_ is free
   std::size_t count = 0;
@@ -490,7 +512,10 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
     }
     if (size > 0) empty = false;
     if (kept) {
-      if (count == fields.size()) fields.emplace_back();
+      if (count == held) {
+        fields.emplace_back();
+        ++held;
+      }
       Csv_field& field = fields[count];
       field.size = size;
       field.text = std::string_view(text, std::min(size, Csv_field::kKept));
@@ -512,7 +537,7 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
   }
   begin_ = at;
   record.field_count = count;
-  if (fields.size() > count) fields.resize(count);
+  if (held > count) fields.resize(count);
   record.empty = empty;
   return Found::kRecord;
 }
