@@ -106,19 +106,20 @@ mode_run() {
   esac
 }
 
-# floor_run MODE: what the mode must read and write, done plainly.
+# floor_run MODE: what the mode must read and write, done plainly; the
+# dialogue into a file, as the program's.
 floor_run() {
   case $1 in
-    run) "$baseline" per-student < ../answers > /dev/null ;;
+    run) "$baseline" per-student < ../answers > run.out ;;
     resume)
       cat ../store.dat ../half.dat > /dev/null
-      (cd second && rm -f stud_rec.dat && "$baseline" per-student < ../../answers.second > /dev/null) ;;
+      (cd second && rm -f stud_rec.dat && "$baseline" per-student < ../../answers.second > ../resume.out) ;;
     redo) cat ../store.dat > /dev/null; cat ../complete.dat > stud_rec.new ;;
     check) cat ../store.dat > /dev/null ;;
     list) cat ../store.dat ../complete.dat > /dev/null ;;
     export) cat ../store.dat ../complete.dat > /dev/null; cat ../class.csv > out.csv ;;
     import) cat ../class.csv > /dev/null; cat ../store.dat > store.new ;;
-    prompt) "$baseline" per-student < /dev/null > /dev/null ;;
+    prompt) "$baseline" per-student < /dev/null > prompt.out ;;
   esac
 }
 

@@ -44,10 +44,6 @@ NAMELESS = {"new_file"}
 # statuses are named in exit_status.h.
 STATUS_FREE = {"text", "records", "files"}
 STATUS_NAMES = {"exit_status"}
-# Services that still build finished stops with their statuses, until they
-# return failures too.
-STILL_CHOOSING = {"class_table", "csv_reader", "record_source",
-                  "workbook_none", "xlsx_reader", "stop"}
 
 INCLUDE = re.compile(r'^#include "([a-z_0-9]+)\.h(?:\.in)?"', re.M)
 # A call of the platform or a use of one of its other types.
@@ -126,7 +122,7 @@ def check(src):
             for use in sorted(set(PLATFORM_USE.findall(text))):
                 faults.append(f"{name}: above the files, uses platform::{use}")
         if (floor in STATUS_FREE and "kExit" in text
-                and stem not in STATUS_NAMES | STILL_CHOOSING):
+                and stem not in STATUS_NAMES):
             faults.append(f"{name}: below the modes, chooses an exit status "
                           "(return a Failure)")
         if "platform::kWindows" in text and floor != "platform":

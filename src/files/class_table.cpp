@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "characters.h"
-#include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
 #include "number_fields.h"
@@ -21,27 +20,35 @@
 
 namespace {
 
-Stop changed(const std::string& file) {
-  return Stop{kExitNoInput, file,
-              "changed while it was read; nothing was changed"};
+using What = Failure::What;
+
+Failure failed(What what, std::string file, const platform::Error& error = {}) {
+  Failure failure;
+  failure.what = what;
+  failure.file = std::move(file);
+  failure.error = error;
+  return failure;
 }
 
-// Why a line that open() read could not be read again: the read error, or
-// else a file changed since.
-Stop not_read(const Results_file& file) {
-  if (file.read_error().failed()) {
-    return stop_for(kExitNoInput, file.name(), file.read_error());
-  }
-  return changed(file.name());
+Failure changed(const std::string& file) {
+  return failed(What::kChangedWhileListed, file);
 }
 
-// The stop of a read of `input` (of `file`) that found no more line: the
+// The failure of a read of `input` (of `file`) that found no more line: the
 // read error, or else a file changed since.
-Stop not_read_in(const Text_inbuf& input, const std::string& file) {
+Failure not_read_in(const Text_inbuf& input, const std::string& file) {
   if (input.error().failed()) {
-    return stop_for(kExitNoInput, file, input.error());
+    return failed(What::kOpenToReadFailed, file, input.error());
   }
   return changed(file);
+}
+
+// A student line of `roster` that the check found and is not there now.
+Failure roster_line_gone(What what, std::int32_t student, std::int32_t count) {
+  Failure failure = failed(what, kRosterFile);
+  failure.student = student;
+  failure.count = count;
+  return failure;
 }
 
 }  // namespace
@@ -320,7 +327,7 @@ Step Class_table::open_checked(const std::string& results) {
             check_saved_results(*results_, checked_, record, "", &saved)) {
       // Another roster's file is shown from its own lines, when it reads as
       // a results file at all.
-      if (!refuses_contents(*stop) || check_own_lines()) return stop;
+      if (!refuses_contents(*stop) || !read_own_lines()) return stop;
       another_roster_ = true;
     } else {
       saved_ = saved.students;
@@ -334,38 +341,36 @@ Step Class_table::open_checked(const std::string& results) {
   if (roster_.count() != checked_.count()) return changed(kRosterFile);
   if (saved_ > 0) {
     Results_file::Saved_line count_line;
-    if (Outcome failure = results_->read_from_start()) {
-      return stop_of_failure(*failure);
-    }
-    if (!results_->read_line(&count_line)) return not_read(*results_);
+    if (Outcome failure = results_->read_from_start()) return *failure;
+    if (Outcome failure = results_->read_next(&count_line)) return *failure;
+    if (count_line.at_end()) return changed(results_->name());
   }
   results_at_start_ = true;
   return std::nullopt;
 }
 
-Step Class_table::check_own_lines() {
-  if (Outcome failure = results_->read_from_start()) {
-    return stop_of_failure(*failure);
-  }
+bool Class_table::read_own_lines() {
+  if (results_->read_from_start()) return false;
   Results_file::Saved_line line;
-  if (!results_->read_line(&line) || !line.complete) return Stop{};
+  if (results_->read_next(&line) || !line.complete) return false;
   std::int32_t count = 0;
-  if (!read_count_line(line, &count)) return Stop{};
+  if (!read_count_line(line, &count)) return false;
   std::int32_t lines = 0;
   bool fixed = false;
-  while (results_->read_line(&line) && line.complete) {
+  for (;;) {
+    if (results_->read_next(&line)) return false;
+    if (!line.complete) break;
     Line_columns columns;
     fixed = fixed || (line.head.size() > Studrec::kSexOffset &&
                       line.head[Studrec::kSexOffset] == 'M');
     if (lines == count || !read_line_columns(line.head, fixed, &columns)) {
-      return Stop{};
+      return false;
     }
     ++lines;
   }
-  if (results_->read_error().failed()) return Stop{};
   count_ = count;
   saved_ = lines;
-  return std::nullopt;
+  return true;
 }
 
 Step Class_table::next(Table_row* row, bool* done) {
@@ -373,10 +378,9 @@ Step Class_table::next(Table_row* row, bool* done) {
   if (*done) return std::nullopt;
   if (!results_at_start_ && saved_ > 0) {
     Results_file::Saved_line count_line;
-    if (Outcome failure = results_->read_from_start()) {
-      return stop_of_failure(*failure);
-    }
-    if (!results_->read_line(&count_line)) return not_read(*results_);
+    if (Outcome failure = results_->read_from_start()) return *failure;
+    if (Outcome failure = results_->read_next(&count_line)) return *failure;
+    if (count_line.at_end()) return changed(results_->name());
   }
   results_at_start_ = true;
   row->results = Results_split{};
@@ -396,7 +400,7 @@ Step Class_table::next(Table_row* row, bool* done) {
 Step Class_table::begin_saved_views() {
   platform::Error error;
   if (!platform::seek(results_->descriptor(), 0, &error)) {
-    return stop_for(kExitNoInput, results_->name(), error);
+    return failed(What::kOpenToReadFailed, results_->name(), error);
   }
   saved_input_.attach(results_->descriptor());
   saved_lines_.emplace(saved_input_, Saved_line::kHeadSize);
@@ -422,14 +426,10 @@ Step Class_table::next_view(Row_view* row, bool* done) {
   Text_lines::Line roster_line;
   if (!roster_lines_->next(&roster_line)) {
     if (roster_.read_failed()) return roster_.unreadable();
-    return Stop{kExitDataError, kRosterFile,
-                student_of(next_, roster_.count()) +
-                    ": line missing, the roster ends early"};
+    return roster_line_gone(What::kLineMissing, next_, roster_.count());
   }
   if (!Studrec::holds_fields(roster_line.length)) {
-    return Stop{kExitDataError, kRosterFile,
-                student_of(next_, roster_.count()) + ": line shorter than " +
-                    std::to_string(Studrec::kMinLineLength) + " characters"};
+    return roster_line_gone(What::kLineTooShort, next_, roster_.count());
   }
   row->student = next_;
   row->line = 0;
@@ -459,7 +459,8 @@ Step Class_table::next_view(Row_view* row, bool* done) {
 }
 
 Step Class_table::next_saved_line(Results_file::Saved_line* line) {
-  if (!results_->read_line(line) || !line->complete) return not_read(*results_);
+  if (Outcome failure = results_->read_next(line)) return *failure;
+  if (!line->complete) return changed(results_->name());
   row_line_ = ++line_;
   return std::nullopt;
 }

@@ -136,7 +136,10 @@ class Class_table {
   [[nodiscard]] Step open_checked(const std::string& results);
   // Sets the results file at its first student's line for next_view().
   [[nodiscard]] Step begin_saved_views();
-  [[nodiscard]] Step check_own_lines();
+  // Reads another roster's results file from its own lines: its count and
+  // how many lines it saves into count_ and saved_. False when it does not
+  // read as a results file, or cannot be read.
+  [[nodiscard]] bool read_own_lines();
   [[nodiscard]] Step next_of_this_roster(Table_row* row);
   [[nodiscard]] Step next_of_another_roster(Table_row* row);
   [[nodiscard]] Step next_saved_line(Results_file::Saved_line* line);

@@ -7,8 +7,6 @@
 #include <utility>
 
 #include "characters.h"
-#include "exit_status.h"
-#include "ordinary_file.h"
 #include "platform.h"
 #include "roster_encoding.h"
 
@@ -207,29 +205,40 @@ Csv_reader::~Csv_reader() {
   }
 }
 
-Step Csv_reader::open(const std::string& path) {
+namespace {
+
+Failure failed(const std::string& path, const platform::Error& error) {
+  Failure failure;
+  failure.what = Failure::What::kOpenToReadFailed;
+  failure.file = path;
+  failure.error = error;
+  return failure;
+}
+
+Failure no_ordinary_file(const std::string& path, platform::File_kind kind) {
+  Failure failure;
+  failure.what = Failure::What::kCsvNotAFile;
+  failure.file = path;
+  failure.kind = kind;
+  return failure;
+}
+
+}  // namespace
+
+Outcome Csv_reader::open(const std::string& path) {
   platform::Error error;
-  constexpr std::string_view kSaveAsCsv =
-      "; save the spreadsheet as a CSV file and name that file";
   int fd = platform::open_for_reading(path.c_str(), &error);
   if (fd < 0 && error.kind == platform::Error_kind::kIsSocket) {
-    return Stop{
-        kExitNoInput, path,
-        not_a_file(platform::File_kind::kSocket) + std::string(kSaveAsCsv)};
+    return no_ordinary_file(path, platform::File_kind::kSocket);
   }
-  if (fd < 0) return stop_for(kExitNoInput, path, error);
+  if (fd < 0) return failed(path, error);
   if (owns_fd_) (void)platform::close(fd_, &error);
   fd_ = fd;
   owns_fd_ = true;
   from_bytes_ = false;
   platform::File_info info;
-  if (!platform::file_info(fd_, &info, &error)) {
-    return stop_for(kExitNoInput, path, error);
-  }
-  if (!info.regular) {
-    return Stop{kExitNoInput, path,
-                not_a_file(info.kind) + std::string(kSaveAsCsv)};
-  }
+  if (!platform::file_info(fd_, &info, &error)) return failed(path, error);
+  if (!info.regular) return no_ordinary_file(path, info.kind);
   // A small file's records fit in a buffer of its size; one that grows
   // meanwhile is still read whole, its longer records a byte at a time.
   constexpr std::size_t kLeast = 4096;
@@ -602,14 +611,14 @@ Csv_reader::Result Csv_reader::next_held(Csv_record& record,
   }
 }
 
-Step Csv_reader::start(const std::string& path) {
+Outcome Csv_reader::start(const std::string& path) {
   platform::Error error;
-  if (!start(&error)) return stop_for(kExitNoInput, path, error);
+  if (!start(&error)) return failed(path, error);
   return std::nullopt;
 }
 
-Step Csv_reader::restart(const std::string& path) {
+Outcome Csv_reader::restart(const std::string& path) {
   platform::Error error;
-  if (!restart(&error)) return stop_for(kExitNoInput, path, error);
+  if (!restart(&error)) return failed(path, error);
   return std::nullopt;
 }

@@ -45,11 +45,10 @@ class Csv_reader : public Record_source {
   Csv_reader& operator=(const Csv_reader&) = delete;
 
   // Opens the CSV file `path` for reading, to be closed when the reader is
-  // destroyed. Stops (kExitNoInput, naming `path`) when it cannot be opened
-  // or is no ordinary file (a pipe, a folder, a device, a socket, as
-  // not_a_file() words it): it is read twice. A pipe is refused before
-  // anything waits on it.
-  [[nodiscard]] Step open(const std::string& path) override;
+  // destroyed. Fails naming `path` when it cannot be opened or is no
+  // ordinary file (kCsvNotAFile: a pipe, a folder, a device, a socket): it
+  // is read twice. A pipe is refused before anything waits on it.
+  [[nodiscard]] Outcome open(const std::string& path) override;
   // Whether the file read is the file open on `fd` (through a link, say).
   bool reads_file_of(int fd) const override;
 
@@ -61,10 +60,9 @@ class Csv_reader : public Record_source {
   [[nodiscard]] bool start(platform::Error* error);
   // Goes back to the first record, to read the file again; false as start().
   [[nodiscard]] bool restart(platform::Error* error);
-  // start() and restart(), a failed read a stop (kExitNoInput) naming
-  // `path`.
-  [[nodiscard]] Step start(const std::string& path) override;
-  [[nodiscard]] Step restart(const std::string& path) override;
+  // start() and restart(), a failed read a failure naming `path`.
+  [[nodiscard]] Outcome start(const std::string& path) override;
+  [[nodiscard]] Outcome restart(const std::string& path) override;
 
   bool utf16() const override { return utf16_; }
   char separator() const override { return separator_; }

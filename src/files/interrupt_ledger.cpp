@@ -157,10 +157,18 @@ std::size_t Interrupt_ledger::write_changed(char* out, std::size_t capacity,
   }
   const char* file = fallback;
   if (story_.load() == Story::kResults) file = kResultsFile;
-  if (story_.load() == Story::kFile && file_.load() != nullptr) file = file_;
+  const bool followed =
+      story_.load() == Story::kFile && file_.load() != nullptr;
+  if (followed) file = file_;
   line << "; " << file
        << (replaced_ ? " was written, but a crash may yet undo it"
-                     : " was not changed");
+           : !followed || file_existed_ ? " was not changed"
+                                        : " was not written");
+  // An import's new roster in place: the old one is kept.
+  if (replaced_ && followed && previous_kept_ &&
+      std::string_view(file) == kRosterFile) {
+    line << "; the roster it replaced is kept in " << kPreviousRosterFile;
+  }
   return line.size();
 }
 

@@ -83,10 +83,12 @@ class Interrupt_ledger {
   std::size_t write_notes(char* out, std::size_t capacity,
                           Stop_kind kind) const;
   // What a stop says of the files after its reason: for kNothing, "; nothing
-  // was changed"; for kTarget, "; FILE was not changed", or once
-  // set_replaced() "; FILE was written, but a crash may yet undo it", FILE
-  // being stud_rec.dat in a run's story, the followed file in one file's,
-  // and `fallback` otherwise.
+  // was changed"; for kTarget, "; FILE was not changed" ("was not written"
+  // for a followed file that did not exist), or once set_replaced() "; FILE
+  // was written, but a crash may yet undo it" (and for a new roster whose
+  // old one was kept, set_previous_kept(), "; the roster it replaced is kept
+  // in store.dat~"), FILE being stud_rec.dat in a run's story, the followed
+  // file in one file's, and `fallback` otherwise.
   enum class Changed { kNothing, kTarget };
   std::size_t write_changed(char* out, std::size_t capacity, Changed changed,
                             const char* fallback) const;

@@ -44,26 +44,6 @@ std::string not_a_file(platform::File_kind kind) {
   }
 }
 
-Step refuse_unless_file(int fd, const platform::Error& open_error, int status,
-                        const std::string& file, std::string_view then) {
-  platform::File_kind kind = platform::File_kind::kSocket;
-  if (fd < 0) {
-    if (open_error.kind != platform::Error_kind::kIsSocket) return std::nullopt;
-  } else {
-    platform::File_info info;
-    platform::Error error;
-    if (!platform::file_info(fd, &info, &error)) {
-      return stop_for(status, file, error);
-    }
-    if (info.kind == platform::File_kind::kRegular ||
-        info.kind == platform::File_kind::kFolder) {
-      return std::nullopt;
-    }
-    kind = info.kind;
-  }
-  return Stop{status, file, not_a_file(kind) + std::string(then)};
-}
-
 Outcome refusal_unless_file(int fd, const platform::Error& open_error,
                             const std::string& file, Access access) {
   using What = Failure::What;

@@ -6,7 +6,6 @@
 
 #include "failure.h"
 #include "platform.h"
-#include "stop.h"
 
 // Whether `path` names an ordinary file (no folder, device or pipe) that
 // the program can open for reading. Opens it to see and closes it again;
@@ -37,17 +36,12 @@ std::string not_a_file(platform::File_kind kind);
 
 // The refusal of what a path opened as `fd` when the system tells that it
 // is a pipe, a device or a socket (which fails the open: `fd` is then -1
-// and `open_error` says so): a stop with `status` naming `file`, its reason
-// as not_a_file() words it followed by `then`. A stop with the system's
-// reason too when it cannot tell what `fd` is. std::nullopt for an ordinary
-// file or a folder (each caller refuses a folder in its own words) and for
-// an open that failed otherwise. Reads nothing, so nothing waits.
-Step refuse_unless_file(int fd, const platform::Error& open_error, int status,
-                        const std::string& file, std::string_view then);
-
-// The same as a failure, for a file opened to be written or only read:
-// kNotAFile or kNotAFileToRead with what it is, or kOpenToWriteFailed or
-// kOpenToReadFailed with the system's error when it cannot tell.
+// and `open_error` says so), for a file opened to be written or only read:
+// kNotAFile or kNotAFileToRead with what it is, naming `file`; or
+// kOpenToWriteFailed or kOpenToReadFailed with the system's error when it
+// cannot tell what `fd` is. std::nullopt for an ordinary file or a folder
+// (each caller refuses a folder as it must) and for an open that failed
+// otherwise. Reads nothing, so nothing waits.
 enum class Access { kRead, kWrite };
 Outcome refusal_unless_file(int fd, const platform::Error& open_error,
                             const std::string& file, Access access);

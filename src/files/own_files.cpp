@@ -175,7 +175,7 @@ Outcome refuse_as_target(const std::string& path, File_found* found_there) {
   const std::vector<Own_file> own = own_files();
   for (const Own_file& file : own) {
     if (platform::same_file_name(name_here(path), file.name)) {
-      return refused(What::kIsOwnFile, own_file_words(file.kind) + file.name);
+      return own_file_refusal(file, path);
     }
   }
   // A kept copy's name, even where none is yet: the next run would take
@@ -208,8 +208,7 @@ Outcome refuse_as_target(const std::string& path, File_found* found_there) {
     int other = platform::open_for_reading(file.name.c_str(), &error);
     if (other < 0) continue;
     if (!refusal && platform::same_file(fd, other)) {
-      refusal =
-          refused(What::kIsOwnFile, own_file_words(file.kind) + file.name);
+      refusal = own_file_refusal(file, path);
     }
     (void)platform::close(other, &error);
   }
@@ -252,18 +251,26 @@ std::vector<Own_file> own_files() {
   return own;
 }
 
-const char* own_file_words(Own_file::Kind kind) {
-  switch (kind) {
+Failure own_file_refusal(const Own_file& own, const std::string& path) {
+  using What = Failure::What;
+  Failure refusal;
+  refusal.file = path;
+  refusal.text = own.name;
+  switch (own.kind) {
     case Own_file::Kind::kRoster:
-      return "the roster ";
+      refusal.what = What::kIsTheRoster;
+      break;
     case Own_file::Kind::kResults:
-      return "the results file ";
+      refusal.what = What::kIsTheResults;
+      break;
     case Own_file::Kind::kKeptCopy:
-      return "the kept copy ";
+      refusal.what = What::kIsAKeptCopy;
+      break;
     case Own_file::Kind::kTemporary:
-      return "the temporary ";
+      refusal.what = What::kIsATemporary;
+      break;
   }
-  return "";
+  return refusal;
 }
 
 void remove_own_leftovers() {
@@ -468,12 +475,6 @@ bool keep_copy_of(New_file& file, int from_fd, const std::string& path,
   const std::string temporary = temporary_for(path);
   return may_create(temporary, error) &&
          file.keep_copy(from_fd, path, temporary, mode, error);
-}
-
-std::string after_failed_commit(const New_file& file, const std::string& path,
-                                std::string untouched) {
-  if (!file.renamed()) return untouched;
-  return "; " + path + " was written, but a crash may yet undo it";
 }
 
 bool keep_in_history(New_file& file, int from_fd, const std::string& base,

@@ -29,11 +29,6 @@ struct File_found;  // ordinary_file.h
 [[nodiscard]] bool keep_copy_of(New_file& file, int from_fd,
                                 const std::string& path, unsigned mode,
                                 platform::Error* error);
-// What a stop after `file`'s failed commit says of `path`: `untouched`
-// ("; store.dat was not changed"), or, once renamed(), that it was written,
-// but a crash may yet undo it.
-std::string after_failed_commit(const New_file& file, const std::string& path,
-                                std::string untouched);
 
 // Keeps the file open on `from_fd` (read from its start, with permission
 // bits `mode`) as the newest of the kept copies of `base` (a file of the
@@ -137,9 +132,10 @@ std::vector<Own_file> own_files();
 // own_files() of kind kTemporary, a kept copy's (is_numbered_temporary())
 // or an export's (is_export_temporary()), whether or not it exists.
 bool is_own_temporary(const std::string& path);
-// How a message names a file of `kind`: "the roster ", "the results file ",
-// "the kept copy ", "the temporary ".
-const char* own_file_words(Own_file::Kind kind);
+// The refusal of `own` where one of the program's own files may not be, as
+// a failure naming `path`: kIsTheRoster, kIsTheResults, kIsAKeptCopy or
+// kIsATemporary.
+Failure own_file_refusal(const Own_file& own, const std::string& path);
 // Removes each temporary of own_files() that nobody holds: a leftover of a
 // killed run. For a writer that holds the locks that keep every other run
 // of the program from writing them. Then remove_export_leftovers().

@@ -1,10 +1,12 @@
-// Where an import's records come from: the stop of a failed read.
+// Where an import's records come from: the failure of a read.
 
 #include "record_source.h"
 
-#include "exit_status.h"
-
-Stop Record_source::read_failure(const std::string& path,
-                                 const platform::Error& error) const {
-  return stop_for(kExitNoInput, path, error);
+Failure Record_source::read_failure(const std::string& path,
+                                    const platform::Error& error) const {
+  Failure failure;
+  failure.what = Failure::What::kOpenToReadFailed;
+  failure.file = path;
+  failure.error = error;
+  return failure;
 }

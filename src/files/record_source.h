@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "failure.h"
 #include "platform.h"
-#include "stop.h"
 
 // The records that --import reads its students from: the rows of a CSV
 // file (csv_reader.h) or of a workbook's first sheet (xlsx_reader.h), each
@@ -86,17 +86,18 @@ class Record_source {
   virtual ~Record_source() = default;
 
   // Opens the file `path` for reading, to be closed when the source is
-  // destroyed. Stops (kExitNoInput, naming `path`) when it cannot be opened
-  // or is no ordinary file.
-  [[nodiscard]] virtual Step open(const std::string& path) = 0;
+  // destroyed. Fails naming `path` when it cannot be opened or is no
+  // ordinary file.
+  [[nodiscard]] virtual Outcome open(const std::string& path) = 0;
   // Whether the file read is the file open on `fd` (through a link, say).
   virtual bool reads_file_of(int fd) const = 0;
   // Reads from the start to tell how the file is written and leaves the
   // source at its first record; restart() goes back there to read it
-  // again. Each stops naming `path` when the file cannot be read
-  // (kExitNoInput) or is not what its name says (kExitDataError).
-  [[nodiscard]] virtual Step start(const std::string& path) = 0;
-  [[nodiscard]] virtual Step restart(const std::string& path) = 0;
+  // again. Each fails naming `path` when the file cannot be read
+  // (kOpenToReadFailed) or is not what its name says (a workbook that is
+  // none, or a damaged one).
+  [[nodiscard]] virtual Outcome start(const std::string& path) = 0;
+  [[nodiscard]] virtual Outcome restart(const std::string& path) = 0;
   // Whether the file is UTF-16 text, which the import refuses.
   virtual bool utf16() const { return false; }
   // The separator of the fields: a decimal comma is read as a point where
@@ -107,10 +108,10 @@ class Record_source {
   // tells which, from 0), kReadFailed with *error set. The record is
   // complete only on kRecord.
   virtual Result next(Csv_record& record, platform::Error* error) = 0;
-  // The stop after a next() that gave kReadFailed with `error`: by
-  // default the system's reason, kExitNoInput, naming `path`.
-  virtual Stop read_failure(const std::string& path,
-                            const platform::Error& error) const;
+  // The failure after a next() that gave kReadFailed with `error`: by
+  // default the system's (kOpenToReadFailed), naming `path`.
+  virtual Failure read_failure(const std::string& path,
+                               const platform::Error& error) const;
   // The number of the record that next() read last, from 1, empty records
   // included.
   virtual std::size_t record_number() const = 0;

@@ -69,10 +69,7 @@ Outcome Results_file::refuse_own_files_as(int roster_fd) const {
     platform::Error ignored;
     (void)platform::close(fd, &ignored);
     if (results || roster) {
-      Failure own_file =
-          failed(What::kIsOwnFile, results ? kResultsFile : kRosterFile);
-      own_file.text = own_file_words(own.kind) + own.name;
-      return own_file;
+      return own_file_refusal(own, results ? kResultsFile : kRosterFile);
     }
   }
   return std::nullopt;
@@ -232,7 +229,11 @@ bool Results_file::read_line(Saved_line* line) {
         static_cast<const char*>(std::memchr(from, '\n', available));
     std::size_t take =
         lf != nullptr ? static_cast<std::size_t>(lf - from) : available;
-    read_checksum_.add(from, take + (lf != nullptr ? 1 : 0));
+    // Summed for a start() that reads the lines again; a replacement reads
+    // none again before its line.
+    if (!replacing_while_reading_) {
+      read_checksum_.add(from, take + (lf != nullptr ? 1 : 0));
+    }
     if (copied_while_reading_) note_bytes(from, take + (lf != nullptr ? 1 : 0));
     if (replacing_while_reading_ && lines_read_ + 1 < replacing_line_) {
       feed_replacement(from, take + (lf != nullptr ? 1 : 0));
@@ -250,7 +251,9 @@ bool Results_file::read_line(Saved_line* line) {
       ++read_offset_;
       line->complete = true;
       ++lines_read_;
-      read_to_line_end_ = {read_offset_, read_checksum_};
+      if (!replacing_while_reading_) {
+        read_to_line_end_ = {read_offset_, read_checksum_};
+      }
       break;
     }
   }
@@ -286,7 +289,7 @@ bool Results_file::rewind(platform::Error* error) {
 
 Outcome Results_file::read_from_start() {
   platform::Error error;
-  if (!rewind(&error)) return failed(What::kOpenToReadFailed, name_, error);
+  if (!rewind(&error)) return failed(What::kRewindFailed, name_, error);
   if (std::exchange(copy_while_reading_, false) && !started_ &&
       !reading_only_ && regular_ && fd_ >= 0) {
     checksum_ = Checksum();
@@ -369,6 +372,7 @@ Outcome Results_file::keep_previous() {
             ? failed(What::kReadToKeepFailed, kResultsFile, error)
             : failed(What::kKeepPreviousFailed, kPreviousResultsFile, error);
     // The older copy was moved on already: the failure tells where it is.
+    failure.kept_as = kPreviousResultsFile;
     failure.text = earlier_kept_as_;
     return failure;
   }

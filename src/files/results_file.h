@@ -69,21 +69,21 @@ class Results_file {
   // When the file was last written, as it was opened (seconds since 1970).
   std::int64_t modified_at_open() const { return modified_at_open_; }
 
-  // One line of what the file holds, read from the start by read_line().
+  // One line of what the file holds, read from the start by read_next().
   using Saved_line = ::Saved_line;
   static constexpr std::size_t kHeadSize = Saved_line::kHeadSize;
-  // Goes back to the file's start for read_line().
+  // Goes back to the file's start for read_next().
   [[nodiscard]] bool rewind(platform::Error* error);
   // rewind(), its failure returned.
   [[nodiscard]] Outcome read_from_start();
-  // Asks the next read_from_start() to keep what read_line() then takes in
+  // Asks the next read_from_start() to keep what read_next() then takes in
   // the copy that start() begins (see begin_copy()), so that start() reads
   // nothing again when it keeps exactly those bytes. Any other rewind, or a
   // start() that keeps another length, drops them, and start() reads what
   // it keeps as before. Before start() only; a copy that cannot be made is
   // dropped as begin_copy() drops one.
   void copy_while_reading() { copy_while_reading_ = true; }
-  // Asks the next read_from_start() to write what read_line() takes before
+  // Asks the next read_from_start() to write what read_next() takes before
   // line `line_number` (from 1) into the new file that begin_replacement()
   // begins, so that it reads nothing again when that line is the one
   // replaced; any other rewind drops them, and begin_replacement() reads
@@ -97,12 +97,8 @@ class Results_file {
   // complete and holds nothing (Saved_line::at_end()). A failed read
   // returns why.
   [[nodiscard]] Outcome read_next(Saved_line* line);
-  // The same, false at the end of the file or a read error, then told by
-  // read_error().
-  [[nodiscard]] bool read_line(Saved_line* line);
-  const platform::Error& read_error() const { return read_error_; }
   // The open file, for a reader of its lines from the start that does not
-  // go through read_line() (read_from_start() sets read_line() back).
+  // go through read_next() (read_from_start() sets read_next() back).
   int descriptor() const { return fd_; }
   // The file's size when it was opened.
   std::int64_t size_at_open() const { return size_at_open_; }
@@ -167,7 +163,7 @@ class Results_file {
   [[nodiscard]] Outcome close_after_stop();
 
   // Starts replacing the line of one student, `line` (read by
-  // read_line()), before the student is asked again: creates the new file
+  // read_next()), before the student is asked again: creates the new file
   // beside the file the name leads to and writes the bytes before the line,
   // so that a folder that cannot be written or a full disk fails here
   // (kCreateReplacementFailed; kReplacementTaken when another run is
@@ -202,6 +198,9 @@ class Results_file {
   // temporary of the program's, or one of those that is the roster.
   [[nodiscard]] Outcome refuse_own_files_as(int roster_fd) const;
   [[nodiscard]] bool holds_results(platform::Error* error);
+  // read_next() with the read error kept in read_error_: false at the end
+  // of the file or on a read error.
+  [[nodiscard]] bool read_line(Saved_line* line);
   [[nodiscard]] Outcome check_still_named();
   [[nodiscard]] bool copy_range(New_file& to, std::int64_t from,
                                 std::int64_t to_offset, platform::Error* error);
@@ -293,7 +292,7 @@ class Results_file {
   std::int64_t lines_read_ = 0;   // complete lines since the start
   bool read_at_end_ = false;
   platform::Error read_error_;
-  // The checksum (as checksum_) of the bytes read_line() took from the
+  // The checksum (as checksum_) of the bytes read_next() took from the
   // start, and its value at the end of the last complete line.
   Checksum read_checksum_;
   struct Read_checksum {

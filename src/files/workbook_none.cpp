@@ -1,6 +1,5 @@
 // A build without libxlsxwriter, minizip and expat: every workbook is
-// refused, naming the file, with kNoWorkbooks.
-#include "exit_status.h"
+// refused, naming the file (kNoWorkbooks).
 #include "xlsx_reader.h"
 #include "xlsx_writer.h"
 
@@ -8,12 +7,15 @@ namespace {
 
 class No_workbook final : public Record_source {
  public:
-  Step open(const std::string& path) override {
-    return Stop{kExitNoInput, path, kNoWorkbooks};
+  Outcome open(const std::string& path) override {
+    Failure refused;
+    refused.what = Failure::What::kNoWorkbooks;
+    refused.file = path;
+    return refused;
   }
   bool reads_file_of(int /*fd*/) const override { return false; }
-  Step start(const std::string& path) override { return open(path); }
-  Step restart(const std::string& path) override { return open(path); }
+  Outcome start(const std::string& path) override { return open(path); }
+  Outcome restart(const std::string& path) override { return open(path); }
   char separator() const override { return '\0'; }
   Result next(Csv_record& /*record*/, platform::Error* /*error*/) override {
     return Result::kEnd;

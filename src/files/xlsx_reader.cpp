@@ -17,8 +17,6 @@
 #include <vector>
 
 #include "characters.h"
-#include "exit_status.h"
-#include "ordinary_file.h"
 #include "platform.h"
 
 namespace {
@@ -179,20 +177,18 @@ class Xlsx_reader final : public Record_source {
   Xlsx_reader(const Xlsx_reader&) = delete;
   Xlsx_reader& operator=(const Xlsx_reader&) = delete;
 
-  Step open(const std::string& path) override {
+  Outcome open(const std::string& path) override {
     close();
     platform::Error error;
     int fd = platform::open_for_reading(path.c_str(), &error);
     if (fd < 0 && error.kind == platform::Error_kind::kIsSocket) {
-      return Stop{kExitNoInput, path, not_a_file(platform::File_kind::kSocket)};
+      return no_ordinary_file(path, platform::File_kind::kSocket);
     }
-    if (fd < 0) return stop_for(kExitNoInput, path, error);
+    if (fd < 0) return unreadable(path, error);
     file_.fd = fd;
     platform::File_info info;
-    if (!platform::file_info(fd, &info, &error)) {
-      return stop_for(kExitNoInput, path, error);
-    }
-    if (!info.regular) return Stop{kExitNoInput, path, not_a_file(info.kind)};
+    if (!platform::file_info(fd, &info, &error)) return unreadable(path, error);
+    if (!info.regular) return no_ordinary_file(path, info.kind);
     return std::nullopt;
   }
 
@@ -200,7 +196,7 @@ class Xlsx_reader final : public Record_source {
     return file_.fd >= 0 && fd >= 0 && platform::same_file(file_.fd, fd);
   }
 
-  Step start(const std::string& path) override {
+  Outcome start(const std::string& path) override {
     path_ = path;
     if (zip_ != nullptr) unzClose(zip_);
     zlib_filefunc64_def functions{};
@@ -214,16 +210,15 @@ class Xlsx_reader final : public Record_source {
     functions.opaque = &file_;
     zip_ = unzOpen2_64(path.c_str(), &functions);
     if (zip_ == nullptr) {
-      if (file_.error.failed())
-        return stop_for(kExitNoInput, path, file_.error);
+      if (file_.error.failed()) return unreadable(path, file_.error);
       return no_workbook("it is no ZIP archive, or a damaged one");
     }
-    if (Step stop = check_members()) return stop;
+    if (Outcome failure = check_members()) return failure;
     std::string sheet;
     std::string shared = "xl/sharedStrings.xml";
-    if (Step stop = find_first_sheet(&sheet, &shared)) return stop;
+    if (Outcome failure = find_first_sheet(&sheet, &shared)) return failure;
     if (has_member(shared)) {
-      if (Step stop = read_shared_strings(shared)) return stop;
+      if (Outcome failure = read_shared_strings(shared)) return failure;
     }
     if (unzLocateFile(zip_, sheet.c_str(), 1) != UNZ_OK) {
       return no_workbook("its first sheet " + sheet + " is missing");
@@ -232,7 +227,7 @@ class Xlsx_reader final : public Record_source {
     return restart(path);
   }
 
-  Step restart(const std::string& path) override {
+  Outcome restart(const std::string& path) override {
     path_ = path;
     end_sheet();
     if (unzLocateFile(zip_, sheet_.c_str(), 1) != UNZ_OK ||
@@ -240,7 +235,7 @@ class Xlsx_reader final : public Record_source {
       return read_stop("its first sheet cannot be opened");
     }
     member_open_ = true;
-    if (Step stop = begin_member(sheet_)) return stop;
+    if (Outcome failure = begin_member(sheet_)) return failure;
     parser_ = new_parser();
     XML_SetElementHandler(parser_, &Xlsx_reader::sheet_start,
                           &Xlsx_reader::sheet_end);
@@ -287,8 +282,8 @@ class Xlsx_reader final : public Record_source {
     return Result::kRecord;
   }
 
-  Stop read_failure(const std::string& path,
-                    const platform::Error& error) const override {
+  Failure read_failure(const std::string& path,
+                       const platform::Error& error) const override {
     if (failure_) return *failure_;
     return Record_source::read_failure(path, error);
   }
@@ -301,16 +296,40 @@ class Xlsx_reader final : public Record_source {
     std::vector<std::string> cells;
   };
 
-  Stop no_workbook(const std::string& why) {
-    return Stop{kExitDataError, path_,
-                "is no workbook (.xlsx) to import: " + why};
+  static Failure unreadable(const std::string& path,
+                            const platform::Error& error) {
+    Failure failure;
+    failure.what = Failure::What::kOpenToReadFailed;
+    failure.file = path;
+    failure.error = error;
+    return failure;
   }
-  Stop damaged(const std::string& why) {
-    return Stop{kExitDataError, path_, "is a damaged workbook: " + why};
+  static Failure no_ordinary_file(const std::string& path,
+                                  platform::File_kind kind) {
+    Failure failure;
+    failure.what = Failure::What::kWorkbookNotAFile;
+    failure.file = path;
+    failure.kind = kind;
+    return failure;
+  }
+  Failure refused(Failure::What what, std::string text,
+                  std::int64_t count = 0) const {
+    Failure failure;
+    failure.what = what;
+    failure.file = path_;
+    failure.text = std::move(text);
+    failure.count = count;
+    return failure;
+  }
+  Failure no_workbook(const std::string& why) const {
+    return refused(Failure::What::kNoWorkbook, why);
+  }
+  Failure damaged(const std::string& why) const {
+    return refused(Failure::What::kDamagedWorkbook, why);
   }
   // A failed read of the archive: the system's reason when it gave one.
-  Stop read_stop(const std::string& why) {
-    if (file_.error.failed()) return stop_for(kExitNoInput, path_, file_.error);
+  Failure read_stop(const std::string& why) const {
+    if (file_.error.failed()) return unreadable(path_, file_.error);
     return damaged(why);
   }
 
@@ -333,7 +352,7 @@ class Xlsx_reader final : public Record_source {
   }
 
   // The names of the members, each once, and no more than kMostMembers.
-  Step check_members() {
+  Outcome check_members() {
     members_.clear();
     char name[1024];
     unz_file_info64 info;
@@ -361,7 +380,7 @@ class Xlsx_reader final : public Record_source {
 
   // Opens the member `name` (located) after checking what it says of its
   // sizes; the bounds are kept while it is inflated (inflate_some()).
-  Step begin_member(const std::string& name) {
+  Outcome begin_member(const std::string& name) {
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr,
                                 0) != UNZ_OK) {
@@ -380,17 +399,12 @@ class Xlsx_reader final : public Record_source {
     return std::nullopt;
   }
 
-  Stop too_large() {
-    return Stop{kExitDataError, path_,
-                "its member " + member_ + " inflates to more than " +
-                    std::to_string(xlsx::kMostInflated >> 20) +
-                    " MiB, more than a class needs"};
+  Failure too_large() const {
+    return refused(Failure::What::kMemberTooLarge, member_,
+                   xlsx::kMostInflated >> 20);
   }
-  Stop too_dense() {
-    return Stop{kExitDataError, path_,
-                "its member " + member_ + " inflates more than " +
-                    std::to_string(xlsx::kMostRatio) +
-                    " times, as no spreadsheet packs it (a ZIP bomb?)"};
+  Failure too_dense() const {
+    return refused(Failure::What::kMemberTooDense, member_, xlsx::kMostRatio);
   }
   bool too_packed(std::int64_t inflated) const {
     return inflated > kRatioFrom &&
@@ -476,13 +490,13 @@ class Xlsx_reader final : public Record_source {
 
   // Reads the whole of the member `name` through `parser_` set up by the
   // caller.
-  Step parse_member(const std::string& name) {
+  Outcome parse_member(const std::string& name) {
     if (unzLocateFile(zip_, name.c_str(), 1) != UNZ_OK ||
         unzOpenCurrentFile(zip_) != UNZ_OK) {
       return read_stop("its member " + name + " cannot be opened");
     }
     member_open_ = true;
-    if (Step stop = begin_member(name)) return stop;
+    if (Outcome failure = begin_member(name)) return failure;
     std::vector<char> buffer(kBlock);
     for (;;) {
       int n = inflate_some(buffer.data(), kBlock);
@@ -498,12 +512,12 @@ class Xlsx_reader final : public Record_source {
     if (member_open_) unzCloseCurrentFile(zip_);
     member_open_ = false;
     if (failure_) return failure_;
-    return stop_for(kExitNoInput, path_, file_.error);
+    return unreadable(path_, file_.error);
   }
 
   // The first sheet's member and the shared strings', from the workbook's
   // list of sheets and its relationships.
-  Step find_first_sheet(std::string* sheet, std::string* shared) {
+  Outcome find_first_sheet(std::string* sheet, std::string* shared) {
     const std::string book = "xl/workbook.xml";
     if (!has_member(book)) return no_workbook("it holds no " + book);
     parser_ = new_parser();
@@ -517,7 +531,7 @@ class Xlsx_reader final : public Record_source {
           if (id != nullptr) self->first_sheet_id_ = id;
         });
     first_sheet_id_.clear();
-    if (Step stop = parse_member(book)) return stop;
+    if (Outcome failure = parse_member(book)) return failure;
     if (first_sheet_id_.empty()) return no_workbook("it holds no sheet");
     const std::string relations = "xl/_rels/workbook.xml.rels";
     if (!has_member(relations)) return no_workbook("it holds no " + relations);
@@ -541,7 +555,7 @@ class Xlsx_reader final : public Record_source {
         });
     sheet_target_.clear();
     shared_target_.clear();
-    if (Step stop = parse_member(relations)) return stop;
+    if (Outcome failure = parse_member(relations)) return failure;
     if (sheet_target_.empty()) {
       return no_workbook("its first sheet has no member");
     }
@@ -554,7 +568,7 @@ class Xlsx_reader final : public Record_source {
     return std::nullopt;
   }
 
-  Step read_shared_strings(const std::string& name) {
+  Outcome read_shared_strings(const std::string& name) {
     shared_.clear();
     parser_ = new_parser();
     XML_SetElementHandler(
@@ -715,7 +729,7 @@ class Xlsx_reader final : public Record_source {
   std::int64_t inflated_ = 0;
   std::set<std::string> members_;
   XML_Parser parser_ = nullptr;
-  std::optional<Stop> failure_;
+  Outcome failure_;
   std::string first_sheet_id_;
   std::string sheet_target_;
   std::string shared_target_;

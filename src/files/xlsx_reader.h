@@ -22,8 +22,8 @@
 // a fixed buffer: memory stays flat in the number of rows beyond the
 // sheet's shared strings. The file is read through the platform's calls.
 //
-// Each refusal stops with kExitDataError naming the file ("is no
-// workbook...", "is damaged..."); a read that fails, kExitNoInput.
+// Each refusal is a failure naming the file (kNoWorkbook, kDamagedWorkbook,
+// kMemberTooLarge, kMemberTooDense); a read that fails, kOpenToReadFailed.
 
 // A source of the records of a workbook: an Xlsx_reader, or in a build
 // without workbooks one whose open() refuses every file.

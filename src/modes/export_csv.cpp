@@ -400,9 +400,13 @@ Cells cells_of(const Row_view& row) {
   return cells;
 }
 
-std::string in_use_elsewhere() {
-  return "open in another program (a spreadsheet?); close it there and run "
-         "again; nothing was changed";
+Failure failed(Failure::What what, const std::string& path,
+               const platform::Error& error = {}) {
+  Failure failure;
+  failure.what = what;
+  failure.file = path;
+  failure.error = error;
+  return failure;
 }
 
 }  // namespace
@@ -483,19 +487,12 @@ int export_results(Console& console, const std::string& path,
 namespace {
 
 // The stop of a writer that another run of the program holds.
-Stop another_run_writes(const std::string& path) {
-  return Stop{kExitInUse, path,
-              "another run of fitness_update is writing it; nothing was "
-              "changed"};
-}
-
 // Makes `file` the new file that replaces `path` and begins `writer` there:
 // refused as a target of the program's own, a file another program holds,
-// a temporary another run writes. *untouched is what a later stop says of
-// `path`: "was not written" when it was not there, else "was not changed".
+// a temporary another run writes. The ledger notes whether `path` was
+// there, for what a later stop says of it.
 Step create_target(const std::string& path, Interrupt_ledger& ledger,
-                   New_file& file, Export_writer& writer,
-                   std::string* untouched) {
+                   New_file& file, Export_writer& writer) {
   // A temporary that an earlier export left here when it was killed goes.
   remove_export_leftovers();
   File_found found;
@@ -507,18 +504,16 @@ Step create_target(const std::string& path, Interrupt_ledger& ledger,
   // A stop or an interrupt before the new file is in place says that a file
   // that was not there "was not written".
   if (found.missing) ledger.set_file_missing();
-  *untouched =
-      "; " + path + (found.missing ? " was not written" : " was not changed");
   if (held_open_elsewhere(path)) {
-    return Stop{kExitInUse, path, in_use_elsewhere()};
+    return failed(Failure::What::kTargetOpenElsewhere, path);
   }
   platform::Error error;
   if (!create_replacement(file, path, mode, &error) ||
       !writer.begin(path, file, ledger, &error)) {
     if (error.kind == platform::Error_kind::kInUse) {
-      return another_run_writes(path);
+      return failed(Failure::What::kAnotherRunWrites, path);
     }
-    return stop_for(kExitCannotCreate, path, error, "; nothing was changed");
+    return failed(Failure::What::kTargetNotMade, path, error);
   }
   return std::nullopt;
 }
@@ -527,8 +522,7 @@ Step create_target(const std::string& path, Interrupt_ledger& ledger,
 // value that does not split and each student that differs from today's
 // roster.
 Step write_rows(std::ostream& err, Class_table& table, Export_writer& writer,
-                New_file& file, const std::string& path,
-                const std::string& untouched) {
+                New_file& file, const std::string& path) {
   const std::string& name = table.results_name();
   platform::Error error;
   Table_row row;
@@ -542,7 +536,7 @@ Step write_rows(std::ostream& err, Class_table& table, Export_writer& writer,
         report(err, name, unsplit_reason(row));
       }
       if (!writer.row_view(view, file, &error)) {
-        return stop_for(kExitIoError, path, error, untouched);
+        return failed(Failure::What::kReplaceFailed, path, error);
       }
     }
   }
@@ -559,11 +553,11 @@ Step write_rows(std::ostream& err, Class_table& table, Export_writer& writer,
                  row.difference);
     }
     if (!writer.row(row, file, &error)) {
-      return stop_for(kExitIoError, path, error, untouched);
+      return failed(Failure::What::kReplaceFailed, path, error);
     }
   }
   if (!writer.end(file, &error)) {
-    return stop_for(kExitIoError, path, error, untouched);
+    return failed(Failure::What::kReplaceFailed, path, error);
   }
   return std::nullopt;
 }
@@ -584,19 +578,20 @@ void say_exported(Console& console, const std::string& shown_path,
   }
 }
 
-// Puts `file` in place of `path` and says so.
+// Puts `file` in place of `path` and says so; a failure after the rename
+// is noted in `ledger`, which tells it.
 int put_in_place(Console& console, const std::string& path,
                  const std::string& shown_path, New_file& file,
-                 const std::string& untouched, const Class_table& table,
+                 const Interrupt_ledger& ledger, const Class_table& table,
                  const Export_writer& writer) {
   platform::Error error;
   if (!file.commit_replacing(&error)) {
     if (!file.renamed() && held_open_elsewhere(path)) {
-      return say_stop(console, Stop{kExitInUse, path, in_use_elsewhere()});
+      return say_stop(
+          console, failed(Failure::What::kTargetOpenElsewhere, path), ledger);
     }
-    return say_stop(console,
-                    stop_for(kExitIoError, path, error,
-                             after_failed_commit(file, path, untouched)));
+    return say_stop(console, failed(Failure::What::kReplaceFailed, path, error),
+                    ledger);
   }
   say_exported(console, shown_path, table, writer);
   return kExitOk;
@@ -617,16 +612,13 @@ int export_checked(Console& console, const std::string& path,
                std::string(kRosterFile) + "; exported from its own lines");
   }
   New_file file(ledger);
-  std::string untouched;
-  if (Step stop = create_target(path, ledger, file, writer, &untouched)) {
-    return say_stop(console, *stop);
+  if (Step stop = create_target(path, ledger, file, writer)) {
+    return say_stop(console, *stop, ledger);
   }
-  if (Step stop =
-          write_rows(console.err, table, writer, file, path, untouched)) {
-    return say_stop(console, *stop);
+  if (Step stop = write_rows(console.err, table, writer, file, path)) {
+    return say_stop(console, *stop, ledger);
   }
-  return put_in_place(console, path, shown_path, file, untouched, table,
-                      writer);
+  return put_in_place(console, path, shown_path, file, ledger, table, writer);
 }
 
 // The rows of `table`, opened by open_as_read(), written through `writer`
@@ -636,9 +628,8 @@ int export_checked(Console& console, const std::string& path,
 // failure.
 bool write_rows_as_read(std::ostream& said, Class_table& table,
                         Export_writer& writer, New_file& file,
-                        const std::string& path, const std::string& untouched,
-                        Step* stop) {
-  constexpr std::streamoff kMostSaid = 64 * 1024;
+                        const std::string& path, Step* stop) {
+  constexpr std::streamoff kMostSaid = std::streamoff{64} * 1024;
   const std::string& name = table.results_name();
   platform::Error error;
   Table_row row;
@@ -656,12 +647,12 @@ bool write_rows_as_read(std::ostream& said, Class_table& table,
       if (all_said) report(said, name, unsplit_reason(row));
     }
     if (!writer.row_view(view, file, &error)) {
-      *stop = stop_for(kExitIoError, path, error, untouched);
+      *stop = failed(Failure::What::kReplaceFailed, path, error);
     }
   }
   if (!table.rows_settled() || !all_said) return false;
   if (!*stop && !writer.end(file, &error)) {
-    *stop = stop_for(kExitIoError, path, error, untouched);
+    *stop = failed(Failure::What::kReplaceFailed, path, error);
   }
   return true;
 }
@@ -688,8 +679,7 @@ int export_table(Console& console, const std::string& path,
       return export_checked(console, path, shown_path, ledger, table, writer);
     }
     New_file file(ledger);
-    std::string untouched;
-    if (Step stop = create_target(path, ledger, file, writer, &untouched)) {
+    if (Step stop = create_target(path, ledger, file, writer)) {
       // What the check of the files finds comes first.
       file.abandon();
       Class_table checked;
@@ -701,15 +691,15 @@ int export_table(Console& console, const std::string& path,
                "written for another roster than today's " +
                    std::string(kRosterFile) + "; exported from its own lines");
       }
-      return say_stop(console, *stop);
+      return say_stop(console, *stop, ledger);
     }
     std::ostringstream said;
     Step stop;
-    if (write_rows_as_read(said, table, writer, file, path, untouched, &stop)) {
+    if (write_rows_as_read(said, table, writer, file, path, &stop)) {
       console.err << said.str();
       console.err.flush();
-      if (stop) return say_stop(console, *stop);
-      return put_in_place(console, path, shown_path, file, untouched, table,
+      if (stop) return say_stop(console, *stop, ledger);
+      return put_in_place(console, path, shown_path, file, ledger, table,
                           writer);
     }
     file.abandon();

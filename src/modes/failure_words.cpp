@@ -12,6 +12,7 @@
 #include "roster.h"
 #include "roster_encoding.h"
 #include "studrec.h"
+#include "xlsx_reader.h"
 
 namespace {
 
@@ -59,18 +60,28 @@ std::string students_saved(const Failure& f, const std::string& what,
   return sentence;
 }
 
-// Where the copy of stud_rec.dat~ went before keeping it failed.
+// Where what the kept copy held went before keeping it failed.
 std::string older_copy_moved(const Failure& f) {
   if (f.text.empty()) return "";
-  return "; what " + std::string(kPreviousResultsFile) + " held is in " +
-         f.text;
+  return "; what " + f.kept_as + " held is in " + f.text;
 }
 
-// The one table of every failure.
+// What an import wrote, for a stop after the new roster is in place.
+std::string written_from(const Failure& f) {
+  std::string note =
+      std::string(kRosterFile) + " was written from " + f.text + "; ";
+  if (f.kept_as.empty()) return note + "there was none before";
+  return note + "the roster it replaced is kept in " + f.kept_as;
+}
+
+// The one table of every failure: a switch that reads as a table, and so
+// as long as there are ways to fail.
+// NOLINTNEXTLINE(readability-function-size)
 Said said_of(const Failure& f) {
   const std::string system = system_words(f.error);
   switch (f.what) {
     case What::kOpenToReadFailed:
+    case What::kRewindFailed:
       return {kExitNoInput, system};
     case What::kOpenToWriteFailed:
       return {kExitCannotCreate, system};
@@ -84,8 +95,15 @@ Said said_of(const Failure& f) {
       return {kExitCannotCreate,
               std::string("is the roster ") + kRosterFile + " itself",
               Changed::kNothing};
-    case What::kIsOwnFile:
-      return {kExitCannotCreate, "is " + f.text + " itself", Changed::kNothing};
+    case What::kIsTheResults:
+      return {kExitCannotCreate, "is the results file " + f.text + " itself",
+              Changed::kNothing};
+    case What::kIsAKeptCopy:
+      return {kExitCannotCreate, "is the kept copy " + f.text + " itself",
+              Changed::kNothing};
+    case What::kIsATemporary:
+      return {kExitCannotCreate, "is the temporary " + f.text + " itself",
+              Changed::kNothing};
     case What::kNamedAsKeptCopy:
       return {kExitCannotCreate, "is named as a kept copy of " + f.text,
               Changed::kNothing};
@@ -115,10 +133,13 @@ Said said_of(const Failure& f) {
       return {kExitCannotCreate,
               "cannot keep the previous results (" + system + ")",
               Changed::kTarget, older_copy_moved(f)};
+    case What::kKeepPreviousRosterFailed:
+      return {kExitCannotCreate,
+              "cannot keep the previous roster (" + system + ")",
+              Changed::kTarget, older_copy_moved(f)};
     case What::kReadToKeepFailed:
       return {kExitCannotCreate,
-              std::string("cannot be read to keep it in ") +
-                  kPreviousResultsFile + " (" + system + ")",
+              "cannot be read to keep it in " + f.kept_as + " (" + system + ")",
               Changed::kTarget, older_copy_moved(f)};
     case What::kChangedWhileRead:
       return {kExitIoError,
@@ -212,6 +233,76 @@ Said said_of(const Failure& f) {
       return {kExitIncomplete, "the answers ended"};
     case What::kAnswersUnreadable:
       return {kExitIncomplete, "the answers cannot be read (" + system + ")"};
+    case What::kNotAWorkbookName:
+      return {kExitUsage,
+              "--export FILE --history writes a workbook: name a file that "
+              "ends in .xlsx"};
+    case What::kNoTermWorkbooks:
+      return {kExitCannotCreate,
+              "this build of fitness_update writes no workbooks (.xlsx)",
+              Changed::kNothing};
+    case What::kNoWorkbooksToWrite:
+      return {kExitCannotCreate,
+              "this build of fitness_update writes no workbooks (.xlsx); "
+              "export to a .csv file instead",
+              Changed::kNothing};
+    case What::kTargetOpenElsewhere:
+      return {kExitInUse,
+              "open in another program (a spreadsheet?); close it there and "
+              "run again",
+              Changed::kNothing};
+    case What::kAnotherRunWrites:
+      return {kExitInUse, "another run of fitness_update is writing it",
+              Changed::kNothing};
+    case What::kTargetNotMade:
+      return {kExitCannotCreate, system, Changed::kNothing};
+    case What::kChangedWhileListed:
+      return {kExitNoInput, "changed while it was read", Changed::kNothing};
+    case What::kChangedBetweenReads:
+      return {kExitNoInput, "changed while it was read", Changed::kTarget};
+    case What::kWrittenRosterUnreadable:
+      return {kExitNoInput, "the roster just written cannot be read back; " +
+                                written_from(f)};
+    case What::kWrittenRosterFailsCheck:
+      return {kExitSoftware,
+              "the roster just written does not pass --check; this is a "
+              "fault of fitness_update; " +
+                  written_from(f)};
+    case What::kImportNotSaid:
+      return {kExitIoError,
+              written_from(f) +
+                  ", but its line on standard output was not written"};
+    case What::kCsvNotAFile:
+      return {kExitNoInput,
+              not_a_file(f.kind) +
+                  "; save the spreadsheet as a CSV file and name that file"};
+    case What::kWorkbookNotAFile:
+      return {kExitNoInput, not_a_file(f.kind)};
+    case What::kNoWorkbooks:
+      return {kExitNoInput, kNoWorkbooks};
+    case What::kNoWorkbook:
+      return {kExitDataError, "is no workbook (.xlsx) to import: " + f.text};
+    case What::kDamagedWorkbook:
+      return {kExitDataError, "is a damaged workbook: " + f.text};
+    case What::kMemberTooLarge:
+      return {kExitDataError,
+              "its member " + f.text + " inflates to more than " +
+                  std::to_string(f.count) + " MiB, more than a class needs"};
+    case What::kMemberTooDense:
+      return {kExitDataError,
+              "its member " + f.text + " inflates more than " +
+                  std::to_string(f.count) +
+                  " times, as no spreadsheet packs it (a ZIP bomb?)"};
+    case What::kCsvSavedAsUtf16:
+      return {kExitDataError, saved_as_utf16_advice(Utf16_file::kCsv)};
+    case What::kCsvRefusals:
+      return {kExitDataError, counted(f.count, "refusal"), Changed::kTarget};
+    case What::kCsvWithoutStudents:
+      return {kExitDataError, "holds no students", Changed::kTarget};
+    case What::kCsvTooManyStudents:
+      return {kExitDataError, "holds " + std::to_string(f.count) +
+                                  " students; a roster holds " +
+                                  std::to_string(f.student)};
     case What::kStandardOutputFailed:
       return {kExitIoError, f.error.failed() ? system : "write failed"};
     case What::kSavedLineRefused:
@@ -245,14 +336,29 @@ int exit_status(const Failure& failure) {
   return said_of(failure).status;
 }
 
-Stop stop_of(const Failure& failure, const Interrupt_ledger& ledger,
-             Stop::Said said) {
-  Said words = said_of(failure);
-  std::string reason = std::move(words.sentence);
+namespace {
+
+// The sentence of `words`, with the kept roster that `failure` names.
+std::string sentence_of(const Failure& failure, Said* words) {
+  std::string reason = std::move(words->sentence);
   if (!failure.kept_roster.empty()) {
     reason += "; " + failure.results_name +
               " was written for the roster kept in " + failure.kept_roster;
   }
+  return reason;
+}
+
+}  // namespace
+
+std::string words_alone(const Failure& failure) {
+  Said words = said_of(failure);
+  return sentence_of(failure, &words) + words.after;
+}
+
+Stop stop_of(const Failure& failure, const Interrupt_ledger& ledger,
+             Stop::Said said) {
+  Said words = said_of(failure);
+  std::string reason = sentence_of(failure, &words);
   if (words.changed) {
     char text[256];
     reason.append(text, ledger.write_changed(text, sizeof text, *words.changed,

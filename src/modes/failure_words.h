@@ -19,6 +19,11 @@ int exit_status(const Failure& failure);
 Stop stop_of(const Failure& failure, const Interrupt_ledger& ledger,
              Stop::Said said = Stop::Said::kAlone);
 
+// The reason of `failure` as stop_of() words it, without what a ledger
+// would add of the files ("; nothing was changed"): for a message that
+// tells of one file among others, as --history's rows do.
+std::string words_alone(const Failure& failure);
+
 // `stop` as it is said: when it carries a service's failure, the stop of
 // that failure (stop_of()), said as `stop` says it; otherwise `stop`.
 Stop worded(const Stop& stop, const Interrupt_ledger& ledger);

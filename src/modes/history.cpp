@@ -79,13 +79,7 @@ Step describe(const std::string& name, int order, Roster& roster,
     *found = !file.missing();
     if (!*found) return std::nullopt;
     // One that cannot be shown is named, with why.
-    constexpr std::string_view kUnchanged = "; nothing was changed";
-    std::string reason = stop_of(*refused, nothing).reason;
-    if (reason.size() >= kUnchanged.size() &&
-        reason.compare(reason.size() - kUnchanged.size(), kUnchanged.size(),
-                       kUnchanged) == 0) {
-      reason.resize(reason.size() - kUnchanged.size());
-    }
+    const std::string reason = words_alone(*refused);
     row->students = reason.compare(0, 3, "is ") == 0
                         ? reason
                         : "cannot be read (" + reason + ")";
@@ -111,14 +105,17 @@ Step describe(const std::string& name, int order, Roster& roster,
   if (Step stop = roster.rewind()) return stop;
   Studrec record;
   Saved_results saved;
-  Step refused = check_saved_results(file, roster, record, "", &saved);
+  Outcome refused = check_saved_results(file, roster, record, "", &saved);
   if (!refused) {
     row->roster = "this " + std::string(kRosterFile);
     return std::nullopt;
   }
   if (!refuses_contents(*refused)) {
-    if (refused->file == kRosterFile) return refused;
-    row->roster = cannot_be_read(file.read_error());
+    if (refused->file == kRosterFile) return *refused;
+    // Going back to the file's start tells no reason, as in count_lines().
+    row->roster = cannot_be_read(refused->what == Failure::What::kRewindFailed
+                                     ? platform::Error()
+                                     : refused->error);
     return std::nullopt;
   }
   const std::string kept = first_kept_roster_of(file);

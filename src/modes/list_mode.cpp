@@ -228,7 +228,7 @@ class Lines_out {
  private:
   // The most a line of printable cells takes: the roster's columns, the
   // results (as much as is kept of a line) and the padding.
-  static constexpr std::size_t kMostPlainLine = 16 * 1024;
+  static constexpr std::size_t kMostPlainLine = std::size_t{16} * 1024;
   static_assert(Saved_line::kHeadSize + 512 < kMostPlainLine,
                 "room for the longest line of printable cells");
 

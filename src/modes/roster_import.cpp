@@ -42,13 +42,15 @@ std::string roster_of_results(Interrupt_ledger& ledger) {
   return roster_kept_for(results);
 }
 
-// What a stop after store.dat was replaced says of it: that it was written
+// A failure after store.dat was replaced, which says that it was written
 // from `csv_path`, and where the roster it replaced is kept.
-std::string written_note(const std::string& csv_path, bool roster_existed) {
-  std::string note =
-      std::string(kRosterFile) + " was written from " + csv_path + "; ";
-  if (!roster_existed) return note + "there was none before";
-  return note + "the roster it replaced is kept in " + kPreviousRosterFile;
+Failure after_written(Failure::What what, const std::string& csv_path,
+                      bool roster_existed) {
+  Failure failure;
+  failure.what = what;
+  failure.text = csv_path;
+  if (roster_existed) failure.kept_as = kPreviousRosterFile;
+  return failure;
 }
 
 // Runs the checks of --check on the roster just written: a stop after
@@ -69,15 +71,10 @@ Step check_written(Console& console, const std::string& csv_path,
   if (status == kExitOk) return std::nullopt;
   console.err << found;
   if (status == kExitIncomplete) return std::nullopt;
-  const std::string note = written_note(csv_path, roster_existed);
-  if (status == kExitNoInput) {
-    return Stop{kExitNoInput, "",
-                "the roster just written cannot be read back; " + note};
-  }
-  return Stop{kExitSoftware, "",
-              "the roster just written does not pass --check; this is a "
-              "fault of fitness_update; " +
-                  note};
+  return Stop(after_written(status == kExitNoInput
+                                ? Failure::What::kWrittenRosterUnreadable
+                                : Failure::What::kWrittenRosterFailsCheck,
+                            csv_path, roster_existed));
 }
 
 // Opens the CSV or workbook into `csv`: an ordinary file, and not the
@@ -86,9 +83,10 @@ Step open_csv(const std::string& csv_path, const Roster& old,
               Record_source& csv) {
   if (Step stop = csv.open(csv_path)) return stop;
   if (!old.missing() && csv.reads_file_of(old.descriptor())) {
-    return Stop{kExitCannotCreate, csv_path,
-                std::string("is the roster ") + kRosterFile +
-                    " itself; nothing was changed"};
+    Failure itself;
+    itself.what = Failure::What::kIsTheRoster;
+    itself.file = csv_path;
+    return Stop(itself);
   }
   return std::nullopt;
 }
@@ -97,13 +95,16 @@ Step open_csv(const std::string& csv_path, const Roster& old,
 // `err` and counts the students; `numbered` tells whether its first column
 // numbers the rows.
 Step check_csv(std::ostream& err, Record_source& csv,
-               const std::string& csv_path, bool roster_existed,
-               std::size_t& students, bool& numbered) {
+               const std::string& csv_path, std::size_t& students,
+               bool& numbered) {
+  auto refused = [&](Failure::What what) {
+    Failure refusal;
+    refusal.what = what;
+    refusal.file = csv_path;
+    return refusal;
+  };
   if (Step stop = csv.start(csv_path)) return stop;
-  if (csv.utf16()) {
-    return Stop{kExitDataError, csv_path,
-                saved_as_utf16_advice(Utf16_file::kCsv)};
-  }
+  if (csv.utf16()) return Stop(refused(Failure::What::kCsvSavedAsUtf16));
   Csv_pass pass;
   Step stop = read_students(
       csv, csv_path, &err, [](const Student&) { return Step(); }, &pass);
@@ -113,19 +114,16 @@ Step check_csv(std::ostream& err, Record_source& csv,
   constexpr std::size_t kMostStudents =
       std::numeric_limits<std::int32_t>::max();
   if (pass.refusals > 0) {
-    return Stop{kExitDataError, csv_path,
-                counted(static_cast<long long>(pass.refusals), "refusal") +
-                    "; " + untouched(roster_existed)};
+    Failure refusals = refused(Failure::What::kCsvRefusals);
+    refusals.count = static_cast<std::int64_t>(pass.refusals);
+    return Stop(refusals);
   }
-  if (students == 0) {
-    return Stop{kExitDataError, csv_path,
-                "holds no students; " + untouched(roster_existed)};
-  }
+  if (students == 0) return Stop(refused(Failure::What::kCsvWithoutStudents));
   if (students > kMostStudents) {
-    return Stop{kExitDataError, csv_path,
-                "holds " + std::to_string(students) +
-                    " students; a roster holds " +
-                    std::to_string(kMostStudents)};
+    Failure too_many = refused(Failure::What::kCsvTooManyStudents);
+    too_many.count = static_cast<std::int64_t>(students);
+    too_many.student = kMostStudents;
+    return Stop(too_many);
   }
   return std::nullopt;
 }
@@ -167,9 +165,8 @@ Step say_imported(Console& console, const std::string& csv_path,
   console.out << std::endl;
   if (console.out.bad()) {
     // The program then says why standard output failed.
-    return Stop{kExitIoError, "",
-                written_note(csv_path, imported.roster_existed) +
-                    ", but its line on standard output was not written"};
+    return Stop(after_written(Failure::What::kImportNotSaid, csv_path,
+                              imported.roster_existed));
   }
   return std::nullopt;
 }
@@ -200,32 +197,23 @@ Step import_steps(Console& console, const std::string& csv_path,
   // made before the CSV is read.
   const std::string path = where_link_leads(kRosterFile);
   New_file roster(ledger);
-  if (Step stop = create_roster(roster, path, mode, roster_fd >= 0)) {
-    return stop;
-  }
+  if (Outcome failure = create_roster(roster, path, mode)) return *failure;
   std::size_t students = 0;
   bool numbered = false;
-  if (Step stop = check_csv(console.err, csv, csv_path, roster_fd >= 0,
-                            students, numbered)) {
+  if (Step stop = check_csv(console.err, csv, csv_path, students, numbered)) {
     return stop;
   }
   if (roster_fd >= 0) {
-    if (Step stop = keep_previous_roster(roster_fd, mode, ledger)) {
-      return stop;
+    if (Outcome failure = keep_previous_roster(roster_fd, mode, ledger)) {
+      return *failure;
     }
   }
   const bool roster_existed = roster_fd >= 0;
   Step written = write_roster({csv, csv_path}, roster, students, roster_fd);
   if (roster_fd < 0) old.descriptor_closed();
-  if (written) {
-    // Once in place, the new roster is there even though a later step
-    // failed: say so, and where the old one is.
-    if (roster.renamed() && roster_existed) {
-      written->reason += std::string("; the roster it replaced is kept in ") +
-                         kPreviousRosterFile;
-    }
-    return written;
-  }
+  // Once in place, the new roster is there even though a later step
+  // failed: the ledger says so, and where the old one is.
+  if (written) return written;
   long long likely = 0;
   if (Step stop = check_written(console, csv_path, roster_existed, &likely)) {
     return stop;

@@ -9,7 +9,6 @@
 
 #include "console.h"
 #include "csv_students.h"
-#include "exit_status.h"
 #include "file_names.h"
 #include "message.h"
 #include "own_files.h"
@@ -19,47 +18,47 @@ namespace {
 
 constexpr std::size_t kFlushAt = std::size_t{64} * 1024;
 
-Stop in_use() { return Stop{kExitInUse, kRosterFile, std::string(kInUse)}; }
+using What = Failure::What;
+
+Failure failed(What what, std::string file, const platform::Error& error = {}) {
+  Failure failure;
+  failure.what = what;
+  failure.file = std::move(file);
+  failure.error = error;
+  return failure;
+}
 
 }  // namespace
 
-std::string untouched(bool roster_existed) {
-  return std::string(kRosterFile) +
-         (roster_existed ? " was not changed" : " was not written");
-}
-
-Step create_roster(New_file& roster, const std::string& path, unsigned mode,
-                   bool roster_existed) {
+Outcome create_roster(New_file& roster, const std::string& path,
+                      unsigned mode) {
   platform::Error error;
   if (create_replacement(roster, path, mode, &error)) return std::nullopt;
-  if (error.kind == platform::Error_kind::kInUse) return in_use();
-  return stop_for(kExitCannotCreate, path, error,
-                  "; " + untouched(roster_existed));
+  if (error.kind == platform::Error_kind::kInUse) {
+    return failed(What::kReplacementTaken, kRosterFile);
+  }
+  return failed(What::kCreateReplacementFailed, path, error);
 }
 
-Step keep_previous_roster(int roster_fd, unsigned mode,
-                          Interrupt_ledger& ledger) {
-  const std::string path = kPreviousRosterFile;
+Outcome keep_previous_roster(int roster_fd, unsigned mode,
+                             Interrupt_ledger& ledger) {
   platform::Error error;
   New_file copy(ledger);
   std::string moved_to;
   if (!keep_in_history(copy, roster_fd, kRosterFile, mode, &moved_to, &error)) {
-    if (error.kind == platform::Error_kind::kInUse) return in_use();
-    Step stop =
-        copy.read_failed()
-            ? stop_for_around(
-                  kExitCannotCreate, kRosterFile,
-                  "cannot be read to keep it in " + path + " (", error,
-                  std::string("); ") + kRosterFile + " was not changed")
-            : stop_for_around(
-                  kExitCannotCreate, path, "cannot keep the previous roster (",
-                  error, std::string("); ") + kRosterFile + " was not changed");
-    // The older copy was moved on already: say where it is now.
-    if (!moved_to.empty()) {
-      stop->reason += "; what " + path + " held is in " + moved_to;
+    if (error.kind == platform::Error_kind::kInUse) {
+      return failed(What::kReplacementTaken, kRosterFile);
     }
-    return stop;
+    Failure failure = copy.read_failed()
+                          ? failed(What::kReadToKeepFailed, kRosterFile, error)
+                          : failed(What::kKeepPreviousRosterFailed,
+                                   kPreviousRosterFile, error);
+    // The older copy was moved on already: the failure tells where it is.
+    failure.kept_as = kPreviousRosterFile;
+    failure.text = moved_to;
+    return failure;
   }
+  ledger.set_previous_kept();
   return std::nullopt;
 }
 
@@ -69,7 +68,6 @@ Step write_roster(const Csv_source& source, New_file& roster,
   const std::string& csv_path = source.path;
   const std::string_view line_end = platform::traits().line_end;
   const std::string path = where_link_leads(kRosterFile);
-  const std::string unchanged = "; " + untouched(roster_fd >= 0);
   platform::Error error;
   if (Step stop = csv.restart(csv_path)) return stop;
   // The lines gathered in a block, written once it holds kFlushAt bytes:
@@ -91,7 +89,7 @@ Step write_roster(const Csv_source& source, New_file& roster,
     bool ok = roster.write(std::string_view(block.get(), pending), &error);
     pending = 0;
     if (ok) return std::nullopt;
-    return stop_for(kExitIoError, path, error, unchanged);
+    return Stop(failed(What::kReplaceFailed, path, error));
   };
   // The first pass said every refusal; this one only counts them.
   Csv_pass again;
@@ -102,11 +100,11 @@ Step write_roster(const Csv_source& source, New_file& roster,
                                  student.decimal.size() +
                                  student.integer.size() + line_end.size();
         if (size > longest) {  // never, as csv_students.h says
-          if (Step failed = flush()) return failed;
+          if (Step stopped = flush()) return stopped;
           std::string line = student.name + student.sex + student.decimal +
                              student.integer + std::string(line_end);
           if (roster.write(line, &error)) return std::nullopt;
-          return stop_for(kExitIoError, path, error, unchanged);
+          return Stop(failed(What::kReplaceFailed, path, error));
         }
         put(student.name);
         block[pending++] = student.sex;
@@ -119,13 +117,12 @@ Step write_roster(const Csv_source& source, New_file& roster,
       &again);
   if (stop) return stop;
   if (again.students != students || again.refusals != 0) {
-    return Stop{kExitNoInput, csv_path,
-                "changed while it was read" + unchanged};
+    return Stop(failed(What::kChangedBetweenReads, csv_path));
   }
   if (Step failed = flush()) return failed;
+  // A failure after the rename is noted in the ledger, which tells it.
   if (!roster.commit_replacing(roster_fd, &error)) {
-    return stop_for(kExitIoError, path, error,
-                    after_failed_commit(roster, kRosterFile, unchanged));
+    return Stop(failed(What::kReplaceFailed, path, error));
   }
   return std::nullopt;
 }

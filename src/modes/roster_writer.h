@@ -16,23 +16,19 @@
 // store.dat was not changed, or not written when there was none), or
 // std::nullopt.
 
-// What a stop before the new roster is in place says of it: an old one was
-// not changed, a missing one was not written.
-std::string untouched(bool roster_existed);
-
 // Makes the new roster's file for `path` with permission bits `mode` before
 // anything is read, so that a folder that cannot be written or another
 // import stops the import first.
-[[nodiscard]] Step create_roster(New_file& roster, const std::string& path,
-                                 unsigned mode, bool roster_existed);
+[[nodiscard]] Outcome create_roster(New_file& roster, const std::string& path,
+                                    unsigned mode);
 
 // Keeps the roster open on `roster_fd` (with permission bits `mode`) as
 // store.dat~, as the results are kept: what store.dat~ held is moved on to
 // the next numbered name store.dat.~N~ first, and a roster that a kept copy
 // holds already is not copied again (keep_in_history()); its
-// temporary is named to `ledger`.
-[[nodiscard]] Step keep_previous_roster(int roster_fd, unsigned mode,
-                                        Interrupt_ledger& ledger);
+// temporary is named to `ledger`, and the ledger notes that it was kept.
+[[nodiscard]] Outcome keep_previous_roster(int roster_fd, unsigned mode,
+                                           Interrupt_ledger& ledger);
 
 // The CSV or workbook an import reads, and the name its messages give it.
 struct Csv_source {

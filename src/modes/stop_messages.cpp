@@ -7,8 +7,8 @@
 #include "failure_words.h"
 #include "message.h"
 
-int Stop_messages::say(const Stop& said) {
-  const Stop stop = worded(said, progress_);
+int Stop_messages::say(const Stop& stop_met) {
+  const Stop stop = worded(stop_met, progress_);
   console_.new_line_if_prompt_open(console_.err);
   std::string reason = stop.reason;
   char text[512];

@@ -14,8 +14,8 @@ class Stop_messages {
   Stop_messages(Console& console, const Interrupt_ledger& progress)
       : console_(console), progress_(progress) {}
 
-  // Flushes the dialogue, says `stop` and returns its status.
-  int say(const Stop& stop);
+  // Flushes the dialogue, says `stop_met` and returns its status.
+  int say(const Stop& stop_met);
 
  private:
   Console& console_;

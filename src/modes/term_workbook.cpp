@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "class_table.h"
-#include "exit_status.h"
 #include "export_csv.h"
 #include "failure_words.h"
 #include "file_names.h"
@@ -51,15 +50,11 @@ std::vector<std::string> results_files_oldest_first() {
 }
 
 // One student's saved results in one file.
-// Why a file is left out of the term: `reason` (a stop's, "; nothing was
-// changed" dropped) and that.
-std::string left_out(std::string reason) {
-  constexpr std::string_view kUnchanged = "; nothing was changed";
-  if (reason.size() >= kUnchanged.size() &&
-      reason.compare(reason.size() - kUnchanged.size(), kUnchanged.size(),
-                     kUnchanged) == 0) {
-    reason.resize(reason.size() - kUnchanged.size());
-  }
+// Why a file is left out of the term: the reason of `stop`'s failure,
+// without what it would say of the files, and that.
+std::string left_out(const Stop& stop) {
+  const std::string reason =
+      stop.failure ? words_alone(*stop.failure) : stop.reason;
   return reason + "; left out of the term";
 }
 
@@ -165,8 +160,7 @@ class Term_writer final : public Export_writer {
     Table_row row;
     for (bool done = false;;) {
       if (Step stop = table.next(&row, &done)) {
-        const Stop said = worded(*stop, Interrupt_ledger());
-        report(console_.err, said.file, left_out(said.reason));
+        report(console_.err, stop->file, left_out(*stop));
         break;
       }
       if (done) break;
@@ -241,17 +235,15 @@ class Term_writer final : public Export_writer {
 }  // namespace
 
 int export_term(Console& console, const std::string& path) {
+  Failure refused;
+  refused.file = path;
   if (!is_workbook_name(path)) {
-    report(console.err, path,
-           "--export FILE --history writes a workbook: name a file that "
-           "ends in .xlsx");
-    return kExitUsage;
+    refused.what = Failure::What::kNotAWorkbookName;
+    return say_stop(console, refused);
   }
   if (!workbooks_supported()) {
-    report(console.err, path,
-           "this build of fitness_update writes no workbooks (.xlsx); "
-           "nothing was changed");
-    return kExitCannotCreate;
+    refused.what = Failure::What::kNoTermWorkbooks;
+    return say_stop(console, refused);
   }
   Term_writer writer(console);
   return export_table(console, path, kResultsFile, writer);

@@ -10,8 +10,8 @@
 
 #include "characters.h"
 #include "class_table.h"
-#include "exit_status.h"
 #include "export_csv.h"
+#include "failure_words.h"
 #include "kept_text.h"
 #include "message.h"
 #include "number_fields.h"
@@ -233,10 +233,10 @@ class Workbook_writer final : public Export_writer {
 int export_workbook(Console& console, const std::string& path,
                     const std::string& results) {
   if (!workbooks_supported()) {
-    report(console.err, path,
-           "this build of fitness_update writes no workbooks (.xlsx); export "
-           "to a .csv file instead; nothing was changed");
-    return kExitCannotCreate;
+    Failure refused;
+    refused.what = Failure::What::kNoWorkbooksToWrite;
+    refused.file = path;
+    return say_stop(console, refused);
   }
   Workbook_writer writer;
   return export_table(console, path, results, writer);

@@ -62,30 +62,40 @@ bool read_count_line(const Saved_line& line, std::int32_t* count) {
   return std::to_string(*count) == text;
 }
 
-Results_split_view split_results_view(std::string_view results, bool male) {
+namespace {
+
+// Most lines: every value in its field, each count of one digit and a
+// blank or of two characters. False, and *split untouched, for any other.
+bool split_in_columns(std::string_view results, bool male,
+                      Results_split_view* split) {
   constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
   constexpr std::size_t kCountWidth = Studrec::kCountWidth;
-  // Most lines: every value in its field, each count of one digit and a
-  // blank or of two characters.
   auto two_columns = [](const char* field) {
     if (field[1] == ' ') return is_digit(field[0]);
     if (field[0] == '-') return field[1] >= '1' && field[1] <= '9';
     return field[0] >= '1' && field[0] <= '9' && is_digit(field[1]);
   };
-  if (results.size() == kRunTimeWidth + 2 * kCountWidth) {
-    const char* middle = results.data() + kRunTimeWidth;
-    if ((male ? two_columns(middle) : middle[0] == ' ' && middle[1] == ' ') &&
-        two_columns(middle + kCountWidth)) {
-      Results_split_view split;
-      split.run_time = blanks_dropped_after(results.substr(0, kRunTimeWidth));
-      if (male) {
-        split.chinups =
-            blanks_dropped(results.substr(kRunTimeWidth, kCountWidth));
-      }
-      split.situps =
-          blanks_dropped(results.substr(kRunTimeWidth + kCountWidth));
-      return split;
-    }
+  if (results.size() != kRunTimeWidth + 2 * kCountWidth) return false;
+  const char* middle = results.data() + kRunTimeWidth;
+  if (!(male ? two_columns(middle) : middle[0] == ' ' && middle[1] == ' ') ||
+      !two_columns(middle + kCountWidth)) {
+    return false;
+  }
+  split->run_time = blanks_dropped_after(results.substr(0, kRunTimeWidth));
+  if (male) {
+    split->chinups = blanks_dropped(results.substr(kRunTimeWidth, kCountWidth));
+  }
+  split->situps = blanks_dropped(results.substr(kRunTimeWidth + kCountWidth));
+  return true;
+}
+
+}  // namespace
+
+Results_split_view split_results_view(std::string_view results, bool male) {
+  constexpr std::size_t kRunTimeWidth = Studrec::kRunTimeWidth;
+  constexpr std::size_t kCountWidth = Studrec::kCountWidth;
+  if (Results_split_view split; split_in_columns(results, male, &split)) {
+    return split;
   }
   // Each split that fits: where the run time ends, and for a male line
   // where the chin-ups end.
@@ -350,7 +360,7 @@ std::size_t decimal_columns_text(std::string_view field, bool fixed,
       text_to_real(field),
       fixed ? std::ios_base::fixed : std::ios_base::fmtflags{}, fixed ? 2 : 6);
   const std::size_t size = std::min(text.size(), kDecimalTextRoom);
-  std::memcpy(out, text.data(), size);
+  text.copy(out, size);
   return size;
 }
 

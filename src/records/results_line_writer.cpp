@@ -52,33 +52,60 @@ void Results_line_writer::any_number(std::int32_t value, std::size_t width) {
   text(std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 
+namespace {
+
+// Two decimals by integer arithmetic: a float times 100 is exact in a
+// double, and it is rounded half to even by hand (the whole part is exact,
+// and so is the rest), as printf does with the exact value. Only for
+// magnitudes whose hundredths fit 2^53; `to` holds at least 24 bytes.
+// Returns the length, 0 when the magnitude is too large.
+std::size_t fixed_two_decimals(float value, char* to) {
+  const double magnitude = std::fabs(static_cast<double>(value) * 100.0);
+  if (!(magnitude < 9007199254740992.0)) return 0;
+  auto rounded = static_cast<std::int64_t>(magnitude);
+  const double rest = magnitude - static_cast<double>(rounded);
+  if (rest > 0.5 || (rest == 0.5 && rounded % 2 == 1)) ++rounded;
+  char* end = to;
+  if (std::signbit(value)) *end++ = '-';
+  if (rounded < 100000) {  // the usual field: its digits directly
+    const auto small = static_cast<std::uint32_t>(rounded);
+    const std::uint32_t whole = small / 100;
+    if (whole >= 100) *end++ = static_cast<char>('0' + whole / 100);
+    if (whole >= 10) *end++ = static_cast<char>('0' + whole / 10 % 10);
+    *end++ = static_cast<char>('0' + whole % 10);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + small / 10 % 10);
+    *end++ = static_cast<char>('0' + small % 10);
+    return static_cast<std::size_t>(end - to);
+  }
+  end = std::to_chars(end, to + 24, rounded / 100).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + rounded % 100 / 10);
+  *end++ = static_cast<char>('0' + rounded % 10);
+  return static_cast<std::size_t>(end - to);
+}
+
+}  // namespace
+
 void Results_line_writer::decimal(float value, std::size_t width) {
   const std::ios_base::fmtflags notation =
       out_.flags() & std::ios_base::floatfield;
-  // The usual field, two decimals below 1000, straight into the line; the
-  // rounding as fixed_two_decimals() rounds.
-  const double hundredths = static_cast<double>(value) * 100.0;
+  // The usual notation, straight into the line.
   if (notation == std::ios_base::fixed && out_.precision() == 2 &&
-      std::fabs(hundredths) < 99999.0 && kSize - used_ >= 8 + width) {
-    const double magnitude = std::fabs(hundredths);
-    auto rounded = static_cast<int>(magnitude);
-    const double rest = magnitude - rounded;
-    if (rest > 0.5 || (rest == 0.5 && rounded % 2 == 1)) ++rounded;
-    if (!ready_ || failed_) return;
+      kSize - used_ >= 24 + width && ready_ && !failed_) {
     char* const start = line_ + used_;
-    char* to = start;
-    if (std::signbit(value)) *to++ = '-';
-    const int whole = rounded / 100;
-    if (whole >= 100) *to++ = static_cast<char>('0' + whole / 100);
-    if (whole >= 10) *to++ = static_cast<char>('0' + whole / 10 % 10);
-    *to++ = static_cast<char>('0' + whole % 10);
-    *to++ = '.';
-    *to++ = static_cast<char>('0' + rounded / 10 % 10);
-    *to++ = static_cast<char>('0' + rounded % 10);
-    while (static_cast<std::size_t>(to - start) < width) *to++ = ' ';
-    used_ += static_cast<std::size_t>(to - start);
-    return;
+    if (std::size_t n = fixed_two_decimals(value, start)) {
+      for (; n < width; ++n) start[n] = ' ';
+      used_ += n;
+      return;
+    }
   }
+  any_decimal(value, width);
+}
+
+void Results_line_writer::any_decimal(float value, std::size_t width) {
+  const std::ios_base::fmtflags notation =
+      out_.flags() & std::ios_base::floatfield;
   char digits[64];
   std::size_t size =
       decimal_chars(value, notation, out_.precision(), digits, sizeof digits);
@@ -98,27 +125,6 @@ void Results_line_writer::end() {
 }
 
 namespace {
-
-// Two decimals by integer arithmetic: a float times 100 is exact in a
-// double, and it is rounded half to even, as printf does with the
-// exact value. Only for magnitudes whose hundredths fit 2^53; `to` holds at
-// least 24 bytes. Returns the length, 0 when the magnitude is too large.
-std::size_t fixed_two_decimals(float value, char* to) {
-  double hundredths = static_cast<double>(value) * 100.0;
-  if (!(std::fabs(hundredths) < 9007199254740992.0)) return 0;
-  // Half to even by hand: the whole part is exact, and so is the rest.
-  const double magnitude = std::fabs(hundredths);
-  auto rounded = static_cast<std::int64_t>(magnitude);
-  const double rest = magnitude - static_cast<double>(rounded);
-  if (rest > 0.5 || (rest == 0.5 && rounded % 2 == 1)) ++rounded;
-  char* end = to;
-  if (std::signbit(value)) *end++ = '-';
-  end = std::to_chars(end, to + 24, rounded / 100).ptr;
-  *end++ = '.';
-  *end++ = static_cast<char>('0' + rounded % 100 / 10);
-  *end++ = static_cast<char>('0' + rounded % 10);
-  return static_cast<std::size_t>(end - to);
-}
 
 // printf's conversion for the notation, as the stream does it.
 template <typename Print>
@@ -164,6 +170,12 @@ std::size_t decimal_chars(float value, std::ios_base::fmtflags notation,
 
 std::string decimal_text(float value, std::ios_base::fmtflags notation,
                          std::streamsize precision) {
+  if (notation == std::ios_base::fixed && precision == 2) {
+    char fixed[24];
+    if (std::size_t n = fixed_two_decimals(value, fixed)) {
+      return std::string(fixed, n);
+    }
+  }
   char digits[64];
   if (std::size_t n =
           decimal_chars(value, notation, precision, digits, sizeof digits)) {
@@ -172,7 +184,8 @@ std::string decimal_text(float value, std::ios_base::fmtflags notation,
   auto wide = static_cast<double>(value);
   auto digits_wanted = static_cast<int>(precision);
   return with_format(notation, [&](const char* format) {
-    int size = print_to(nullptr, 0, format, digits_wanted, wide);
+    char probe[1];  // what snprintf says it needs, measured into one byte
+    int size = print_to(probe, sizeof probe, format, digits_wanted, wide);
     std::string text(static_cast<std::size_t>(size), '\0');
     print_to(text.data(), text.size() + 1, format, digits_wanted, wide);
     return text;

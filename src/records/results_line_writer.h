@@ -74,13 +74,14 @@ class Results_line_writer {
   // after a failure: `pad` blanks after it.
   void text_past_buffer(std::string_view value, std::size_t pad);
   void any_number(std::int32_t value, std::size_t width);
+  void any_decimal(float value, std::size_t width);
 
   static constexpr std::size_t kSize = 128;
   std::ostream& out_;
   std::ostream::sentry ready_;
   bool failed_ = false;
   std::size_t used_ = 0;
-  char line_[kSize];
+  char line_[kSize] = {};
 };
 
 // `value`, widened to double, as a stream with this notation (fixed,

@@ -40,14 +40,14 @@ bool is_run_time(std::string_view run_time) {
   return run_time[colon + 1] < '6';
 }
 
-void note_run_time(Console& console, std::string_view run_time) {
-  if (!console.typed || is_run_time(run_time)) return;
+void note_run_time_typed(Console& console, std::string_view run_time) {
+  if (is_run_time(run_time)) return;
   note(console,
        "run time " + quote(run_time) + " is not MM:SS; " + correction(console));
 }
 
-void note_count(Console& console, std::string_view what, std::int32_t value) {
-  if (!console.typed) return;
+void note_count_typed(Console& console, std::string_view what,
+                      std::int32_t value) {
   const std::string number = std::to_string(value);
   const std::string named = std::string(what) + " " + number + " is ";
   const std::string wider =
@@ -83,8 +83,8 @@ void note_count(Console& console, std::string_view what, std::int32_t value) {
                     redo(console) + ")");
 }
 
-void ask_again_after_empty_lines(Console& console, std::string_view prompt) {
-  if (!console.typed) return;
+void ask_again_after_empty_lines_typed(Console& console,
+                                       std::string_view prompt) {
   std::streambuf& in = *console.in.rdbuf();
   for (;;) {
     console.out.flush();

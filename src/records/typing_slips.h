@@ -18,7 +18,12 @@
 
 // After a run time is taken: names one that is not M:SS or MM:SS (an empty
 // one, escape bytes of an arrow key, a blank at its end included).
-void note_run_time(Console& console, std::string_view run_time);
+// (Each *_typed function is the work of the one after it, which calls it
+// only when console.typed.)
+void note_run_time_typed(Console& console, std::string_view run_time);
+inline void note_run_time(Console& console, std::string_view run_time) {
+  if (console.typed) note_run_time_typed(console, run_time);
+}
 
 // After a count (`what`: "chin-ups", "sit-ups") is taken: names one below 0
 // or wider than its two columns (it moves the fields after it), or, failing
@@ -28,12 +33,22 @@ void note_run_time(Console& console, std::string_view run_time);
 // Each note starts a line of its own: after a line end when its answer was
 // the rest of the line before (console.answer_on_prompt_line), where no line
 // end was typed after the prompt.
-void note_count(Console& console, std::string_view what, std::int32_t value);
+void note_count_typed(Console& console, std::string_view what,
+                      std::int32_t value);
+inline void note_count(Console& console, std::string_view what,
+                       std::int32_t value) {
+  if (console.typed) note_count_typed(console, what, value);
+}
 
 // Before a count is read, after its prompt is written: while the person
 // presses Enter on an empty line (blanks and tabs allowed), shows the
 // prompt again, so that the program never looks hung. Takes only those
 // empty lines; the answer itself is left for the read.
-void ask_again_after_empty_lines(Console& console, std::string_view prompt);
+void ask_again_after_empty_lines_typed(Console& console,
+                                       std::string_view prompt);
+inline void ask_again_after_empty_lines(Console& console,
+                                        std::string_view prompt) {
+  if (console.typed) ask_again_after_empty_lines_typed(console, prompt);
+}
 
 #endif  // FITNESS_UPDATE_TYPING_SLIPS_H_

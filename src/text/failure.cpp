@@ -20,6 +20,14 @@ bool refuses_contents(const Failure& failure) {
     case What::kLineTooShort:
     case What::kCountLineNotAlone:
     case What::kRosterWouldStopARun:
+    case What::kNoWorkbook:
+    case What::kDamagedWorkbook:
+    case What::kMemberTooLarge:
+    case What::kMemberTooDense:
+    case What::kCsvSavedAsUtf16:
+    case What::kCsvRefusals:
+    case What::kCsvWithoutStudents:
+    case What::kCsvTooManyStudents:
     case What::kSavedLineRefused:
     case What::kNotTheRostersLine:
     case What::kNotSavedYet:

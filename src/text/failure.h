@@ -19,6 +19,8 @@ struct Failure {
   enum class What {
     // A file to read cannot be opened or read (`error`).
     kOpenToReadFailed,
+    // A file read from its start cannot go back there (`error`).
+    kRewindFailed,
     // A file to write cannot be opened, locked or told about (`error`).
     kOpenToWriteFailed,
     // Another program holds a file to write open (Windows).
@@ -31,9 +33,11 @@ struct Failure {
     kNotAFileToRead,
     // The file is the roster itself.
     kIsTheRoster,
-    // The file is one of the program's own (`text`: which, as "the kept
-    // copy stud_rec.dat~").
-    kIsOwnFile,
+    // The file is the results file, a kept copy or a temporary of the
+    // program's own (`text`: which).
+    kIsTheResults,
+    kIsAKeptCopy,
+    kIsATemporary,
     // The file a person named to be written has the name of a kept copy of
     // `text` (stud_rec.dat, store.dat), or of such a copy's temporary, or
     // of an export's temporary.
@@ -44,10 +48,13 @@ struct Failure {
     kLockTaken,
     // Another run is writing the file's replacement.
     kReplacementTaken,
-    // The kept copy of the previous results cannot be made (`error`;
-    // `text`: where what the copy held went, or "").
+    // The kept copy `kept_as` of the previous results, or of the previous
+    // roster, cannot be made (`error`; `text`: where what the copy held
+    // went, or "").
     kKeepPreviousFailed,
-    // The file cannot be read to keep it (`error`, `text` as above).
+    kKeepPreviousRosterFailed,
+    // The file cannot be read to keep it in `kept_as` (`error`, `text` as
+    // above).
     kReadToKeepFailed,
     // Another program changed the file while this run read it.
     kChangedWhileRead,
@@ -82,6 +89,40 @@ struct Failure {
     // The roster to be replaced cannot be opened, locked or told about
     // (`error`).
     kCannotReadToReplace,
+    // A CSV file, or a workbook, to import is no ordinary file (`kind`).
+    kCsvNotAFile,
+    kWorkbookNotAFile,
+    // This build reads no workbooks.
+    kNoWorkbooks,
+    // --redo names student `student`, past the roster's `count`.
+    kNoSuchStudent,
+    // A term's workbook named by a file that does not end in .xlsx.
+    kNotAWorkbookName,
+    // This build writes no workbooks: a term's, or a class's (which a CSV
+    // file would do for).
+    kNoTermWorkbooks,
+    kNoWorkbooksToWrite,
+    // An export's file: another program holds it open, another run is
+    // writing it, or it cannot be made (`error`).
+    kTargetOpenElsewhere,
+    kAnotherRunWrites,
+    kTargetNotMade,
+    // A file that --list or --export read was changed since it was
+    // checked.
+    kChangedWhileListed,
+    // A CSV file to import gave other students when it was read again.
+    kChangedBetweenReads,
+    // The roster an import wrote from `text` cannot be read back, or fails
+    // its own check (a fault of the program), or its closing line cannot be
+    // written; `kept_as` names the roster it replaced ("" for none).
+    kWrittenRosterUnreadable,
+    kWrittenRosterFailsCheck,
+    kImportNotSaid,
+    // Standard output cannot be written (`error`, when the system told).
+    kStandardOutputFailed,
+    // The answers ended before the run did, or cannot be read (`error`).
+    kAnswersEnded,
+    kAnswersUnreadable,
 
     // What a file holds that the program cannot take; refuses_contents()
     // tells these apart.
@@ -101,19 +142,25 @@ struct Failure {
     // A finding that would stop a run part way (`text`, as --check words
     // it).
     kRosterWouldStopARun,
-    // --redo names student `student`, past the roster's `count`.
-    kNoSuchStudent,
+    // A workbook to import is no workbook, or a damaged one (`text`: why).
+    kNoWorkbook,
+    kDamagedWorkbook,
+    // A workbook's member `text` inflates to more than `count` MiB, or more
+    // than `count` times its packed size.
+    kMemberTooLarge,
+    kMemberTooDense,
+    // A CSV file to import is saved as UTF-16; holds `count` refusals; no
+    // students; or `count` students, more than a roster's `student`.
+    kCsvSavedAsUtf16,
+    kCsvRefusals,
+    kCsvWithoutStudents,
+    kCsvTooManyStudents,
     // --redo names student `student`, after the `count` saved.
     kNotSavedYet,
     // The file to restore is a temporary of the program's, or the results
     // file itself.
     kTemporaryNotKept,
     kIsTheResultsFile,
-    // Standard output cannot be written (`error`, when the system told).
-    kStandardOutputFailed,
-    // The answers ended before the run did, or cannot be read (`error`).
-    kAnswersEnded,
-    kAnswersUnreadable,
     // Line `line` of a results file is not what a run writes there (`text`
     // says why).
     kSavedLineRefused,
@@ -133,7 +180,8 @@ struct Failure {
   std::int64_t process = 0;
   std::int64_t line = 0;
   std::string text;
-  std::string option;  // the command line option the advice names
+  std::string option;   // the command line option the advice names
+  std::string kept_as;  // the name a copy is kept under
   // The kept roster that the results file `results_name` was written for,
   // when the refusal names it.
   std::string kept_roster;

@@ -12,10 +12,6 @@
 // What every message on standard error starts with.
 inline constexpr std::string_view kMessagePrefix = "fitness_update: ";
 
-// Why a file that another run holds is refused.
-inline constexpr std::string_view kInUse =
-    "in use by another run of fitness_update; nothing was changed";
-
 // Why a file that another program holds open without sharing it (as a
 // spreadsheet holds what it shows, on Windows) is refused, whatever reads or
 // writes it.

@@ -61,7 +61,44 @@ bool holds_integer_number(std::string_view field) {
   return is_digit_at(field, skip_to_digits(field));
 }
 
+namespace {
+
+// The usual field: digits, a full stop among or around them, nothing
+// before; what follows is ignored unless it starts an exponent. The same
+// digits and scale as text_to_real() takes, so the same one rounding.
+// False for any other field.
+bool usual_decimal(std::string_view field, float* value) {
+  if (field.empty() || field.size() > 8 ||
+      !(is_digit(field[0]) || field[0] == '.')) {
+    return false;
+  }
+  std::uint32_t digits = 0;
+  int digit_count = 0;
+  int scale = 0;
+  std::size_t i = 0;
+  for (; i < field.size() && is_digit(field[i]); ++i, ++digit_count) {
+    digits = digits * 10 + static_cast<std::uint32_t>(field[i] - '0');
+  }
+  if (i < field.size() && field[i] == '.') {
+    for (++i; i < field.size() && is_digit(field[i]); ++i, ++digit_count) {
+      digits = digits * 10 + static_cast<std::uint32_t>(field[i] - '0');
+      --scale;
+    }
+  }
+  if (digit_count == 0 ||
+      (i < field.size() && (field[i] == 'e' || field[i] == 'E'))) {
+    return false;
+  }
+  const auto mantissa = static_cast<double>(digits);
+  *value = static_cast<float>(scale == 0 ? mantissa * kPowersOfTen[0]
+                                         : mantissa / kPowersOfTen[-scale]);
+  return true;
+}
+
+}  // namespace
+
 float text_to_real(std::string_view field) {
+  if (float value = 0; usual_decimal(field, &value)) return value;
   std::size_t start = skip_white_space(field);
   std::size_t i = start;
   bool negative = false;

@@ -3,15 +3,16 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "console.h"
 #include "failure.h"
 
-// Why a run stops early, as its steps return it: std::nullopt means "go
-// on", a Stop is said in one line on standard error (see Stop_messages and
-// say_stop()).
+// Why a mode stops early, as its steps return it: std::nullopt means "go
+// on". A Stop carries the service's failure and how its line is said; the
+// modes word it (worded() in failure_words.h gives the same Stop with its
+// status, file and reason) and say it in one line on standard error (see
+// Stop_messages and say_stop()).
 struct Stop {
   // What the line says after the reason.
   enum class Said {
@@ -25,6 +26,7 @@ struct Stop {
   };
 
   Stop() = default;
+  // A worded stop: what worded() returns.
   Stop(int status_given, std::string file_given, std::string reason_given,
        Said said_given = Said::kAlone)
       : status(status_given),
@@ -36,13 +38,12 @@ struct Stop {
   Stop(Failure given)  // NOLINT(google-explicit-constructor)
       : file(given.file), failure(std::move(given)) {}
 
-  int status = 0;
+  int status = 0;      // once worded
   std::string file;    // what the line names first: "store.dat", ...; "" for
                        // a reason that is a whole message
-  std::string reason;  // the system's reason, or the program's
+  std::string reason;  // once worded
   Said said = Said::kAlone;
-  // A service's failure that the modes word (failure_words.h): then
-  // `status`, `file` and `reason` are theirs to give.
+  // The service's failure, until the modes word it (failure_words.h).
   std::optional<Failure> failure = std::nullopt;
 };
 
@@ -53,24 +54,8 @@ inline Stop stop_of_failure(Failure failure) {
 
 using Step = std::optional<Stop>;
 
-// Whether `stop` refuses what a file holds (kExitDataError, or a failure
-// that refuses_contents()) rather than a file that cannot be used.
+// Whether `stop` carries a failure that refuses what a file holds
+// (refuses_contents()) rather than one of a file that cannot be used.
 bool refuses_contents(const Stop& stop);
-
-namespace platform {
-struct Error;
-}  // namespace platform
-
-// The stop of every failed call: `status`, `file`, and as the reason what
-// `error` says (the system's words), followed by `then` ("; nothing was
-// changed"). A file that another program holds open (kOpenElsewhere) stops
-// with kExitInUse and kOpenElsewhere's words instead, whatever `status`.
-Stop stop_for(int status, std::string file, const platform::Error& error,
-              std::string_view then = {}, Stop::Said said = Stop::Said::kAlone);
-// The same with the system's words inside the program's: `before`, what
-// `error` says, `after` ("cannot keep the previous roster (", ...,
-// "); store.dat was not changed").
-Stop stop_for_around(int status, std::string file, std::string_view before,
-                     const platform::Error& error, std::string_view after);
 
 #endif  // FITNESS_UPDATE_STOP_H_

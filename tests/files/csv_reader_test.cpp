@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "failure_words.h"
+#include "interrupt_ledger.h"
 #include "platform.h"
 #include "program_runner.h"
 
@@ -286,7 +288,9 @@ TEST(CsvReader, OpenRefuses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     Csv_reader csv;
-    Step stop = csv.open(c.path);
+    Outcome failure = csv.open(c.path);
+    const Step stop =
+        failure ? Step(stop_of(*failure, Interrupt_ledger())) : std::nullopt;
     if (c.reason.empty()) {
       EXPECT_FALSE(stop.has_value());
       platform::Error error;

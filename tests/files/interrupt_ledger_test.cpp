@@ -453,7 +453,16 @@ TEST(InterruptLedger, InterruptLineOfAFileOrOfNothing) {
 TEST(InterruptLedger, WhatAStopSaysWasChanged) {
   memory::reset({}, {});
   using Changed = Interrupt_ledger::Changed;
-  enum class Story { kNothing, kRun, kRedoReplaced, kFile, kFileReplaced };
+  enum class Story {
+    kNothing,
+    kRun,
+    kRedoReplaced,
+    kFile,
+    kFileReplaced,
+    kNoFileBefore,
+    kRosterKeptAndReplaced,
+    kResultsKeptAndReplaced,
+  };
   struct Case {
     std::string what;
     Story story;
@@ -477,6 +486,15 @@ TEST(InterruptLedger, WhatAStopSaysWasChanged) {
        "; store.dat was not changed"},
       {"an import's roster in place", Story::kFileReplaced, Changed::kTarget,
        "; store.dat was written, but a crash may yet undo it"},
+      {"no roster before the import", Story::kNoFileBefore, Changed::kTarget,
+       "; store.dat was not written"},
+      {"the old roster kept, the new one in place",
+       Story::kRosterKeptAndReplaced, Changed::kTarget,
+       "; store.dat was written, but a crash may yet undo it; the roster it "
+       "replaced is kept in store.dat~"},
+      {"a restore's file in place, its results kept",
+       Story::kResultsKeptAndReplaced, Changed::kTarget,
+       "; stud_rec.dat was written, but a crash may yet undo it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -497,6 +515,20 @@ TEST(InterruptLedger, WhatAStopSaysWasChanged) {
         break;
       case Story::kFileReplaced:
         ledger.follow_file("store.dat");
+        ledger.set_replaced();
+        break;
+      case Story::kNoFileBefore:
+        ledger.follow_file("store.dat");
+        ledger.set_file_missing();
+        break;
+      case Story::kRosterKeptAndReplaced:
+        ledger.follow_file("store.dat");
+        ledger.set_previous_kept();
+        ledger.set_replaced();
+        break;
+      case Story::kResultsKeptAndReplaced:
+        ledger.follow_file("stud_rec.dat");
+        ledger.set_previous_kept();
         ledger.set_replaced();
         break;
     }

@@ -256,10 +256,23 @@ TEST(NewFile, OwnFiles) {
   fs::current_path(scratch.work());
   std::vector<Own_file> own = own_files();
   fs::current_path(home);
+  auto kind_words = [](Own_file::Kind kind) {
+    switch (kind) {
+      case Own_file::Kind::kRoster:
+        return "the roster ";
+      case Own_file::Kind::kResults:
+        return "the results file ";
+      case Own_file::Kind::kKeptCopy:
+        return "the kept copy ";
+      case Own_file::Kind::kTemporary:
+        return "the temporary ";
+    }
+    return "";
+  };
   std::vector<std::string> listed;
   listed.reserve(own.size());
   for (const Own_file& file : own) {
-    listed.push_back(own_file_words(file.kind) + file.name);
+    listed.push_back(kind_words(file.kind) + file.name);
   }
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{
@@ -306,6 +319,9 @@ TEST(NewFile, RefusesTheProgramsOwnFilesAsTarget) {
       // name as a leftover temporary of a kept copy.
       {"stud_rec.dat.~7~.new",
        "is named as the temporary of a kept copy of stud_rec.dat" + kUnchanged},
+      // The next export here removes a file of this name as its leftover.
+      {"class.csv.fitness_update.new",
+       "is named as the temporary of an export" + kUnchanged},
       {"sub/../store.dat", "is the roster store.dat itself" + kUnchanged},
       {"STORE.DAT",
        platform::kWindows ? "is the roster store.dat itself" + kUnchanged : ""},

@@ -38,7 +38,11 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
   const platform::Error eio = platform::error_from(EIO);
   const platform::Error elsewhere{0, platform::Error_kind::kOpenElsewhere};
   Failure kept = failure(What::kKeepPreviousFailed, "stud_rec.dat~", eio);
+  kept.kept_as = "stud_rec.dat~";
   kept.text = "stud_rec.dat.~3~";
+  Failure kept_elsewhere = kept;
+  kept_elsewhere.error = elsewhere;
+  kept_elsewhere.text.clear();
   Failure too_short = failure(What::kLineTooShort, "store.dat");
   too_short.student = 2;
   too_short.count = 3;
@@ -73,6 +77,11 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
        "73 stud_rec.dat~: cannot keep the previous results (Input/output "
        "error); stud_rec.dat was not changed; what stud_rec.dat~ held is in "
        "stud_rec.dat.~3~"},
+      {"the previous results held open by another program", kept_elsewhere,
+       Story::kRun,
+       "75 stud_rec.dat~: cannot keep the previous results (open in another "
+       "program; close it there and start again); stud_rec.dat was not "
+       "changed"},
       {"a roster without a count", failure(What::kNoCount, "store.dat"),
        Story::kNothing, "65 store.dat: no student count in the file"},
       {"a line too short", too_short, Story::kNothing,
@@ -129,6 +138,39 @@ TEST(FailureWords, AStopCarriesAFailureUntilItIsSaid) {
   const Stop left = worded(own, ledger);
   EXPECT_EQ(left.status, 70);
   EXPECT_EQ(left.reason, "its own words");
+}
+
+// A failure's reason for a message that tells of one file among others:
+// all of it but what the ledger would add of the files.
+TEST(FailureWords, WordsAloneLeaveOutWhatWasChanged) {
+  struct Case {
+    std::string what;
+    Failure failure;
+    std::string words;
+  };
+  Failure folder = failure(What::kNotAFileToRead, "stud_rec.dat~");
+  folder.kind = platform::File_kind::kFolder;
+  Failure not_this = failure(What::kNotTheRostersLine, "stud_rec.dat~");
+  not_this.line = 3;
+  not_this.text = "not the results of student 2";
+  not_this.option = "--redo";
+  not_this.kept_roster = "store.dat.~1~";
+  not_this.results_name = "stud_rec.dat~";
+  const Case cases[] = {
+      {"a folder", folder, "is no ordinary file"},
+      {"the system's words",
+       failure(What::kOpenToReadFailed, "stud_rec.dat~",
+               platform::error_from(EACCES)),
+       "Permission denied"},
+      {"another roster's line, with its advice", not_this,
+       "line 3: not the results of student 2; stud_rec.dat~ was written for "
+       "the roster kept in store.dat.~1~; to start again, run without --redo "
+       "(the current stud_rec.dat is kept as stud_rec.dat~)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(words_alone(c.failure), c.words);
+  }
 }
 
 }  // namespace

@@ -39,6 +39,43 @@ TEST(ImportOnTheTestPlatform, OneImport) {
   EXPECT_EQ(memory::durable_files(), memory::files());
 }
 
+// A closing line that standard output cannot take: the roster is written,
+// the stop says so and where the old one is kept, and the failed output is
+// said as every mode says it (the test's console tells no system reason);
+// with no roster before, that there was none.
+TEST(ImportOnTheTestPlatform, AClosingLineThatCannotBeWritten) {
+  struct Case {
+    std::string what;
+    Files files;
+    std::string err;
+    Files after;
+  };
+  const Case cases[] = {
+      {"an old roster kept",
+       {{"store.dat", kOld}, {"class.csv", kCsv}},
+       "fitness_update: store.dat was written from class.csv; the roster it "
+       "replaced is kept in store.dat~, but its line on standard output was "
+       "not written\nfitness_update: standard output: write failed\n",
+       {{"store.dat", kNew}, {"store.dat~", kOld}, {"class.csv", kCsv}}},
+      {"no roster before",
+       {{"class.csv", kCsv}},
+       "fitness_update: store.dat was written from class.csv; there was none "
+       "before, but its line on standard output was not written\n"
+       "fitness_update: standard output: write failed\n",
+       {{"store.dat", kNew}, {"class.csv", kCsv}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory::reset(c.files, {});
+    memory::add_fault(
+        {memory::Call_name::kWriteSome, "standard output", 1, ENOSPC});
+    Memory_outcome outcome = run_now(kImport);
+    EXPECT_EQ(outcome.status, 74);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(memory::files(), c.after);
+  }
+}
+
 // Whatever call the interrupt follows, its line says what became of the
 // roster, and that is what the folder holds: the old roster, or the new one
 // with the old kept; never a temporary.

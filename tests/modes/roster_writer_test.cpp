@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "csv_reader.h"
+#include "failure_words.h"
 #include "interrupt_ledger.h"
 #include "new_file.h"
 #include "platform.h"
@@ -54,15 +55,16 @@ Outcome write_steps(std::size_t students) {
     New_file roster(ledger);
     Csv_reader csv(kCsv);
     const std::string csv_path = "class.csv";
-    stop = create_roster(roster, "store.dat", 0644, /*roster_existed=*/true);
+    stop = create_roster(roster, "store.dat", 0644);
     if (!stop && !csv.start(&error)) ADD_FAILURE() << "the CSV's first pass";
     if (!stop) stop = keep_previous_roster(roster_fd, 0644, ledger);
     if (!stop)
       stop = write_roster({csv, csv_path}, roster, students, roster_fd);
   }
   if (stop) {
+    const Stop said = worded(*stop, ledger);
     outcome.stop =
-        std::to_string(stop->status) + " " + stop->file + ": " + stop->reason;
+        std::to_string(said.status) + " " + said.file + ": " + said.reason;
   }
   char line[256];
   outcome.interrupt_line = std::string(
@@ -221,11 +223,12 @@ TEST(RosterWriter, NoRosterBefore) {
   Step stop;
   {
     New_file roster(ledger);
-    stop = create_roster(roster, "store.dat", 0644, /*roster_existed=*/false);
+    stop = create_roster(roster, "store.dat", 0644);
   }
   ASSERT_TRUE(stop.has_value());
-  EXPECT_EQ(stop->status, 73);
-  EXPECT_EQ(stop->reason, "Read-only file system; store.dat was not written");
+  const Stop said = worded(*stop, ledger);
+  EXPECT_EQ(said.status, 73);
+  EXPECT_EQ(said.reason, "Read-only file system; store.dat was not written");
   EXPECT_EQ(memory::files(), Files{});
   char line[256];
   EXPECT_EQ(std::string(line, ledger.write_interrupt_line(

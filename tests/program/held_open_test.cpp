@@ -183,4 +183,34 @@ TEST(HeldOpen, EveryOpenOfEveryFile) {
   }
 }
 
+// A file to export to that another program holds open (a spreadsheet that
+// shows it, on Windows) is refused before anything is written, and the
+// file is left as it was, whether the export writes CSV or a workbook.
+TEST(HeldOpen, AnExportsFileHeldOpenIsLeftAsItWas) {
+  struct Case {
+    std::string file;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"class.csv",
+       "fitness_update: class.csv: open in another program (a spreadsheet?); "
+       "close it there and run again; nothing was changed\n"},
+      {"old class.csv",
+       "fitness_update: old class.csv: open in another program (a "
+       "spreadsheet?); close it there and run again; nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Files files = kSaved;
+    files[c.file] = "last term's export\n";
+    memory::reset(files, {});
+    memory::hold_open_elsewhere(c.file);
+    Memory_outcome outcome = run_now({"--export", c.file});
+    EXPECT_EQ(outcome.status, 75);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(memory::files(), files);
+  }
+}
+
 }  // namespace

@@ -202,7 +202,10 @@ TEST(ResultsLineReader, ResultsAfterRosterLineAsTheRecordTells) {
     }
     for (const std::string& whole : wholes) {
       for (char sex : {'M', 'F'}) {
-        const std::string roster_line = name + sex + decimal + whole;
+        std::string roster_line = name;
+        roster_line += sex;
+        roster_line += decimal;
+        roster_line += whole;
         Studrec record;
         record.take_fields(roster_line);
         for (bool fixed : {true, false}) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "platform.h"
@@ -90,6 +91,7 @@ struct State {
   std::vector<std::string> trace;  // made's first calls, worded
   std::vector<std::pair<Call_name, std::string>> made;  // the calls made
   std::vector<std::shared_ptr<Inode>> held;             // others' locks
+  std::set<std::string> held_open;  // by another program, not to be replaced
   std::map<const Inode*, int> held_locks;
   platform::Interrupt_callback callback = nullptr;
   void* context = nullptr;
@@ -426,6 +428,10 @@ unsigned mode_of(const std::string& path) {
 std::int64_t modified_of(const std::string& path) {
   auto named = state().names.find(path);
   return named != state().names.end() ? named->second->modified : 0;
+}
+
+void hold_open_elsewhere(const std::string& path) {
+  state().held_open.insert(path);
 }
 
 void set_modified_of(const std::string& path, std::int64_t seconds) {
@@ -928,7 +934,9 @@ bool standard_output_line_open() { return state().line_open; }
 
 Spreadsheet_format spreadsheet_format() { return state().spreadsheet; }
 
-bool held_open_elsewhere(const char* /*path*/) { return false; }
+bool held_open_elsewhere(const char* path) {
+  return state().held_open.count(path) > 0;
+}
 
 struct Interrupt_guard::Saved {
   Interrupt_callback callback;

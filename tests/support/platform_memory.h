@@ -152,6 +152,9 @@ unsigned mode_of(const std::string& path);
 inline constexpr std::int64_t kClockStart = 1797244920;
 std::int64_t modified_of(const std::string& path);
 void set_modified_of(const std::string& path, std::int64_t seconds);
+// Another program holds `path` open so that it cannot be replaced (a
+// spreadsheet on Windows): held_open_elsewhere() tells so until reset().
+void hold_open_elsewhere(const std::string& path);
 std::string standard_output();
 std::string standard_error();
 std::string interrupt_line();  // what the interrupt callback wrote

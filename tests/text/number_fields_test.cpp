@@ -33,6 +33,12 @@ TEST(TextToReal, Table) {
       {"12345", 12345.0f},
       {"00007", 7.0f},
       {"\t 1.5", 1.5f},
+      // Up to eight characters and past them, around an exponent.
+      {"12345678", 12345678.0f},
+      {"1234.5678", 1234.5678f},
+      {"0.000001", 0.000001f},
+      {"1.5e1", 15.0f},
+      {"7.E1 ", 70.0f},
       // No digit: 0, and -0 after a minus sign.
       {"     ", 0.0f},
       {"", 0.0f},

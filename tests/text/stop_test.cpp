@@ -1,5 +1,5 @@
-// The stops of the program, each built from the platform's Error by one
-// helper: the helper itself, and the program's stops on the test platform
+// The stops of the program, each worded from a failure by one table: the
+// system's words within it, and the program's stops on the test platform
 // for what the system reports (a folder where a file was expected, a file in
 // use, a file that ends early while it is copied).
 
@@ -9,8 +9,11 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "failure_words.h"
+#include "interrupt_ledger.h"
 #include "memory_run.h"
 #include "platform.h"
 #include "platform_memory.h"
@@ -21,29 +24,52 @@ namespace memory = memory_platform;
 using memory::Call_name;
 using memory::Files;
 
+// A failure as the program says it, with the ledger of `story`.
+enum class Story { kNothing, kRun, kRoster };
+Stop said_in(const Failure& failure, Story story,
+             Stop::Said said = Stop::Said::kAlone) {
+  Interrupt_ledger ledger;
+  if (story == Story::kRun) ledger.set_count(2);
+  if (story == Story::kRoster) ledger.follow_file("store.dat");
+  return stop_of(failure, ledger, said);
+}
+
+Failure failed(Failure::What what, std::string file,
+               const platform::Error& error) {
+  Failure failure;
+  failure.what = what;
+  failure.file = std::move(file);
+  failure.error = error;
+  return failure;
+}
+
 TEST(StopFor, TheReasonIsTheSystemsWordsAndWhatFollows) {
+  using What = Failure::What;
   struct Case {
     platform::Error error;
-    std::string then;
+    What what;
+    Story story;
+    int status;
     std::string reason;
   };
   const Case cases[] = {
-      {platform::error_from(ENOSPC), "", "No space left on device"},
-      {platform::error_from(EACCES), "; nothing was changed",
+      {platform::error_from(ENOSPC), What::kWriteFailed, Story::kRun, 74,
+       "No space left on device"},
+      {platform::error_from(EACCES), What::kTargetNotMade, Story::kNothing, 73,
        "Permission denied; nothing was changed"},
       {platform::own_error(platform::Error_kind::kEndedEarly),
-       "; stud_rec.dat was not changed",
+       What::kReplaceFailed, Story::kRun, 74,
        "changed while it was copied; stud_rec.dat was not changed"},
-      {platform::own_error(platform::Error_kind::kWroteNothing), "",
-       "the system wrote nothing"},
+      {platform::own_error(platform::Error_kind::kWroteNothing),
+       What::kWriteFailed, Story::kRun, 74, "the system wrote nothing"},
       // Never "Success", whatever reaches it.
-      {platform::Error{}, "", "unknown error"},
+      {platform::Error{}, What::kSyncFailed, Story::kRun, 74, "unknown error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    Stop stop = stop_for(74, "stud_rec.dat", c.error, c.then,
-                         Stop::Said::kWithProgress);
-    EXPECT_EQ(stop.status, 74);
+    Stop stop = said_in(failed(c.what, "stud_rec.dat", c.error), c.story,
+                        Stop::Said::kWithProgress);
+    EXPECT_EQ(stop.status, c.status);
     EXPECT_EQ(stop.file, "stud_rec.dat");
     EXPECT_EQ(stop.reason, c.reason);
     EXPECT_EQ(stop.said, Stop::Said::kWithProgress);
@@ -51,29 +77,41 @@ TEST(StopFor, TheReasonIsTheSystemsWordsAndWhatFollows) {
 }
 
 TEST(StopForAround, TheSystemsWordsStandInsideTheProgramsText) {
+  using What = Failure::What;
   struct Case {
-    platform::Error error;
-    std::string before;
-    std::string after;
+    Failure failure;
+    Story story;
+    int status;
     std::string reason;
   };
+  Failure roster = failed(What::kKeepPreviousRosterFailed, "store.dat~",
+                          platform::error_from(ENOSPC));
+  roster.kept_as = "store.dat~";
+  Failure results =
+      failed(What::kKeepPreviousFailed, "store.dat~",
+             platform::own_error(platform::Error_kind::kEndedEarly));
+  results.kept_as = "stud_rec.dat~";
+  Failure not_saved =
+      failed(What::kReplacedWhileWritten, "store.dat~", platform::Error{});
+  not_saved.count = 1;
   const Case cases[] = {
-      {platform::error_from(ENOSPC), "cannot keep the previous roster (",
-       "); store.dat was not changed",
+      {roster, Story::kRoster, 73,
        "cannot keep the previous roster (No space left on device); "
        "store.dat was not changed"},
-      {platform::own_error(platform::Error_kind::kEndedEarly),
-       "cannot keep the previous results (", "); stud_rec.dat was not changed",
+      {results, Story::kRun, 73,
        "cannot keep the previous results (changed while it was copied); "
        "stud_rec.dat was not changed"},
-      {platform::error_from(EACCES), "", "", "Permission denied"},
-      {platform::Error{}, "saved beside it (", ")",
-       "saved beside it (unknown error)"},
+      {failed(What::kOpenToWriteFailed, "store.dat~",
+              platform::error_from(EACCES)),
+       Story::kNothing, 73, "Permission denied"},
+      {not_saved, Story::kRun, 74,
+       "was replaced by another program while this run wrote it; the 1 "
+       "student written could not be saved beside it (unknown error)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    Stop stop = stop_for_around(73, "store.dat~", c.before, c.error, c.after);
-    EXPECT_EQ(stop.status, 73);
+    Stop stop = said_in(c.failure, c.story);
+    EXPECT_EQ(stop.status, c.status);
     EXPECT_EQ(stop.file, "store.dat~");
     EXPECT_EQ(stop.reason, c.reason);
     EXPECT_EQ(stop.said, Stop::Said::kAlone);

@@ -77,7 +77,12 @@ std::string read_lines(Text_input& in) {
   std::string line = "old";
   for (int i = 0; i < 10; ++i) {
     const bool read = in.read_line(line);
-    if (!read) return trace + "FAIL(" + line + ")" + (in.eof() ? "<eof>" : "");
+    if (!read) {
+      trace += "FAIL(";
+      trace += line;
+      trace += ")";
+      return trace + (in.eof() ? "<eof>" : "");
+    }
     trace += line + (in.eof() ? "<eof>" : "") + "|";
   }
   return trace;
