@@ -233,7 +233,7 @@ class Records {
                          std::size_t width) {
     if (field->size() != width) field->resize(width);
     char* const into = &(*field)[0];
-    std::memcpy(into, text.data(), text.size());
+    if (!text.empty()) std::memcpy(into, text.data(), text.size());
     std::memset(into + text.size(), ' ', width - text.size());
   }
 
