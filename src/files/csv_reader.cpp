@@ -89,6 +89,16 @@ bool holds_more_than_blanks(const char* from, const char* to) {
   return false;
 }
 
+// Copies `size` bytes, most often a few between two quotes: those a byte
+// at a time, without a call.
+inline void copy_bytes(char* into, const char* from, std::size_t size) {
+  if (size > 16) {
+    std::memcpy(into, from, size);
+    return;
+  }
+  for (std::size_t i = 0; i < size; ++i) into[i] = from[i];
+}
+
 // One record's walk through the reader's buffer, from `at`.
 struct Record_scan {
   enum class Quoted { kTaken, kNeedMore, kOpen };
@@ -108,6 +118,18 @@ struct Record_scan {
     return from;
   }
 
+  // The first quote from `from` on, or nullptr when none was read. Most
+  // quoted cells are short: their next quote is looked for byte by byte
+  // before the rest is searched.
+  const char* next_quote(std::size_t from) const {
+    const std::size_t near = std::min(end, from + 16);
+    for (; from < near; ++from) {
+      if (bytes[from] == '"') return bytes + from;
+    }
+    if (from == end) return nullptr;
+    return static_cast<const char*>(std::memchr(bytes + from, '"', end - from));
+  }
+
   // Takes the field that opens with the quote at `at`: its inside up to
   // the closing quote, then what follows that up to the field's end, into
   // *text and *size (put together in `joined` where they do not stand so)
@@ -118,10 +140,9 @@ struct Record_scan {
                 bool* blanks_only) {
     char* into = nullptr;
     for (std::size_t from = at + 1;;) {
-      const void* quote = std::memchr(bytes + from, '"', end - from);
+      const char* const quote = next_quote(from);
       if (quote == nullptr) return more ? Quoted::kNeedMore : Quoted::kOpen;
-      const auto close =
-          static_cast<std::size_t>(static_cast<const char*>(quote) - bytes);
+      const auto close = static_cast<std::size_t>(quote - bytes);
       if (close + 1 == end && more) return Quoted::kNeedMore;
       const bool doubled = close + 1 < end && bytes[close + 1] == '"';
       if (!kept) {
@@ -146,7 +167,7 @@ struct Record_scan {
       }
       // Never more than the record's bytes: it fits.
       if (into == nullptr) into = joined + put;
-      std::memcpy(into + *size, bytes + from, close - from);
+      copy_bytes(into + *size, bytes + from, close - from);
       *size += close - from;
       if (doubled) {
         into[(*size)++] = '"';
@@ -154,7 +175,7 @@ struct Record_scan {
         continue;
       }
       at = run_end(close + 1);
-      std::memcpy(into + *size, bytes + close + 1, at - close - 1);
+      copy_bytes(into + *size, bytes + close + 1, at - close - 1);
       *size += at - close - 1;
       *text = into;
       put += *size;
@@ -459,18 +480,23 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
 
 Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
   if (!joined_) joined_.reset(new char[capacity_]);
-  Record_scan scan{buffer_.get(), end_, !at_end_, ends_run_.data(),
-                   joined_.get()};
-  scan.at = begin_;
-  const char* const bytes = scan.bytes;
-  const std::size_t end = scan.end;
+  const char* const bytes = buffer_.get();
+  const std::size_t end = end_;  // bytes[end] is a line end
+  const bool more = !at_end_;
+  const bool* const ends_run = ends_run_.data();
+  const char separator = separator_;
+  std::vector<Csv_field>& fields = record.fields;
+  std::size_t held = fields.size();
+  std::size_t at = begin_;
+  std::size_t put = 0;  // where joined_ is free
   std::size_t count = 0;
   bool empty = true;
   for (;; ++count) {
     const bool kept = count < Csv_record::kKeptFields;
-    const char* text = bytes + scan.at;  // the field's bytes, its quotes out
+    const char* text = bytes + at;  // the field's bytes, its quotes out
     std::size_t size = 0;
-    if (scan.at < end && bytes[scan.at] == '"') {
+    if (bytes[at] == '"') {
+      Record_scan scan{bytes, end, more, ends_run, joined_.get(), at, put};
       bool blanks_only = true;
       const Record_scan::Quoted quoted =
           scan.quoted(kept, &text, &size, &blanks_only);
@@ -481,28 +507,35 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
         begin_ = end;
         return Found::kOpenQuote;
       }
+      at = scan.at;
+      put = scan.put;
       if (!blanks_only) empty = false;
     } else {
-      scan.at = scan.run_end(scan.at);
-      size = static_cast<std::size_t>(bytes + scan.at - text);
+      while (!ends_run[static_cast<unsigned char>(bytes[at])]) ++at;
+      size = static_cast<std::size_t>(bytes + at - text);
     }
-    std::size_t& at = scan.at;
-    if (at == end && scan.more) return Found::kNeedMore;
-    while (size > 0 && is_blank(text[0])) ++text, --size;
-    while (size > 0 && is_blank(text[size - 1])) --size;
+    if (at == end && more) return Found::kNeedMore;
+    if (size > 0 && (is_blank(text[0]) || is_blank(text[size - 1]))) {
+      while (size > 0 && is_blank(text[0])) ++text, --size;
+      while (size > 0 && is_blank(text[size - 1])) --size;
+    }
     if (size > 0) empty = false;
     if (kept) {
-      if (count == record.fields.size()) record.fields.emplace_back();
-      Csv_field& field = record.fields[count];
+      if (count == held) {
+        fields.emplace_back();
+        ++held;
+      }
+      Csv_field& field = fields[count];
       field.size = size;
       field.text = std::string_view(text, std::min(size, Csv_field::kKept));
     }
-    if (at < end && bytes[at] == separator_) {
+    const char c = bytes[at];
+    if (at < end && c == separator) {
       ++at;
       continue;
     }
-    if (at < end && bytes[at] == '\r') {
-      if (at + 1 == end && scan.more) return Found::kNeedMore;
+    if (at < end && c == '\r') {
+      if (at + 1 == end && more) return Found::kNeedMore;
       ++at;
       if (at < end && bytes[at] == '\n') ++at;  // CR LF is one line end
     } else if (at < end) {
@@ -511,9 +544,9 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
     ++count;
     break;
   }
-  begin_ = scan.at;
+  begin_ = at;
   record.field_count = count;
-  if (record.fields.size() > count) record.fields.resize(count);
+  if (held > count) fields.resize(count);
   record.empty = empty;
   return Found::kRecord;
 }

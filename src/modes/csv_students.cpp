@@ -2,6 +2,7 @@
 
 #include "csv_students.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "characters.h"
@@ -177,17 +178,68 @@ class Records {
            holds_real_number(decimal_text(record.fields[column], &room));
   }
 
-  // The text of a cell that --export wrote as kept text (kept_text.h),
-  // into *bytes.
-  static bool kept(const Csv_field& field, std::string* bytes = nullptr) {
+  // Whether a cell is one that --export wrote as kept text (kept_text.h).
+  static bool kept(const Csv_field& field) {
     std::string ignored;
-    return field.complete() &&
-           kept_text_of(field.text, bytes != nullptr ? bytes : &ignored);
+    std::string_view text;
+    return kept(field, &ignored, &text);
+  }
+  // The same, its text then in *text: in the cell itself, or in *room.
+  static bool kept(const Csv_field& field, std::string* room,
+                   std::string_view* text) {
+    // Every such formula starts with its equals sign: most cells are told
+    // by their first byte.
+    if (field.text.size() < 3 || field.text[0] != '=' || !field.complete()) {
+      return false;
+    }
+    if (one_run_formula(field.text, room, text)) return true;
+    if (!kept_text_of(field.text, room)) return false;
+    *text = *room;
+    return true;
+  }
+
+  // The text of the formula ="TEXT" alone, as --export writes a name, a
+  // quote in TEXT doubled, found in one walk: in *text, which lies in
+  // `cell` or, where a quote was doubled, in *room. False for every other
+  // cell.
+  static bool one_run_formula(std::string_view cell, std::string* room,
+                              std::string_view* text) {
+    if (cell[1] != '"' || cell.back() != '"') return false;
+    const std::string_view inside = cell.substr(2, cell.size() - 3);
+    std::size_t quotes = 0;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      if (inside[i] != '"') continue;
+      if (i + 1 == inside.size() || inside[i + 1] != '"') return false;
+      ++i;
+      ++quotes;
+    }
+    if (quotes == 0) {
+      *text = inside;
+      return true;
+    }
+    room->clear();
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+      room->push_back(inside[i]);
+      if (inside[i] == '"') ++i;
+    }
+    *text = *room;
+    return true;
+  }
+
+  // Makes *field `text` padded with blanks to `width` bytes; `text` holds
+  // at most `width`. The field's room is kept from one student to the
+  // next.
+  static void set_padded(std::string* field, std::string_view text,
+                         std::size_t width) {
+    if (field->size() != width) field->resize(width);
+    char* const into = &(*field)[0];
+    if (!text.empty()) std::memcpy(into, text.data(), text.size());
+    std::memset(into + text.size(), ' ', width - text.size());
   }
 
   // Kept text of at most `width` bytes and no line end, for `what`.
-  bool fits(const std::string& bytes, std::size_t width, const char* what) {
-    if (bytes.find('\n') != std::string::npos) {
+  bool fits(std::string_view bytes, std::size_t width, const char* what) {
+    if (bytes.find('\n') != std::string_view::npos) {
       refuse(std::string(what) + " " + quote(as_utf8(bytes)) +
              " holds a line end");
       return false;
@@ -203,10 +255,10 @@ class Records {
   }
 
   bool take_name(const Csv_field& field, Student& student) {
-    std::string& bytes = student.name;  // taken as they are, then padded
-    if (kept(field, &bytes)) {
+    std::string_view bytes;  // taken as they are, then padded
+    if (kept(field, &bytes_, &bytes)) {
       if (!fits(bytes, Studrec::kNameWidth, "name")) return false;
-      bytes.resize(Studrec::kNameWidth, ' ');
+      set_padded(&student.name, bytes, Studrec::kNameWidth);
       return true;
     }
     if (field.size == 0) {
@@ -229,8 +281,7 @@ class Records {
              " holds a line end, a tab or another control character");
       return false;
     }
-    student.name = field.text;
-    student.name.resize(Studrec::kNameWidth, ' ');
+    set_padded(&student.name, field.text, Studrec::kNameWidth);
     return true;
   }
 
@@ -263,8 +314,8 @@ class Records {
   }
 
   bool take_sex(const Csv_field& field, Student& student) {
-    std::string& bytes = bytes_;
-    if (kept(field, &bytes)) {
+    std::string_view bytes;
+    if (kept(field, &bytes_, &bytes)) {
       if (bytes.size() != 1 || bytes[0] == '\n') {
         refuse("sex " + quote(as_utf8(bytes)) + " is not one character");
         return false;
@@ -282,14 +333,14 @@ class Records {
   }
 
   bool take_decimal(const Csv_field& field, Student& student) {
-    std::string& bytes = student.decimal;  // taken as they are, then padded
-    if (kept(field, &bytes)) {
+    std::string_view bytes;  // taken as they are, then padded
+    if (kept(field, &bytes_, &bytes)) {
       if (!fits(bytes, Studrec::kDecimalWidth, "decimal field")) return false;
-      bytes.resize(Studrec::kDecimalWidth, ' ');
+      set_padded(&student.decimal, bytes, Studrec::kDecimalWidth);
       return true;
     }
     if (field.size == 0) {  // a blank field, which gives 0
-      student.decimal.assign(Studrec::kDecimalWidth, ' ');
+      set_padded(&student.decimal, {}, Studrec::kDecimalWidth);
       return true;
     }
     const std::string_view text = decimal_text(field, &decimal_);
@@ -303,20 +354,23 @@ class Records {
              "; the roster holds " + std::to_string(Studrec::kDecimalWidth));
       return false;
     }
-    student.decimal = text;
-    student.decimal.resize(Studrec::kDecimalWidth, ' ');
+    set_padded(&student.decimal, text, Studrec::kDecimalWidth);
     return true;
   }
 
   bool take_integer(const Csv_field& field, Student& student) {
     // As it stands, not padded: a line that ended before its last column
     // ends there again.
-    if (kept(field, &student.integer)) {
-      return fits(student.integer, Studrec::kIntegerWidth,
-                  "whole-number field");
+    std::string_view bytes;
+    if (kept(field, &bytes_, &bytes)) {
+      if (!fits(bytes, Studrec::kIntegerWidth, "whole-number field")) {
+        return false;
+      }
+      student.integer.assign(bytes.data(), bytes.size());
+      return true;
     }
     if (field.size == 0) {  // a blank field, which gives 0
-      student.integer.assign(Studrec::kIntegerWidth, ' ');
+      set_padded(&student.integer, {}, Studrec::kIntegerWidth);
       return true;
     }
     if (!is_plain_whole_number(field.text)) {
@@ -327,16 +381,19 @@ class Records {
     bool negative = digits[0] == '-';
     if (digits[0] == '+' || digits[0] == '-') digits.remove_prefix(1);
     while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-    std::string& value = student.integer;
-    value.clear();
-    if (negative && digits != "0") value += '-';
-    value.append(digits.data(), digits.size());
-    if (!field.complete() || value.size() > Studrec::kIntegerWidth) {
+    const bool minus = negative && digits != "0";
+    if (!field.complete() ||
+        digits.size() + (minus ? 1 : 0) > Studrec::kIntegerWidth) {
       refuse("whole-number field " + quote(field.text) + " does not fit " +
              std::to_string(Studrec::kIntegerWidth) + " columns (-9 to 99)");
       return false;
     }
-    value.resize(Studrec::kIntegerWidth, ' ');
+    char value[Studrec::kIntegerWidth];
+    std::size_t size = 0;
+    if (minus) value[size++] = '-';
+    for (char digit : digits) value[size++] = digit;
+    set_padded(&student.integer, std::string_view(value, size),
+               Studrec::kIntegerWidth);
     return true;
   }
 

@@ -21,7 +21,9 @@
 // decimal comma as a point; an empty cell blank) in 5 columns, the whole
 // number in 2.
 
-// The roster columns of one student, as they will be written.
+// The roster columns of one student, as they will be written: a name of
+// Studrec::kNameWidth bytes, a decimal field of kDecimalWidth, a whole
+// number of at most kIntegerWidth.
 struct Student {
   std::string name;
   char sex = 'F';

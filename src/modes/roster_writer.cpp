@@ -3,6 +3,8 @@
 #include "roster_writer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "console.h"
@@ -10,6 +12,7 @@
 #include "file_names.h"
 #include "message.h"
 #include "own_files.h"
+#include "studrec.h"
 
 namespace {
 
@@ -67,11 +70,24 @@ Step write_roster(const Csv_source& source, New_file& roster,
   const std::string path = where_link_leads(kRosterFile);
   platform::Error error;
   if (Step stop = csv.restart(csv_path)) return stop;
-  std::string pending = std::to_string(students);
-  pending.append(line_end);
+  // The lines gathered in a block, written once it holds kFlushAt bytes:
+  // room for one line more, however long (a student's or the count's).
+  const std::size_t longest =
+      std::max(Studrec::kNameWidth + 1 + Studrec::kDecimalWidth +
+                   Studrec::kIntegerWidth,
+               std::size_t{32}) +
+      line_end.size();
+  std::unique_ptr<char[]> block(new char[kFlushAt + longest]);
+  std::size_t pending = 0;
+  auto put = [&](std::string_view bytes) {
+    std::memcpy(block.get() + pending, bytes.data(), bytes.size());
+    pending += bytes.size();
+  };
+  put(std::to_string(students));
+  put(line_end);
   auto flush = [&]() -> Step {
-    bool ok = roster.write(pending, &error);
-    pending.clear();
+    bool ok = roster.write(std::string_view(block.get(), pending), &error);
+    pending = 0;
     if (ok) return std::nullopt;
     return Stop(failed(What::kReplaceFailed, path, error));
   };
@@ -80,12 +96,22 @@ Step write_roster(const Csv_source& source, New_file& roster,
   Step stop = read_students(
       csv, csv_path, nullptr,
       [&](const Student& student) -> Step {
-        pending += student.name;
-        pending += student.sex;
-        pending += student.decimal;
-        pending += student.integer;
-        pending.append(line_end);
-        if (pending.size() >= kFlushAt) return flush();
+        const std::size_t size = student.name.size() + 1 +
+                                 student.decimal.size() +
+                                 student.integer.size() + line_end.size();
+        if (size > longest) {  // never, as csv_students.h says
+          if (Step stopped = flush()) return stopped;
+          std::string line = student.name + student.sex + student.decimal +
+                             student.integer + std::string(line_end);
+          if (roster.write(line, &error)) return std::nullopt;
+          return Stop(failed(What::kReplaceFailed, path, error));
+        }
+        put(student.name);
+        block[pending++] = student.sex;
+        put(student.decimal);
+        put(student.integer);
+        put(line_end);
+        if (pending >= kFlushAt) return flush();
         return std::nullopt;
       },
       &again);

@@ -145,9 +145,12 @@ auto with_format(std::ios_base::fmtflags notation, Print print) {
 // format takes none.
 int print_to(char* to, std::size_t size, const char* format, int digits,
              double value) {
+  // A null `to` with a size of 0 only measures, as snprintf allows.
   if (std::strcmp(format, "%a") == 0) {
+    // cppcheck-suppress nullPointer
     return std::snprintf(to, size, format, value);
   }
+  // cppcheck-suppress nullPointer
   return std::snprintf(to, size, format, digits, value);
 }
 
@@ -184,8 +187,7 @@ std::string decimal_text(float value, std::ios_base::fmtflags notation,
   auto wide = static_cast<double>(value);
   auto digits_wanted = static_cast<int>(precision);
   return with_format(notation, [&](const char* format) {
-    char probe[1];  // what snprintf says it needs, measured into one byte
-    int size = print_to(probe, sizeof probe, format, digits_wanted, wide);
+    int size = print_to(nullptr, 0, format, digits_wanted, wide);
     std::string text(static_cast<std::size_t>(size), '\0');
     print_to(text.data(), text.size() + 1, format, digits_wanted, wide);
     return text;

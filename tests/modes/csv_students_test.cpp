@@ -103,6 +103,12 @@ TEST(CsvStudents, RecordsToStudents) {
        "A,F,.5,\"=\"\"\"\"\"\n",
        {"                          1,5  7|",
         "A                        F.5   |"}},
+      {"kept text with a quote in it, and cells that only look like it",
+       "\"=\"\"O\"\"\"\"Neil\"\"\",F,1,1\n\"=\"\"ab\"\"x\",F,1,1\n"
+       "\"=\"\"ab\"\"\"\"\",F,1,1\n",
+       {"O\"Neil                   F1    1 |",
+        "=\"ab\"x                   F1    1 |",
+        "=\"ab\"\"                   F1    1 |"}},
       {"kept text with bytes as CHAR(N)",
        "\"=\"\"Fern\"\"&CHAR(225)&\"\"ndez\"\"\",=CHAR(9),1,1\n",
        {"Fern\xE1ndez                \t1    1 |"}},
