@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "characters.h"
 #include "file_names.h"
 #include "message.h"
 #include "number_fields.h"
@@ -93,8 +94,32 @@ constexpr std::string_view kTabs =
 // The likely mistakes of one student line that is long enough; `line` holds
 // at least its first 33 bytes, or all of it. With tabs before the last
 // column, its mistakes come from them: said once.
+// Whether the fields of `line` (a student line that holds them) are
+// plainly right, as most are: the sex M or F, the decimal field beginning
+// with a digit or a minus and a digit and holding no exponent, the
+// whole-number field beginning the same way.
+bool plainly_right(std::string_view line) {
+  const char sex = line[Studrec::kSexOffset];
+  const char* decimal = line.data() + Studrec::kDecimalOffset;
+  auto number_begins = [](const char* field, std::size_t size) {
+    return size > 0 && (is_digit(field[0]) ||
+                        (size > 1 && field[0] == '-' && is_digit(field[1])));
+  };
+  if ((sex != 'M' && sex != 'F') ||
+      !number_begins(decimal, Studrec::kDecimalWidth)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < Studrec::kDecimalWidth; ++i) {
+    if (decimal[i] == 'e' || decimal[i] == 'E') return false;
+  }
+  const std::size_t whole_size =
+      std::min(line.size() - Studrec::kIntegerOffset, Studrec::kIntegerWidth);
+  return number_begins(line.data() + Studrec::kIntegerOffset, whole_size);
+}
+
 void check_student_line(Findings& findings, std::size_t line_number,
                         std::string_view line, std::size_t number) {
+  if (plainly_right(line)) return;
   std::string what[3];
   // Built only for a finding: most lines have none.
   auto student_named = [number]() {

@@ -107,6 +107,53 @@ TEST(RosterMistakes, KeptAndSaidAlike) {
   }
 }
 
+// Each student line's fields: the plain ones pass without a finding, and
+// those that only begin like them are still found.
+TEST(RosterMistakes, TheFieldsOfOneLine) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> likely;
+  };
+  const std::string kName = "Ann Lee                  ";
+  const Case cases[] = {
+      {kName + "F1.6  15", {}},
+      {kName + "M-1.5 -3", {}},
+      {kName + "F3e38 15", {}},
+      {kName + "F1.6  7", {}},
+      {kName + "F9e99 15",
+       {"line 2: student 1: decimal field \"9e99 \" is beyond the range of a "
+        "float"}},
+      {kName + "F-    15",
+       {"line 2: student 1: decimal field \"-    \" holds no number; it "
+        "gives 0"}},
+      {kName + "Finf  15",
+       {"line 2: student 1: decimal field \"inf  \" spells no number; it "
+        "gives 0"}},
+      {kName + "F1.6  x1",
+       {"line 2: student 1: whole-number field \"x1\" holds no number; it "
+        "gives 0"}},
+      {kName + "F1.6  -x",
+       {"line 2: student 1: whole-number field \"-x\" holds no number; it "
+        "gives 0"}},
+      {kName + "F1.6  ",
+       {"line 2: student 1: whole-number field \"\" holds no number; it "
+        "gives 0"}},
+      {kName + "m1.6  15",
+       {"line 2: student 1: sex \"m\" is neither M nor F; lower-case m is "
+        "taken as female"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    memory::reset({{"store.dat", "1\n" + c.line + "\n"}}, {});
+    Roster roster;
+    ASSERT_FALSE(roster.open_unlocked());
+    Roster_findings findings;
+    ASSERT_TRUE(find_roster_mistakes(roster, true, &findings));
+    EXPECT_EQ(findings.stopping, "");
+    EXPECT_EQ(findings.likely, c.likely);
+  }
+}
+
 // A roster of many likely mistakes keeps the first few and counts them all.
 TEST(RosterMistakes, TheLikelyOnesAreListedUpToABound) {
   const int kStudents = 25;
