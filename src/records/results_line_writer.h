@@ -26,7 +26,11 @@
 // good gets nothing, and a write that fails sets badbit.
 class Results_line_writer {
  public:
-  explicit Results_line_writer(std::ostream& out) : out_(out), ready_(out) {}
+  // line_ is left as it is: each line writes it before reading it, and
+  // clearing its 128 bytes for every line would cost more than the line.
+  // cppcheck-suppress uninitMemberVar
+  explicit Results_line_writer(std::ostream& out)  // NOLINT(*-member-init)
+      : out_(out), ready_(out) {}
   // Hands what the line holds to the stream's buffer, if end() did not.
   ~Results_line_writer() { (void)spill(); }
   Results_line_writer(const Results_line_writer&) = delete;
@@ -81,7 +85,7 @@ class Results_line_writer {
   std::ostream::sentry ready_;
   bool failed_ = false;
   std::size_t used_ = 0;
-  char line_[kSize] = {};
+  char line_[kSize];  // written before it is read, up to used_
 };
 
 // `value`, widened to double, as a stream with this notation (fixed,
