@@ -36,6 +36,28 @@ const char* is_are(std::int64_t students) {
   return students == 1 ? "is" : "are";
 }
 
+// Which field of a results line differs from the roster's student, and
+// how.
+std::string field_difference(const Failure& f) {
+  const Failure::Field& field = f.field;
+  if (field.first_column == 0) {
+    return "not the results of student " + std::to_string(f.student);
+  }
+  const std::string columns = std::to_string(field.first_column) + "-" +
+                              std::to_string(field.last_column);
+  const std::string student = std::string(kRosterFile) + "'s student " +
+                              std::to_string(f.student) + " " +
+                              quote(field.name) + " has " + quote(field.roster);
+  if (field.ends_inside) {
+    return "the line ends at column " + std::to_string(field.line_length) +
+           ", inside columns " + columns + ", where " + student;
+  }
+  return (field.first_column == field.last_column
+              ? "column " + std::to_string(field.first_column) + " holds "
+              : "columns " + columns + " hold ") +
+         quote(field.saved) + " where " + student;
+}
+
 // After another program changed the file while this run wrote it, or it
 // could not be read back: what became of the students written.
 std::string students_saved(const Failure& f, const std::string& what,
@@ -309,7 +331,8 @@ Said said_of(const Failure& f) {
       return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
               Changed::kNothing};
     case What::kNotTheRostersLine:
-      return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
+      return {kExitDataError,
+              "line " + std::to_string(f.line) + ": " + field_difference(f),
               Changed::kNothing,
               f.option.empty()
                   ? ""
