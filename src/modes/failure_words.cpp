@@ -216,9 +216,11 @@ Said said_of(const Failure& f) {
       return {kExitNoInput, system, Changed::kNothing};
     case What::kRosterSavedAsUtf16:
       return {kExitDataError, saved_as_utf16_advice(Utf16_file::kRoster)};
-    case What::kNoCount:
+    case What::kNoCount: {
+      const std::string why = no_count_words(f.text, f.rest);
       return {kExitDataError,
-              f.text.empty() ? "no student count in the file" : f.text};
+              why.empty() ? "no student count in the file" : why};
+    }
     case What::kLineMissing:
       return {kExitDataError, student_of(static_cast<std::int32_t>(f.student),
                                          static_cast<std::int32_t>(f.count)) +
@@ -348,6 +350,11 @@ bool open_elsewhere(const platform::Error& error) {
 }
 
 }  // namespace
+
+std::string no_count_words(std::string_view taken, std::string_view rest) {
+  if (taken.empty() && rest.empty()) return "";
+  return "student count " + why_not_whole_number(taken, rest);
+}
 
 int exit_status(const Failure& failure) {
   // The system's words of a file that another program holds open tell

@@ -129,7 +129,8 @@ struct Failure {
     //
     // The roster is saved as UTF-16.
     kRosterSavedAsUtf16,
-    // The roster has no count: `text` says why ("" for a roster of white
+    // The roster has no count: `text` is what the count's read took,
+    // `rest` what followed it on its line (both "" for a roster of white
     // space only).
     kNoCount,
     // Student `student` of `count` has no line, the roster ending early.
@@ -180,6 +181,7 @@ struct Failure {
   std::int64_t process = 0;
   std::int64_t line = 0;
   std::string text;
+  std::string rest;     // what followed `text` on its line
   std::string option;   // the command line option the advice names
   std::string kept_as;  // the name a copy is kept under
   // The first field of a results line that differs from the roster's

@@ -46,6 +46,11 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
   Failure too_short = failure(What::kLineTooShort, "store.dat");
   too_short.student = 2;
   too_short.count = 3;
+  Failure no_number = failure(What::kNoCount, "store.dat");
+  no_number.text = "x";
+  no_number.rest = "3 students";
+  Failure too_many = failure(What::kNoCount, "store.dat");
+  too_many.text = "99999999999";
   Failure not_this = failure(What::kNotTheRostersLine, "stud_rec.dat");
   not_this.line = 2;
   not_this.student = 1;
@@ -90,6 +95,11 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
        "changed"},
       {"a roster without a count", failure(What::kNoCount, "store.dat"),
        Story::kNothing, "65 store.dat: no student count in the file"},
+      {"a count that is no number", no_number, Story::kNothing,
+       "65 store.dat: student count \"x3 students\" is not a whole number"},
+      {"a count out of range", too_many, Story::kNothing,
+       "65 store.dat: student count \"99999999999\" is out of range "
+       "(-2147483648 to 2147483647)"},
       {"a line too short", too_short, Story::kNothing,
        "65 store.dat: student 2 of 3: line shorter than 31 characters"},
       {"another roster's line", not_this, Story::kRun,
