@@ -22,14 +22,6 @@ namespace {
 
 using What = Failure::What;
 
-Failure failed(What what, std::string file, const platform::Error& error = {}) {
-  Failure failure;
-  failure.what = what;
-  failure.file = std::move(file);
-  failure.error = error;
-  return failure;
-}
-
 Failure changed(const std::string& file) {
   return failed(What::kChangedWhileListed, file);
 }

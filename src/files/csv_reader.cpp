@@ -207,14 +207,6 @@ Csv_reader::~Csv_reader() {
 
 namespace {
 
-Failure failed(const std::string& path, const platform::Error& error) {
-  Failure failure;
-  failure.what = Failure::What::kOpenToReadFailed;
-  failure.file = path;
-  failure.error = error;
-  return failure;
-}
-
 Failure no_ordinary_file(const std::string& path, platform::File_kind kind) {
   Failure failure;
   failure.what = Failure::What::kCsvNotAFile;
@@ -231,13 +223,14 @@ Outcome Csv_reader::open(const std::string& path) {
   if (fd < 0 && error.kind == platform::Error_kind::kIsSocket) {
     return no_ordinary_file(path, platform::File_kind::kSocket);
   }
-  if (fd < 0) return failed(path, error);
+  if (fd < 0) return failed(Failure::What::kOpenToReadFailed, path, error);
   if (owns_fd_) (void)platform::close(fd_, &error);
   fd_ = fd;
   owns_fd_ = true;
   from_bytes_ = false;
   platform::File_info info;
-  if (!platform::file_info(fd_, &info, &error)) return failed(path, error);
+  if (!platform::file_info(fd_, &info, &error))
+    return failed(Failure::What::kOpenToReadFailed, path, error);
   if (!info.regular) return no_ordinary_file(path, info.kind);
   // A small file's records fit in a buffer of its size; one that grows
   // meanwhile is still read whole, its longer records a byte at a time.
@@ -613,12 +606,14 @@ Csv_reader::Result Csv_reader::next_held(Csv_record& record,
 
 Outcome Csv_reader::start(const std::string& path) {
   platform::Error error;
-  if (!start(&error)) return failed(path, error);
+  if (!start(&error))
+    return failed(Failure::What::kOpenToReadFailed, path, error);
   return std::nullopt;
 }
 
 Outcome Csv_reader::restart(const std::string& path) {
   platform::Error error;
-  if (!restart(&error)) return failed(path, error);
+  if (!restart(&error))
+    return failed(Failure::What::kOpenToReadFailed, path, error);
   return std::nullopt;
 }

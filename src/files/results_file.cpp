@@ -33,14 +33,6 @@ std::string with_line_end(std::string_view text, std::string_view line_end) {
 
 using What = Failure::What;
 
-Failure failed(What what, std::string file, const platform::Error& error = {}) {
-  Failure failure;
-  failure.what = what;
-  failure.file = std::move(file);
-  failure.error = error;
-  return failure;
-}
-
 }  // namespace
 
 Results_file::Results_file(Interrupt_ledger& ledger)

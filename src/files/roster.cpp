@@ -42,14 +42,6 @@ bool inside_a_zip(const std::string& folder) {
 
 using What = Failure::What;
 
-Failure failed(What what, std::string file, const platform::Error& error = {}) {
-  Failure failure;
-  failure.what = what;
-  failure.file = std::move(file);
-  failure.error = error;
-  return failure;
-}
-
 Failure taken(int fd) {
   Failure failure = failed(What::kLockTaken, kRosterFile);
   failure.process = platform::lock_holder(fd);

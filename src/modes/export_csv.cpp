@@ -68,11 +68,6 @@ bool holds_control_byte(std::string_view text) {
   });
 }
 
-std::string_view without_trailing_blanks(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
 bool printable(std::string_view text) { return is_printable_ascii(text); }
 
 // Whether printable `text` holds `a` or `b`, eight bytes at a time.
@@ -398,15 +393,6 @@ Cells cells_of(const Row_view& row) {
   cells.unsplit_from = row.results.unsplit_from;
   cells.student = row.student;
   return cells;
-}
-
-Failure failed(Failure::What what, const std::string& path,
-               const platform::Error& error = {}) {
-  Failure failure;
-  failure.what = what;
-  failure.file = path;
-  failure.error = error;
-  return failure;
 }
 
 }  // namespace

@@ -115,22 +115,6 @@ Cells cells_of(const Table_row& row) {
   return cells;
 }
 
-// without_trailing_blanks() and trimmed(), inline for each row.
-inline std::string_view blanks_dropped_after(std::string_view text) {
-  std::size_t end = text.size();
-  // A name's padding eight blanks at a time.
-  while (end >= 8 && std::memcmp(text.data() + end - 8, "        ", 8) == 0) {
-    end -= 8;
-  }
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-inline std::string_view blanks_dropped(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size() && text[begin] == ' ') ++begin;
-  return blanks_dropped_after(text.substr(begin));
-}
-
 // Whether every byte of `text` is printable ASCII, shown as it stands.
 bool plain(std::string_view text) { return is_printable_ascii(text); }
 
@@ -175,11 +159,11 @@ class Lines_out {
   void row(const Row_view& row, std::int32_t count) {
     const std::string_view columns = row.roster_columns;
     const std::string_view name =
-        blanks_dropped_after(columns.substr(0, Studrec::kNameWidth));
+        without_trailing_blanks(columns.substr(0, Studrec::kNameWidth));
     const std::string_view sex = columns.substr(Studrec::kSexOffset, 1);
-    const std::string_view decimal = blanks_dropped(
+    const std::string_view decimal = trimmed(
         columns.substr(Studrec::kDecimalOffset, Studrec::kDecimalWidth));
-    const std::string_view whole = blanks_dropped(
+    const std::string_view whole = trimmed(
         columns.substr(std::min(columns.size(), Studrec::kIntegerOffset),
                        Studrec::kIntegerWidth));
     const Results_split_view& results = row.results;

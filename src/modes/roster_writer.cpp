@@ -20,14 +20,6 @@ constexpr std::size_t kFlushAt = std::size_t{64} * 1024;
 
 using What = Failure::What;
 
-Failure failed(What what, std::string file, const platform::Error& error = {}) {
-  Failure failure;
-  failure.what = what;
-  failure.file = std::move(file);
-  failure.error = error;
-  return failure;
-}
-
 }  // namespace
 
 Outcome create_roster(New_file& roster, const std::string& path,

@@ -29,18 +29,6 @@ bool count_field(std::string_view field) {
                      field.end(), [](char c) { return is_digit(c); });
 }
 
-// without_trailing_blanks() and trimmed(), inline for split_results_view().
-inline std::string_view blanks_dropped_after(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
-}
-inline std::string_view blanks_dropped(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size() && text[begin] == ' ') ++begin;
-  return blanks_dropped_after(text.substr(begin));
-}
-
 }  // namespace
 
 bool read_count_line(const Saved_line& line, std::int32_t* count) {
@@ -81,11 +69,11 @@ bool split_in_columns(std::string_view results, bool male,
       !two_columns(middle + kCountWidth)) {
     return false;
   }
-  split->run_time = blanks_dropped_after(results.substr(0, kRunTimeWidth));
+  split->run_time = without_trailing_blanks(results.substr(0, kRunTimeWidth));
   if (male) {
-    split->chinups = blanks_dropped(results.substr(kRunTimeWidth, kCountWidth));
+    split->chinups = trimmed(results.substr(kRunTimeWidth, kCountWidth));
   }
-  split->situps = blanks_dropped(results.substr(kRunTimeWidth + kCountWidth));
+  split->situps = trimmed(results.substr(kRunTimeWidth + kCountWidth));
   return true;
 }
 
@@ -140,19 +128,20 @@ Results_split_view split_results_view(std::string_view results, bool male) {
     split.ambiguous = fits > 1;
     split.unsplit_from = fits > 1 && same_run_end ? 1 : 0;
     if (split.unsplit_from == 0) {
-      split.run_time = blanks_dropped_after(results);
+      split.run_time = without_trailing_blanks(results);
     } else {
-      split.run_time = blanks_dropped_after(results.substr(0, first.run_end));
-      split.chinups = blanks_dropped(results.substr(first.run_end));
+      split.run_time =
+          without_trailing_blanks(results.substr(0, first.run_end));
+      split.chinups = trimmed(results.substr(first.run_end));
     }
     return split;
   }
-  split.run_time = blanks_dropped_after(results.substr(0, first.run_end));
+  split.run_time = without_trailing_blanks(results.substr(0, first.run_end));
   if (male) {
-    split.chinups = blanks_dropped(
+    split.chinups = trimmed(
         results.substr(first.run_end, first.chinups_end - first.run_end));
   }
-  split.situps = blanks_dropped(results.substr(first.chinups_end));
+  split.situps = trimmed(results.substr(first.chinups_end));
   return split;
 }
 

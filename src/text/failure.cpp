@@ -2,7 +2,18 @@
 
 #include "failure.h"
 
+#include <utility>
+
 #include "message.h"
+
+Failure failed(Failure::What what, std::string file,
+               const platform::Error& error) {
+  Failure failure;
+  failure.what = what;
+  failure.file = std::move(file);
+  failure.error = error;
+  return failure;
+}
 
 std::string system_words(const platform::Error& error) {
   if (error.kind == platform::Error_kind::kOpenElsewhere) {

@@ -209,6 +209,11 @@ struct Failure {
 // std::nullopt: done.
 using Outcome = std::optional<Failure>;
 
+// The failure `what` of `file`, with the system's `error` when a call
+// failed; the values its sentence names are set by the caller.
+Failure failed(Failure::What what, std::string file,
+               const platform::Error& error = {});
+
 // Whether `failure` refuses what a file holds, rather than a file that
 // cannot be opened, read or written.
 bool refuses_contents(const Failure& failure);

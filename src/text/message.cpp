@@ -19,17 +19,6 @@ void report(std::ostream& err, std::string_view file, std::string_view reason) {
       << std::endl;
 }
 
-std::string_view without_trailing_blanks(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
-std::string_view trimmed(std::string_view text) {
-  std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return without_trailing_blanks(text.substr(begin));
-}
-
 void report(std::ostream& err, std::string_view text) {
   err << kMessagePrefix << escaped(text) << std::endl;
 }

@@ -3,6 +3,7 @@
 
 // The words of messages on standard error and in advice.
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -19,9 +20,20 @@ inline constexpr std::string_view kOpenElsewhere =
     "open in another program; close it there and start again";
 
 // `text` without the blanks at its end: a padded field as a person reads it.
-std::string_view without_trailing_blanks(std::string_view text);
+// Inline, and a name's padding eight blanks at a time, since --list and
+// --export take it for every cell.
+inline std::string_view without_trailing_blanks(std::string_view text) {
+  std::size_t end = text.size();
+  while (end >= 8 && text.compare(end - 8, 8, "        ") == 0) end -= 8;
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
 // `text` without the blanks at either end.
-std::string_view trimmed(std::string_view text);
+inline std::string_view trimmed(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  return without_trailing_blanks(text.substr(begin));
+}
 
 // Writes "fitness_update: FILE: REASON" (or "fitness_update: REASON" when
 // FILE is empty, for a reason that names its files itself) and a line end to

@@ -34,15 +34,6 @@ Stop said_in(const Failure& failure, Story story,
   return stop_of(failure, ledger, said);
 }
 
-Failure failed(Failure::What what, std::string file,
-               const platform::Error& error) {
-  Failure failure;
-  failure.what = what;
-  failure.file = std::move(file);
-  failure.error = error;
-  return failure;
-}
-
 TEST(StopFor, TheReasonIsTheSystemsWordsAndWhatFollows) {
   using What = Failure::What;
   struct Case {
