@@ -21,10 +21,10 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-// Why `line` is not the line a run writes for `record` there: the first of
-// the four fields that differs, with its columns and both texts.
-std::string field_difference(std::string_view line, const Studrec& record,
-                             std::int32_t student, bool fixed) {
+// Where `line` differs from the line a run writes for `record` there: the
+// first of the four fields that differs, with its columns and both texts.
+Failure::Field field_difference(std::string_view line, const Studrec& record,
+                                bool fixed) {
   const std::string fields[] = {
       record.name,
       std::string(1, record.sex),
@@ -35,34 +35,25 @@ std::string field_difference(std::string_view line, const Studrec& record,
           Studrec::kDecimalWidth),
       padded(std::to_string(record.integer_field), Studrec::kIntegerWidth),
   };
+  Failure::Field difference;
   std::size_t offset = 0;
   for (const std::string& field : fields) {
     std::string_view saved =
         line.substr(std::min(offset, line.size()), field.size());
-    // A line that ends inside a field would look the same trimmed.
-    if (saved != field &&
-        without_trailing_blanks(saved) == without_trailing_blanks(field)) {
-      return "the line ends at column " + std::to_string(line.size()) +
-             ", inside columns " + std::to_string(offset + 1) + "-" +
-             std::to_string(offset + field.size()) + ", where " + kRosterFile +
-             "'s student " + std::to_string(student) + " " +
-             quote(without_trailing_blanks(record.name)) + " has " +
-             quote(without_trailing_blanks(field));
-    }
     if (saved != field) {
-      std::string columns =
-          field.size() == 1
-              ? "column " + std::to_string(offset + 1) + " holds "
-              : "columns " + std::to_string(offset + 1) + "-" +
-                    std::to_string(offset + field.size()) + " hold ";
-      return columns + quote(without_trailing_blanks(saved)) + " where " +
-             kRosterFile + "'s student " + std::to_string(student) + " " +
-             quote(without_trailing_blanks(record.name)) + " has " +
-             quote(without_trailing_blanks(field));
+      difference.first_column = static_cast<std::int64_t>(offset + 1);
+      difference.last_column = static_cast<std::int64_t>(offset + field.size());
+      difference.saved = std::string(without_trailing_blanks(saved));
+      difference.roster = std::string(without_trailing_blanks(field));
+      difference.name = std::string(without_trailing_blanks(record.name));
+      // A line that ends inside a field would look the same trimmed.
+      difference.ends_inside = difference.saved == difference.roster;
+      difference.line_length = static_cast<std::int64_t>(line.size());
+      return difference;
     }
     offset += field.size();
   }
-  return "not the results of student " + std::to_string(student);
+  return difference;
 }
 
 }  // namespace
@@ -118,9 +109,11 @@ Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
             saved->fixed || roster_line[Studrec::kSexOffset] == 'M';
         if (results_after_roster_line(line.head, roster_line, fixed) == 0) {
           record.take_fields(roster_line);
-          return refuse(line_number,
-                        field_difference(line.head, record, next, fixed),
-                        Failure::What::kNotTheRostersLine);
+          Failure refusal =
+              refuse(line_number, "", Failure::What::kNotTheRostersLine);
+          refusal.student = next;
+          refusal.field = field_difference(line.head, record, fixed);
+          return refusal;
         }
         saved->fixed = fixed;
         saved->students = next;
@@ -132,9 +125,11 @@ Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
       bool fixed = saved->fixed || male;
       Saved_fields fields;
       if (!read_saved_line(line, record, fixed, keeping ? &fields : nullptr)) {
-        return refuse(line_number,
-                      field_difference(line.head, record, next, fixed),
-                      Failure::What::kNotTheRostersLine);
+        Failure refusal =
+            refuse(line_number, "", Failure::What::kNotTheRostersLine);
+        refusal.student = next;
+        refusal.field = field_difference(line.head, record, fixed);
+        return refusal;
       }
       if (keeping) {
         kept->line = line;

@@ -626,10 +626,9 @@ Outcome Results_file::check_still_named() {
   return failure;
 }
 
-bool Results_file::sync_before_wait(void* results_file) {
-  auto* self = static_cast<Results_file*>(results_file);
-  self->waited_ = true;
-  return !self->sync();
+Outcome Results_file::sync_before_wait() {
+  waited_ = true;
+  return sync();
 }
 
 void Results_file::note_wait_over() {
@@ -647,12 +646,6 @@ Outcome Results_file::close_after_stop() {
   if (fd_ < 0 || reading_only_) return std::nullopt;
   (void)finish(true);
   return taken_over_;
-}
-
-Outcome Results_file::sync_failure() const {
-  if (taken_over_) return taken_over_;
-  if (!sync_error_.failed()) return std::nullopt;
-  return failed(What::kSyncFailed, kResultsFile, sync_error_);
 }
 
 Outcome Results_file::close() { return finish(true); }

@@ -141,10 +141,9 @@ class Results_file {
   // numbered name from a copy of them (see begin_copy()), and the failure
   // (kChangedWhileWritten) names it.
   [[nodiscard]] Outcome sync();
-  // sync() as a hook for Text_inbuf::set_wait_hook: a failure ends the
-  // answers there, and sync_failure() then returns it.
-  static bool sync_before_wait(void* results_file);
-  [[nodiscard]] Outcome sync_failure() const;
+  // sync() before the run waits for an answer, noting the wait for
+  // note_wait_over(); fails as sync() fails.
+  [[nodiscard]] Outcome sync_before_wait();
 
   // Syncs and closes. After start(), the file is first read back whole: one
   // that does not hold exactly the bytes this run kept and wrote was

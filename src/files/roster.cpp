@@ -198,15 +198,11 @@ Outcome Roster::read_count_line() {
   return std::nullopt;
 }
 
-std::string Count_line::why_no_count() const {
-  if (has_count || (taken.empty() && rest.empty())) return "";
-  return "student count " + why_not_whole_number(taken, rest);
-}
-
 Outcome Roster::no_count() const {
   if (count_line_.has_count) return std::nullopt;
   Failure failure = failed(What::kNoCount, kRosterFile);
-  failure.text = count_line_.why_no_count();
+  failure.text = count_line_.taken;
+  failure.rest = count_line_.rest;
   return failure;
 }
 

@@ -54,10 +54,6 @@ struct Count_line {
   // Without one: the rest of its line (its first Roster_line::kKept bytes),
   // for quoting.
   std::string rest;
-
-  // Without a count, why, as "student count \"x3\" is not a whole number";
-  // "" when the roster holds nothing but white space.
-  std::string why_no_count() const;
 };
 
 // The roster "store.dat" in the current directory, read one line at a time

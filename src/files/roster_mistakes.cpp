@@ -338,12 +338,8 @@ void check_counted_lines(Findings& findings, Student_lines& lines,
 bool check_lines(Roster& roster, Findings& findings,
                  std::int32_t& students_read) {
   const Count_line& count_line = roster.count_line();
-  if (!count_line.has_count) {
-    std::string why = count_line.why_no_count();
-    findings.stopping(count_line.number,
-                      why.empty() ? std::string("no student count") : why);
-    return true;
-  }
+  // Without a count there are no lines to check; the caller tells why.
+  if (!count_line.has_count) return true;
   const std::int32_t count = count_line.count;
   Student_lines lines{roster, {}, false};
   Lines_seen seen;

@@ -30,7 +30,8 @@ struct Roster_findings {
   std::int64_t likely_count = 0;    // all of them
 };
 
-// Reads the rest of `roster`, whose count line was just read, as
+// Reads the rest of `roster`, whose count line was just read and holds a
+// count (one without finds nothing here: its caller tells why), as
 // check_roster() does and keeps its findings in *findings; the likely
 // mistakes only with `likely_too`. Writes nothing. False when a read failed
 // (roster.unreadable() tells why).
@@ -44,7 +45,8 @@ struct Roster_summary {
   bool stops = false;  // a finding would stop a run
 };
 
-// Reads the rest of `roster` as find_roster_mistakes() does, and says each
+// Reads the rest of `roster` (with a count) as find_roster_mistakes()
+// does, and says each
 // finding on `err` as it is found: "fitness_update: store.dat: line N:
 // WHAT". False when a read failed (roster.unreadable() tells why), after
 // the findings of the lines before it.

@@ -36,6 +36,28 @@ const char* is_are(std::int64_t students) {
   return students == 1 ? "is" : "are";
 }
 
+// Which field of a results line differs from the roster's student, and
+// how.
+std::string field_difference(const Failure& f) {
+  const Failure::Field& field = f.field;
+  if (field.first_column == 0) {
+    return "not the results of student " + std::to_string(f.student);
+  }
+  const std::string columns = std::to_string(field.first_column) + "-" +
+                              std::to_string(field.last_column);
+  const std::string student = std::string(kRosterFile) + "'s student " +
+                              std::to_string(f.student) + " " +
+                              quote(field.name) + " has " + quote(field.roster);
+  if (field.ends_inside) {
+    return "the line ends at column " + std::to_string(field.line_length) +
+           ", inside columns " + columns + ", where " + student;
+  }
+  return (field.first_column == field.last_column
+              ? "column " + std::to_string(field.first_column) + " holds "
+              : "columns " + columns + " hold ") +
+         quote(field.saved) + " where " + student;
+}
+
 // After another program changed the file while this run wrote it, or it
 // could not be read back: what became of the students written.
 std::string students_saved(const Failure& f, const std::string& what,
@@ -194,9 +216,11 @@ Said said_of(const Failure& f) {
       return {kExitNoInput, system, Changed::kNothing};
     case What::kRosterSavedAsUtf16:
       return {kExitDataError, saved_as_utf16_advice(Utf16_file::kRoster)};
-    case What::kNoCount:
+    case What::kNoCount: {
+      const std::string why = no_count_words(f.text, f.rest);
       return {kExitDataError,
-              f.text.empty() ? "no student count in the file" : f.text};
+              why.empty() ? "no student count in the file" : why};
+    }
     case What::kLineMissing:
       return {kExitDataError, student_of(static_cast<std::int32_t>(f.student),
                                          static_cast<std::int32_t>(f.count)) +
@@ -309,7 +333,8 @@ Said said_of(const Failure& f) {
       return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
               Changed::kNothing};
     case What::kNotTheRostersLine:
-      return {kExitDataError, "line " + std::to_string(f.line) + ": " + f.text,
+      return {kExitDataError,
+              "line " + std::to_string(f.line) + ": " + field_difference(f),
               Changed::kNothing,
               f.option.empty()
                   ? ""
@@ -325,6 +350,11 @@ bool open_elsewhere(const platform::Error& error) {
 }
 
 }  // namespace
+
+std::string no_count_words(std::string_view taken, std::string_view rest) {
+  if (taken.empty() && rest.empty()) return "";
+  return "student count " + why_not_whole_number(taken, rest);
+}
 
 int exit_status(const Failure& failure) {
   // The system's words of a file that another program holds open tell

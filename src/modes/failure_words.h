@@ -3,6 +3,9 @@
 
 // Every way the program can fail: its exit status and its words.
 
+#include <string>
+#include <string_view>
+
 #include "console.h"
 #include "failure.h"
 #include "interrupt_ledger.h"
@@ -23,6 +26,11 @@ Stop stop_of(const Failure& failure, const Interrupt_ledger& ledger,
 // would add of the files ("; nothing was changed"): for a message that
 // tells of one file among others, as --history's rows do.
 std::string words_alone(const Failure& failure);
+
+// Why a count line holds no count, from what the count's read took and
+// what followed it on its line: "student count \"x3\" is not a whole
+// number"; "" when both are empty (a roster of white space only).
+std::string no_count_words(std::string_view taken, std::string_view rest);
 
 // `stop` as it is said: when it carries a service's failure, the stop of
 // that failure (stop_of()), said as `stop` says it; otherwise `stop`.

@@ -2,6 +2,8 @@
 
 #include "roster_check.h"
 
+#include <string>
+
 #include "exit_status.h"
 #include "failure_words.h"
 #include "interrupt_ledger.h"
@@ -25,7 +27,16 @@ int check_roster(Console& console) {
     return stop.status;
   }
   Roster_summary summary;
-  if (!say_roster_mistakes(roster, console.err, &summary)) {
+  const Count_line& count_line = roster.count_line();
+  if (!count_line.has_count) {
+    // The one finding: nothing after it can be read as a run reads it.
+    const std::string why = no_count_words(count_line.taken, count_line.rest);
+    report(console.err, kRosterFile,
+           "line " + std::to_string(count_line.number) + ": " +
+               (why.empty() ? std::string("no student count") : why));
+    summary.findings = 1;
+    summary.stops = true;
+  } else if (!say_roster_mistakes(roster, console.err, &summary)) {
     const Stop stop = stop_of(roster.unreadable(), nothing);
     report(console.err, stop.file, stop.reason);
     return stop.status;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "exit_status.h"
 #include "female_physical.h"
@@ -27,18 +28,40 @@
 namespace {
 
 // While it lives, every read of the operator's answers that would wait
-// first hands the results written so far to the disk.
+// first hands the results written so far to the disk; a failure there ends
+// the answers, and failure() tells why.
 class Sync_before_waiting {
  public:
-  Sync_before_waiting(Text_input& in, Results_file& results) : in_(in) {
-    in_.set_wait_hook(&Results_file::sync_before_wait, &results);
+  Sync_before_waiting(Text_input& in, Results_file& results)
+      : in_(in), results_(results) {
+    in_.set_wait_hook(&Sync_before_waiting::sync, this);
   }
   ~Sync_before_waiting() { in_.set_wait_hook(nullptr, nullptr); }
   Sync_before_waiting(const Sync_before_waiting&) = delete;
   Sync_before_waiting& operator=(const Sync_before_waiting&) = delete;
 
+  // Why the answers ended, when a sync before a wait failed: another
+  // program's change of the file, met first, before the last sync that
+  // failed; std::nullopt when none did.
+  Outcome failure() const { return taken_over_ ? taken_over_ : sync_failed_; }
+
  private:
+  static bool sync(void* self) {
+    auto& waiting = *static_cast<Sync_before_waiting*>(self);
+    Outcome failure = waiting.results_.sync_before_wait();
+    if (!failure) return true;
+    if (failure->what == Failure::What::kSyncFailed) {
+      waiting.sync_failed_ = std::move(failure);
+    } else if (!waiting.taken_over_) {
+      waiting.taken_over_ = std::move(failure);
+    }
+    return false;
+  }
+
   Text_input& in_;
+  Results_file& results_;
+  Outcome taken_over_;
+  Outcome sync_failed_;
 };
 
 // The stop of a failure of the results file once the run has begun
@@ -233,7 +256,7 @@ Step ask_students(Console& console, Roster& roster, Results_file& results,
       return stop;
     }
     if (!ask_student(console, record, male, female, student)) {
-      if (Outcome failure = results.sync_failure()) {
+      if (Outcome failure = sync_before_waiting.failure()) {
         return stop_with_progress(*failure, {Failure::What::kSyncFailed});
       }
       return answers_ended(console);

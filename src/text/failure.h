@@ -129,7 +129,8 @@ struct Failure {
     //
     // The roster is saved as UTF-16.
     kRosterSavedAsUtf16,
-    // The roster has no count: `text` says why ("" for a roster of white
+    // The roster has no count: `text` is what the count's read took,
+    // `rest` what followed it on its line (both "" for a roster of white
     // space only).
     kNoCount,
     // Student `student` of `count` has no line, the roster ending early.
@@ -165,8 +166,8 @@ struct Failure {
     // says why).
     kSavedLineRefused,
     // Line `line` is not the line a run writes for the roster's student
-    // there (`text` says which field differs); the advice to start again
-    // names `option`, unless it is empty.
+    // `student` there (`field` says which field differs); the advice to
+    // start again names `option`, unless it is empty.
     kNotTheRostersLine,
   };
   What what = What::kOpenToReadFailed;
@@ -180,8 +181,25 @@ struct Failure {
   std::int64_t process = 0;
   std::int64_t line = 0;
   std::string text;
+  std::string rest;     // what followed `text` on its line
   std::string option;   // the command line option the advice names
   std::string kept_as;  // the name a copy is kept under
+  // The first field of a results line that differs from the roster's
+  // student (kNotTheRostersLine); none does when `first_column` is 0.
+  struct Field {
+    std::int64_t first_column = 0;  // the field's columns, from 1
+    std::int64_t last_column = 0;
+    // What the line holds there and what the roster's student has there,
+    // and the student's name, each without its trailing blanks.
+    std::string saved;
+    std::string roster;
+    std::string name;
+    // Whether the line ends inside the field, at column `line_length`,
+    // with what it holds of it the same as far as it goes.
+    bool ends_inside = false;
+    std::int64_t line_length = 0;
+  };
+  Field field;
   // The kept roster that the results file `results_name` was written for,
   // when the refusal names it.
   std::string kept_roster;

@@ -252,6 +252,23 @@ TEST(SavedResults, Refusals) {
        65,
        "2\nBig Value                M123457 \nAlice Tan                F1.6  "
        "15\n"},
+      {"a line that ends inside the name", "2\nBob Lim\n" + kAliceLine,
+       "--resume", "stud_rec.dat",
+       "line 2: the line ends at column 7, inside columns 1-25, where "
+       "store.dat's student 1 \"Bob Lim\" has \"Bob Lim\"" +
+           kResumeAdvice},
+      {"a line that ends inside the whole-number field",
+       "2\nBob Lim                  M12.507\n" + kAliceLine, "--redo",
+       "stud_rec.dat",
+       "line 2: the line ends at column 32, inside columns 32-33, where "
+       "store.dat's student 1 \"Bob Lim\" has \"7\"" +
+           kRedoAdvice},
+      {"a line that ends before the whole-number field",
+       "2\nBob Lim                  M12.50\n" + kAliceLine, "--resume",
+       "stud_rec.dat",
+       "line 2: columns 32-33 hold \"\" where store.dat's student 1 \"Bob "
+       "Lim\" has \"7\"" +
+           kResumeAdvice},
       {"more lines than students",
        kOneRun + "Old Student              M1.50 1 9:00  1 2\n", "--resume",
        "stud_rec.dat",

@@ -46,9 +46,20 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
   Failure too_short = failure(What::kLineTooShort, "store.dat");
   too_short.student = 2;
   too_short.count = 3;
+  Failure no_number = failure(What::kNoCount, "store.dat");
+  no_number.text = "x";
+  no_number.rest = "3 students";
+  Failure too_many = failure(What::kNoCount, "store.dat");
+  too_many.text = "99999999999";
   Failure not_this = failure(What::kNotTheRostersLine, "stud_rec.dat");
   not_this.line = 2;
-  not_this.text = "columns 1-25 hold \"Ann\"";
+  not_this.student = 1;
+  not_this.field.first_column = 1;
+  not_this.field.last_column = 25;
+  not_this.field.saved = "Ann";
+  not_this.field.roster = "Bob Lim";
+  not_this.field.name = "Bob Lim";
+  not_this.field.line_length = 43;
   not_this.option = "--resume";
   not_this.kept_roster = "store.dat~";
   not_this.results_name = "stud_rec.dat";
@@ -84,10 +95,16 @@ TEST(FailureWords, EachFailureItsStatusAndItsWords) {
        "changed"},
       {"a roster without a count", failure(What::kNoCount, "store.dat"),
        Story::kNothing, "65 store.dat: no student count in the file"},
+      {"a count that is no number", no_number, Story::kNothing,
+       "65 store.dat: student count \"x3 students\" is not a whole number"},
+      {"a count out of range", too_many, Story::kNothing,
+       "65 store.dat: student count \"99999999999\" is out of range "
+       "(-2147483648 to 2147483647)"},
       {"a line too short", too_short, Story::kNothing,
        "65 store.dat: student 2 of 3: line shorter than 31 characters"},
       {"another roster's line", not_this, Story::kRun,
-       "65 stud_rec.dat: line 2: columns 1-25 hold \"Ann\"; stud_rec.dat was "
+       "65 stud_rec.dat: line 2: columns 1-25 hold \"Ann\" where store.dat's "
+       "student 1 \"Bob Lim\" has \"Bob Lim\"; stud_rec.dat was "
        "written for the roster kept in store.dat~; nothing was changed; to "
        "start again, run without --resume (the current stud_rec.dat is kept "
        "as stud_rec.dat~)"},
@@ -152,7 +169,7 @@ TEST(FailureWords, WordsAloneLeaveOutWhatWasChanged) {
   folder.kind = platform::File_kind::kFolder;
   Failure not_this = failure(What::kNotTheRostersLine, "stud_rec.dat~");
   not_this.line = 3;
-  not_this.text = "not the results of student 2";
+  not_this.student = 2;
   not_this.option = "--redo";
   not_this.kept_roster = "store.dat.~1~";
   not_this.results_name = "stud_rec.dat~";
@@ -170,6 +187,40 @@ TEST(FailureWords, WordsAloneLeaveOutWhatWasChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(words_alone(c.failure), c.words);
+  }
+}
+
+// A results line of another roster, or an edited one, names the first
+// field that differs: its columns, what the line holds there and what the
+// roster's student has; a line cut short inside it, where it ends.
+TEST(FailureWords, TheFieldThatDiffers) {
+  struct Case {
+    std::string what;
+    Failure::Field field;
+    std::string words;
+  };
+  const Case cases[] = {
+      {"one column",
+       {26, 26, "M", "F", "Alice Tan", false, 43},
+       "line 3: column 26 holds \"M\" where store.dat's student 2 \"Alice "
+       "Tan\" has \"F\""},
+      {"several columns",
+       {27, 31, "", "1.60", "Alice Tan", false, 26},
+       "line 3: columns 27-31 hold \"\" where store.dat's student 2 \"Alice "
+       "Tan\" has \"1.60\""},
+      {"the line ends inside",
+       {32, 33, "7", "7", "Bob Lim", true, 32},
+       "line 3: the line ends at column 32, inside columns 32-33, where "
+       "store.dat's student 2 \"Bob Lim\" has \"7\""},
+      {"no field differs", {}, "line 3: not the results of student 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Failure differs = failure(What::kNotTheRostersLine, "stud_rec.dat");
+    differs.line = 3;
+    differs.student = 2;
+    differs.field = c.field;
+    EXPECT_EQ(words_alone(differs), c.words);
   }
 }
 
