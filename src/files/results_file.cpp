@@ -441,9 +441,12 @@ Outcome Results_file::line_written() {
 }
 
 Outcome Results_file::sync() {
-  // Before start() this run wrote nothing to the file (--redo writes a new
-  // one): there is nothing of its own to hand to the disk.
-  if (fd_ < 0 || !regular_ || !started_ || out_.flushed_length() == synced_) {
+  // A file that another took the name of (--redo and --restore write a new
+  // one and rename it over this) holds nothing that is kept any more.
+  // Any other is synced, even one this run never wrote: a run that says
+  // its students are saved stands for what an earlier, killed run wrote.
+  if (fd_ < 0 || !regular_ || renamed_over_ ||
+      out_.flushed_length() == synced_) {
     return std::nullopt;
   }
   platform::Error error;
@@ -775,6 +778,7 @@ Outcome Results_file::replace_line(std::string_view replacement,
     ledger_.watch_results(-1);
     // A failure after the rename is noted in the ledger, which tells it.
     ok = replacement_.commit_replacing(fd_, &error);
+    renamed_over_ = ok;
   }
   replacement_.abandon();
   if (!ok) return failed(What::kReplaceFailed, kResultsFile, error);
@@ -809,6 +813,7 @@ Outcome Results_file::replace_with(Results_file& kept) {
   }
   ledger_.watch_results(-1);
   ok = replacement_.commit_replacing(fd_, &error);
+  renamed_over_ = ok;
   replacement_.abandon();
   if (!ok) return failed(What::kReplaceFailed, kResultsFile, error);
   // The name leads to the new file now; this one holds nothing to save.

@@ -248,10 +248,11 @@ class Results_file {
   std::int32_t saved_ = 0;    // complete results lines in the file
   std::int64_t synced_ = -1;  // the length last synced
   platform::Error sync_error_;
-  bool started_ = false;  // start() made this run's file
-  bool made_ = false;     // open() made the file
-  int made_slot_ = -1;    // the ledger's, while open() made it and no start()
-  bool waited_ = false;   // synced before a wait, not looked at since
+  bool started_ = false;       // start() made this run's file
+  bool renamed_over_ = false;  // a new file took its name
+  bool made_ = false;          // open() made the file
+  int made_slot_ = -1;   // the ledger's, while open() made it and no start()
+  bool waited_ = false;  // synced before a wait, not looked at since
   bool length_changed_ = false;  // found by note_wait_over()
   std::int32_t count_ = 0;
   // The stop after another program replaced or changed the file.

@@ -299,7 +299,7 @@ TEST(ResultsFile, EveryRenameIsSyncedBeforeTheNext) {
 // the roster, stops before it changes anything.
 // --redo writes a new file and renames it over the old one: the new file
 // is synced, the old one, which this run never wrote, is not (its bytes are
-// no longer under any name).
+// no longer under any name); a file that keeps its name is.
 TEST(ResultsFile, RedoSyncsOnlyTheNewFile) {
   struct Case {
     std::vector<std::string> arguments;
@@ -319,11 +319,14 @@ TEST(ResultsFile, RedoSyncsOnlyTheNewFile) {
        "2\n" + kBobLine + "Alice Tan                F1.60 159:01   21\n",
        0,
        1},
-      // Refused before anything is written.
-      {{"--redo", "3"}, {}, kOneRun, 0, 0},
+      // The file stays, as it was: synced as any other, since what it holds
+      // may be an earlier run's that was killed before its sync, and
+      // --resume says it is saved.
+      {{"--redo", "3"}, {}, kOneRun, 1, 0},
+      {{"--resume"}, {}, kOneRun, 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
     run({{"store.dat", kRoster}, {"stud_rec.dat", kOneRun}}, c.answers,
         c.arguments);
     EXPECT_EQ(get(memory::files(), "stud_rec.dat"), c.expected_results);
