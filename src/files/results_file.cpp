@@ -207,11 +207,7 @@ bool Results_file::read_line(Saved_line* line) {
         lf != nullptr ? static_cast<std::size_t>(lf - from) : kHeadSize + 1;
     if (take <= kHeadSize) {
       const std::size_t with_lf = take + 1;
-      if (!replacing_while_reading_) read_checksum_.add(from, with_lf);
-      if (copied_while_reading_) note_bytes(from, with_lf);
-      if (replacing_while_reading_ && lines_read_ + 1 < replacing_line_) {
-        feed_replacement(from, with_lf);
-      }
+      read_checksum_.add(from, with_lf);
       const bool crlf = take > 0 && from[take - 1] == '\r';
       const std::size_t size = crlf ? take - 1 : take;
       line->head.assign(from, size);
@@ -221,9 +217,7 @@ bool Results_file::read_line(Saved_line* line) {
       buffer_begin_ += with_lf;
       read_offset_ += static_cast<std::int64_t>(with_lf);
       ++lines_read_;
-      if (!replacing_while_reading_) {
-        read_to_line_end_ = {read_offset_, read_checksum_};
-      }
+      read_to_line_end_ = {read_offset_, read_checksum_};
       line->end = read_offset_;
       return true;
     }
@@ -252,15 +246,8 @@ bool Results_file::read_line(Saved_line* line) {
         static_cast<const char*>(std::memchr(from, '\n', available));
     std::size_t take =
         lf != nullptr ? static_cast<std::size_t>(lf - from) : available;
-    // Summed for a start() that reads the lines again; a replacement reads
-    // none again before its line.
-    if (!replacing_while_reading_) {
-      read_checksum_.add(from, take + (lf != nullptr ? 1 : 0));
-    }
-    if (copied_while_reading_) note_bytes(from, take + (lf != nullptr ? 1 : 0));
-    if (replacing_while_reading_ && lines_read_ + 1 < replacing_line_) {
-      feed_replacement(from, take + (lf != nullptr ? 1 : 0));
-    }
+    // Summed for a start() that reads the lines again.
+    read_checksum_.add(from, take + (lf != nullptr ? 1 : 0));
     any = true;
     if (line->head.size() < kHeadSize) {
       line->head.append(from, std::min(take, kHeadSize - line->head.size()));
@@ -274,9 +261,7 @@ bool Results_file::read_line(Saved_line* line) {
       ++read_offset_;
       line->complete = true;
       ++lines_read_;
-      if (!replacing_while_reading_) {
-        read_to_line_end_ = {read_offset_, read_checksum_};
-      }
+      read_to_line_end_ = {read_offset_, read_checksum_};
       break;
     }
   }
@@ -292,14 +277,6 @@ bool Results_file::read_line(Saved_line* line) {
 }
 
 bool Results_file::rewind(platform::Error* error) {
-  if (copied_while_reading_) {
-    copied_while_reading_ = false;
-    drop_copy({});
-  }
-  if (replacing_while_reading_) {
-    replacing_while_reading_ = false;
-    replacement_.abandon();
-  }
   lines_read_ = 0;
   buffer_begin_ = buffer_end_ = 0;
   read_offset_ = 0;
@@ -313,54 +290,7 @@ bool Results_file::rewind(platform::Error* error) {
 Outcome Results_file::read_from_start() {
   platform::Error error;
   if (!rewind(&error)) return failed(What::kRewindFailed, name_, error);
-  if (std::exchange(copy_while_reading_, false) && !started_ &&
-      !reading_only_ && regular_ && fd_ >= 0) {
-    checksum_ = Checksum();
-    copying_ = create_replacement(copy_, kResultsFile, mode_, &error);
-    if (!copying_) copy_error_ = error;
-    copied_while_reading_ = true;
-  }
-  replacing_line_ = std::exchange(replace_while_reading_line_, 0);
-  if (replacing_line_ > 0 && !reading_only_ && regular_ && fd_ >= 0) {
-    replacing_while_reading_ = true;
-    replacement_fed_ = 0;
-    replacement_used_ = 0;
-    replacement_error_ = {};
-    replacement_made_ = false;
-  }
   return std::nullopt;
-}
-
-bool Results_file::make_replacement(platform::Error* error) {
-  if (replacement_made_) return true;
-  replacement_made_ = true;
-  return create_replacement(replacement_, target_, mode_, error);
-}
-
-void Results_file::feed_replacement(const char* data, std::size_t size) {
-  replacement_fed_ += static_cast<std::int64_t>(size);
-  if (replacement_error_.failed()) return;  // counted only
-  if (!replacement_buffer_) replacement_buffer_.reset(new char[kBufferSize]);
-  while (size > 0) {
-    // Made once the bytes outgrow the buffer, else by begin_replacement().
-    if (replacement_used_ == kBufferSize &&
-        (!make_replacement(&replacement_error_) ||
-         !write_replacement_buffer(&replacement_error_))) {
-      return;
-    }
-    const std::size_t chunk = std::min(size, kBufferSize - replacement_used_);
-    std::memcpy(replacement_buffer_.get() + replacement_used_, data, chunk);
-    replacement_used_ += chunk;
-    data += chunk;
-    size -= chunk;
-  }
-}
-
-bool Results_file::write_replacement_buffer(platform::Error* error) {
-  const std::size_t used = std::exchange(replacement_used_, 0);
-  return used == 0 ||
-         replacement_.write(std::string_view(replacement_buffer_.get(), used),
-                            error);
 }
 
 Outcome Results_file::read_next(Saved_line* line) {
@@ -461,12 +391,6 @@ Outcome Results_file::sync() {
 }
 
 Outcome Results_file::begin_copy(std::int64_t length) {
-  if (std::exchange(copied_while_reading_, false)) {
-    // The lines read and checked are the bytes kept: copied and summed as
-    // they were read.
-    if (read_offset_ == length) return std::nullopt;
-    drop_copy({});
-  }
   checksum_ = Checksum();
   if (!regular_) return std::nullopt;  // a device: nothing to read back
   platform::Error error;
@@ -714,26 +638,8 @@ Outcome Results_file::begin_replacement(const Saved_line& line) {
   replaced_ = line;
   std::int64_t start = line.end - line.size - (line.crlf ? 2 : 1);
   platform::Error error;
-  bool ok = false;
-  if (std::exchange(replacing_while_reading_, false) &&
-      replacement_fed_ == start) {
-    // The bytes before the line went into the new file as they were read;
-    // a file cut short since then is one that changed while it was copied.
-    error = replacement_error_;
-    platform::File_info info;
-    ok = !error.failed() && make_replacement(&error) &&
-         platform::file_info(fd_, &info, &error);
-    if (ok && info.size < start) {
-      error = platform::own_error(platform::Error_kind::kEndedEarly);
-      ok = false;
-    }
-    ok = ok && write_replacement_buffer(&error);
-  } else {
-    replacement_.abandon();
-    ok = create_replacement(replacement_, target_, mode_, &error) &&
-         copy_range(replacement_, 0, start, &error);
-  }
-  if (!ok) {
+  if (!create_replacement(replacement_, target_, mode_, &error) ||
+      !copy_range(replacement_, 0, start, &error)) {
     replacement_.abandon();
     if (error.kind == platform::Error_kind::kInUse) {
       return failed(What::kReplacementTaken, kResultsFile);

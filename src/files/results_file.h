@@ -76,23 +76,6 @@ class Results_file {
   [[nodiscard]] bool rewind(platform::Error* error);
   // rewind(), its failure returned.
   [[nodiscard]] Outcome read_from_start();
-  // Asks the next read_from_start() to keep what read_next() then takes in
-  // the copy that start() begins (see begin_copy()), so that start() reads
-  // nothing again when it keeps exactly those bytes. Any other rewind, or a
-  // start() that keeps another length, drops them, and start() reads what
-  // it keeps as before. Before start() only; a copy that cannot be made is
-  // dropped as begin_copy() drops one.
-  void copy_while_reading() { copy_while_reading_ = true; }
-  // Asks the next read_from_start() to write what read_next() takes before
-  // line `line_number` (from 1) into the new file that begin_replacement()
-  // begins, so that it reads nothing again when that line is the one
-  // replaced; any other rewind drops them, and begin_replacement() reads
-  // as before. The new file is made once those bytes outgrow a buffer (else
-  // by begin_replacement()); a failure to make or write it is said by
-  // begin_replacement(), as its own.
-  void replace_while_reading(std::int64_t line_number) {
-    replace_while_reading_line_ = line_number;
-  }
   // Reads the next line into *line; at the end of the file, one that is not
   // complete and holds nothing (Saved_line::at_end()). A failed read
   // returns why.
@@ -260,20 +243,6 @@ class Results_file {
   // The copy of the file's bytes (see begin_copy()).
   New_file copy_;
   bool copying_ = false;
-  bool copy_while_reading_ = false;    // asked for by copy_while_reading()
-  bool copied_while_reading_ = false;  // the copy holds what was read
-  // What replace_while_reading() asked for, and what the new file holds.
-  std::int64_t replace_while_reading_line_ = 0;
-  bool replacing_while_reading_ = false;
-  std::int64_t replacing_line_ = 0;  // the line it stops before
-  bool replacement_made_ = false;    // create_replacement() was called
-  [[nodiscard]] bool make_replacement(platform::Error* error);
-  std::int64_t replacement_fed_ = 0;   // the bytes given to it, buffered too
-  platform::Error replacement_error_;  // why it could not be made or written
-  std::unique_ptr<char[]> replacement_buffer_;
-  std::size_t replacement_used_ = 0;
-  void feed_replacement(const char* data, std::size_t size);
-  [[nodiscard]] bool write_replacement_buffer(platform::Error* error);
   platform::Error copy_error_;  // why there is no copy
   std::unique_ptr<char[]> copy_buffer_;
   std::size_t copy_used_ = 0;

@@ -149,9 +149,6 @@ Step redo_student_line(const Redo_context& run, std::int32_t student) {
   Saved_results saved;
   Saved_student kept;
   if (results.size_at_open() > 0) {
-    // The lines before the student's (its line is after the count line)
-    // go into the new file as the check reads them.
-    results.replace_while_reading(std::int64_t{student} + 1);
     if (Outcome failure = check_saved_results(results, roster, record, "--redo",
                                               &saved, {student, &kept})) {
       name_kept_roster(results, &*failure);

@@ -97,7 +97,6 @@ enum class Held {
 Step held_results(Results_file& results, Roster& roster, Studrec& record,
                   Saved_results* saved, Held* held) {
   *held = Held::kNothing;
-  results.copy_while_reading();
   if (results.size_at_open() > 0 &&
       !check_saved_results(results, roster, record, "--resume", saved) &&
       saved->students >= 1) {
@@ -206,7 +205,6 @@ Step choose_start(Console& console, Run_request::Kind kind, Roster& roster,
       }
     }
   } else if (kind == Kind::kRestAfterSaved && results.size_at_open() > 0) {
-    results.copy_while_reading();
     if (Outcome failure =
             check_saved_results(results, roster, record, "--resume", saved)) {
       name_kept_roster(results, &*failure);

@@ -1,5 +1,8 @@
 // What a run reads of its files before the first question: the roster is
-// checked whole once, then each file is read once up to the student asked.
+// checked whole once, and the saved lines are checked, then read once more
+// for what the run keeps of them, so that an edit another program made
+// while they were checked is seen (--resume refuses it before asking;
+// --redo keeps it in the new file) rather than undone.
 
 #include <gtest/gtest.h>
 
@@ -39,14 +42,14 @@ std::size_t reads_before_asking(const std::string& path) {
   return reads;
 }
 
-TEST(ReadsBeforeAsking, ResumeReadsTheSavedLinesOnce) {
+TEST(ReadsBeforeAsking, ResumeReadsTheSavedLinesAgainToKeepThem) {
   struct Case {
     std::string results;
     std::vector<std::string> answers;
     std::string expected_results;
   };
-  // A file this small is one read and the read that finds its end; the
-  // copy of the saved lines that the run keeps takes them from that read.
+  // A file this small is one read and the read that finds its end, then
+  // one more for the copy of the saved lines that the run keeps.
   const Case cases[] = {
       {kOneSaved,
        {"10:05\n", "8\n", "30\n", "9:00\n", "20\n"},
@@ -61,12 +64,12 @@ TEST(ReadsBeforeAsking, ResumeReadsTheSavedLinesOnce) {
         run_in_memory({{"store.dat", kRoster}, {"stud_rec.dat", c.results}},
                       c.answers, {"--resume"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(reads_before_asking("stud_rec.dat"), 2u);
+    EXPECT_EQ(reads_before_asking("stud_rec.dat"), 3u);
     EXPECT_EQ(memory::files()["stud_rec.dat"], c.expected_results);
   }
 }
 
-TEST(ReadsBeforeAsking, RedoReadsTheSavedLinesOnce) {
+TEST(ReadsBeforeAsking, RedoReadsTheLinesBeforeItsStudentAgain) {
   const std::string kThreeSaved =
       kTwoSaved + "Cai Wen                  F3.00 2 9:00   20\n";
   struct Case {
@@ -74,8 +77,8 @@ TEST(ReadsBeforeAsking, RedoReadsTheSavedLinesOnce) {
     std::vector<std::string> answers;
     std::string expected_results;
   };
-  // The lines before the student's go into the new file from the check's
-  // read; those after it are copied once the student is answered.
+  // The check's read, then the lines before the student's read again into
+  // the new file; those after it are copied once the student is answered.
   const Case cases[] = {
       {"1",
        {"12:31\n", "31\n"},
@@ -96,7 +99,7 @@ TEST(ReadsBeforeAsking, RedoReadsTheSavedLinesOnce) {
         run_in_memory({{"store.dat", kRoster}, {"stud_rec.dat", kThreeSaved}},
                       c.answers, {"--redo", c.student});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(reads_before_asking("stud_rec.dat"), 2u);
+    EXPECT_EQ(reads_before_asking("stud_rec.dat"), 3u);
     EXPECT_EQ(memory::files()["stud_rec.dat"], c.expected_results);
   }
 }
