@@ -175,7 +175,9 @@ bool Class_table::begin_quick(const std::string& results, Step* unopened) {
   saved_lines_.emplace(saved_input_, Saved_line::kHeadSize);
   // The count line as a run writes it, a byte order mark kept.
   Text_lines::Line line;
-  if (!saved_lines_->next(&line) || !line.ended) return false;
+  if (!saved_lines_->next(&line) || !line.ended) {
+    return !saved_input_.error().failed() ? false : read_failed(unopened);
+  }
   std::string_view head = line.head;
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -185,6 +187,16 @@ bool Class_table::begin_quick(const std::string& results, Step* unopened) {
   auto end = std::to_chars(digits, digits + sizeof digits, count_).ptr;
   return head ==
          std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
+bool Class_table::read_failed(Step* stop) const {
+  // The roster's own read error first, as the check reads it first.
+  if (checked_.read_failed()) {
+    *stop = stop_of_failure(checked_.unreadable());
+  } else {
+    *stop = stop_of_failure(not_read_in(saved_input_, results_->name()));
+  }
+  return false;
 }
 
 bool Class_table::check_quickly(const std::string& results, Step* unopened) {
@@ -205,7 +217,7 @@ bool Class_table::check_quickly(const std::string& results, Step* unopened) {
     }
     if (!saved) continue;
     if (!saved->next(&line) || !line.ended) {
-      if (saved_input_.error().failed()) return false;
+      if (saved_input_.error().failed()) return read_failed(unopened);
       saved.reset();
       continue;
     }
@@ -219,7 +231,9 @@ bool Class_table::check_quickly(const std::string& results, Step* unopened) {
   }
   // More results lines than students are not this roster's.
   if (saved && saved->next(&line) && line.ended) return false;
-  if (checked_.read_failed() || saved_input_.error().failed()) return false;
+  if (checked_.read_failed() || saved_input_.error().failed()) {
+    return read_failed(unopened);
+  }
   saved.reset();
   saved_input_.close();
   saved_ = saved_students;
@@ -258,6 +272,7 @@ void Class_table::next_as_read(Row_view* row, bool* done) {
     }
     if (checked_.read_failed() || saved_input_.error().failed()) {
       settled_ = false;
+      (void)read_failed(&read_failure_);
     }
     return;
   }
@@ -265,6 +280,7 @@ void Class_table::next_as_read(Row_view* row, bool* done) {
   if (!roster_lines_->next(&roster_line) ||
       !Studrec::holds_fields(roster_line.length)) {
     settled_ = false;
+    if (checked_.read_failed()) (void)read_failed(&read_failure_);
     return;
   }
   row->student = next_;
@@ -279,6 +295,7 @@ void Class_table::next_as_read(Row_view* row, bool* done) {
     if (!saved_lines_->next(&line) || !line.ended) {
       if (saved_input_.error().failed()) {
         settled_ = false;
+        (void)read_failed(&read_failure_);
         return;
       }
       saved_lines_.reset();

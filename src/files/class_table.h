@@ -112,6 +112,9 @@ class Class_table {
   // cannot be read so, it is open() itself, and gives_views() may be false.
   [[nodiscard]] Step open_as_read(const std::string& results = kResultsFile);
   bool rows_settled() const { return settled_; }
+  // When the rows were not settled because a read failed: its stop, said
+  // as it is (the class read again might not meet the failure again).
+  const Step& read_failure() const { return read_failure_; }
 
   // Whether next_view() gives the rows, in place of next(): the rows of
   // today's roster, each line of which is read where it stands.
@@ -169,6 +172,9 @@ class Class_table {
   bool views_ = false;
   bool as_read_ = false;  // open_as_read()'s: checked by next_view()
   bool settled_ = true;
+  Step read_failure_;  // next_view()'s failed read
+  // Sets *stop to the failure of the read that failed; false.
+  bool read_failed(Step* stop) const;
   bool results_at_start_ = false;  // read_from_start() done for next()
   Text_inbuf saved_input_;         // the results file's, for next_view()
   std::optional<Text_lines> roster_lines_;

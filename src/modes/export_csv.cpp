@@ -681,7 +681,13 @@ int export_table(Console& console, const std::string& path,
     }
     std::ostringstream said;
     Step stop;
-    if (write_rows_as_read(said, table, writer, file, path, &stop)) {
+    const bool settled =
+        write_rows_as_read(said, table, writer, file, path, &stop);
+    if (!settled && table.read_failure()) {
+      file.abandon();
+      return say_stop(console, *table.read_failure());
+    }
+    if (settled) {
       console.err << said.str();
       console.err.flush();
       if (stop) return say_stop(console, *stop, ledger);

@@ -94,4 +94,38 @@ TEST(ReadErrors, SaidAsReadErrorsAtEveryRead) {
   }
 }
 
+// --list and --export read each file once for what they show (a second
+// read of the results only for the rows of --list), so every read of the
+// results file they make counts: a failed one stops them (66) with the
+// system's reason, even when a second try would have read the file.
+TEST(ReadErrors, ListAndExportStopAtAnyFailedReadOfTheResults) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected_err;
+  };
+  const Files kSaved = {{"store.dat", kRoster}, {"stud_rec.dat", kResults}};
+  const Case cases[] = {
+      {{"--list"}, "fitness_update: stud_rec.dat: Input/output error\n"},
+      {{"--export", "class.csv"},
+       "fitness_update: stud_rec.dat: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    memory::reset(kSaved, {});
+    (void)run_now(c.arguments);
+    const std::size_t count =
+        memory::calls_of(memory::Call_name::kReadSome, "stud_rec.dat").size();
+    ASSERT_GT(count, 0u);
+    for (std::size_t nth = 1; nth <= count; ++nth) {
+      SCOPED_TRACE(c.arguments[0] + ", read " + std::to_string(nth));
+      memory::reset(kSaved, {});
+      memory::add_fault({memory::Call_name::kReadSome, "stud_rec.dat",
+                         static_cast<int>(nth), EIO});
+      Memory_outcome outcome = run_now(c.arguments);
+      EXPECT_EQ(outcome.status, 66);
+      EXPECT_EQ(outcome.err, c.expected_err);
+      EXPECT_EQ(memory::files().count("class.csv"), 0u);
+    }
+  }
+}
+
 }  // namespace
