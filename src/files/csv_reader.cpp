@@ -471,6 +471,35 @@ Csv_reader::Result Csv_reader::next(Csv_record& record,
   }
 }
 
+namespace {
+
+// Drops the blanks at either end of the field [*text, *text + *size).
+inline void drop_outer_blanks(const char** text, std::size_t* size) {
+  const char* from = *text;
+  std::size_t n = *size;
+  if (n == 0 || (!is_blank(from[0]) && !is_blank(from[n - 1]))) return;
+  while (n > 0 && is_blank(from[0])) ++from, --n;
+  while (n > 0 && is_blank(from[n - 1])) --n;
+  *text = from;
+  *size = n;
+}
+
+// Field `index` of `fields` (*held of them in use, one more made when
+// needed) becomes the `size` bytes at `text`, a bounded prefix of them
+// kept.
+inline void keep_field(std::vector<Csv_field>& fields, std::size_t index,
+                       std::size_t* held, const char* text, std::size_t size) {
+  if (index == *held) {
+    fields.emplace_back();
+    ++*held;
+  }
+  Csv_field& field = fields[index];
+  field.size = size;
+  field.text = std::string_view(text, std::min(size, Csv_field::kKept));
+}
+
+}  // namespace
+
 Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
   if (!joined_) joined_.reset(new char[capacity_]);
   const char* const bytes = buffer_.get();
@@ -508,20 +537,9 @@ Csv_reader::Found Csv_reader::find_record(Csv_record& record) {
       size = static_cast<std::size_t>(bytes + at - text);
     }
     if (at == end && more) return Found::kNeedMore;
-    if (size > 0 && (is_blank(text[0]) || is_blank(text[size - 1]))) {
-      while (size > 0 && is_blank(text[0])) ++text, --size;
-      while (size > 0 && is_blank(text[size - 1])) --size;
-    }
+    drop_outer_blanks(&text, &size);
     if (size > 0) empty = false;
-    if (kept) {
-      if (count == held) {
-        fields.emplace_back();
-        ++held;
-      }
-      Csv_field& field = fields[count];
-      field.size = size;
-      field.text = std::string_view(text, std::min(size, Csv_field::kKept));
-    }
+    if (kept) keep_field(fields, count, &held, text, size);
     const char c = bytes[at];
     if (at < end && c == separator) {
       ++at;

@@ -56,6 +56,37 @@ Failure::Field field_difference(std::string_view line, const Studrec& record,
   return difference;
 }
 
+// Line `line` of `file` refused: `why`, with the advice to start again
+// naming `option`.
+Failure refused_line(const Results_file& file, std::int64_t line,
+                     std::string why, std::string_view option,
+                     Failure::What what) {
+  Failure refusal = failed(what, file.name());
+  refusal.line = line;
+  refusal.text = std::move(why);
+  refusal.option = std::string(option);
+  return refusal;
+}
+
+// `refusal` as the line that is not the one a run writes for `record`,
+// student `student`: which field differs.
+Failure not_the_line(Failure refusal, std::int32_t student,
+                     std::string_view line, const Studrec& record, bool fixed) {
+  refusal.student = student;
+  refusal.field = field_difference(line, record, fixed);
+  return refusal;
+}
+
+// Whether `head` is the count line a run writes for `count` students; a
+// byte order mark that an editor put before it is kept.
+bool is_count_line(std::string_view head, std::int32_t count) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    head.remove_prefix(kByteOrderMark.size());
+  }
+  return head == std::to_string(count);
+}
+
 }  // namespace
 
 Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
@@ -64,15 +95,10 @@ Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
   const std::int32_t student = keep.student;
   Saved_student* const kept = keep.kept;
   const std::int32_t count = roster.count();
+  constexpr Failure::What kNotTheLine = Failure::What::kNotTheRostersLine;
   auto refuse = [&](std::int64_t line, std::string why,
                     Failure::What what = Failure::What::kSavedLineRefused) {
-    Failure refusal;
-    refusal.what = what;
-    refusal.file = file.name();
-    refusal.line = line;
-    refusal.text = std::move(why);
-    refusal.option = std::string(option);
-    return refusal;
+    return refused_line(file, line, std::move(why), option, what);
   };
   if (Outcome failure = file.read_from_start()) return failure;
   Results_file::Saved_line line;
@@ -82,16 +108,9 @@ Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
     if (!line.complete) break;
     ++line_number;
     if (line_number == 1) {
-      std::string count_line = std::to_string(count);
-      // A byte order mark that an editor put before it is kept.
-      constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-      std::string_view head = line.head;
-      if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        head.remove_prefix(kByteOrderMark.size());
-      }
-      if (head != count_line) {
+      if (!is_count_line(line.head, count)) {
         return refuse(1, quote(line.head) + " is not the roster's count line " +
-                             quote(count_line));
+                             quote(std::to_string(count)));
       }
       saved->line_end = line.crlf ? "\r\n" : "\n";
     } else {
@@ -109,11 +128,8 @@ Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
             saved->fixed || roster_line[Studrec::kSexOffset] == 'M';
         if (results_after_roster_line(line.head, roster_line, fixed) == 0) {
           record.take_fields(roster_line);
-          Failure refusal =
-              refuse(line_number, "", Failure::What::kNotTheRostersLine);
-          refusal.student = next;
-          refusal.field = field_difference(line.head, record, fixed);
-          return refusal;
+          return not_the_line(refuse(line_number, "", kNotTheLine), next,
+                              line.head, record, fixed);
         }
         saved->fixed = fixed;
         saved->students = next;
@@ -125,11 +141,8 @@ Outcome check_saved_results(Results_file& file, Roster& roster, Studrec& record,
       bool fixed = saved->fixed || male;
       Saved_fields fields;
       if (!read_saved_line(line, record, fixed, keeping ? &fields : nullptr)) {
-        Failure refusal =
-            refuse(line_number, "", Failure::What::kNotTheRostersLine);
-        refusal.student = next;
-        refusal.field = field_difference(line.head, record, fixed);
-        return refusal;
+        return not_the_line(refuse(line_number, "", kNotTheLine), next,
+                            line.head, record, fixed);
       }
       if (keeping) {
         kept->line = line;

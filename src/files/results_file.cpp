@@ -195,33 +195,33 @@ Outcome Results_file::open_to_read(const std::string& path, int roster_fd) {
   return std::nullopt;
 }
 
+bool Results_file::read_usual_line(Saved_line* line) {
+  if (buffer_begin_ == buffer_end_) return false;
+  const char* from = buffer_.get() + buffer_begin_;
+  const std::size_t available = buffer_end_ - buffer_begin_;
+  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', available));
+  if (lf == nullptr) return false;
+  const auto take = static_cast<std::size_t>(lf - from);
+  if (take > kHeadSize) return false;
+  const std::size_t with_lf = take + 1;
+  read_checksum_.add(from, with_lf);
+  const bool crlf = take > 0 && from[take - 1] == '\r';
+  const std::size_t size = crlf ? take - 1 : take;
+  line->head.assign(from, size);
+  line->size = static_cast<std::int64_t>(size);
+  line->complete = true;
+  line->crlf = crlf;
+  buffer_begin_ += with_lf;
+  read_offset_ += static_cast<std::int64_t>(with_lf);
+  ++lines_read_;
+  read_to_line_end_ = {read_offset_, read_checksum_};
+  line->end = read_offset_;
+  return true;
+}
+
 bool Results_file::read_line(Saved_line* line) {
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
-  // The usual line: whole in the buffer, and kept whole.
-  if (buffer_begin_ < buffer_end_) {
-    const char* from = buffer_.get() + buffer_begin_;
-    const std::size_t available = buffer_end_ - buffer_begin_;
-    const auto* lf =
-        static_cast<const char*>(std::memchr(from, '\n', available));
-    const std::size_t take =
-        lf != nullptr ? static_cast<std::size_t>(lf - from) : kHeadSize + 1;
-    if (take <= kHeadSize) {
-      const std::size_t with_lf = take + 1;
-      read_checksum_.add(from, with_lf);
-      const bool crlf = take > 0 && from[take - 1] == '\r';
-      const std::size_t size = crlf ? take - 1 : take;
-      line->head.assign(from, size);
-      line->size = static_cast<std::int64_t>(size);
-      line->complete = true;
-      line->crlf = crlf;
-      buffer_begin_ += with_lf;
-      read_offset_ += static_cast<std::int64_t>(with_lf);
-      ++lines_read_;
-      read_to_line_end_ = {read_offset_, read_checksum_};
-      line->end = read_offset_;
-      return true;
-    }
-  }
+  if (read_usual_line(line)) return true;
   line->head.clear();
   line->size = 0;
   line->complete = false;

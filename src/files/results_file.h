@@ -257,6 +257,9 @@ class Results_file {
   std::unique_ptr<char[]> buffer_;
   std::size_t buffer_begin_ = 0;
   std::size_t buffer_end_ = 0;
+  // read_line()'s usual line: whole in the buffer, and kept whole; false,
+  // with nothing taken, for any other.
+  bool read_usual_line(Saved_line* line);
   std::int64_t read_offset_ = 0;  // of buffer_begin_
   std::int64_t lines_read_ = 0;   // complete lines since the start
   bool read_at_end_ = false;
