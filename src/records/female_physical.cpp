@@ -2,12 +2,14 @@
 
 #include "female_physical.h"
 
+#include <utility>
+
 #include "questions.h"
 #include "results_line_writer.h"
 #include "typing_slips.h"
 
-bool Female_physical::get_results(const Studrec& record, Console& console) {
-  set_record(record);
+bool Female_physical::get_results(Studrec record, Console& console) {
+  set_record(std::move(record));
   if (!ask_line(console, "2.4Km road run time in MM:SS (min ses forMAT) ",
                 run_time)) {
     return false;

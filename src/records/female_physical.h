@@ -11,11 +11,11 @@
 // A female student's roster data with her fitness test results (no chin-ups).
 class Female_physical : public Studrec {
  public:
-  // Copies the four roster fields of `record`, then asks for the run
-  // time and the sit-ups. Returns true when both were answered; false when
-  // the input ended first, in which case the results not yet answered keep
-  // their earlier values.
-  bool get_results(const Studrec& record, Console& console);
+  // Takes over the four roster fields of `record` (a copy of the caller's
+  // roster record), then asks for the run time and the sit-ups. Returns true
+  // when both were answered; false when the input ended first, in which case
+  // the results not yet answered keep their earlier values.
+  bool get_results(Studrec record, Console& console);
 
   // Writes one results line and flushes `out`; leaves `out` left-justified.
   // Columns when every value fits:

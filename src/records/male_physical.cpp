@@ -2,12 +2,14 @@
 
 #include "male_physical.h"
 
+#include <utility>
+
 #include "questions.h"
 #include "results_line_writer.h"
 #include "typing_slips.h"
 
-bool Male_physical::get_results(const Studrec& record, Console& console) {
-  set_record(record);
+bool Male_physical::get_results(Studrec record, Console& console) {
+  set_record(std::move(record));
   if (!ask_line(console, "Enter 2.4Km Run time in MM:SS (min sec format) ",
                 run_time)) {
     return false;

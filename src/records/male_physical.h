@@ -11,11 +11,12 @@
 // A male student's roster data with his fitness test results.
 class Male_physical : public Studrec {
  public:
-  // Copies the four roster fields of `record`, then asks for the run
-  // time, the chin-ups and the sit-ups, in that order. Returns true when all
-  // three were answered; false when the input ended first, in which case the
-  // results not yet answered keep their earlier values.
-  bool get_results(const Studrec& record, Console& console);
+  // Takes over the four roster fields of `record` (a copy of the caller's
+  // roster record), then asks for the run time, the chin-ups and the sit-ups,
+  // in that order. Returns true when all three were answered; false when the
+  // input ended first, in which case the results not yet answered keep their
+  // earlier values.
+  bool get_results(Studrec record, Console& console);
 
   // Writes one results line and flushes `out`. Leaves `out` left-justified
   // and in fixed notation with two decimals. Columns when every value fits:

@@ -3,6 +3,7 @@
 #include "studrec.h"
 
 #include <string_view>
+#include <utility>
 
 #include "number_fields.h"
 #include "results_line_writer.h"
@@ -31,12 +32,8 @@ void Studrec::take_fields(std::string_view columns) {
       text_to_integer(columns.substr(kIntegerOffset, kIntegerWidth));
 }
 
-void Studrec::set_record(const Studrec& record) {
-  if (name.size() == record.name.size()) {  // in place, as the usual name
-    record.name.copy(name.data(), name.size());
-  } else {
-    name.assign(record.name);
-  }
+void Studrec::set_record(Studrec record) {
+  name = std::move(record.name);
   sex = record.sex;
   decimal_field = record.decimal_field;
   integer_field = record.integer_field;

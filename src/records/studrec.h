@@ -50,9 +50,9 @@ class Studrec {
   // and leaves the record unchanged. The stream then stands after that line.
   void read_record(std::istream& in);
 
-  // Replaces the four fields by those of `record`, as they are held; the
-  // name's storage is reused.
-  void set_record(const Studrec& record);
+  // Replaces the four fields by those of `record` (a copy: the caller's
+  // record stays as it is), as they are held.
+  void set_record(Studrec record);
 
   // Writes the four fields as a results line begins: name and sex as they
   // stand, the decimal field in the notation the line's stream holds, the
