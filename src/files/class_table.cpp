@@ -68,6 +68,34 @@ void fill_row(const Row_view& view, Table_row* row) {
   row->difference.clear();
 }
 
+Row_cells cells_of(const Table_row& row) {
+  Row_cells cells;
+  cells.roster_columns = row.roster_columns;
+  cells.name = row.name;
+  cells.sex = row.sex;
+  cells.decimal = row.decimal;
+  cells.whole = row.whole;
+  cells.saved = row.saved;
+  cells.run_time = row.results.run_time;
+  cells.chinups = row.results.chinups;
+  cells.situps = row.results.situps;
+  cells.unsplit_from = row.results.unsplit_from;
+  cells.student = row.student;
+  return cells;
+}
+
+Row_cells cells_of(const Row_view& row) {
+  Row_cells cells;
+  cells.roster_columns = row.roster_columns;
+  cells.saved = row.saved;
+  cells.run_time = row.results.run_time;
+  cells.chinups = row.results.chinups;
+  cells.situps = row.results.situps;
+  cells.unsplit_from = row.results.unsplit_from;
+  cells.student = row.student;
+  return cells;
+}
+
 std::string unsplit_reason(const Table_row& row) {
   std::string reason = "line " + std::to_string(row.line) + ", student " +
                        std::to_string(row.student) + " " + quote(row.name) +

@@ -58,6 +58,26 @@ struct Row_view {
 // `view` as a Table_row, into *row.
 void fill_row(const Row_view& view, Table_row* row);
 
+// The cells of one student's row as --list and --export show them, views
+// into a Table_row or a Row_view (valid while it is).
+struct Row_cells {
+  // The roster's student line up to column 33, when the row is of today's
+  // roster; else the four fields of a results line below.
+  std::string_view roster_columns;
+  std::string_view name;
+  std::string_view sex;
+  std::string_view decimal;
+  std::string_view whole;
+  bool saved = false;
+  std::string_view run_time;
+  std::string_view chinups;
+  std::string_view situps;
+  int unsplit_from = 3;
+  std::int32_t student = 0;
+};
+Row_cells cells_of(const Table_row& row);
+Row_cells cells_of(const Row_view& row);
+
 // The roster's columns at the start of a results line, read from the line
 // alone, as a run writes them: the name in 25 columns, the sex, the decimal
 // field in 5 columns or more in the notation in force (`fixed`: two

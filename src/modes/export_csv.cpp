@@ -91,23 +91,6 @@ bool holds_either(std::string_view text, char a, char b) {
   return false;
 }
 
-// The cells of one student's record.
-struct Cells {
-  // The roster's student line up to column 33, when the row is of today's
-  // roster; else the four fields of a results line below.
-  std::string_view roster_columns;
-  std::string_view name;
-  std::string_view sex;
-  std::string_view decimal;
-  std::string_view whole;
-  bool saved = false;
-  std::string_view run_time;
-  std::string_view chinups;
-  std::string_view situps;
-  int unsplit_from = 3;
-  std::int32_t student = 0;
-};
-
 // Bytes written at their end, room made for each piece before it.
 class Bytes {
  public:
@@ -295,7 +278,7 @@ class Record {
   }
 
   // One student's record, with its CR LF.
-  void student(const Cells& cells) {
+  void student(const Row_cells& cells) {
     fields_ = 0;
     if (Studrec::holds_fields(cells.roster_columns.size())) {
       roster_columns(cells.roster_columns);
@@ -366,34 +349,6 @@ class Record {
   std::string number_;   // decimal()'s
   int fields_ = 0;
 };
-
-Cells cells_of(const Table_row& row) {
-  Cells cells;
-  cells.roster_columns = row.roster_columns;
-  cells.name = row.name;
-  cells.sex = row.sex;
-  cells.decimal = row.decimal;
-  cells.whole = row.whole;
-  cells.saved = row.saved;
-  cells.run_time = row.results.run_time;
-  cells.chinups = row.results.chinups;
-  cells.situps = row.results.situps;
-  cells.unsplit_from = row.results.unsplit_from;
-  cells.student = row.student;
-  return cells;
-}
-
-Cells cells_of(const Row_view& row) {
-  Cells cells;
-  cells.roster_columns = row.roster_columns;
-  cells.saved = row.saved;
-  cells.run_time = row.results.run_time;
-  cells.chinups = row.results.chinups;
-  cells.situps = row.results.situps;
-  cells.unsplit_from = row.results.unsplit_from;
-  cells.student = row.student;
-  return cells;
-}
 
 }  // namespace
 

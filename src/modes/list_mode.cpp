@@ -61,21 +61,8 @@ void add(std::string* line, std::string_view text, std::size_t width) {
   line->append(kGap, sizeof kGap - 1);
 }
 
-// The cells of one row as the table shows them.
-struct Cells {
-  std::int32_t student = 0;
-  std::string_view name;
-  std::string_view sex;
-  std::string_view decimal;
-  std::string_view whole;
-  bool saved = false;
-  std::string_view run_time;
-  std::string_view chinups;
-  std::string_view situps;
-};
-
 // The line of `cells` appended to *out, without its line end.
-void append_line(const Cells& cells, std::int32_t count, std::string* out) {
+void append_line(const Row_cells& cells, std::int32_t count, std::string* out) {
   const std::size_t start = out->size();
   char digits[16];
   const char* end =
@@ -99,20 +86,6 @@ void append_line(const Cells& cells, std::int32_t count, std::string* out) {
   std::size_t size = out->size();
   while (size > start && (*out)[size - 1] == ' ') --size;
   out->resize(size);
-}
-
-Cells cells_of(const Table_row& row) {
-  Cells cells;
-  cells.student = row.student;
-  cells.name = row.name;
-  cells.sex = row.sex;
-  cells.decimal = row.decimal;
-  cells.whole = row.whole;
-  cells.saved = row.saved;
-  cells.run_time = row.results.run_time;
-  cells.chinups = row.results.chinups;
-  cells.situps = row.results.situps;
-  return cells;
 }
 
 // Whether every byte of `text` is printable ASCII, shown as it stands.
