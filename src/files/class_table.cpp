@@ -158,25 +158,29 @@ Step Class_table::open(const std::string& results) {
   count_ = checked_.count();
   Step unopened;
   if (!check_quickly(results, &unopened)) {
-    // A results file that cannot be opened is said once the roster is
-    // known to be one that a run goes through.
-    if (unopened) {
-      if (Step stop = check_before_run(checked_)) return stop;
-      return unopened;
-    }
-    // Checked again from the start, as --resume checks, to say what is
-    // wrong, or to show another roster's file from its own lines.
-    saved_lines_.reset();
-    results_.reset();
-    results_.emplace(progress_);
-    have_results_ = false;
-    saved_ = 0;
-    count_ = checked_.count();
-    return open_checked(results);
+    return check_from_start(results, std::move(unopened));
   }
   if (Step stop = roster_.open()) return stop;
   if (roster_.count() != checked_.count()) return changed(kRosterFile);
   return std::nullopt;
+}
+
+Step Class_table::check_from_start(const std::string& results, Step unopened) {
+  // A results file that cannot be opened or read is said once the roster
+  // is known to be one that a run goes through.
+  if (unopened) {
+    if (Step stop = check_before_run(checked_)) return stop;
+    return unopened;
+  }
+  // Checked again from the start, as --resume checks, to say what is
+  // wrong, or to show another roster's file from its own lines.
+  saved_lines_.reset();
+  results_.reset();
+  results_.emplace(progress_);
+  have_results_ = false;
+  saved_ = 0;
+  count_ = checked_.count();
+  return open_checked(results);
 }
 
 bool Class_table::begin_quick(const std::string& results, Step* unopened) {
@@ -274,15 +278,7 @@ Step Class_table::open_as_read(const std::string& results) {
   count_ = checked_.count();
   Step unopened;
   if (!begin_quick(results, &unopened)) {
-    if (unopened) {
-      if (Step stop = check_before_run(checked_)) return stop;
-      return unopened;
-    }
-    saved_lines_.reset();
-    results_.reset();
-    results_.emplace(progress_);
-    have_results_ = false;
-    return open_checked(results);
+    return check_from_start(results, std::move(unopened));
   }
   as_read_ = true;
   views_ = true;

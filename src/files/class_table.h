@@ -194,6 +194,10 @@ class Class_table {
   bool settled_ = true;
   Step read_failure_;  // next_view()'s failed read
   // Sets *stop to the failure of the read that failed; false.
+  // After a one-read check that could not settle the class: `unopened`
+  // (a results file that cannot be opened or read) once the roster is
+  // checked, or else the class checked from the start by open_checked().
+  Step check_from_start(const std::string& results, Step unopened);
   bool read_failed(Step* stop) const;
   bool results_at_start_ = false;  // read_from_start() done for next()
   Text_inbuf saved_input_;         // the results file's, for next_view()
